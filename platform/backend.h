@@ -1,0 +1,24 @@
+// Choosing and starting a backend. One binary serves players (SDL) and tests (headless).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+struct BackendOptions {
+  bool headless = false;
+  std::string data_dir = ".";        // the program directory; game paths resolve under it
+  std::string input_script;          // headless: file of timed input events
+  std::string record_frames_dir;     // headless: write each present as an indexed PNG here
+  bool fullscreen = false;           // SDL: desktop full screen
+  uint32_t clock_start_ms = 0;       // headless: first value of the virtual clock
+  uint32_t present_cost_ms = 0;      // headless: virtual time one present takes
+};
+
+// Starts the chosen backend. On failure returns false with a one-line reason in *error.
+bool StartBackend(const BackendOptions& options, std::string* error);
+void StopBackend();
+bool IsHeadless();
+
+}  // namespace platform

@@ -1,0 +1,43 @@
+// Files under the program directory. Game names use backslashes ("SAVEDATA\ZR3SD000.DAT") and
+// are matched case-insensitively, one component at a time, against what exists.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// Host path for a game name relative to base (the program directory when base is empty);
+// nullopt when the name is empty, absolute or would leave base ("..").
+std::optional<std::string> MapGamePath(const std::string& name, const std::string& base = {});
+
+class FileHandle {
+ public:
+  virtual ~FileHandle() = default;
+  // Bytes read or written; -1 on error.
+  virtual long Read(void* buffer, size_t size) = 0;
+  virtual long Write(const void* buffer, size_t size) = 0;
+  enum class Origin { Begin, Current, End };
+  virtual bool Seek(int64_t offset, Origin origin) = 0;
+  virtual int64_t Tell() = 0;
+  virtual int64_t Size() = 0;
+  virtual bool Flush() = 0;
+};
+
+// Host paths (already mapped). Reading is shared; writing creates or truncates.
+std::unique_ptr<FileHandle> OpenForReading(const std::string& path);
+std::unique_ptr<FileHandle> OpenForWriting(const std::string& path);
+
+std::optional<std::time_t> ModificationTime(const std::string& path);
+std::optional<uint64_t> FreeSpace(const std::string& path);
+bool DeleteFile(const std::string& path);
+bool CreateDirectory(const std::string& path);
+// Replaces to_path atomically when it exists.
+bool RenameFile(const std::string& from_path, const std::string& to_path);
+bool FileExists(const std::string& path);
+
+}  // namespace platform

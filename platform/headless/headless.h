@@ -1,0 +1,46 @@
+// Test hooks of the headless backend: the virtual clock, scripted input and the present log.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/events.h"
+#include "platform/types.h"
+
+namespace platform::headless {
+
+// Virtual clock.
+uint32_t VirtualNow();            // reads without advancing
+void AdvanceClock(uint32_t ms);   // fires periodic timers whose deadlines pass
+void SetClock(uint32_t ms);
+void SetPresentCost(uint32_t ms);
+
+// Input script: "<virtual ms> <verb> <args>" per line, '#' comments. After the last event a
+// quit is posted. Returns false with a message naming the line on a malformed script.
+bool LoadInputScript(const std::string& text, std::string* error);
+bool LoadInputScriptFile(const std::string& path, std::string* error);
+// Queues an event at once (tests that drive input directly).
+void InjectEvent(const Event& event);
+
+// Display loss: the display stays lost until RegainDisplay, which posts a paint event.
+void LoseDisplay();
+void RegainDisplay();
+
+struct PresentRecord {
+  uint32_t time_ms = 0;
+  std::vector<uint8_t> pixels;  // 640x480 indices, row by row, no padding
+  std::vector<PaletteEntry> palette;  // 256 entries in force at that moment
+};
+struct PaletteRecord {
+  uint32_t time_ms = 0;
+  int first = 0;
+  std::vector<PaletteEntry> entries;
+};
+const std::vector<PresentRecord>& Presents();
+const std::vector<PaletteRecord>& PaletteUploads();
+void ClearRecords();
+// Writes an indexed PNG of a recorded frame.
+bool WriteFramePng(const PresentRecord& frame, const std::string& path);
+
+}  // namespace platform::headless

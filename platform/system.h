@@ -1,0 +1,30 @@
+// Program directory, environment, local time, single instance.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// The data directory given at start-up, as an absolute host path ending in '/'.
+const std::string& ProgramDirectory();
+void SetProgramDirectory(const std::string& dir);
+
+std::optional<std::string> GetEnvironment(const char* name);
+
+struct LocalTime {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
+};
+LocalTime GetLocalTime();
+
+// Held until ReleaseSingleInstance or process exit; false when another zr3 holds the lock on
+// the same data directory.
+bool AcquireSingleInstance(const std::string& data_dir);
+void ReleaseSingleInstance();
+
+// The input-method switch has nothing to do on this platform; kept so callers read naturally.
+int InputMethodStatus();
+void EnableInputMethod(bool enable);
+
+}  // namespace platform

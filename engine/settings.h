@@ -1,0 +1,30 @@
+// The twelve numeric settings and their store.
+#pragma once
+
+#include <cstdint>
+
+namespace zr3 {
+
+struct SettingsRecord {
+  uint32_t Bgm;
+  uint32_t BgmVolume;
+  uint32_t BgmVolumeCD;
+  uint32_t SE;
+  uint32_t SEVolume;
+  uint32_t DirectSound;
+  uint32_t DirectInput;
+  uint32_t Joystick;
+  uint32_t Video;
+  uint32_t Frame;
+  uint32_t Flip;
+  uint32_t Surface;
+};
+
+extern SettingsRecord Settings;
+
+void InitSettings();
+bool LoadSettings();
+void SaveSettings();
+void PollFrameSkipKeys();
+
+}  // namespace zr3

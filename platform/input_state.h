@@ -1,0 +1,14 @@
+// Key and pointer state, updated by whichever backend delivers input; read by the input service.
+#pragma once
+
+#include "platform/events.h"
+#include "platform/types.h"
+
+namespace platform::detail {
+
+void SetKeyState(Key key, bool down);
+void SetPointerState(Point point);  // clamped to 640x480
+// Updates key and pointer state for an input event before it is queued.
+void ApplyInputEvent(const Event& event);
+
+}  // namespace platform::detail

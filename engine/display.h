@@ -1,0 +1,58 @@
+// The 640x480 display: the five surfaces, the one-at-a-time lock, whole-screen copies, the
+// presents and the repaint after a display loss.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/types.h"
+
+namespace zr3 {
+
+constexpr uint32_t ScreenWidth = 640;
+constexpr uint32_t ScreenHeight = 480;
+
+// The window's client area: the destination of every present and the source of BltSurface.
+extern platform::Rect ClientRect;
+
+struct ViewRect {
+  int32_t x;
+  int32_t y;
+  int32_t width;
+  int32_t height;
+};
+// The play view, normally (32, 16, 576, 352).
+extern ViewRect GameView;
+constexpr ViewRect kNormalGameView{32, 16, 576, 352};
+
+// Lock state: pixel (x, y) of the locked surface is LockedBits + y * LockedPitch + x.
+// LockedBits is null while nothing is locked or when the last lock failed.
+extern int LockedSurface;  // -1 when nothing is locked
+extern uint8_t* LockedBits;
+extern int32_t LockedPitch;
+
+// Toggled by every real page flip; 0 after InitDraw.
+extern uint32_t PageParity;
+
+// Set when a lost display was repainted blank during a cut-scene or picture scene.
+extern int DemoRestartFlag;
+
+bool InitDraw();
+bool ReleaseDraw();
+
+void LockSurface(int n);
+void UnlockSurface();
+void ClearSurface(int n);
+void FillGameView(int n);
+void BltSurface(int dst, int src);
+void BltGameView(int dst, int src);
+
+void Present();
+void PresentWithCursor();
+void PresentAndStartWaitB(uint16_t n);
+void PresentAndStartFrameWait(uint16_t n);
+
+// Restores lost surfaces and repaints the screen of the current GameMode; false while the
+// display is still away.
+bool RedrawScreen();
+
+}  // namespace zr3

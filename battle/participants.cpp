@@ -1,0 +1,7 @@
+#include "battle/participants.h"
+
+namespace zr3 {
+
+uint32_t ExclusiveTurnFrames = 0;
+
+}  // namespace zr3

@@ -1,0 +1,11 @@
+// The battle's participants and its shared counters.
+#pragma once
+
+#include <cstdint>
+
+namespace zr3 {
+
+// Frames left of a time-stop turn; while non-zero the palette upload tints the scene.
+extern uint32_t ExclusiveTurnFrames;
+
+}  // namespace zr3

@@ -1,0 +1,13 @@
+// The software mouse pointer drawn into a page around each present.
+#pragma once
+
+namespace zr3 {
+
+// Draws the pointer into surface page (1 back buffer, 0 shown page), saving what lies under it.
+void DrawMouseCursor(int page);
+// Puts back what DrawMouseCursor saved on that page.
+void RestoreMouseCursor(int page);
+// Chooses the pointer shape for the present frame.
+void UpdateCursorShape();
+
+}  // namespace zr3

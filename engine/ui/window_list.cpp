@@ -1,0 +1,8 @@
+#include "engine/ui/window_list.h"
+
+namespace zr3 {
+
+// The list is empty until the window toolkit exists.
+void DrawWindows() {}
+
+}  // namespace zr3

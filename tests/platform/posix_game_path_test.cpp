@@ -1,0 +1,70 @@
+#include <optional>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/system.h"
+#include "tests/platform/posix_test_dir.h"
+
+namespace {
+
+class GamePath : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    WriteText("SaveData/zr3sd000.dat", "x");
+    WriteText("Mixed/File.TXT", "a");
+    WriteText("Mixed/file.txt", "b");
+    WriteText("Mixed/readme.TXT", "c");
+  }
+};
+
+TEST_F(GamePath, MatchesEachComponentIgnoringCaseAndKeepsMissingSpelling) {
+  struct Case {
+    const char* name;
+    const char* expected;  // relative to the base
+  } cases[] = {
+      {"SAVEDATA\\ZR3SD000.DAT", "SaveData/zr3sd000.dat"},
+      {"savedata\\Zr3Sd000.Dat", "SaveData/zr3sd000.dat"},
+      {"SaveData/ZR3SD000.DAT", "SaveData/zr3sd000.dat"},
+      {"SAVEDATA\\\\ZR3SD000.DAT", "SaveData/zr3sd000.dat"},
+      {"SAVEDATA\\ZR3SD073.DAT", "SaveData/ZR3SD073.DAT"},
+      {"BMP\\ZR3_01-02-03-04-00.BMP", "BMP/ZR3_01-02-03-04-00.BMP"},
+      {"SAVEDATA", "SaveData"},
+      {"Mixed\\File.TXT", "Mixed/File.TXT"},
+      {"mixed\\file.txt", "Mixed/file.txt"},
+      {"MIXED\\README.txt", "Mixed/readme.TXT"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::MapGamePath(c.name, dir_), std::optional<std::string>(dir_ + c.expected))
+        << c.name;
+  }
+}
+
+TEST_F(GamePath, RefusesNamesThatAreNotPlainlyInsideTheBase) {
+  const std::string refused[] = {
+      "",
+      "\\",
+      "\\SAVEDATA\\ZR3SD000.DAT",
+      "/etc/passwd",
+      "C:\\ZR3\\SAVEDATA",
+      "c:SAVEDATA",
+      "..\\secret",
+      "SAVEDATA\\..\\..\\secret",
+      "SAVEDATA/../x",
+      ".\\SAVEDATA",
+      "SAVEDATA\\.",
+      "SAVEDATA\\ZR3SD073./..",  // a hostile three-letter extension
+      std::string("SAVEDATA\\ZR3\0/../x", 19),
+  };
+  for (const std::string& name : refused) {
+    EXPECT_EQ(platform::MapGamePath(name, dir_), std::nullopt) << name;
+  }
+}
+
+TEST_F(GamePath, DefaultBaseIsTheProgramDirectory) {
+  platform::SetProgramDirectory(dir_ + "SaveData/..");  // resolved to the real, absolute path
+  EXPECT_EQ(platform::ProgramDirectory(), dir_);
+  EXPECT_EQ(platform::MapGamePath("savedata\\ZR3SD000.DAT"), dir_ + "SaveData/zr3sd000.dat");
+}
+
+}  // namespace

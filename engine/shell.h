@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/events.h"
+
 namespace zr3 {
 
 extern uint8_t HardwareFlag;
@@ -14,8 +16,16 @@ extern uint8_t JoystickAvailable;
 // [0] click latch, [1] left held, [2] right held.
 extern uint32_t MouseButtons[3];
 
+// Handles one event other than quit (paint, activation, keys, mouse buttons, device and music
+// notices).
+void WndProc(const platform::Event& event);
+
+// Delivers every queued event; throws ControlCode{kQuitProgram} on quit and does not return
+// while the shown surface is lost.
 void PumpMessages();
+// Pumps until the left button is pressed.
 void WaitMouseClick();
+// Shows frames until confirm or cancel is pressed.
 void WaitConfirmPumping();
 
 }  // namespace zr3

@@ -12,6 +12,8 @@ class GameState {
   static constexpr size_t kSize = 28784;
 
   // Named offsets grow as the modules that use them arrive.
+  static constexpr size_t kCameraFineX = 0x018;
+  static constexpr size_t kCameraFineY = 0x01C;
   static constexpr size_t kFrameCount = 0x078;
   static constexpr size_t kSystemFlags = 0x3D0;
 

@@ -6,5 +6,7 @@ namespace zr3 {
 void DrawMouseCursor(int /*page*/) {}
 void RestoreMouseCursor(int /*page*/) {}
 void UpdateCursorShape() {}
+void ShowMouseCursor() {}
+void HideMouseCursor() {}
 
 }  // namespace zr3

@@ -9,5 +9,8 @@ void DrawMouseCursor(int page);
 void RestoreMouseCursor(int page);
 // Chooses the pointer shape for the present frame.
 void UpdateCursorShape();
+// The pointer may be drawn (shown) or not; input calls these when the device in use changes.
+void ShowMouseCursor();
+void HideMouseCursor();
 
 }  // namespace zr3

@@ -1,0 +1,111 @@
+#include "engine/shell.h"
+
+#include "cutscene/demo_player.h"
+#include "engine/control_code.h"
+#include "engine/display.h"
+#include "engine/input.h"
+#include "engine/screenshot.h"
+#include "engine/timers.h"
+#include "platform/display.h"
+#include "sound/bgm.h"
+
+namespace zr3 {
+
+uint8_t HardwareFlag = 1;
+uint8_t DirectInputAvailable = 0;
+uint8_t SoundAvailable = 0;
+uint8_t MidiAvailable = 0;
+uint8_t JoystickAvailable = 0;
+uint32_t MouseButtons[3] = {};
+
+namespace {
+
+using platform::EventType;
+
+void OnMouseButton(const platform::Event& event, bool down) {
+  if (event.button == platform::MouseButton::Left) {
+    if (down) MouseButtons[0] = 1;
+    MouseButtons[1] = down ? 1 : 0;
+  } else {
+    MouseButtons[2] = down ? 1 : 0;
+  }
+}
+
+// Hands every queued event to WndProc; a quit event throws.
+void DrainEvents() {
+  platform::Event event;
+  while (platform::PollEvent(&event)) {
+    if (event.type == EventType::Quit) ThrowControl(kQuitProgram);
+    WndProc(event);
+  }
+}
+
+bool ShownSurfaceLost() {
+  return platform::IsLost(platform::kShownSurface);
+}
+
+}  // namespace
+
+void WndProc(const platform::Event& event) {
+  switch (event.type) {
+    case EventType::Paint:
+      RedrawScreen();
+      break;
+    case EventType::Activate:
+      GlobalDemoPlayer.OnActivateApp(event.active ? 1 : 0);
+      break;
+    case EventType::KeyDown:
+      if (event.key == platform::Key::NumLock) ReleaseArrowKeys();
+      break;
+    case EventType::KeyUp:
+      if (event.key == platform::Key::PrintScreen) SaveScreenshot();
+      break;
+    case EventType::MouseDown:
+      OnMouseButton(event, true);
+      break;
+    case EventType::MouseUp:
+      OnMouseButton(event, false);
+      break;
+    case EventType::DeviceChange:
+      BgmOnDeviceChange(event.code);
+      break;
+    case EventType::Notify:
+      BgmOnMciNotify(event.param1, event.param2);
+      break;
+    case EventType::Quit:
+    case EventType::MouseMove:
+      break;
+  }
+}
+
+void PumpMessages() {
+  do {
+    DrainEvents();
+  } while (ShownSurfaceLost());
+}
+
+void WaitMouseClick() {
+  MouseButtons[0] = 0;
+  for (;;) {
+    DrainEvents();
+    if (ShownSurfaceLost()) continue;
+    if (MouseButtons[0]) {
+      MouseButtons[0] = 0;
+      return;
+    }
+  }
+}
+
+void WaitConfirmPumping() {
+  for (;;) {
+    StartTimerC(1);
+    PumpMessages();
+    PresentWithCursor();
+    InputRaw = ReadInput(kInputModeConfirm, nullptr, nullptr);
+    InputEdge = FilterInputRepeat(InputRaw, InputRepeat);
+    if (InputEdge & (kInputConfirm | kInputCancel)) return;
+    WaitTimerC();
+  }
+}
+
+}  // namespace zr3

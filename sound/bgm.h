@@ -1,0 +1,13 @@
+// The music-player interface as the rest of the program calls it.
+#pragma once
+
+#include <cstdint>
+
+namespace zr3 {
+
+// A media device arrived or left (the window's device-change notice).
+void BgmOnDeviceChange(uint32_t event);
+// A music device reported the end of a command.
+void BgmOnMciNotify(uint32_t flags, uint32_t device_id);
+
+}  // namespace zr3

@@ -44,7 +44,10 @@ constexpr uint8_t BlueOf(Colour c) {
   return (c >> 16) & 0xFF;
 }
 
+// Creates the display palette (on first use after the display opened) and uploads it.
 void InitPalette();
+// The display palette went away with the display; the next InitPalette creates it anew.
+void ReleasePalette();
 void UpdatePalette();
 void SetHardwarePalette();
 void ResetWorkPalette();

@@ -29,10 +29,15 @@ class Backend {
   virtual bool PollEvent(Event* event) = 0;
   virtual void PostEvent(const Event& event) = 0;
 
+  // The shared surfaces (surfaces.h) exist before OpenDisplay and until CloseDisplay returns.
   virtual bool OpenDisplay() = 0;
   virtual void CloseDisplay() = 0;
   // Surface 0 or the palette changed: show the current picture.
   virtual void ShowPicture() = 0;
+  // A present (Flip or a copy onto surface 0) was shown, and palette entries were uploaded:
+  // the headless backend records them; others need not.
+  virtual void Presented() {}
+  virtual void PaletteUploaded(int /*first*/, int /*count*/) {}
   virtual void WaitVerticalBlank() = 0;
   virtual std::optional<int> MonitorFrequency() = 0;
 

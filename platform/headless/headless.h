@@ -11,8 +11,8 @@
 namespace platform::headless {
 
 // Virtual clock.
-uint32_t VirtualNow();            // reads without advancing
-void AdvanceClock(uint32_t ms);   // fires periodic timers whose deadlines pass
+uint32_t VirtualNow();           // reads without advancing
+void AdvanceClock(uint32_t ms);  // fires periodic timers whose deadlines pass
 void SetClock(uint32_t ms);
 void SetPresentCost(uint32_t ms);
 
@@ -29,7 +29,7 @@ void RegainDisplay();
 
 struct PresentRecord {
   uint32_t time_ms = 0;
-  std::vector<uint8_t> pixels;  // 640x480 indices, row by row, no padding
+  std::vector<uint8_t> pixels;        // 640x480 indices, row by row, no padding
   std::vector<PaletteEntry> palette;  // 256 entries in force at that moment
 };
 struct PaletteRecord {

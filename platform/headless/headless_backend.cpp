@@ -1,0 +1,327 @@
+// The headless backend: a virtual clock, scripted input and a record of every present.
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "platform/backend_impl.h"
+#include "platform/display.h"
+#include "platform/headless/headless.h"
+#include "platform/headless/input_script.h"
+#include "platform/headless/virtual_clock.h"
+#include "platform/input.h"
+#include "platform/input_state.h"
+#include "platform/surfaces.h"
+
+namespace platform::headless {
+namespace {
+
+constexpr size_t kMaxRecords = 2048;
+constexpr int kFrameRate = 60;
+constexpr int kJoystickCentre = 32767;
+
+template <typename T>
+void KeepLast(std::vector<T>* records, T record) {
+  if (records->size() >= kMaxRecords) records->erase(records->begin());
+  records->push_back(std::move(record));
+}
+
+class HeadlessBackend;
+HeadlessBackend* live = nullptr;
+
+class HeadlessBackend final : public detail::Backend, private VirtualClock::Schedule {
+ public:
+  explicit HeadlessBackend(const BackendOptions& options)
+      : clock_(options.clock_start_ms),
+        script_base_(options.clock_start_ms),
+        present_cost_(options.present_cost_ms),
+        record_dir_(options.record_frames_dir) {
+    clock_.SetSchedule(this);
+    live = this;
+  }
+  ~HeadlessBackend() override {
+    if (live == this) live = previous_live_;
+  }
+
+  uint32_t NowMs() override {
+    const auto now = static_cast<uint32_t>(clock_.Now());
+    clock_.Advance(1);
+    return now;
+  }
+  void SleepMs(uint32_t ms) override { clock_.Advance(ms); }
+  void YieldThread() override { clock_.Advance(1); }
+  TimerId StartPeriodicTimer(uint32_t period_ms, std::function<void()> callback) override {
+    return clock_.StartTimer(period_ms, std::move(callback));
+  }
+  void StopPeriodicTimer(TimerId id) override { clock_.StopTimer(id); }
+
+  bool PollEvent(Event* event) override {
+    {
+      std::lock_guard<std::mutex> lock(queue_mutex_);
+      if (!queue_.empty()) {
+        if (event != nullptr) *event = queue_.front();
+        queue_.pop_front();
+        return true;
+      }
+    }
+    clock_.Advance(1);
+    return false;
+  }
+  void PostEvent(const Event& event) override {
+    std::lock_guard<std::mutex> lock(queue_mutex_);
+    queue_.push_back(event);
+  }
+
+  bool OpenDisplay() override { return true; }
+  void CloseDisplay() override {}
+  void ShowPicture() override {}
+  void Presented() override;
+  void PaletteUploaded(int first, int count) override;
+  void WaitVerticalBlank() override {
+    clock_.Advance(NextVerticalBlank(clock_.Now()) - clock_.Now());
+  }
+  std::optional<int> MonitorFrequency() override { return kFrameRate; }
+
+  void SetPointerPosition(Point) override {}
+  int JoystickCount() override { return script_.uses_joystick ? 1 : 0; }
+  bool JoystickCapabilities(int index, JoystickCaps* caps) override {
+    if (index != 0 || !script_.uses_joystick) return false;
+    *caps = {0, kJoystickAxisMax, 0, kJoystickAxisMax, kJoystickButtons};
+    return true;
+  }
+  bool ReadJoystick(int index, JoystickState* state) override {
+    if (index != 0 || !script_.uses_joystick) return false;
+    *state = joystick_;
+    return true;
+  }
+
+  VirtualClock& clock() { return clock_; }
+  void SetClock(uint32_t ms) {
+    clock_.Set(ms);
+    script_base_ = ms;
+  }
+  void SetPresentCost(uint32_t ms) { present_cost_ = ms; }
+  void LoadScript(InputScript script) {
+    script_ = std::move(script);
+    next_action_ = 0;
+    joystick_ = {kJoystickCentre, kJoystickCentre, 0};
+  }
+  void Inject(const Event& event) {
+    detail::ApplyInputEvent(event);
+    PostEvent(event);
+  }
+  void Regain() {
+    detail::SetLost(false);
+    PostEvent(Event{.type = EventType::Paint});
+  }
+
+  const std::vector<PresentRecord>& presents() const { return presents_; }
+  const std::vector<PaletteRecord>& palette_uploads() const { return palette_uploads_; }
+  void ClearRecords() {
+    presents_.clear();
+    palette_uploads_.clear();
+  }
+
+ private:
+  std::optional<uint64_t> NextDue() const override {
+    if (next_action_ >= script_.actions.size()) return std::nullopt;
+    return script_base_ + script_.actions[next_action_].time_ms;
+  }
+  void RunNext(uint64_t now) override;
+
+  HeadlessBackend* previous_live_ = live;
+  VirtualClock clock_;
+  uint64_t script_base_;
+  uint32_t present_cost_;
+  std::string record_dir_;
+  uint32_t frames_written_ = 0;
+  bool record_failure_reported_ = false;
+
+  std::mutex queue_mutex_;
+  std::deque<Event> queue_;
+
+  InputScript script_;
+  size_t next_action_ = 0;
+  JoystickState joystick_{kJoystickCentre, kJoystickCentre, 0};
+
+  std::vector<PresentRecord> presents_;
+  std::vector<PaletteRecord> palette_uploads_;
+};
+
+void HeadlessBackend::RunNext(uint64_t) {
+  const ScriptAction& action = script_.actions[next_action_++];
+  switch (action.kind) {
+    case ScriptAction::Kind::Input: {
+      Event event = action.event;
+      if (event.type == EventType::MouseDown || event.type == EventType::MouseUp) {
+        const Point at = PointerPosition();
+        event.x = at.x;
+        event.y = at.y;
+      }
+      Inject(event);
+      break;
+    }
+    case ScriptAction::Kind::Quit:
+      PostEvent(Event{.type = EventType::Quit});
+      break;
+    case ScriptAction::Kind::JoystickAxes:
+      joystick_.x = action.joy_x;
+      joystick_.y = action.joy_y;
+      break;
+    case ScriptAction::Kind::JoystickButton: {
+      const uint32_t bit = 1u << (action.joy_button - 1);
+      joystick_.buttons = action.joy_down ? joystick_.buttons | bit : joystick_.buttons & ~bit;
+      break;
+    }
+    case ScriptAction::Kind::LoseDisplay:
+      detail::SetLost(true);
+      break;
+    case ScriptAction::Kind::RegainDisplay:
+      Regain();
+      break;
+  }
+}
+
+void HeadlessBackend::Presented() {
+  PresentRecord record;
+  record.time_ms = static_cast<uint32_t>(clock_.Now());
+  const detail::ShownPage shown = detail::ShownPixels();
+  record.pixels.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    std::copy_n(shown.bits + static_cast<size_t>(y) * shown.pitch, kScreenWidth,
+                record.pixels.begin() + static_cast<size_t>(y) * kScreenWidth);
+  }
+  record.palette.assign(detail::CurrentPalette(), detail::CurrentPalette() + 256);
+
+  if (!record_dir_.empty()) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%06u.png", frames_written_++);
+    const std::string path = (std::filesystem::path(record_dir_) / name).string();
+    if (!WriteFramePng(record, path) && !record_failure_reported_) {
+      std::fprintf(stderr, "zr3: cannot write frame %s\n", path.c_str());
+      record_failure_reported_ = true;
+    }
+  }
+  KeepLast(&presents_, std::move(record));
+  clock_.Advance(present_cost_);
+}
+
+void HeadlessBackend::PaletteUploaded(int first, int count) {
+  const PaletteEntry* palette = detail::CurrentPalette();
+  KeepLast(&palette_uploads_,
+           PaletteRecord{static_cast<uint32_t>(clock_.Now()), first,
+                         std::vector<PaletteEntry>(palette + first, palette + first + count)});
+}
+
+std::optional<InputScript> ReadScriptFile(const std::string& path, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  if (!in || !(text << in.rdbuf())) {
+    if (error != nullptr) *error = "cannot read input script " + path;
+    return std::nullopt;
+  }
+  std::string problem;
+  std::optional<InputScript> script = ParseInputScript(text.str(), &problem);
+  if (!script && error != nullptr) *error = "input script " + path + ": " + problem;
+  return script;
+}
+
+// The hooks act on the live headless backend, the default one when none was started.
+HeadlessBackend* Live() {
+  detail::CurrentBackend();
+  return live;
+}
+
+}  // namespace
+
+uint32_t VirtualNow() {
+  HeadlessBackend* b = Live();
+  return b != nullptr ? static_cast<uint32_t>(b->clock().Now()) : 0;
+}
+
+void AdvanceClock(uint32_t ms) {
+  if (HeadlessBackend* b = Live()) b->clock().Advance(ms);
+}
+
+void SetClock(uint32_t ms) {
+  if (HeadlessBackend* b = Live()) b->SetClock(ms);
+}
+
+void SetPresentCost(uint32_t ms) {
+  if (HeadlessBackend* b = Live()) b->SetPresentCost(ms);
+}
+
+bool LoadInputScript(const std::string& text, std::string* error) {
+  std::string problem;
+  std::optional<InputScript> script = ParseInputScript(text, &problem);
+  if (!script) {
+    if (error != nullptr) *error = "input script " + problem;
+    return false;
+  }
+  if (HeadlessBackend* b = Live()) b->LoadScript(std::move(*script));
+  return true;
+}
+
+bool LoadInputScriptFile(const std::string& path, std::string* error) {
+  std::optional<InputScript> script = ReadScriptFile(path, error);
+  if (!script) return false;
+  if (HeadlessBackend* b = Live()) b->LoadScript(std::move(*script));
+  return true;
+}
+
+void InjectEvent(const Event& event) {
+  if (HeadlessBackend* b = Live()) b->Inject(event);
+}
+
+void LoseDisplay() {
+  if (Live() != nullptr) detail::SetLost(true);
+}
+
+void RegainDisplay() {
+  if (HeadlessBackend* b = Live()) b->Regain();
+}
+
+const std::vector<PresentRecord>& Presents() {
+  static const std::vector<PresentRecord> none;
+  HeadlessBackend* b = Live();
+  return b != nullptr ? b->presents() : none;
+}
+
+const std::vector<PaletteRecord>& PaletteUploads() {
+  static const std::vector<PaletteRecord> none;
+  HeadlessBackend* b = Live();
+  return b != nullptr ? b->palette_uploads() : none;
+}
+
+void ClearRecords() {
+  if (HeadlessBackend* b = Live()) b->ClearRecords();
+}
+
+}  // namespace platform::headless
+
+namespace platform::detail {
+
+std::unique_ptr<Backend> MakeHeadlessBackend(const BackendOptions& options, std::string* error) {
+  auto backend = std::make_unique<headless::HeadlessBackend>(options);
+  if (!options.record_frames_dir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(options.record_frames_dir, ec);
+    if (ec) {
+      if (error != nullptr) {
+        *error = "cannot create frame directory " + options.record_frames_dir + ": " + ec.message();
+      }
+      return nullptr;
+    }
+  }
+  if (!options.input_script.empty()) {
+    std::optional<headless::InputScript> script =
+        headless::ReadScriptFile(options.input_script, error);
+    if (!script) return nullptr;
+    backend->LoadScript(std::move(*script));
+  }
+  return backend;
+}
+
+}  // namespace platform::detail

@@ -35,4 +35,12 @@ class Window : public WindowObject {
   const uint8_t* text = nullptr;
 };
 
+// A list the player chooses from.
+class SelectMenu : public Window {
+ public:
+  // The pointer shape for a pointer at (px, py): 8 over the items, 9 elsewhere, 10 to 13 (32 to
+  // 35 in some menus) the arrows above, below, left of and right of the items.
+  virtual int HitTest(int /*px*/, int /*py*/) { return 9; }
+};
+
 }  // namespace zr3

@@ -11,14 +11,17 @@
 
 namespace platform {
 
-// Host path for a game name relative to base (the program directory when base is empty);
-// nullopt when the name is empty, absolute or would leave base ("..").
+// Host path for a game name relative to base (the program directory when base is empty).
+// Both '\\' and '/' separate components; a component that does not exist keeps its spelling.
+// nullopt when the name is empty, absolute ("\\X", "/X", "C:"), holds a "." or ".." component
+// or a NUL, so a name never leaves base.
 std::optional<std::string> MapGamePath(const std::string& name, const std::string& base = {});
 
 class FileHandle {
  public:
   virtual ~FileHandle() = default;
-  // Bytes read or written; -1 on error.
+  // Bytes read or written; -1 on error. A count short of size means the end of the file
+  // (reading) or a full disk (writing).
   virtual long Read(void* buffer, size_t size) = 0;
   virtual long Write(const void* buffer, size_t size) = 0;
   enum class Origin { Begin, Current, End };
@@ -35,6 +38,7 @@ std::unique_ptr<FileHandle> OpenForWriting(const std::string& path);
 std::optional<std::time_t> ModificationTime(const std::string& path);
 std::optional<uint64_t> FreeSpace(const std::string& path);
 bool DeleteFile(const std::string& path);
+// True when the directory exists afterwards (created now or already there).
 bool CreateDirectory(const std::string& path);
 // Replaces to_path atomically when it exists.
 bool RenameFile(const std::string& from_path, const std::string& to_path);

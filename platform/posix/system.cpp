@@ -17,7 +17,12 @@
 namespace platform {
 namespace {
 
-std::string program_directory;
+// A function-local static: game objects built before main may ask for it.
+std::string& StoredProgramDirectory() {
+  static std::string dir;
+  return dir;
+}
+
 int instance_lock_fd = -1;
 
 std::string CurrentDirectory() {
@@ -70,12 +75,13 @@ std::string LockFilePath(const std::string& data_dir) {
 }  // namespace
 
 const std::string& ProgramDirectory() {
-  if (program_directory.empty()) program_directory = WithTrailingSlash(CurrentDirectory());
-  return program_directory;
+  std::string& dir = StoredProgramDirectory();
+  if (dir.empty()) dir = WithTrailingSlash(CurrentDirectory());
+  return dir;
 }
 
 void SetProgramDirectory(const std::string& dir) {
-  program_directory = WithTrailingSlash(AbsolutePath(dir));
+  StoredProgramDirectory() = WithTrailingSlash(AbsolutePath(dir));
 }
 
 std::optional<std::string> GetEnvironment(const char* name) {

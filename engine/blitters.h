@@ -35,8 +35,8 @@ constexpr int kClipBottom = 368;
 // translucent modes only); clip non-zero restricts drawing to the clip rectangle.
 void BlitTileOpaque(int x, int y, int mode, const uint8_t* tile, uint8_t* dst,
                     const uint8_t* dither, int pitch, int clip);
-void BlitTileRemap(int x, int y, int mode, const uint8_t* tile, uint8_t* dst,
-                   const uint8_t* dither, int pitch, int clip);
+void BlitTileRemap(int x, int y, int mode, const uint8_t* tile, uint8_t* dst, const uint8_t* dither,
+                   int pitch, int clip);
 void BlitTileMasked(int x, int y, int mode, const uint8_t* tile, uint8_t* dst,
                     const uint8_t* dither, int pitch, int clip);
 
@@ -53,15 +53,15 @@ void DrawSpriteTilesScaled(int x, int y, int divX, int divY, int mulX, int mulY,
 
 // The visible part of one scaled tile, as the per-pixel loops see it.
 struct ScaledTile {
-  const uint8_t* tile;      // the 16x16 source tile
-  uint8_t* dst;             // the first visible destination pixel
+  const uint8_t* tile;  // the 16x16 source tile
+  uint8_t* dst;         // the first visible destination pixel
   int pitch;
-  int width;                // visible columns
-  int height;               // visible rows
-  const uint8_t* columns;   // source column of each visible column
-  int skip_y;               // rows cut above the visible part
-  int full_height;          // unclipped height of the scaled tile (H)
-  int screen_x;             // screen position of the first visible pixel
+  int width;               // visible columns
+  int height;              // visible rows
+  const uint8_t* columns;  // source column of each visible column
+  int skip_y;              // rows cut above the visible part
+  int full_height;         // unclipped height of the scaled tile (H)
+  int screen_x;            // screen position of the first visible pixel
   int screen_y;
 };
 void BlitTileScaled(const ScaledTile& t);

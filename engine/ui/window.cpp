@@ -2,8 +2,8 @@
 
 namespace zr3 {
 
-void Window::SetRectAndDraw(uint8_t* destination, int pitch, int x_, int y_, int columns,
-                            int rows, const uint8_t* text_) {
+void Window::SetRectAndDraw(uint8_t* destination, int pitch, int x_, int y_, int columns, int rows,
+                            const uint8_t* text_) {
   x = x_ & ~3;
   y = y_ & ~3;
   width_units = static_cast<uint32_t>(columns + 2);

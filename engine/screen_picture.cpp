@@ -1,0 +1,249 @@
+#include "engine/screen_picture.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/color_tables.h"
+#include "engine/display.h"
+#include "engine/frame_step.h"
+#include "engine/timers.h"
+#include "engine/ui/pointer.h"
+#include "engine/ui/window.h"
+#include "engine/ui/window_list.h"
+#include "engine/work_areas.h"
+#include "field/display_list.h"
+
+namespace zr3 {
+
+uint32_t ViewMode = 0;
+
+namespace {
+
+constexpr int kScreenW = static_cast<int>(ScreenWidth);
+constexpr int kScreenH = static_cast<int>(ScreenHeight);
+constexpr uint8_t kViewFill = 47;
+constexpr int kCell = 16;
+
+// The normal play view that the save covers.
+constexpr int kSaveLeft = 32;
+constexpr int kSaveTop = 16;
+constexpr int kSaveWidth = 576;
+constexpr int kSaveHeight = 352;
+
+struct Box {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  bool Empty() const { return right <= left || bottom <= top; }
+};
+
+Box Intersect(Box a, Box b) {
+  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+          std::min(a.bottom, b.bottom)};
+}
+
+constexpr Box kScreenBox{0, 0, kScreenW, kScreenH};
+
+// The picture as it exists: its header's width and the rows of that width that fit in the
+// buffer. Pixel (x, y) is pixels[y * stride + x] for x < width, y < rows.
+struct Picture {
+  const uint8_t* pixels = nullptr;
+  size_t stride = 0;
+  int width = 0;
+  int rows = 0;
+  Box Extent() const { return {0, 0, width, rows}; }
+};
+
+uint32_t ReadU32(const uint8_t* p) {
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+Picture CurrentPicture() {
+  Picture pic;
+  const uint8_t* base = ScreenPicture;
+  if (base == nullptr) return pic;
+  const uint32_t width = ReadU32(base);
+  const uint32_t height = ReadU32(base + 4);
+  if (width == 0 || height == 0) return pic;
+  constexpr size_t kCapacity = kScreenPictureBytes - 8;
+  pic.pixels = base + 8;
+  pic.stride = width;
+  // Columns past the screen are never shown; rows past the buffer do not exist.
+  pic.width = static_cast<int>(std::min<uint32_t>(width, kScreenW));
+  pic.rows = static_cast<int>(std::min<size_t>({height, kCapacity / width, size_t{kScreenH}}));
+  return pic;
+}
+
+// Copies the box of the picture to the same place of a locked surface, clipped to both.
+void CopyFromPicture(uint8_t* bits, int pitch, Box box) {
+  const Picture pic = CurrentPicture();
+  if (bits == nullptr || pic.pixels == nullptr) return;
+  box = Intersect(Intersect(box, kScreenBox), pic.Extent());
+  if (box.Empty()) return;
+  for (int y = box.top; y < box.bottom; ++y) {
+    std::memcpy(bits + static_cast<ptrdiff_t>(y) * pitch + box.left,
+                pic.pixels + y * pic.stride + box.left, box.right - box.left);
+  }
+}
+
+void FillBox(uint8_t* bits, int pitch, Box box, uint8_t colour) {
+  if (bits == nullptr) return;
+  box = Intersect(box, kScreenBox);
+  if (box.Empty()) return;
+  for (int y = box.top; y < box.bottom; ++y) {
+    std::memset(bits + static_cast<ptrdiff_t>(y) * pitch + box.left, colour, box.right - box.left);
+  }
+}
+
+Box GameViewBox() {
+  return {GameView.x, GameView.y, GameView.x + GameView.width, GameView.y + GameView.height};
+}
+
+Box CellBox(int cx, int cy) {
+  const int left = 32 + kCell * cx;
+  const int top = GameView.y + kCell * cy;
+  return {left, top, left + kCell, top + kCell};
+}
+
+void DrawWindowOnBackBuffer(Window* window, int x, int y, int columns, int rows,
+                            const uint8_t* text) {
+  LockSurface(1);
+  if (LockedBits != nullptr) {
+    window->SetRectAndDraw(LockedBits, LockedPitch, x, y, columns, rows, text);
+  }
+  UnlockSurface();
+}
+
+// Copies between the normal play view of a locked surface and GameViewSave.
+void CopyViewSave(uint8_t* bits, int pitch, bool to_save) {
+  uint8_t* save = GameViewSave;
+  if (bits == nullptr || save == nullptr) return;
+  for (int row = 0; row < kSaveHeight; ++row) {
+    uint8_t* screen = bits + static_cast<ptrdiff_t>(kSaveTop + row) * pitch + kSaveLeft;
+    uint8_t* saved = save + row * kSaveWidth;
+    if (to_save) {
+      std::memcpy(saved, screen, kSaveWidth);
+    } else {
+      std::memcpy(screen, saved, kSaveWidth);
+    }
+  }
+}
+
+}  // namespace
+
+void CopyPictureToSurface(int n) {
+  LockSurface(n);
+  CopyFromPicture(LockedBits, LockedPitch, kScreenBox);
+  UnlockSurface();
+}
+
+void CopyPictureView(int n) {
+  LockSurface(n);
+  if (ViewMode != 0) {
+    FillBox(LockedBits, LockedPitch, GameViewBox(), kViewFill);
+  } else {
+    CopyFromPicture(LockedBits, LockedPitch, GameViewBox());
+  }
+  UnlockSurface();
+}
+
+void CopyPictureCell(int cx, int cy) {
+  CopyFromPicture(LockedBits, LockedPitch, CellBox(cx, cy));
+}
+
+void CopyPictureCellMasked(int cx, int cy, const uint8_t* mask) {
+  const Picture pic = CurrentPicture();
+  if (LockedBits == nullptr || pic.pixels == nullptr || mask == nullptr) return;
+  const Box cell = CellBox(cx, cy);
+  const Box box = Intersect(Intersect(cell, kScreenBox), pic.Extent());
+  for (int y = box.top; y < box.bottom; ++y) {
+    const uint8_t* mask_row = mask + (y - cell.top) * kCell;
+    uint8_t* out = LockedBits + static_cast<ptrdiff_t>(y) * LockedPitch;
+    const uint8_t* src = pic.pixels + y * pic.stride;
+    for (int x = box.left; x < box.right; ++x) {
+      if (mask_row[x - cell.left] != 16) out[x] = src[x];
+    }
+  }
+}
+
+void FillCell(int cx, int cy, uint8_t colour) {
+  FillBox(LockedBits, LockedPitch, CellBox(cx, cy), colour);
+}
+
+void ShowPictureScreen(bool withView) {
+  for (int page = 0; page < 2; ++page) {
+    ClearSurface(1);
+    CopyPictureToSurface(1);
+    if (withView) CopyPictureView(1);
+    Present();
+  }
+}
+
+void DissolvePicture(int n, int k) {
+  if (k < 0) return;
+  const auto& pattern = DitherPatterns[std::min<size_t>(k, DitherPatterns.size() - 1)];
+  const Picture pic = CurrentPicture();
+  LockSurface(n);
+  if (LockedBits != nullptr && pic.pixels != nullptr) {
+    for (int y = 0; y < pic.rows; ++y) {
+      const uint8_t* pattern_row = pattern.data() + (y & 7) * 8;
+      uint8_t* out = LockedBits + static_cast<ptrdiff_t>(y) * LockedPitch;
+      const uint8_t* src = pic.pixels + y * pic.stride;
+      for (int x = 0; x < pic.width; ++x) {
+        if (pattern_row[x & 7] != 0) out[x] = src[x];
+      }
+    }
+  }
+  UnlockSurface();
+}
+
+void DissolveToPicture() {
+  for (int k = 0; k < static_cast<int>(DitherPatterns.size()); ++k) {
+    WaitFrame();
+    DissolvePicture(1, k);
+    Present();
+    StartFrameWait(4);
+  }
+}
+
+void TransitionWithWindows() {
+  CloseAutoWindows();
+  ResetDispWork();
+  for (int pass = 0; pass < 2; ++pass) {
+    RestoreMouseCursor(1);
+    if (RenderCallback) RenderCallback();
+    DrawWindows();
+    DrawMouseCursor(1);
+    Present();
+  }
+}
+
+void TransitionPresent(Window* window, int x, int y, int columns, int rows, const uint8_t* text,
+                       uint8_t autoClose) {
+  if (window == nullptr) return;
+  OpenWindow(window, autoClose);
+  DrawWindowOnBackBuffer(window, x, y, columns, rows, text);
+  DrawMouseCursor(1);
+  Present();
+  RestoreMouseCursor(1);
+  DrawWindowOnBackBuffer(window, x, y, columns, rows, text);
+}
+
+void SaveGameView() {
+  LockSurface(1);
+  CopyViewSave(LockedBits, LockedPitch, true);
+  UnlockSurface();
+}
+
+void RestoreGameViewTo(int n) {
+  LockSurface(n);
+  CopyViewSave(LockedBits, LockedPitch, false);
+  UnlockSurface();
+}
+
+void RestoreGameView() {
+  CopyViewSave(LockedBits, LockedPitch, false);
+}
+
+}  // namespace zr3

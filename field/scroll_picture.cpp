@@ -1,0 +1,8 @@
+#include "field/scroll_picture.h"
+
+namespace zr3 {
+
+// Nothing scrolls until the scrolling picture exists.
+void StepScrollPicture() {}
+
+}  // namespace zr3

@@ -1,0 +1,249 @@
+#include "engine/display.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/game_mode.h"
+#include "engine/settings.h"
+#include "engine/shell.h"
+#include "engine/timers.h"
+#include "platform/backend.h"
+#include "platform/display.h"
+#include "platform/headless/headless.h"
+
+namespace zr3 {
+namespace {
+
+class DisplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::BackendOptions options;
+    options.headless = true;
+    std::string error;
+    ASSERT_TRUE(platform::StartBackend(options, &error)) << error;
+    Settings.Flip = 1;
+    HardwareFlag = 1;
+  }
+  void TearDown() override {
+    ReleaseDraw();
+    platform::StopBackend();
+  }
+
+  void Init() {
+    ASSERT_TRUE(InitDraw());
+    platform::headless::ClearRecords();
+  }
+};
+
+void FillSurface(int n, uint8_t colour, platform::Rect rect = {0, 0, 640, 480}) {
+  LockSurface(n);
+  ASSERT_NE(LockedBits, nullptr);
+  for (int y = rect.top; y < rect.bottom; ++y) {
+    for (int x = rect.left; x < rect.right; ++x) LockedBits[y * LockedPitch + x] = colour;
+  }
+  UnlockSurface();
+}
+
+uint8_t PixelOf(int n, int x, int y) {
+  auto lock = platform::Lock(n);
+  EXPECT_TRUE(lock.has_value());
+  if (!lock) return 0xFF;
+  const uint8_t v = lock->bits[y * lock->pitch + x];
+  platform::Unlock(n);
+  return v;
+}
+
+// True when every pixel of surface n holds colour.
+bool SurfaceIs(int n, uint8_t colour) {
+  auto lock = platform::Lock(n);
+  if (!lock) return false;
+  bool same = true;
+  for (int y = 0; y < 480 && same; ++y) {
+    for (int x = 0; x < 640 && same; ++x) same = lock->bits[y * lock->pitch + x] == colour;
+  }
+  platform::Unlock(n);
+  return same;
+}
+
+bool OnVerticalBlank(uint32_t t) {
+  const uint64_t k = uint64_t{t} * 60 / 1000;
+  return k * 1000 / 60 == t || (k + 1) * 1000 / 60 == t;
+}
+
+TEST_F(DisplayTest, InitDrawBlanksBothPagesAndKeysEverySurfaceOn16) {
+  Settings.Flip = 0;  // page flipping: both pages must have been cleared
+  ASSERT_TRUE(InitDraw());
+  EXPECT_EQ(PageParity, 0u);
+  EXPECT_EQ(platform::headless::Presents().size(), 2u);
+  EXPECT_TRUE(SurfaceIs(0, 0));
+  EXPECT_TRUE(SurfaceIs(1, 0));
+
+  platform::PaletteEntry ends[256];
+  platform::GetPalette(0, ends);
+  EXPECT_EQ(ends[0].red + ends[0].green + ends[0].blue, 0);
+  EXPECT_EQ(ends[255].red + ends[255].green + ends[255].blue, 3 * 255);
+
+  for (int src = 0; src < platform::kFixedSurfaces; ++src) {
+    FillSurface(src, 16);
+    FillSurface(src, 7, {0, 0, 1, 1});
+    const int dst = src == 4 ? 3 : 4;
+    FillSurface(dst, 9);
+    ASSERT_TRUE(platform::Copy(dst, {0, 0, 2, 1}, src, {0, 0, 2, 1}, true));
+    EXPECT_EQ(PixelOf(dst, 0, 0), 7) << "surface " << src;
+    EXPECT_EQ(PixelOf(dst, 1, 0), 9) << "surface " << src;
+  }
+}
+
+// Two frames A and B presented in turn: what the player saw, what the back buffer holds, how
+// the presents were paced.
+TEST_F(DisplayTest, PresentFollowsFlipSettingAndHardwareFlag) {
+  struct Case {
+    uint32_t flip;
+    uint8_t hardware;
+    uint8_t back_after;  // 1 = frame A (two presents ago), 2 = frame B
+    uint32_t parity_after;
+    bool on_vertical_blank;
+  };
+  const Case cases[] = {
+      {0, 1, 1, 0, false},  // page flip
+      {0, 0, 2, 0, true},   // copy after the vertical blank
+      {1, 1, 2, 0, false},  // copy at once
+      {1, 0, 2, 0, false}, {2, 1, 2, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "Flip " << c.flip << " hardware " << int{c.hardware});
+    Settings.Flip = c.flip;
+    HardwareFlag = c.hardware;
+    Init();
+    FillSurface(1, 1);
+    Present();
+    EXPECT_EQ(PageParity, c.flip == 0 && c.hardware ? 1u : 0u);
+    FillSurface(1, 2);
+    Present();
+    EXPECT_EQ(PageParity, c.parity_after);
+    EXPECT_TRUE(SurfaceIs(0, 2));
+    EXPECT_TRUE(SurfaceIs(1, c.back_after));
+
+    const auto& log = platform::headless::Presents();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].pixels[640 * 479 + 639], 1);
+    EXPECT_EQ(log[1].pixels[0], 2);
+    EXPECT_EQ(OnVerticalBlank(log[0].time_ms) && OnVerticalBlank(log[1].time_ms) &&
+                  log[1].time_ms > log[0].time_ms,
+              c.on_vertical_blank);
+    ReleaseDraw();
+  }
+}
+
+TEST_F(DisplayTest, StillScreenReachesBothPagesInEveryMode) {
+  for (uint32_t flip : {0u, 1u}) {
+    SCOPED_TRACE(testing::Message() << "Flip " << flip);
+    Settings.Flip = flip;
+    Init();
+    FillSurface(1, 3);
+    Present();
+    FillSurface(1, 4);
+    Present();
+    // Drawing only a part after a flip shows it over the frame of two presents ago.
+    FillSurface(1, 5, {0, 0, 8, 8});
+    Present();
+    EXPECT_EQ(PixelOf(0, 100, 100), flip == 0 ? 3 : 4);
+    EXPECT_EQ(PixelOf(0, 0, 0), 5);
+
+    FillSurface(1, 6);
+    Present();
+    BltSurface(1, 0);
+    Present();
+    EXPECT_TRUE(SurfaceIs(0, 6));
+    EXPECT_TRUE(SurfaceIs(1, 6));
+    ReleaseDraw();
+  }
+}
+
+TEST_F(DisplayTest, PresentAndStartWaitArmsTheTimerBeforeOrAfterByFlip) {
+  HardwareFlag = 0;  // fixed frame rule: 17 ms for 0 frames
+  platform::headless::SetPresentCost(10);
+  for (uint32_t flip : {0u, 1u}) {
+    SCOPED_TRACE(testing::Message() << "Flip " << flip);
+    Settings.Flip = flip;
+    Init();
+    PresentAndStartFrameWait(0);
+    const int32_t left = FrameTimeLeft();
+    if (flip == 0) {
+      EXPECT_GE(left, 15);  // armed after the present
+    } else {
+      EXPECT_LE(left, 7);  // the present's 10 ms were already counted
+    }
+
+    PresentAndStartWaitB(0);
+    const uint32_t after_present = platform::headless::VirtualNow();
+    WaitBSkippable();
+    const uint32_t waited = platform::headless::VirtualNow() - after_present;
+    // 17 ms either from after the present or from before its 10 ms.
+    if (flip == 0) {
+      EXPECT_GE(waited, 15u);
+    } else {
+      EXPECT_LE(waited, 11u);
+    }
+    ReleaseDraw();
+  }
+}
+
+TEST_F(DisplayTest, BltGameViewCopiesTheNormalPlayViewWhateverGameViewHolds) {
+  Init();
+  GameView = {32, 96, 576, 288};
+  FillSurface(4, 0);
+  FillSurface(1, 8);
+  BltGameView(4, 1);
+  EXPECT_EQ(PixelOf(4, 32, 16), 8);
+  EXPECT_EQ(PixelOf(4, 607, 367), 8);
+  EXPECT_EQ(PixelOf(4, 31, 16), 0);
+  EXPECT_EQ(PixelOf(4, 608, 367), 0);
+  EXPECT_EQ(PixelOf(4, 32, 368), 0);
+
+  FillGameView(2);
+  EXPECT_EQ(PixelOf(2, 32, 96), 47);
+  EXPECT_EQ(PixelOf(2, 607, 383), 47);
+  EXPECT_EQ(PixelOf(2, 32, 95), 0);
+  EXPECT_EQ(PixelOf(2, 32, 384), 0);
+}
+
+TEST_F(DisplayTest, LostDisplayLocksNothingAndRepaintsOnlyOnceBack) {
+  Init();
+  SetGameMode(3);
+  FillSurface(1, 9);
+  Present();
+  platform::headless::ClearRecords();
+
+  platform::headless::LoseDisplay();
+  LockSurface(1);
+  EXPECT_EQ(LockedBits, nullptr);
+  UnlockSurface();
+  ClearSurface(1);  // must write nothing
+  EXPECT_FALSE(RedrawScreen());
+  EXPECT_EQ(DemoRestartFlag, 0);
+  EXPECT_TRUE(platform::headless::Presents().empty());
+
+  platform::headless::RegainDisplay();
+  EXPECT_TRUE(RedrawScreen());
+  EXPECT_EQ(DemoRestartFlag, 1);
+  EXPECT_EQ(platform::headless::Presents().size(), 2u);
+  EXPECT_TRUE(SurfaceIs(0, 0));
+  EXPECT_TRUE(SurfaceIs(1, 0));
+}
+
+TEST_F(DisplayTest, RedrawInStartUpModeTouchesNothing) {
+  Init();
+  ResetGameMode();
+  ASSERT_EQ(GameMode, 0u);
+  DemoRestartFlag = 0;
+  FillSurface(1, 9);
+  EXPECT_TRUE(RedrawScreen());
+  EXPECT_TRUE(platform::headless::Presents().empty());
+  EXPECT_TRUE(SurfaceIs(1, 9));
+  EXPECT_EQ(DemoRestartFlag, 0);
+}
+
+}  // namespace
+}  // namespace zr3

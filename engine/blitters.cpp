@@ -22,22 +22,16 @@ struct TileSpan {
 };
 
 TileSpan ClipTile(int x, int y, bool clip) {
-  TileSpan s{0, 0, x, y, kTileSize, kTileSize};
-  if (!clip) return s;
-  if (x < kClipLeft) {
-    s.src_x = kClipLeft - x;
-    s.dst_x = kClipLeft;
-  }
-  if (y < kClipTop) {
-    s.src_y = kClipTop - y;
-    s.dst_y = kClipTop;
-  }
-  // Computed in 64 bits so that far-away tiles cannot overflow.
+  if (!clip) return TileSpan{0, 0, x, y, kTileSize, kTileSize};
+  // In 64 bits so that far-away tiles cannot overflow.
+  const int64_t left = std::max<int64_t>(x, kClipLeft);
+  const int64_t top = std::max<int64_t>(y, kClipTop);
   const int64_t right = std::min<int64_t>(int64_t{x} + kTileSize, kClipRight);
   const int64_t bottom = std::min<int64_t>(int64_t{y} + kTileSize, kClipBottom);
-  s.width = static_cast<int>(std::clamp<int64_t>(right - s.dst_x, 0, kTileSize));
-  s.height = static_cast<int>(std::clamp<int64_t>(bottom - s.dst_y, 0, kTileSize));
-  return s;
+  if (right <= left || bottom <= top) return TileSpan{};
+  return TileSpan{static_cast<int>(left - x),     static_cast<int>(top - y),
+                  static_cast<int>(left),         static_cast<int>(top),
+                  static_cast<int>(right - left), static_cast<int>(bottom - top)};
 }
 
 // Calls op(p, b) for each pixel of the span, p the tile pixel and b the destination byte.

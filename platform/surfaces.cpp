@@ -90,6 +90,7 @@ void DestroyAllSurfaces() {
   surfaces.clear();
   next_offscreen_id = kFixedSurfaces;
   display_away = false;
+  palette = {};  // the palette belongs to the display
 }
 
 ShownPage ShownPixels() {

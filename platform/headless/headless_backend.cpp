@@ -155,12 +155,15 @@ void HeadlessBackend::RunNext(uint64_t) {
   switch (action.kind) {
     case ScriptAction::Kind::Input: {
       Event event = action.event;
-      if (event.type == EventType::MouseDown || event.type == EventType::MouseUp) {
+      detail::ApplyInputEvent(event);
+      // Pointer events carry the position as clamped to the screen.
+      if (event.type == EventType::MouseMove || event.type == EventType::MouseDown ||
+          event.type == EventType::MouseUp) {
         const Point at = PointerPosition();
         event.x = at.x;
         event.y = at.y;
       }
-      Inject(event);
+      PostEvent(event);
       break;
     }
     case ScriptAction::Kind::Quit:

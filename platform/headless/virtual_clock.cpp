@@ -11,10 +11,12 @@ void VirtualClock::Set(uint64_t now) {
 }
 
 void VirtualClock::Advance(uint64_t ms) {
-  now_ += ms;
-  goal_ = std::max(goal_, now_);
-  if (dispatching_) return;
-
+  if (dispatching_) {
+    now_ += ms;
+    goal_ = std::max(goal_, now_);
+    return;
+  }
+  goal_ = now_ + ms;
   dispatching_ = true;
   // Leaves the clock usable when a callback throws.
   struct Reset {

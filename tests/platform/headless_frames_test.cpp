@@ -1,0 +1,124 @@
+// Frame records: the cap on presents kept in memory and the PNG files of --record-frames.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <array>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/display.h"
+#include "platform/headless/headless.h"
+#include "posix_test_dir.h"
+
+namespace {
+
+constexpr platform::Rect kScreen{0, 0, platform::kScreenWidth, platform::kScreenHeight};
+
+uint32_t BigEndian(const uint8_t* p) {
+  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+
+struct Chunk {
+  std::string type;
+  std::vector<uint8_t> data;
+  uint32_t crc;
+};
+
+std::vector<Chunk> ReadPngChunks(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> file(std::istreambuf_iterator<char>(in), {});
+  const uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<Chunk> chunks;
+  if (file.size() < 8 || std::memcmp(file.data(), signature, 8) != 0) return chunks;
+  size_t pos = 8;
+  while (pos + 12 <= file.size()) {
+    const uint32_t size = BigEndian(&file[pos]);
+    if (size > file.size() - pos - 12) break;
+    Chunk c;
+    c.type.assign(file.begin() + pos + 4, file.begin() + pos + 8);
+    c.data.assign(file.begin() + pos + 8, file.begin() + pos + 8 + size);
+    c.crc = BigEndian(&file[pos + 8 + size]);
+    chunks.push_back(std::move(c));
+    pos += 12 + size;
+  }
+  return chunks;
+}
+
+class RecordedFrames : public TempDirTest {
+ protected:
+  void Start(const std::string& record_dir) {
+    platform::BackendOptions options;
+    options.headless = true;
+    options.record_frames_dir = record_dir;
+    std::string error;
+    ASSERT_TRUE(platform::StartBackend(options, &error)) << error;
+    ASSERT_TRUE(platform::OpenDisplay());
+  }
+};
+
+TEST_F(RecordedFrames, EachPresentIsWrittenAsAnIndexedPng) {
+  Start(At("frames/run"));  // created when missing
+  std::array<platform::PaletteEntry, 256> palette{};
+  for (int i = 0; i < 256; ++i) {
+    palette[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), 7, 0};
+  }
+  platform::SetPalette(0, palette);
+  platform::Flip();
+  const auto lock = platform::Lock(1);
+  ASSERT_TRUE(lock);
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) lock->bits[y * lock->pitch + x] = static_cast<uint8_t>(x ^ y);
+  }
+  platform::Unlock(1);
+  platform::Copy(0, kScreen, 1, kScreen, false);
+
+  EXPECT_TRUE(std::filesystem::exists(At("frames/run/000000.png")));
+  const std::vector<Chunk> chunks = ReadPngChunks(At("frames/run/000001.png"));
+  ASSERT_EQ(chunks.size(), 4u);
+  EXPECT_EQ(chunks[0].type, "IHDR");
+  EXPECT_EQ(chunks[0].data, (std::vector<uint8_t>{0, 0, 2, 128, 0, 0, 1, 224, 8, 3, 0, 0, 0}));
+  EXPECT_EQ(chunks[1].type, "PLTE");
+  ASSERT_EQ(chunks[1].data.size(), 768u);
+  EXPECT_EQ(chunks[1].data[3 * 200 + 0], 200);
+  EXPECT_EQ(chunks[1].data[3 * 200 + 1], 55);
+  EXPECT_EQ(chunks[1].data[3 * 200 + 2], 7);
+  EXPECT_EQ(chunks[2].type, "IDAT");
+  EXPECT_EQ(chunks[3].type, "IEND");
+  EXPECT_EQ(chunks[3].crc, 0xAE426082u);  // the fixed checksum of every IEND chunk
+
+  std::vector<uint8_t> rows(641 * 480);
+  uLongf size = rows.size();
+  ASSERT_EQ(uncompress(rows.data(), &size, chunks[2].data.data(), chunks[2].data.size()), Z_OK);
+  ASSERT_EQ(size, 641u * 480u);
+  for (int y : {0, 1, 239, 479}) {
+    EXPECT_EQ(rows[y * 641], 0) << "filter byte of row " << y;
+    for (int x : {0, 1, 300, 639})
+      EXPECT_EQ(rows[y * 641 + 1 + x], (x ^ y) & 0xFF) << x << "," << y;
+  }
+}
+
+TEST_F(RecordedFrames, AnUncreatableDirectoryStopsStartUp) {
+  WriteText("plain-file", "x");
+  platform::BackendOptions options;
+  options.headless = true;
+  options.record_frames_dir = At("plain-file/frames");
+  std::string error;
+  EXPECT_FALSE(platform::StartBackend(options, &error));
+  EXPECT_NE(error.find("plain-file/frames"), std::string::npos) << error;
+}
+
+TEST(PresentRecords, OnlyTheLatestPresentsAreKept) {
+  platform::headless::SetPresentCost(1);
+  ASSERT_TRUE(platform::OpenDisplay());
+  const uint32_t start = platform::headless::VirtualNow();
+  for (int i = 0; i < 2050; ++i) platform::Flip();
+  const auto& presents = platform::headless::Presents();
+  ASSERT_EQ(presents.size(), 2048u);
+  EXPECT_EQ(presents.front().time_ms, start + 2);
+  EXPECT_EQ(presents.back().time_ms, start + 2049);
+}
+
+}  // namespace

@@ -54,6 +54,29 @@ TEST_F(ConfigStore, HeadlessKeepsTypedValuesInMemoryAndIgnoresCase) {
   platform::StopBackend();
 }
 
+TEST_F(ConfigStore, WindowedBackendUsesTheUserConfigDirectory) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  platform::BackendOptions options;
+  std::string error;
+  ASSERT_TRUE(platform::StartBackend(options, &error)) << error;
+  struct Case {
+    const char* xdg_config_home;  // relative values are ignored, as the XDG rules say
+    std::string expected_file;
+  } cases[] = {
+      {dir_.c_str(), At("zr3/config.txt")},
+      {"relative/config", At("home/.config/zr3/config.txt")},
+  };
+  setenv("HOME", At("home").c_str(), 1);
+  for (const Case& c : cases) {
+    setenv("XDG_CONFIG_HOME", c.xdg_config_home, 1);
+    EXPECT_TRUE(platform::WriteValue(kKey, "BGM", kSamples[0].second));
+    EXPECT_NE(ReadText(c.expected_file.substr(dir_.size())).find("\tBGM\tdword\t01000000"),
+              std::string::npos)
+        << c.expected_file;
+  }
+  platform::StopBackend();
+}
+
 TEST_F(ConfigStore, FilePersistsAcrossReloadAsReadableLines) {
   platform::SetConfigFile(At("zr3/config.txt"));  // the directory does not exist yet
   EXPECT_EQ(platform::ReadValue(kKey, "BGM"), std::nullopt);

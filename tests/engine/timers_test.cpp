@@ -1,0 +1,233 @@
+#include "engine/timers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/input.h"
+#include "engine/settings.h"
+#include "engine/shell.h"
+#include "field/game_state.h"
+#include "platform/backend.h"
+#include "platform/display.h"
+#include "platform/events.h"
+#include "platform/headless/headless.h"
+
+namespace zr3 {
+namespace {
+
+using platform::headless::AdvanceClock;
+using platform::headless::VirtualNow;
+
+class TimersTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Start(0, 0); }
+  void TearDown() override { platform::StopBackend(); }
+
+  void Start(uint32_t clock_start, uint32_t present_cost) {
+    platform::StopBackend();
+    platform::BackendOptions options;
+    options.headless = true;
+    options.clock_start_ms = clock_start;
+    options.present_cost_ms = present_cost;
+    std::string error;
+    ASSERT_TRUE(platform::StartBackend(options, &error)) << error;
+    ASSERT_TRUE(platform::OpenDisplay());
+  }
+};
+
+// The length timer A was given by a start at the present moment. Each clock read returns the
+// time and then moves the virtual clock on by 1 ms.
+uint32_t FrameWaitLength(void (*start)(uint16_t), uint16_t n) {
+  const uint32_t t0 = VirtualNow();
+  start(n);
+  const int32_t left = FrameTimeLeft();
+  const uint32_t read_at = VirtualNow() - 1;
+  return static_cast<uint32_t>(left) + (read_at - t0);
+}
+
+TEST_F(TimersTest, FrameRuleFixedOrMeasured) {
+  struct Case {
+    uint8_t hardware;
+    uint32_t flip;
+    uint32_t flame_speed;
+    uint16_t n;
+    uint32_t length;
+  };
+  const Case cases[] = {
+      {1, 1, 16, 0, 17}, {1, 1, 16, 1, 34}, {1, 1, 16, 5, 102},
+      {0, 0, 16, 2, 51}, {1, 0, 16, 0, 8},  {1, 0, 16, 2, 40},
+      {1, 0, 10, 3, 35}, {1, 0, 15, 1, 22}, {1, 1, 16, 65535, 65536u * 17},
+  };
+  for (const Case& c : cases) {
+    HardwareFlag = c.hardware;
+    Settings.Flip = c.flip;
+    FlameSpeed = c.flame_speed;
+    EXPECT_EQ(FrameWaitLength(StartFrameWait, c.n), c.length) << "n " << c.n;
+  }
+}
+
+TEST_F(TimersTest, FrameHoldChangesOnlyTheNextFrameWait) {
+  struct Case {
+    uint16_t hold;
+    uint16_t n;
+    uint32_t frames;
+  };
+  const Case cases[] = {{3, 0, 3}, {3, 1, 4}, {3, 2, 6}, {0, 2, 2}, {2, 40000, 14464}};
+  for (const Case& c : cases) {
+    FrameHold = c.hold;
+    EXPECT_EQ(FrameWaitLength(StartFrameWait, c.n), (c.frames + 1) * 17) << c.hold << " " << c.n;
+    EXPECT_EQ(FrameHold, 0);
+  }
+  FrameHold = 3;
+  EXPECT_EQ(FrameWaitLength(StartFrameWaitCount, 1), 5u * 17);
+  EXPECT_EQ(FrameWaitLength(StartFrameWaitCount, 1), 2u * 17);
+}
+
+TEST_F(TimersTest, FrameCountCountsCountedStartsOnly) {
+  ResetFrameCount();
+  StartFrameWaitCount(0);
+  StartFrameWaitCount(2);
+  StartFrameWait(0);
+  EXPECT_EQ(CurrentState.U32(GameState::kFrameCount), 2u);
+  ResetFrameCount();
+  EXPECT_EQ(CurrentState.U32(GameState::kFrameCount), 0u);
+}
+
+TEST_F(TimersTest, ExtendFrameWaitAddsSeventeen) {
+  StartFrameWait(0);
+  ExtendFrameWait();
+  const uint32_t t0 = VirtualNow();
+  WaitFrame();
+  EXPECT_GE(VirtualNow() - t0 + 1, 34u);
+  EXPECT_LE(VirtualNow() - t0, 36u);
+}
+
+TEST_F(TimersTest, GeneralTimersRunOutAtTheirLength) {
+  struct Case {
+    const char* name;
+    void (*start)(uint16_t);
+    bool (*expired)();
+    uint16_t n;
+    uint32_t length;
+  };
+  const Case cases[] = {
+      {"E", StartTimerE, TimerEExpired, 3, 3000},
+      {"F", StartTimerF, TimerFExpired, 5, 80},
+      {"G", StartTimerG, TimerGExpired, 1, 16},
+      {"G", StartTimerG, TimerGExpired, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const uint32_t t0 = VirtualNow();
+    c.start(c.n);
+    if (c.length > 0) {
+      AdvanceClock(t0 + c.length - 1 - VirtualNow());
+      EXPECT_FALSE(c.expired()) << c.name;
+    }
+    EXPECT_TRUE(c.expired()) << c.name;  // the read above moved the clock to the length
+  }
+}
+
+TEST_F(TimersTest, WaitsLastTheirLength) {
+  struct Case {
+    const char* name;
+    void (*start)(uint16_t);
+    void (*wait)();
+    uint16_t n;
+    uint32_t length;
+  };
+  const Case cases[] = {
+      {"C", StartTimerC, WaitTimerC, 4, 64},
+      {"C busy", StartTimerC, BusyWaitTimerC, 6, 96},
+      {"D", StartTimerD, WaitTimerD, 2, 200},
+      {"C 65536 units", StartTimerC, WaitTimerC, static_cast<uint16_t>(65536 & 0xFFFF), 0},
+  };
+  for (const Case& c : cases) {
+    const uint32_t t0 = VirtualNow();
+    c.start(c.n);
+    c.wait();
+    EXPECT_GE(VirtualNow() - t0, c.length) << c.name;
+    EXPECT_LE(VirtualNow() - t0, c.length + 3) << c.name;
+  }
+}
+
+TEST_F(TimersTest, TimersRunOutAcrossTheClockWrap) {
+  Start(0xFFFFFFF0u, 0);
+  StartTimerG(2);  // 32 ms from 0xFFFFFFF0
+  AdvanceClock(0x1F - 1);
+  EXPECT_FALSE(TimerGExpired());  // read at 0x0000000F: 31 ms
+  EXPECT_TRUE(TimerGExpired());   // read at 0x00000010: 32 ms
+
+  const uint32_t t0 = VirtualNow();
+  StartFrameWait(9);  // 170 ms
+  WaitFrame();
+  EXPECT_GE(VirtualNow() - t0, 170u);
+  EXPECT_LE(VirtualNow() - t0, 173u);
+
+  Start(0xFFFFFFFFu - 40, 0);
+  const uint32_t t1 = VirtualNow();
+  StartTimerC(5);  // 80 ms, ends after the wrap
+  WaitTimerC();
+  EXPECT_GE(VirtualNow() - t1, 80u);
+  EXPECT_LE(VirtualNow() - t1, 83u);
+}
+
+TEST_F(TimersTest, HeldKeyDoesNotSkipUntilAWaitEndsWithNothingPressed) {
+  using platform::EventType;
+  using platform::Key;
+  using platform::headless::InjectEvent;
+  constexpr uint32_t kLength = 6 * 17;  // StartWaitB(5) with the fixed rule
+  auto wait = [](uint16_t* bits) {
+    const uint32_t t0 = VirtualNow();
+    StartWaitB(5);
+    *bits = WaitBSkippable();
+    return VirtualNow() - t0;
+  };
+  uint16_t bits = 0;
+  InjectEvent({.type = EventType::KeyDown, .key = Key::Space});
+  EXPECT_GE(wait(&bits), kLength);  // not armed yet
+  EXPECT_EQ(bits, kInputConfirm);
+  EXPECT_GE(wait(&bits), kLength);  // still held since the last wait ended
+  EXPECT_EQ(bits, kInputConfirm);
+  InjectEvent({.type = EventType::KeyUp, .key = Key::Space});
+  EXPECT_GE(wait(&bits), kLength);
+  EXPECT_EQ(bits, 0);
+  InjectEvent({.type = EventType::KeyDown, .key = Key::Return});
+  EXPECT_LT(wait(&bits), 10u);  // armed: a fresh press ends the wait at once
+  EXPECT_EQ(bits, kInputConfirm);
+  EXPECT_GE(wait(&bits), kLength);  // and disarms it
+}
+
+TEST_F(TimersTest, MeasureFrameRateKeepsEightToSixteen) {
+  struct Case {
+    uint32_t period;
+    uint8_t hardware;
+    uint32_t flame_speed;
+  };
+  const Case cases[] = {{10, 1, 10}, {16, 1, 16}, {20, 1, 16}, {8, 1, 8}, {7, 1, 16}, {10, 0, 16}};
+  for (const Case& c : cases) {
+    // A measured pass is one idle poll of the pump (1 ms) and one present.
+    Start(0, c.period - 1);
+    HardwareFlag = c.hardware;
+    Settings.Frame = 2;
+    Settings.Flip = 1;
+    MeasureFrameRate();
+    EXPECT_EQ(FlameSpeed, c.flame_speed) << "period " << c.period;
+    EXPECT_EQ(Settings.Frame, 2u);
+    EXPECT_EQ(Settings.Flip, 1u);
+  }
+}
+
+TEST_F(TimersTest, MeasureFrameRateCountsPresentsAcrossTheClockWrap) {
+  // The one-second count starts 300 ms before the clock wraps.
+  Start(0xFFFFFFFFu - 380, 9);
+  platform::headless::ClearRecords();
+  MeasureFrameRate();
+  const size_t counted = platform::headless::Presents().size() - 1 - 36;
+  EXPECT_GE(counted, 95u);
+  EXPECT_LE(counted, 101u);
+  EXPECT_EQ(FlameSpeed, 10u);
+}
+
+}  // namespace
+}  // namespace zr3

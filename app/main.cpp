@@ -1,0 +1,138 @@
+// zr3: options, backend choice, then the program's own entry.
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/backend.h"
+#include "platform/display.h"
+#include "platform/events.h"
+#include "platform/system.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: zr3 [--data DIR] [--headless] [--input FILE] [--record-frames DIR] [--fullscreen]\n"
+    "           [--help] [ARGS...]\n"
+    "  --data DIR           the game's data directory (default: the current directory)\n"
+    "  --headless           no window and no sound: virtual clock, input from --input\n"
+    "  --input FILE         headless input script\n"
+    "  --record-frames DIR  headless: write every presented frame as an indexed PNG into DIR\n"
+    "  --fullscreen         desktop full screen\n"
+    "  --help               print this text\n"
+    "Every other argument is passed to the game; joined with single spaces they form its\n"
+    "command line (/LOG, /SOUND_OFF, /NO_HARD).\n";
+
+constexpr int kExitUsage = 2;
+constexpr int kExitFailure = 1;
+
+struct Options {
+  platform::BackendOptions backend;
+  std::string command_line;  // the game's own arguments, joined with single spaces
+  bool help = false;
+};
+
+// Fills options from argv; on a bad option returns false with a one-line reason in *error.
+bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    auto value = [&](std::string* out) {
+      if (i + 1 >= argc) {
+        *error = std::string(arg) + " needs a value";
+        return false;
+      }
+      *out = argv[++i];
+      return true;
+    };
+    if (arg == "--help") {
+      options->help = true;
+      return true;
+    } else if (arg == "--data") {
+      if (!value(&options->backend.data_dir)) return false;
+    } else if (arg == "--input") {
+      if (!value(&options->backend.input_script)) return false;
+    } else if (arg == "--record-frames") {
+      if (!value(&options->backend.record_frames_dir)) return false;
+    } else if (arg == "--headless") {
+      options->backend.headless = true;
+    } else if (arg == "--fullscreen") {
+      options->backend.fullscreen = true;
+    } else if (arg.starts_with("--")) {
+      *error = "unknown option " + std::string(arg) + " (see --help)";
+      return false;
+    } else {
+      if (!options->command_line.empty()) options->command_line += ' ';
+      options->command_line += arg;
+    }
+  }
+  if (!options->backend.headless &&
+      (!options->backend.input_script.empty() || !options->backend.record_frames_dir.empty())) {
+    *error = "--input and --record-frames need --headless";
+    return false;
+  }
+  return true;
+}
+
+void ShowBlankFrame() {
+  const platform::Rect screen{0, 0, platform::kScreenWidth, platform::kScreenHeight};
+  platform::Fill(platform::kBackSurface, screen, 0);
+  platform::Copy(platform::kShownSurface, screen, platform::kBackSurface, screen, false);
+}
+
+// Stands in for the program shell until it exists: one black frame, then events until quit.
+// A paint (the display came back) restores the surfaces and shows the frame again.
+void RunUntilQuit() {
+  ShowBlankFrame();
+  for (;;) {
+    platform::Event event;
+    while (platform::PollEvent(&event)) {
+      if (event.type == platform::EventType::Quit) return;
+      if (event.type == platform::EventType::Paint) {
+        bool restored = true;
+        for (int id = 0; id < platform::kFixedSurfaces; ++id) {
+          restored = restored && platform::Restore(id);
+        }
+        if (restored) ShowBlankFrame();
+      }
+    }
+    platform::WaitVerticalBlank();
+  }
+}
+
+int Fail(int status, const std::string& message) {
+  std::fprintf(stderr, "zr3: %s\n", message.c_str());
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  std::string error;
+  if (!ParseOptions(argc, argv, &options, &error)) return Fail(kExitUsage, error);
+  if (options.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+
+  const std::string& data_dir = options.backend.data_dir;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(data_dir, ec)) {
+    return Fail(kExitUsage, "no such data directory: " + data_dir);
+  }
+  platform::SetProgramDirectory(data_dir);
+  // Another zr3 already runs on this data: leave it alone.
+  if (!platform::AcquireSingleInstance(data_dir)) return 0;
+
+  if (!platform::StartBackend(options.backend, &error)) return Fail(kExitFailure, error);
+  if (!platform::OpenDisplay()) {
+    platform::StopBackend();
+    return Fail(kExitFailure, "cannot open the display");
+  }
+  RunUntilQuit();
+  platform::CloseDisplay();
+  platform::StopBackend();
+  platform::ReleaseSingleInstance();
+  return 0;
+}

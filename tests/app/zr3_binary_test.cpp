@@ -1,0 +1,153 @@
+// The zr3 executable, run as a separate process.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/system.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int status = -1;  // exit status; -1 when killed by a signal
+  std::string out;
+  std::string err;
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int CountFiles(const fs::path& dir) {
+  if (!fs::exists(dir)) return 0;
+  return static_cast<int>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
+
+class Zr3Binary : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "zr3-app-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    work_ = pattern;
+    data_ = work_ / "data";
+    fs::create_directory(data_);
+  }
+  void TearDown() override { fs::remove_all(work_); }
+
+  fs::path Script(const std::string& text) {
+    const fs::path path = work_ / "input.txt";
+    std::ofstream(path) << text;
+    return path;
+  }
+
+  RunResult Run(const std::vector<std::string>& args) {
+    std::vector<std::string> argv_strings = {ZR3_BINARY_DIR "/zr3"};
+    argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& s : argv_strings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    const fs::path out = work_ / "stdout.txt";
+    const fs::path err = work_ / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    RunResult result;
+    if (spawned != 0) {
+      ADD_FAILURE() << "cannot start " << argv[0];
+      return result;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    result.out = ReadFile(out);
+    result.err = ReadFile(err);
+    return result;
+  }
+
+  fs::path work_;
+  fs::path data_;
+};
+
+TEST_F(Zr3Binary, HeadlessRunEndsWithItsScriptsQuit) {
+  const fs::path frames = work_ / "frames";
+  fs::create_directory(frames);
+  const fs::path script = Script(
+      "# the display goes away and comes back\n50 lose-display\n80 regain-display\n"
+      "100 quit\n");
+  const RunResult r = Run({"--headless", "--data", data_.string(), "--input", script.string(),
+                           "--record-frames", frames.string(), "/LOG", "extra"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_GE(CountFiles(frames), 2) << "the frame is shown at the start and after the regain";
+}
+
+TEST_F(Zr3Binary, HelpPrintsUsageToStdout) {
+  const RunResult r = Run({"--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("--record-frames DIR"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(Zr3Binary, BadInvocationsFailWithOneLineOnStderr) {
+  const std::string data = data_.string();
+  const std::string missing = (work_ / "missing").string();
+  const std::string malformed = Script("100 no-such-verb\n").string();
+  const std::vector<std::vector<std::string>> cases = {
+      {"--headless", "--data", missing},
+      {"--headless", "--data"},
+      {"--headless", "--data", data, "--bogus"},
+      {"--headless", "--data", data, "--input", missing},
+      {"--headless", "--data", data, "--input", malformed},
+      {"--data", data, "--input", malformed},  // a script needs --headless
+  };
+  for (const auto& args : cases) {
+    std::string command;
+    for (const std::string& a : args) command += " " + a;
+    const RunResult r = Run(args);
+    EXPECT_NE(r.status, 0) << command;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << command << ": " << r.err;
+    EXPECT_TRUE(r.err.starts_with("zr3: ")) << command << ": " << r.err;
+    EXPECT_EQ(r.out, "") << command;
+  }
+}
+
+TEST_F(Zr3Binary, SecondInstanceOnTheSameDataLeavesAtOnce) {
+  ASSERT_TRUE(platform::AcquireSingleInstance(data_.string()));
+  const fs::path frames = work_ / "frames";
+  fs::create_directory(frames);
+  const fs::path script = Script("100 quit\n");
+  const RunResult r = Run({"--headless", "--data", data_.string(), "--input", script.string(),
+                           "--record-frames", frames.string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(CountFiles(frames), 0) << "the second instance showed nothing";
+  platform::ReleaseSingleInstance();
+
+  // With the lock free again the same run shows its frame.
+  EXPECT_EQ(Run({"--headless", "--data", data_.string(), "--input", script.string(),
+                 "--record-frames", frames.string()})
+                .status,
+            0);
+  EXPECT_GE(CountFiles(frames), 1);
+}
+
+}  // namespace

@@ -1,0 +1,274 @@
+// The SDL backend under SDL's dummy video driver: no display needed.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/display.h"
+#include "platform/events.h"
+#include "platform/input.h"
+#include "platform/sdl/sdl_backend.h"
+
+namespace platform {
+namespace {
+
+class SdlBackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    BackendOptions options;
+    options.headless = false;
+    std::string error;
+    ASSERT_TRUE(StartBackend(options, &error)) << error;
+    ASSERT_TRUE(OpenDisplay());
+    window_ = sdl::CurrentWindow();
+    ASSERT_NE(window_, nullptr);
+    Drain();
+  }
+  void TearDown() override {
+    CloseDisplay();
+    EXPECT_EQ(sdl::CurrentWindow(), nullptr);
+    StopBackend();
+  }
+
+  std::vector<Event> Drain() {
+    std::vector<Event> events;
+    Event event;
+    while (PollEvent(&event)) events.push_back(event);
+    return events;
+  }
+
+  void Resize(int width, int height) {
+    SDL_SetWindowSize(window_, width, height);
+    Drain();
+  }
+
+  // The colour the window shows at (x, y).
+  SDL_Color WindowPixel(int x, int y) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    EXPECT_NE(surface, nullptr);
+    EXPECT_EQ(surface->format->BytesPerPixel, 4);
+    SDL_LockSurface(surface);
+    const auto* row = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch;
+    const uint32_t value = reinterpret_cast<const uint32_t*>(row)[x];
+    SDL_UnlockSurface(surface);
+    SDL_Color c{};
+    SDL_GetRGB(value, surface->format, &c.r, &c.g, &c.b);
+    return c;
+  }
+
+  SDL_Window* window_ = nullptr;
+};
+
+constexpr Rect kScreen{0, 0, kScreenWidth, kScreenHeight};
+
+void ExpectColour(SDL_Color c, PaletteEntry e, const char* where) {
+  EXPECT_EQ(c.r, e.red) << where;
+  EXPECT_EQ(c.g, e.green) << where;
+  EXPECT_EQ(c.b, e.blue) << where;
+}
+
+TEST_F(SdlBackendTest, ShowsTheShownPageThroughThePaletteScaledWithBlackBorders) {
+  const PaletteEntry green{10, 200, 30, 0};
+  const PaletteEntry red{250, 5, 60, 0};
+  const PaletteEntry black{};
+  SetPalette(7, std::vector<PaletteEntry>{green});
+  SetPalette(9, std::vector<PaletteEntry>{red});
+  ASSERT_TRUE(Fill(kShownSurface, kScreen, 7));
+  ExpectColour(WindowPixel(320, 240), green, "centre at 1:1");
+
+  // 1600x960: the picture doubled at x 160..1439, borders on both sides.
+  Resize(1600, 960);
+  auto locked = Lock(kShownSurface);
+  ASSERT_TRUE(locked);
+  locked->bits[1 * locked->pitch + 1] = 9;
+  Unlock(kShownSurface);
+
+  ExpectColour(WindowPixel(100, 480), black, "left border");
+  ExpectColour(WindowPixel(159, 0), black, "last border column");
+  ExpectColour(WindowPixel(160, 0), green, "first picture column");
+  ExpectColour(WindowPixel(1439, 959), green, "last picture pixel");
+  ExpectColour(WindowPixel(1440, 959), black, "right border");
+  // Pixel (1, 1) covers exactly window pixels 162..163 x 2..3: nearest neighbour, no blending.
+  ExpectColour(WindowPixel(162, 2), red, "scaled pixel");
+  ExpectColour(WindowPixel(163, 3), red, "scaled pixel");
+  ExpectColour(WindowPixel(161, 2), green, "left of the scaled pixel");
+  ExpectColour(WindowPixel(164, 3), green, "right of the scaled pixel");
+
+  // A palette upload alone changes what is shown.
+  SetPalette(7, std::vector<PaletteEntry>{red});
+  ExpectColour(WindowPixel(800, 480), red, "after palette upload");
+}
+
+SDL_Event KeyEvent(Uint32 type, SDL_Scancode scancode, Uint8 repeat = 0) {
+  SDL_Event e{};
+  e.type = type;
+  e.key.type = type;
+  e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+  e.key.repeat = repeat;
+  e.key.keysym.scancode = scancode;
+  return e;
+}
+
+SDL_Event WindowEvent(Uint8 which) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = which;
+  return e;
+}
+
+SDL_Event ButtonEvent(Uint32 type, Uint8 button, int x, int y) {
+  SDL_Event e{};
+  e.type = type;
+  e.button.type = type;
+  e.button.button = button;
+  e.button.x = x;
+  e.button.y = y;
+  return e;
+}
+
+SDL_Event MotionEvent(int x, int y) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.x = x;
+  e.motion.y = y;
+  return e;
+}
+
+SDL_Event QuitEvent() {
+  SDL_Event e{};
+  e.type = SDL_QUIT;
+  return e;
+}
+
+TEST_F(SdlBackendTest, TranslatesInjectedSdlEvents) {
+  Resize(1280, 960);  // the picture doubled, no border
+  struct Case {
+    const char* what;
+    SDL_Event in;
+    bool expected;
+    Event out;
+  };
+  const Case cases[] = {
+      {"space down",
+       KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_SPACE),
+       true,
+       {.type = EventType::KeyDown, .key = Key::Space}},
+      {"space repeat", KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_SPACE, 1), false, {}},
+      {"space up",
+       KeyEvent(SDL_KEYUP, SDL_SCANCODE_SPACE),
+       true,
+       {.type = EventType::KeyUp, .key = Key::Space}},
+      {"keypad 8",
+       KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_KP_8),
+       true,
+       {.type = EventType::KeyDown, .key = Key::Numpad8}},
+      {"keypad enter",
+       KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_KP_ENTER),
+       true,
+       {.type = EventType::KeyDown, .key = Key::NumpadEnter}},
+      {"right ctrl",
+       KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_RCTRL),
+       true,
+       {.type = EventType::KeyDown, .key = Key::Ctrl}},
+      {"right shift",
+       KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_RSHIFT),
+       true,
+       {.type = EventType::KeyDown, .key = Key::RightShift}},
+      {"num lock",
+       KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_NUMLOCKCLEAR),
+       true,
+       {.type = EventType::KeyDown, .key = Key::NumLock}},
+      {"print screen",
+       KeyEvent(SDL_KEYUP, SDL_SCANCODE_PRINTSCREEN),
+       true,
+       {.type = EventType::KeyUp, .key = Key::PrintScreen}},
+      {"f10",
+       KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_F10),
+       true,
+       {.type = EventType::KeyDown, .key = Key::F10}},
+      {"digit 9",
+       KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_9),
+       true,
+       {.type = EventType::KeyDown, .key = Key::Digit9}},
+      {"unused key", KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_A), false, {}},
+      {"motion", MotionEvent(641, 481), true, {.type = EventType::MouseMove, .x = 320, .y = 240}},
+      {"right button",
+       ButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 20, 1279),
+       true,
+       {.type = EventType::MouseDown, .button = MouseButton::Right, .x = 10, .y = 479}},
+      {"left up",
+       ButtonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 0, 0),
+       true,
+       {.type = EventType::MouseUp, .button = MouseButton::Left}},
+      {"middle button", ButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 0, 0), false, {}},
+      {"focus lost",
+       WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST),
+       true,
+       {.type = EventType::Activate, .active = false}},
+      {"focus gained",
+       WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED),
+       true,
+       {.type = EventType::Activate, .active = true}},
+      {"restored", WindowEvent(SDL_WINDOWEVENT_RESTORED), true, {.type = EventType::Paint}},
+      {"exposed", WindowEvent(SDL_WINDOWEVENT_EXPOSED), true, {.type = EventType::Paint}},
+      {"window close", QuitEvent(), true, {.type = EventType::Quit}},
+  };
+  for (const Case& c : cases) {
+    SDL_Event in = c.in;
+    ASSERT_EQ(SDL_PushEvent(&in), 1) << c.what;
+    const std::vector<Event> got = Drain();
+    if (!c.expected) {
+      EXPECT_TRUE(got.empty()) << c.what;
+      continue;
+    }
+    ASSERT_EQ(got.size(), 1u) << c.what;
+    EXPECT_EQ(got[0].type, c.out.type) << c.what;
+    EXPECT_EQ(got[0].key, c.out.key) << c.what;
+    EXPECT_EQ(got[0].button, c.out.button) << c.what;
+    EXPECT_EQ(got[0].active, c.out.active) << c.what;
+    EXPECT_EQ(got[0].x, c.out.x) << c.what;
+    EXPECT_EQ(got[0].y, c.out.y) << c.what;
+  }
+  // The key state follows the events: space went up, keypad 8 is still held.
+  EXPECT_FALSE(KeyIsDown(Key::Space));
+  EXPECT_TRUE(KeyIsDown(Key::Numpad8));
+  EXPECT_EQ(PointerPosition().x, 320);
+  EXPECT_EQ(PointerPosition().y, 240);
+}
+
+TEST_F(SdlBackendTest, SettingThePointerMovesTheMouseInWindowCoordinates) {
+  Resize(1920, 1080);  // picture at x 240..1679, 2.25 times
+  SetPointerPosition({123, 45});
+  int x = 0;
+  int y = 0;
+  SDL_GetMouseState(&x, &y);
+  EXPECT_EQ(x, 240 + 277);  // the first window column that shows screen column 123
+  EXPECT_EQ(y, 102);
+  Drain();
+  EXPECT_EQ(PointerPosition().x, 123);
+  EXPECT_EQ(PointerPosition().y, 45);
+}
+
+TEST_F(SdlBackendTest, EventsPostedFromAnotherThreadArrive) {
+  std::thread poster([] {
+    Event e;
+    e.type = EventType::Notify;
+    e.code = 7;
+    e.param1 = 8;
+    PostEvent(e);
+  });
+  poster.join();
+  const std::vector<Event> got = Drain();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].type, EventType::Notify);
+  EXPECT_EQ(got[0].code, 7u);
+  EXPECT_EQ(got[0].param1, 8u);
+}
+
+}  // namespace
+}  // namespace platform

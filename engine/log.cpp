@@ -9,6 +9,7 @@
 #include "engine/file.h"
 #include "engine/path.h"
 #include "platform/system.h"
+#include "platform/text_encoding.h"
 
 namespace zr3 {
 
@@ -27,19 +28,11 @@ std::mutex& LogMutex() {
   return *mutex;
 }
 
-// CP932 bytes of the header and end lines:
-// "ゾテ３ for Win\nデバッグ用出力ファイル\n\n", "起動ディレクトリ[", "ユーザー名[".
-constexpr char kHeader[] =
-    "\x83]\x83"
-    "e\x82R for Win\n\x83"
-    "f\x83o\x83"
-    "b\x83O\x97p\x8Fo\x97\xCD\x83t\x83@\x83"
-    "C\x83\x8B\n\n";
-constexpr char kDirectoryLabel[] =
-    "\x8BN\x93\xAE\x83"
-    "f\x83"
-    "B\x83\x8C\x83N\x83g\x83\x8A[";
-constexpr char kUserLabel[] = "\x83\x86\x81[\x83U\x81[\x96\xBC[";
+// Game texts are CP932; converted once.
+const std::string& GameText(const char* utf8) {
+  return *new std::string(platform::Utf8ToCp932(utf8).value_or(utf8));
+}
+
 constexpr char kEndLine[] = ";--- End of debug log ------------------------------\n";
 
 // One piece with its zero byte, then a flush; pieces from different threads never interleave.
@@ -75,10 +68,12 @@ void OpenDebugLog() {
   if (!LogEnabled) return;
   const std::optional<std::string> path = MakePath(LogFileName(), "./");
   if (!path || !LogFile().OpenWrite(*path)) return;
-  WritePiece(kHeader, std::strlen(kHeader));
-  WritePiece(kDirectoryLabel + ProgramDirectory() + "]\n");
-  const std::optional<std::string> user = platform::GetEnvironment("LOGNAME");
-  WritePiece(kUserLabel + user.value_or("") + "]\n\n");
+  static const std::string& title = GameText("ゾテ３ for Win\nデバッグ用出力ファイル\n\n");
+  static const std::string& directory = GameText("起動ディレクトリ[");
+  static const std::string& user = GameText("ユーザー名[");
+  WritePiece(title);
+  WritePiece(directory + ProgramDirectory() + "]\n");
+  WritePiece(user + platform::GetEnvironment("LOGNAME").value_or("") + "]\n\n");
 }
 
 void CloseDebugLog() {

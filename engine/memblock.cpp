@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <new>
+#include <string>
 
 #include "engine/log.h"
+#include "platform/text_encoding.h"
 
 namespace zr3 {
 
@@ -11,14 +13,27 @@ uint32_t MemTotal = 0;
 
 namespace {
 
-// CP932 bytes of "メモリ確保[%8d][%8d]\n" and "メモリ開放[%8d][%8d]\n".
-constexpr char kAllocLine[] = "\x83\x81\x83\x82\x83\x8A\x8Am\x95\xDB[%8d][%8d]\n";
-constexpr char kFreeLine[] = "\x83\x81\x83\x82\x83\x8A\x8AJ\x95\xFA[%8d][%8d]\n";
+// Game texts are CP932; converted once and never destroyed, since blocks freed by static
+// destructors at exit still log.
+const std::string& GameText(const char* utf8) {
+  return *new std::string(platform::Utf8ToCp932(utf8).value_or(utf8));
+}
 
-void LogMemoryLine(const char* format, uint32_t size) {
+const std::string& AllocLine() {
+  static const std::string& line = GameText("メモリ確保[%8d][%8d]\n");
+  return line;
+}
+
+const std::string& FreeLine() {
+  static const std::string& line = GameText("メモリ開放[%8d][%8d]\n");
+  return line;
+}
+
+void LogMemoryLine(const std::string& format, uint32_t size) {
   if (!LogEnabled) return;
   char line[64];
-  std::snprintf(line, sizeof line, format, static_cast<int>(MemTotal), static_cast<int>(size));
+  std::snprintf(line, sizeof line, format.c_str(), static_cast<int>(MemTotal),
+                static_cast<int>(size));
   DebugPrint(line);
 }
 
@@ -31,7 +46,7 @@ uint8_t* MemBlock::Alloc(uint32_t size) {
   allocated_ = true;
   size_ = size;
   MemTotal += size;
-  LogMemoryLine(kAllocLine, size);
+  LogMemoryLine(AllocLine(), size);
   return bytes_.get();
 }
 
@@ -39,7 +54,7 @@ void MemBlock::Free() {
   if (!allocated_) return;
   bytes_.reset();
   MemTotal -= size_;
-  LogMemoryLine(kFreeLine, size_);
+  LogMemoryLine(FreeLine(), size_);
   allocated_ = false;
   size_ = 0;
 }

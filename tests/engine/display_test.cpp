@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "engine/frame_step.h"
+#include "engine/work_areas.h"
 
 #include "engine/game_mode.h"
 #include "engine/settings.h"
@@ -243,6 +247,54 @@ TEST_F(DisplayTest, RedrawInStartUpModeTouchesNothing) {
   EXPECT_TRUE(platform::headless::Presents().empty());
   EXPECT_TRUE(SurfaceIs(1, 9));
   EXPECT_EQ(DemoRestartFlag, 0);
+}
+
+// A 640x480 picture of colour 21 and a renderer that marks pixel (100, 100) with 22.
+void MarkRender() {
+  LockSurface(1);
+  LockedBits[100 * LockedPitch + 100] = 22;
+  UnlockSurface();
+}
+
+TEST_F(DisplayTest, RedrawRepaintsTheScreenOfTheGameModeOnBothPages) {
+  std::vector<uint8_t> picture(8 + 640 * 480, 21);
+  const uint8_t size[8] = {0x80, 0x02, 0, 0, 0xE0, 0x01, 0, 0};  // 640, 480
+  std::copy(size, size + 8, picture.begin());
+  ScreenPicture = picture.data();
+  RenderCallback = MarkRender;
+
+  const struct {
+    uint32_t mode;
+    size_t presents;
+    uint8_t background;  // at (0, 0)
+    uint8_t at_mark;     // at (100, 100)
+    int demo_restart;
+  } cases[] = {
+      {1, 2, 21, 22, 0}, {2, 2, 21, 22, 0}, {4, 2, 21, 22, 0}, {6, 2, 21, 22, 0}, {8, 2, 21, 22, 0},
+      {5, 2, 21, 21, 0}, {7, 2, 21, 21, 0}, {3, 2, 0, 0, 1},   {9, 0, 9, 9, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "GameMode " << c.mode);
+    Settings.Flip = 0;  // page flipping, so both pages must be painted
+    Init();
+    SetGameMode(c.mode);
+    DemoRestartFlag = 0;
+    FillSurface(1, 9);
+    BltSurface(0, 1);
+    platform::headless::ClearRecords();
+
+    platform::headless::LoseDisplay();
+    platform::headless::RegainDisplay();
+    EXPECT_TRUE(RedrawScreen());
+    EXPECT_EQ(platform::headless::Presents().size(), c.presents);
+    for (int page : {0, 1}) {
+      EXPECT_EQ(PixelOf(page, 0, 0), c.background) << "page " << page;
+      EXPECT_EQ(PixelOf(page, 100, 100), c.at_mark) << "page " << page;
+    }
+    EXPECT_EQ(DemoRestartFlag, c.demo_restart);
+    ReleaseDraw();
+  }
+  ScreenPicture = nullptr;
 }
 
 }  // namespace

@@ -177,4 +177,12 @@ bool LoadEntryWithPalette(std::span<uint8_t> destination, int32_t id) {
   return DecompressEntry(palette, source, end, id) && DecompressEntry(destination, source, end, id);
 }
 
+namespace detail {
+
+void ForgetArchiveIndexes() {
+  IndexesLoaded = false;
+}
+
+}  // namespace detail
+
 }  // namespace zr3

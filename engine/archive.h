@@ -46,4 +46,10 @@ bool LoadEntry(std::span<uint8_t> destination, int32_t id);
 // False, without a screen, when either cannot be read.
 bool LoadEntryWithPalette(std::span<uint8_t> destination, int32_t id);
 
+namespace detail {
+// Lets the next LoadArchiveIndexes read the tables again (the fuzzer swaps archive files); the
+// game itself reads them once.
+void ForgetArchiveIndexes();
+}  // namespace detail
+
 }  // namespace zr3

@@ -1,0 +1,462 @@
+#include "engine/ui/text_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/ui/sjis.h"
+#include "engine/work_areas.h"
+#include "platform/glyphs.h"
+
+namespace zr3 {
+namespace {
+
+constexpr uint8_t kPaper = 7;  // background that no text colour uses
+
+// An 8-bit buffer whose rows are padded beyond their width, allocated to its exact size.
+struct Canvas {
+  static constexpr int kWidth = 400;
+  static constexpr int kHeight = 120;
+  static constexpr int kPitch = 416;
+  std::vector<uint8_t> pixels = std::vector<uint8_t>(kPitch * kHeight, kPaper);
+
+  Pen At(int x, int y) { return Pen{pixels.data(), kPitch, kWidth, kHeight, x, y}; }
+  uint8_t Pixel(int x, int y) const { return pixels[y * kPitch + x]; }
+  bool PaddingUntouched() const {
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = kWidth; x < kPitch; ++x) {
+        if (Pixel(x, y) != kPaper) return false;
+      }
+    }
+    return true;
+  }
+  bool Blank() const {
+    for (uint8_t p : pixels) {
+      if (p != kPaper) return false;
+    }
+    return true;
+  }
+};
+
+// A text in a buffer of exactly its own size, so reading past it is caught.
+std::vector<uint8_t> Bytes(const std::string& text) {
+  return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+std::string Sjis(const char* utf8) {
+  const SjisLiteral* found = nullptr;
+  for (const SjisLiteral* literal : AllSjisLiterals()) {
+    if (std::string(literal->utf8()) == utf8) found = literal;
+  }
+  if (found == nullptr) ADD_FAILURE() << "no literal " << utf8;
+  return found ? std::string(found->c_str(), found->size()) : std::string();
+}
+
+// Literals used below (they join the round-trip test's list).
+const SjisLiteral kShortName("アレン");
+const SjisLiteral kLongName("アレクサンドリア帝国の騎士団長");
+const SjisLiteral kA("あ");
+const SjisLiteral kI("い");
+const SjisLiteral kKatakanaA("ア");
+const SjisLiteral kKanji("漢字");
+const SjisLiteral kKan("漢");
+
+class TextTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    platform::UseFakeGlyphs(true);
+    ASSERT_TRUE(GothicFont.Init(GothicFaceName.c_str()));
+    GothicFont.SetStaticGlyphs(KanaPreloadText.bytes());
+    ASSERT_TRUE(BuildHalfWidthFont());
+    renderer_.SetFont(&GothicFont);
+  }
+
+  // Packs text with its arguments and draws it at (x, y) of canvas.
+  Pen Draw(Canvas& canvas, int x, int y, const std::string& text, std::vector<uint64_t> args = {}) {
+    std::vector<uint8_t> packed(text.size() + 1 + 8 * args.size());
+    const std::vector<uint8_t> source = Bytes(text + std::string(1, '\0'));
+    const PackedText p = PackText(packed.data(), packed.size(), source.data(), args.data(),
+                                  static_cast<uint32_t>(args.size()));
+    return renderer_.DrawText(canvas.At(x, y), p);
+  }
+  // The canvas of one text drawn at (8, 8) of a fresh canvas.
+  Canvas Drawn(const std::string& text, std::vector<uint64_t> args = {}) {
+    Canvas canvas;
+    Draw(canvas, 8, 8, text, std::move(args));
+    return canvas;
+  }
+
+  TextRenderer renderer_;
+};
+
+TEST_F(TextTest, SaveListLineLaysOutLevelNameAndDate) {
+  for (const SjisLiteral* name : {&kShortName, &kLongName}) {
+    const uint64_t args[] = {7, PointerArg(name->bytes()), 1999, 3, 5, 9, 4};
+    const Canvas line =
+        Drawn("L%.%d2 %$16%s  %d4-%d2-%d2 %d2:%d2 ", std::vector<uint64_t>(args, args + 7));
+
+    Canvas expected;
+    Draw(expected, 8, 8, "L 7 ");
+    Draw(expected, 8 + 32, 8, std::string(name->c_str()));
+    Draw(expected, 8 + 32 + 128, 8, "  1999- 3- 5  9: 4 ");
+    EXPECT_EQ(line.pixels, expected.pixels) << name->utf8();
+  }
+}
+
+TEST_F(TextTest, NumberEscapesMatchTheirDigits) {
+  const uint8_t byte = 200;
+  const uint16_t word = 65535;
+  const int32_t dword = 123456789;
+  struct Case {
+    const char* format;
+    uint64_t arg;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"%b", 1234, "234"},
+      {"%w", 0, "0"},
+      {"%.%w", 0, "    0"},
+      {"%.%b", 105, "105"},
+      {"%.%d3", 5, "  5"},
+      {"%l", 0xFFFFFFFF00000000ull | 4000000000u, "294967296"},  // low 32 bits, signed
+      {"%d0", 99, "0"},
+      {"%d/", 99, "0"},
+      {"%.%dz", 7, "         7"},  // a digit count past 10 is 10
+      {"%B", PointerArg(&byte), "200"},
+      {"%W", PointerArg(&word), "65535"},
+      {"%.%L", PointerArg(&dword), " 123456789"},
+      {"%D4", PointerArg(&dword), "6789"},
+      {"%B", 0, ""},  // a null pointer draws nothing
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Drawn(c.format, {c.arg}).pixels, Drawn(c.shown).pixels) << c.format;
+  }
+}
+
+TEST_F(TextTest, EscapesWithoutPackedArgumentsDrawZeroOrNothing) {
+  EXPECT_EQ(Drawn("A%d3%s%BB%wC", {5}).pixels, Drawn("A5B0C").pixels);
+  EXPECT_EQ(Drawn("%xA%").pixels, Drawn("A").pixels);  // unknown letter; a final percent sign
+  EXPECT_EQ(Drawn("%dzA").pixels, Drawn("0A").pixels);
+  EXPECT_EQ(Drawn("A%d").pixels, Drawn("A").pixels);
+  EXPECT_EQ(Drawn("%$99999999999%sA", {PointerArg(kKanji.bytes())}).pixels,
+            Drawn("%$80%sA", {PointerArg(kKanji.bytes())}).pixels);
+}
+
+TEST_F(TextTest, PercentEscapeDrawsAHalfWidthPercentSign) {
+  Canvas expected;
+  Pen pen = renderer_.DrawHalfGlyph(expected.At(8, 8), 'A', 245);
+  pen = renderer_.DrawHalfGlyph(pen, '%', 245);
+  renderer_.DrawHalfGlyph(pen, 'B', 245);
+  EXPECT_EQ(Drawn("A%%B").pixels, expected.pixels);
+}
+
+TEST_F(TextTest, CharacterEscapeDrawsAsIfItsBytesStoodInTheText) {
+  EXPECT_EQ(Drawn("%c", {0xA082}).pixels, Drawn(Sjis("あ")).pixels);
+  EXPECT_EQ(Drawn("%cA", {0x11}).pixels, Drawn("\x11"
+                                               "A")
+                                             .pixels);  // a colour byte
+  EXPECT_EQ(Drawn("%cA", {0x01}).pixels, Drawn("\x01"
+                                               "A")
+                                             .pixels);                  // a new line
+  EXPECT_EQ(Drawn("%c\xB1", {0xA2}).pixels, Drawn(Sjis("ア")).pixels);  // a kana switch
+  EXPECT_EQ(Drawn("%cA", {0x82}).pixels, Drawn("A").pixels);            // a lead byte alone
+}
+
+TEST_F(TextTest, KanaBytesFollowTheSwitches) {
+  EXPECT_EQ(Drawn("\xB1").pixels, Drawn(Sjis("あ")).pixels);
+  EXPECT_EQ(Drawn("\xA2\xB1").pixels, Drawn(Sjis("ア")).pixels);
+  EXPECT_EQ(Drawn("\xA2\xA3\xB1").pixels, Drawn(Sjis("あ")).pixels);
+  Canvas half;
+  renderer_.DrawHalfGlyph(half.At(8, 8), 0xB1, 245);
+  EXPECT_EQ(Drawn("|\xB1").pixels, half.pixels);
+  EXPECT_EQ(Drawn("\xDE\xDF\xA0"
+                  "A")
+                .pixels,
+            Drawn("A").pixels);  // drawn as nothing
+  Canvas canvas;
+  EXPECT_EQ(Draw(canvas, 8, 8,
+                 "\xB1"
+                 "A")
+                .x,
+            8 + 16 + 8);
+}
+
+TEST_F(TextTest, NewLinesStepByTheLineHeightOfTheSize) {
+  struct Case {
+    const char* size_byte;  // set by the text or, when empty, before it
+    uint32_t size;
+    int line_height;
+  };
+  for (const Case& c : {Case{"", 0, 20}, Case{"", 1, 28}, Case{"", 2, 36}, Case{"\x0E", 3, 16}}) {
+    renderer_.SetFontSize(c.size);
+    Canvas two_lines;
+    const Pen end = Draw(two_lines, 8, 8, std::string(c.size_byte) + "X\x01\x01" + Sjis("あ"));
+    EXPECT_EQ(end.y, 8 + 2 * c.line_height) << c.size;
+
+    renderer_.SetFontSize(c.size);
+    Canvas expected;
+    Draw(expected, 8, 8, std::string(c.size_byte) + "X");
+    Draw(expected, 8, 8 + 2 * c.line_height, Sjis("あ"));
+    EXPECT_EQ(two_lines.pixels, expected.pixels) << c.size;
+  }
+}
+
+TEST_F(TextTest, ANewLineMovesBelowANestedTextThatSpannedLines) {
+  const std::string nested =
+      "A\x01\x01"
+      "B";
+  Canvas canvas;
+  const Pen end = Draw(canvas, 8, 8,
+                       "%s\x01"
+                       "C",
+                       {PointerArg(nested.c_str())});
+  EXPECT_EQ(end.y, 8 + 3 * 20);
+  EXPECT_EQ(end.x, 8 + 8);
+}
+
+TEST_F(TextTest, NestedTextIsDrawnAtSize0AndTheParentKeepsItsSize) {
+  renderer_.SetFontSize(1);
+  Canvas nested;
+  Draw(nested, 8, 8, "%s" + Sjis("あ"), {PointerArg(kI.bytes())});
+  EXPECT_EQ(GothicFont.SelectedSize(), 1u);
+  EXPECT_EQ(renderer_.GetFontSize(), 1u);
+
+  Canvas expected;
+  renderer_.SetFontSize(0);
+  Draw(expected, 8, 8, Sjis("い"));
+  renderer_.SetFontSize(1);
+  Draw(expected, 8 + 16, 8, Sjis("あ"));
+  EXPECT_EQ(nested.pixels, expected.pixels);
+}
+
+TEST_F(TextTest, GradientColoursFollowTheRowsOfEachGlyphKind) {
+  const uint8_t steps[3][16] = {
+      {245, 245, 229, 229, 245, 245, 228, 228, 227, 227, 226, 226, 224, 224, 222, 222},
+      {225, 225, 244, 244, 244, 244, 225, 225, 225, 225, 223, 223, 223, 223, 219, 219},
+      {243, 243, 221, 221, 221, 221, 243, 243, 243, 243, 214, 214, 214, 214, 210, 210},
+  };
+  struct Case {
+    uint32_t size;
+    const char* text;
+    int rows;
+  };
+  for (const Case& c : {Case{0, "\x82\xA0", 16}, Case{1, "\x82\xA0", 24}, Case{2, "\x8A\xBF", 32},
+                        Case{3, "\x8A\xBF", 12}, Case{0, "A", 16}}) {
+    renderer_.SetFontSize(c.size);
+    renderer_.SetColor(250 - 224);
+    const Canvas flat = Drawn(c.text);
+    for (int colour = 245; colour >= 243; --colour) {
+      renderer_.SetFontSize(c.size);
+      renderer_.SetColor(colour - 224);
+      const Canvas shaded = Drawn(c.text);
+      int inked = 0;
+      for (int y = 0; y < Canvas::kHeight; ++y) {
+        for (int x = 0; x < Canvas::kWidth; ++x) {
+          if (flat.Pixel(x, y) == kPaper) {
+            EXPECT_EQ(shaded.Pixel(x, y), kPaper);
+            continue;
+          }
+          ++inked;
+          EXPECT_EQ(shaded.Pixel(x, y), steps[245 - colour][16 * (y - 8) / c.rows])
+              << "size " << c.size << " row " << y - 8;
+        }
+      }
+      EXPECT_GT(inked, c.rows);
+    }
+  }
+}
+
+class MiniFontTest : public TextTest {
+ protected:
+  void SetUp() override {
+    TextTest::SetUp();
+    // Glyph 'A': a frame of colour 5 around transparent pixels; every other glyph transparent.
+    mini_.assign(4096, 16);
+    uint8_t* glyph = &mini_[('A' - 0x20) * 64];
+    for (int r = 0; r < 8; ++r) {
+      for (int c = 0; c < 8; ++c) glyph[r * 8 + c] = (r == 0 || r == 7 || c == 0) ? 5 : 16;
+    }
+    MiniFont = mini_.data();
+  }
+  void TearDown() override { MiniFont = nullptr; }
+  std::vector<uint8_t> mini_;
+};
+
+TEST_F(MiniFontTest, MiniGlyphsDrawEightRowsInTheTextColour) {
+  struct Case {
+    const char* text;
+    uint32_t size;
+    int top;
+  };
+  for (const Case& c : {Case{"@A", 0, 8}, Case{"A", 3, 10}}) {
+    renderer_.SetFontSize(c.size);
+    renderer_.SetColor(0x11);  // 241, flat
+    Canvas canvas;
+    const Pen end = Draw(canvas, 8, 8, c.text);
+    EXPECT_EQ(end.x, 16) << c.text;
+    for (int y = 0; y < Canvas::kHeight; ++y) {
+      for (int x = 0; x < Canvas::kWidth; ++x) {
+        const int r = y - c.top, col = x - 8;
+        const bool ink = r >= 0 && r < 8 && col >= 0 && col < 8 && (r == 0 || r == 7 || col == 0);
+        EXPECT_EQ(canvas.Pixel(x, y), ink ? 241 : kPaper) << c.text << " " << x << "," << y;
+      }
+    }
+  }
+  renderer_.SetFontSize(0);
+  renderer_.SetColor(21);  // 245: mini rows take every other gradient step
+  Canvas canvas;
+  Draw(canvas, 8, 8, "@A");
+  EXPECT_EQ(canvas.Pixel(8, 8), 245);
+  EXPECT_EQ(canvas.Pixel(8, 9), 229);
+  EXPECT_EQ(canvas.Pixel(8, 15), 222);
+}
+
+TEST_F(TextTest, DrawingClipsToTheBuffer) {
+  // Pieces past every edge are cut; what is visible matches the same text drawn in full.
+  const std::string text = Sjis("漢字") + "ABC" + Sjis("あ");
+  Canvas clipped;
+  Draw(clipped, -12, -6, text);
+  Draw(clipped, Canvas::kWidth - 20, Canvas::kHeight - 10, text);
+  std::string long_line;
+  for (int i = 0; i < 60; ++i) long_line += Sjis("漢字");
+  Draw(clipped, 300, 50, long_line);
+  EXPECT_TRUE(clipped.PaddingUntouched());
+
+  Canvas full;
+  Draw(full, 100, 50, text);
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 60; ++x) {
+      const int fx = x + 100 + 12, fy = y + 50 + 6;
+      ASSERT_EQ(clipped.Pixel(x, y), full.Pixel(fx, fy)) << x << "," << y;
+    }
+  }
+  EXPECT_FALSE(clipped.Blank());
+}
+
+TEST_F(TextTest, HostileTextsStayInsideTheirBuffers) {
+  const std::string texts[] = {"A\x82",         "%",  "%d",   "%D", "%dz",
+                               "%s%B%W%L%D3%c", "%$", "\x82", "%c", "|\x82"};
+  for (const std::string& text : texts) {
+    const std::vector<uint8_t> bytes = Bytes(text + std::string(1, '\0'));
+    Canvas canvas;
+    renderer_.DrawText(canvas.At(8, 8), bytes.data());
+    EXPECT_TRUE(canvas.PaddingUntouched());
+
+    const uint8_t* cursor = bytes.data() + text.size() - 1;
+    renderer_.DrawChar(canvas.At(8, 8), &cursor);
+    EXPECT_LT(cursor, bytes.data() + bytes.size() - 1);
+
+    std::vector<uint8_t> packed(bytes.size() + 8);
+    const uint64_t arg = 5;
+    const PackedText p = PackText(packed.data(), packed.size(), bytes.data(), &arg, 1);
+    EXPECT_EQ(p.arg_count, 1u);
+  }
+  // A lone lead byte ends the text: "A\x82" packs as "A".
+  std::vector<uint8_t> packed(16, 0xEE);
+  const std::vector<uint8_t> lone = Bytes(std::string("A\x82\0", 3));
+  PackText(packed.data(), packed.size(), lone.data(), nullptr, 0);
+  EXPECT_EQ(packed[0], 'A');
+  EXPECT_EQ(packed[1], 0);
+  EXPECT_EQ(packed[2], 0xEE);
+}
+
+TEST_F(TextTest, PackTextKeepsToItsCapacityAndTheArgumentWordsAre64Bit) {
+  const std::vector<uint8_t> text = Bytes(Sjis("漢字") + "%b" + std::string(1, '\0'));
+  const uint64_t arg = 0x0123456789ABCDEFull;
+  std::vector<uint8_t> room(1 + 8 + 5);  // five text bytes: the two kanji and the "%"
+  const PackedText p = PackText(room.data(), room.size(), text.data(), &arg, 1);
+  ASSERT_EQ(p.arg_count, 1u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(room.data())), Sjis("漢字") + "%");
+  uint64_t stored = 0;
+  for (int b = 7; b >= 0; --b) stored = stored << 8 | room[6 + b];
+  EXPECT_EQ(stored, arg);
+
+  std::vector<uint8_t> tiny(4);
+  EXPECT_EQ(PackText(tiny.data(), tiny.size(), text.data(), &arg, 1).arg_count, 0u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(tiny.data())), "\x8A\xBF");
+  EXPECT_EQ(PackText(nullptr, 0, text.data(), &arg, 1).bytes, nullptr);
+}
+
+TEST(FormatNumber, DigitRulesAndCapacity) {
+  struct Case {
+    int32_t value;
+    int32_t digits;
+    bool unpadded;
+    const char* text;
+  };
+  for (const Case& c :
+       {Case{1234, 3, true, "234"}, Case{5, 3, false, "  5"}, Case{105, 3, false, "105"},
+        Case{0, 5, false, "    0"}, Case{0, 5, true, "0"}, Case{42, 0, false, "0"},
+        Case{42, -3, true, "0"}, Case{7, 99, false, "         7"}, Case{-42, 4, true, "42"},
+        Case{INT32_MIN, 10, true, "2147483648"}}) {
+    char buffer[12];
+    FormatNumber(buffer, sizeof buffer, c.value, c.digits, c.unpadded);
+    EXPECT_STREQ(buffer, c.text) << c.value << " " << c.digits;
+  }
+  char two[2] = {'x', 'x'};
+  FormatNumber(two, sizeof two, 0, 0, true);  // "0" needs both bytes of a 0-digit buffer
+  EXPECT_STREQ(two, "0");
+  FormatNumber(two, sizeof two, 123, 3, true);
+  EXPECT_EQ(two[1], 0);
+}
+
+class CaptionTest : public TextTest {
+ protected:
+  void SetUp() override {
+    TextTest::SetUp();
+    caption_.SetFont(&GothicFont);
+  }
+  LargeTextRenderer caption_;
+};
+
+TEST_F(CaptionTest, EachBandDrawsItsEightRowsOfTheGlow) {
+  const std::vector<uint8_t> text = Bytes(Sjis("漢") + std::string(1, '\0'));
+  Canvas band0;
+  caption_.DrawTextBand(band0.At(8, 8), text.data(), 0);
+  EXPECT_TRUE(band0.Blank());  // the glyph's top row lands on row 8
+
+  for (uint32_t band : {4u, 8u, 20u, 28u}) {
+    Canvas canvas;
+    caption_.DrawTextBand(canvas.At(8, 8), text.data(), band);
+    int inked = 0;
+    for (int y = 0; y < Canvas::kHeight; ++y) {
+      for (int x = 0; x < Canvas::kWidth; ++x) {
+        if (canvas.Pixel(x, y) == kPaper) continue;
+        ++inked;
+        EXPECT_GE(y, 8 + static_cast<int>(band));
+        EXPECT_LT(y, 8 + static_cast<int>(band) + 8);
+        EXPECT_LT(x, 8 + 48);
+        const uint8_t v = canvas.Pixel(x, y);
+        EXPECT_TRUE(v == 255 || (v >= 117 && v <= 127)) << int(v);
+      }
+    }
+    EXPECT_GT(inked, 0) << band;
+  }
+  // Column 1 of every glyph row is inked by the fake rasteriser: at the glyph's top-left the
+  // sum is 3 + the pixel below (1) + the pixel to the right (0 or 1), on the band's row 0.
+  Canvas band8;
+  caption_.DrawTextBand(band8.At(8, 8), text.data(), 8);
+  EXPECT_TRUE(band8.Pixel(8 + 1, 8 + 8) == 126 || band8.Pixel(8 + 1, 8 + 8) == 127);
+  EXPECT_EQ(caption_.GetFontSize(), 1u);
+}
+
+TEST_F(CaptionTest, BandsWalkASequenceOfTextsAndHalfWidthCharactersAreNotBanded) {
+  const std::vector<uint8_t> lines = Bytes(std::string("AB\0\x82\0C\0", 7));
+  Canvas canvas;
+  const uint8_t* next = caption_.DrawTextBand(canvas.At(8, 8), lines.data(), 8);
+  EXPECT_EQ(next, lines.data() + 3);
+  next = caption_.DrawTextBand(canvas.At(8, 8), next, 8);
+  EXPECT_EQ(next, lines.data() + 5);
+  next = caption_.DrawTextBand(canvas.At(8, 8), next, 8);
+  EXPECT_EQ(next, lines.data() + 7);
+
+  Canvas half;
+  caption_.DrawTextBand(half.At(8, 8), lines.data(), 30);
+  Canvas expected;
+  Draw(expected, 8, 8, "AB");  // the same 8 x 16 glyphs, whole
+  EXPECT_EQ(half.pixels, expected.pixels);
+}
+
+}  // namespace
+}  // namespace zr3

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/display.h"
@@ -103,7 +103,7 @@ PackedText PackText(uint8_t* destination, size_t capacity, const uint8_t* text,
   PackedText packed;
   if (capacity == 0) return packed;
   packed.bytes = destination;
-  if (capacity < 1 + 8 * static_cast<size_t>(count)) count = 0;
+  if (args == nullptr || capacity < 1 + 8 * static_cast<size_t>(count)) count = 0;
   const size_t text_room = capacity - 1 - 8 * static_cast<size_t>(count);
   size_t n = 0;
   for (const uint8_t* p = text; p != nullptr && *p != 0;) {

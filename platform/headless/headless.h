@@ -12,12 +12,14 @@ namespace platform::headless {
 
 // Virtual clock.
 uint32_t VirtualNow();           // reads without advancing
-void AdvanceClock(uint32_t ms);  // fires periodic timers whose deadlines pass
+void AdvanceClock(uint32_t ms);  // fires the timers and script events whose times it passes
+// Restarts the clock at ms: script times count from here, running timers from now on.
 void SetClock(uint32_t ms);
-void SetPresentCost(uint32_t ms);
+void SetPresentCost(uint32_t ms);  // virtual time each flip or copy onto surface 0 takes
 
-// Input script: "<virtual ms> <verb> <args>" per line, '#' comments. After the last event a
-// quit is posted. Returns false with a message naming the line on a malformed script.
+// Input script: "<virtual ms> <verb> <args>" per line, '#' comments (docs/input-script.md).
+// Times count from the clock start. After the last event a quit is posted. Returns false with
+// a message naming the line on a malformed script; a loaded script replaces the previous one.
 bool LoadInputScript(const std::string& text, std::string* error);
 bool LoadInputScriptFile(const std::string& path, std::string* error);
 // Queues an event at once (tests that drive input directly).
@@ -37,6 +39,7 @@ struct PaletteRecord {
   int first = 0;
   std::vector<PaletteEntry> entries;
 };
+// The latest 2048 of each, oldest first.
 const std::vector<PresentRecord>& Presents();
 const std::vector<PaletteRecord>& PaletteUploads();
 void ClearRecords();

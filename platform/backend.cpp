@@ -10,7 +10,6 @@
 #include "platform/input.h"
 #include "platform/input_state.h"
 #include "platform/surfaces.h"
-#include "platform/system.h"
 
 namespace platform {
 namespace {
@@ -45,7 +44,6 @@ bool StartBackend(const BackendOptions& options, std::string* error) {
     if (error != nullptr) *error = reason.empty() ? "cannot start the display backend" : reason;
     return false;
   }
-  if (!options.data_dir.empty()) SetProgramDirectory(options.data_dir);
   current = std::move(backend);
   current_is_headless = options.headless;
   return true;

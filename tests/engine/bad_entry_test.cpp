@@ -90,6 +90,12 @@ TEST_F(BadEntryTest, ShowsFiveHexNumbersWaitsForAClickAndPresentsAgain) {
   }
 }
 
+TEST_F(BadEntryTest, WithoutADisplayReturnsAtOnce) {
+  ReleaseDraw();
+  ShowBadEntry(0x5003, 0x10, 0x7);  // would wait for a click forever
+  EXPECT_TRUE(platform::headless::Presents().empty());
+}
+
 TEST_F(BadEntryTest, DrawHex8DrawsTheLowDigitsMostSignificantFirst) {
   DrawHex8(0, 29, 0x902B, 4);
   DrawHex8(3, 2, 0x1234, 2);

@@ -185,7 +185,9 @@ TEST_F(PaletteTest, TintsTruncateAndLeaveTheReservedColoursAlone) {
   ResetWorkPalette();
   TintPaletteRange(16, 192, 1.0, target);
   for (int i = 16; i < 208; ++i) {
-    if (i < 96 || i > 111) ASSERT_EQ(Of(WorkPalette[i]), (Rgb3{255, 0, 10})) << i;
+    if (i < 96 || i > 111) {
+      ASSERT_EQ(Of(WorkPalette[i]), (Rgb3{255, 0, 10})) << i;
+    }
   }
   EXPECT_EQ(Of(WorkPalette[15]), Of(BasePalette[15]));
   EXPECT_EQ(Of(WorkPalette[208]), Of(BasePalette[208]));

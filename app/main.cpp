@@ -8,6 +8,7 @@
 #include "platform/backend.h"
 #include "platform/display.h"
 #include "platform/events.h"
+#include "platform/headless/headless.h"
 #include "platform/system.h"
 
 namespace {
@@ -126,6 +127,12 @@ int main(int argc, char** argv) {
   if (!platform::AcquireSingleInstance(data_dir)) return 0;
 
   if (!platform::StartBackend(options.backend, &error)) return Fail(kExitFailure, error);
+  // A headless run without a script has nothing to do: an empty script quits at once.
+  if (options.backend.headless && options.backend.input_script.empty() &&
+      !platform::headless::LoadInputScript("", &error)) {
+    platform::StopBackend();
+    return Fail(kExitFailure, error);
+  }
   if (!platform::OpenDisplay()) {
     platform::StopBackend();
     return Fail(kExitFailure, "cannot open the display");

@@ -52,6 +52,15 @@ void WalkTile(const TileSpan& s, const uint8_t* tile, uint8_t* dst, int pitch,
   }
 }
 
+// The plain opaque tile: whole rows at once.
+void CopyRows(const TileSpan& s, const uint8_t* tile, uint8_t* dst, int pitch) {
+  if (s.width <= 0 || s.height <= 0 || tile == nullptr || dst == nullptr) return;
+  for (int row = 0; row < s.height; ++row) {
+    std::memcpy(dst + static_cast<ptrdiff_t>(s.dst_y + row) * pitch + s.dst_x,
+                tile + (s.src_y + row) * kTileSize + s.src_x, s.width);
+  }
+}
+
 enum class TileKind { Opaque, Remap, Masked };
 
 // The translucent modes: a pixel in 96..127 shades the background through a remap row, any
@@ -80,7 +89,9 @@ void BlitTile(TileKind kind, int x, int y, int mode, const uint8_t* tile, uint8_
       if (!(skip16 && p == kTransparent)) op(p, b);
     });
   };
-  if (mode == kModeNormal) {
+  if (mode == kModeNormal && kind == TileKind::Opaque) {
+    CopyRows(span, tile, dst, pitch);
+  } else if (mode == kModeNormal) {
     if (kind == TileKind::Masked) {
       walk(nullptr, [](uint8_t p, uint8_t& b) { b = BlendTable[p * 256 + b]; });
     } else {

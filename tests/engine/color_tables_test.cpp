@@ -132,6 +132,23 @@ TEST(ColorTables, BlendTableShadingRowsAndFixedEntries) {
   }
 }
 
+TEST(ColorTables, LightTablesAppendColoursAndSearchTheReservedEntriesToo) {
+  GreyFixture();
+  ResetBlendTable();
+  BuildLightTables();
+  // Darkened half-way: 30 -> 50 and 60 -> 128 are new; lightened: 20 -> 227 and 30 -> 177.
+  EXPECT_EQ(Of(BasePalette[128]), (Rgb3{50, 50, 50}));
+  EXPECT_EQ(Of(BasePalette[129]), (Rgb3{128, 128, 128}));
+  EXPECT_EQ(Of(BasePalette[130]), (Rgb3{227, 227, 227}));
+  EXPECT_EQ(Of(BasePalette[131]), (Rgb3{177, 177, 177}));
+  EXPECT_EQ(Of(BasePalette[132]), (Rgb3{0, 0, 0}));
+  EXPECT_EQ(RemapTables[2][20], 100);  // 150, the reserved entry
+  EXPECT_EQ(RemapTables[4][60], 129);  // 128, an appended colour
+  EXPECT_EQ(RemapTables[28][20], 130);
+  for (int c = 0; c < 256; ++c) ASSERT_EQ(BlendTable[11 * 256 + c], c) << c;
+  EXPECT_EQ(LumaTable[129], 128u);
+}
+
 TEST(ColorTables, LumaWeighsRedFiftyNineGreenElevenBlueThirty) {
   FillBase({0, 0, 0});
   const struct {

@@ -12,6 +12,7 @@
 #include "engine/work_areas.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
+#include "tests/support/headless_backend.h"
 
 namespace zr3 {
 namespace {
@@ -26,10 +27,7 @@ uint8_t GlyphPixel(int g, int x, int y) {
 class BadEntryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::BackendOptions options;
-    options.headless = true;
-    std::string error;
-    ASSERT_TRUE(platform::StartBackend(options, &error)) << error;
+    ASSERT_TRUE(StartHeadless());
     Settings.Flip = 1;
     ASSERT_TRUE(InitDraw());
     for (int g = 0; g < 64; ++g) {

@@ -13,6 +13,7 @@
 #include "engine/work_areas.h"
 #include "platform/backend.h"
 #include "platform/display.h"
+#include "tests/support/headless_backend.h"
 
 namespace zr3 {
 namespace {
@@ -170,10 +171,7 @@ TEST(TileBlitters, DitherCountsFromTheFirstVisiblePixelAndOnlyInTranslucentModes
 }
 
 TEST(BlitGlyph16, CopiesOpaqueIntoTheLockedSurfaceAndIgnoresCellsOffTheScreen) {
-  platform::BackendOptions options;
-  options.headless = true;
-  std::string error;
-  ASSERT_TRUE(platform::StartBackend(options, &error)) << error;
+  ASSERT_TRUE(StartHeadless());
   ASSERT_TRUE(InitDraw());
   std::array<uint8_t, 256> block{};
   for (int i = 0; i < 256; ++i) block[i] = static_cast<uint8_t>(i);

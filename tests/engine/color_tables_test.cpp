@@ -6,22 +6,10 @@
 #include <string>
 
 #include "engine/palette.h"
+#include "tests/support/palette_values.h"
 
 namespace zr3 {
 namespace {
-
-struct Rgb3 {
-  int r, g, b;
-  bool operator==(const Rgb3&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Rgb3& c) {
-  return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
-
-Rgb3 Of(const platform::PaletteEntry& e) {
-  return {e.red, e.green, e.blue};
-}
 
 void SetBase(int i, Rgb3 c) {
   BasePalette[i] = {static_cast<uint8_t>(c.r), static_cast<uint8_t>(c.g), static_cast<uint8_t>(c.b),

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
 #include <vector>
 
 #include "engine/frame_step.h"
@@ -15,6 +14,7 @@
 #include "platform/backend.h"
 #include "platform/display.h"
 #include "platform/headless/headless.h"
+#include "tests/support/headless_backend.h"
 
 namespace zr3 {
 namespace {
@@ -22,10 +22,7 @@ namespace {
 class DisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::BackendOptions options;
-    options.headless = true;
-    std::string error;
-    ASSERT_TRUE(platform::StartBackend(options, &error)) << error;
+    ASSERT_TRUE(StartHeadless());
     Settings.Flip = 1;
     HardwareFlag = 1;
   }

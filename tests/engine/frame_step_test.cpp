@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <string>
 #include <vector>
 
 #include "engine/display.h"
@@ -14,6 +13,7 @@
 #include "field/game_state.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
+#include "tests/support/headless_backend.h"
 
 namespace zr3 {
 namespace {
@@ -36,10 +36,7 @@ uint32_t FrameCount() {
 class FrameStepTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::BackendOptions options;
-    options.headless = true;
-    std::string error;
-    ASSERT_TRUE(platform::StartBackend(options, &error)) << error;
+    ASSERT_TRUE(StartHeadless());
     ASSERT_TRUE(AllocWorkAreas());
     HardwareFlag = 0;
     Settings.Flip = 1;

@@ -14,6 +14,7 @@
 #include "platform/events.h"
 #include "platform/headless/headless.h"
 #include "platform/input.h"
+#include "tests/support/headless_backend.h"
 
 namespace zr3 {
 namespace {
@@ -25,12 +26,7 @@ using platform::headless::InjectEvent;
 
 class InputTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    platform::BackendOptions options;
-    options.headless = true;
-    std::string error;
-    ASSERT_TRUE(platform::StartBackend(options, &error)) << error;
-  }
+  void SetUp() override { ASSERT_TRUE(StartHeadless()); }
   void TearDown() override { platform::StopBackend(); }
 
   static void Press(Key k) { InjectEvent({.type = EventType::KeyDown, .key = k}); }

@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
+#include "tests/support/headless_backend.h"
 
 namespace zr3 {
 namespace {
@@ -19,10 +18,7 @@ TEST(Mouse, PointOnScreenBounds) {
 }
 
 TEST(Mouse, GetMousePosFollowsThePointerDevice) {
-  platform::BackendOptions options;
-  options.headless = true;
-  std::string error;
-  ASSERT_TRUE(platform::StartBackend(options, &error)) << error;
+  ASSERT_TRUE(StartHeadless());
   platform::headless::InjectEvent({.type = platform::EventType::MouseMove, .x = 123, .y = 45});
   EXPECT_EQ(GetMousePos().x, 123);
   EXPECT_EQ(GetMousePos().y, 45);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <string>
 
 #include "battle/participants.h"
 #include "engine/color_tables.h"
@@ -14,22 +13,11 @@
 #include "field/game_state.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
+#include "tests/support/headless_backend.h"
+#include "tests/support/palette_values.h"
 
 namespace zr3 {
 namespace {
-
-struct Rgb3 {
-  int r, g, b;
-  bool operator==(const Rgb3&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Rgb3& c) {
-  return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
-
-Rgb3 Of(const platform::PaletteEntry& e) {
-  return {e.red, e.green, e.blue};
-}
 
 void SetBase(int i, Rgb3 c) {
   BasePalette[i].red = static_cast<uint8_t>(c.r);
@@ -49,10 +37,7 @@ Rgb3 Uploaded(const platform::headless::PaletteRecord& rec, int i) {
 class PaletteTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::BackendOptions options;
-    options.headless = true;
-    std::string error;
-    ASSERT_TRUE(platform::StartBackend(options, &error)) << error;
+    ASSERT_TRUE(StartHeadless());
     Settings.Flip = 1;
     Settings.Frame = 0;
     HardwareFlag = 1;

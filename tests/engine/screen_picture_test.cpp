@@ -17,6 +17,7 @@
 #include "platform/backend.h"
 #include "platform/display.h"
 #include "platform/headless/headless.h"
+#include "tests/support/headless_backend.h"
 
 namespace zr3 {
 namespace {
@@ -100,10 +101,7 @@ const PresentMode kPresentModes[] = {{"page flip", 0, 1}, {"copy", 1, 1}};
 class ScreenPictureTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::BackendOptions options;
-    options.headless = true;
-    std::string error;
-    ASSERT_TRUE(platform::StartBackend(options, &error)) << error;
+    ASSERT_TRUE(StartHeadless());
     ASSERT_TRUE(AllocWorkAreas());
     UsePresentMode(kPresentModes[1]);
   }

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
 #include <vector>
 
 #include "platform/backend.h"
 #include "platform/config_store.h"
 #include "platform/events.h"
 #include "platform/headless/headless.h"
+#include "tests/support/headless_backend.h"
 
 namespace zr3 {
 namespace {
@@ -25,12 +25,7 @@ std::vector<uint8_t> Le32(uint32_t v) {
 
 class SettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    platform::BackendOptions options;
-    options.headless = true;
-    std::string error;
-    ASSERT_TRUE(platform::StartBackend(options, &error)) << error;
-  }
+  void SetUp() override { ASSERT_TRUE(StartHeadless()); }
   void TearDown() override { platform::StopBackend(); }
 };
 

@@ -14,6 +14,7 @@
 #include "platform/events.h"
 #include "platform/headless/headless.h"
 #include "platform/input.h"
+#include "tests/support/headless_backend.h"
 
 namespace zr3 {
 namespace {
@@ -27,11 +28,9 @@ using platform::headless::VirtualNow;
 // Starts a fresh headless backend with the display open and the given input script.
 void StartWithScript(const std::string& script) {
   platform::StopBackend();
-  platform::BackendOptions options;
-  options.headless = true;
-  std::string error;
-  ASSERT_TRUE(platform::StartBackend(options, &error)) << error;
+  ASSERT_TRUE(StartHeadless());
   ASSERT_TRUE(platform::OpenDisplay());
+  std::string error;
   ASSERT_TRUE(platform::headless::LoadInputScript(script, &error)) << error;
 }
 

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include "engine/input.h"
 #include "engine/settings.h"
 #include "engine/shell.h"
@@ -12,6 +10,7 @@
 #include "platform/display.h"
 #include "platform/events.h"
 #include "platform/headless/headless.h"
+#include "tests/support/headless_backend.h"
 
 namespace zr3 {
 namespace {
@@ -26,12 +25,7 @@ class TimersTest : public ::testing::Test {
 
   void Start(uint32_t clock_start, uint32_t present_cost) {
     platform::StopBackend();
-    platform::BackendOptions options;
-    options.headless = true;
-    options.clock_start_ms = clock_start;
-    options.present_cost_ms = present_cost;
-    std::string error;
-    ASSERT_TRUE(platform::StartBackend(options, &error)) << error;
+    ASSERT_TRUE(StartHeadlessAt(clock_start, present_cost));
     ASSERT_TRUE(platform::OpenDisplay());
   }
 };

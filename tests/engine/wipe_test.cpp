@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <functional>
-#include <string>
 #include <vector>
 
 #include "engine/display.h"
@@ -18,6 +17,7 @@
 #include "platform/backend.h"
 #include "platform/display.h"
 #include "platform/headless/headless.h"
+#include "tests/support/headless_backend.h"
 
 namespace zr3 {
 namespace {
@@ -113,10 +113,7 @@ Cell Classify(const uint8_t* page, int pitch, int c, int r, int* dither_step) {
 class WipeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::BackendOptions options;
-    options.headless = true;
-    std::string error;
-    ASSERT_TRUE(platform::StartBackend(options, &error)) << error;
+    ASSERT_TRUE(StartHeadless());
     ASSERT_TRUE(AllocWorkAreas());
     Settings.Flip = 1;
     Settings.Frame = 0;

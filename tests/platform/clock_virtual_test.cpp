@@ -2,30 +2,20 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <string>
 #include <vector>
 
-#include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/events.h"
 #include "platform/headless/headless.h"
+#include "tests/support/headless_backend.h"
 
 namespace {
 
 using platform::headless::VirtualNow;
 
-void StartHeadless(uint32_t start_ms, uint32_t present_cost_ms = 0) {
-  platform::BackendOptions options;
-  options.headless = true;
-  options.clock_start_ms = start_ms;
-  options.present_cost_ms = present_cost_ms;
-  std::string error;
-  ASSERT_TRUE(platform::StartBackend(options, &error)) << error;
-}
-
 TEST(VirtualClock, AdvancesOnlyAtDefinedPointsAndWrapsPast32Bits) {
-  StartHeadless(0xFFFFFFFEu);
+  ASSERT_TRUE(StartHeadlessAt(0xFFFFFFFEu));
   EXPECT_EQ(platform::NowMs(), 0xFFFFFFFEu);  // reads, then counts as an idle poll
   EXPECT_EQ(platform::NowMs(), 0xFFFFFFFFu);
   EXPECT_EQ(platform::NowMs(), 0u);
@@ -71,7 +61,7 @@ TEST(VirtualClock, VerticalBlankWaitsForTheNextSixtiethOfASecond) {
 }
 
 TEST(VirtualClock, PeriodicTimersFireAtEachDeadlineAcrossTheWrap) {
-  StartHeadless(0xFFFFFFF0u);
+  ASSERT_TRUE(StartHeadlessAt(0xFFFFFFF0u));
   std::vector<uint32_t> fired;
   const platform::TimerId id =
       platform::StartPeriodicTimer(10, [&] { fired.push_back(VirtualNow()); });
@@ -86,7 +76,7 @@ TEST(VirtualClock, PeriodicTimersFireAtEachDeadlineAcrossTheWrap) {
 }
 
 TEST(VirtualClock, StoppingATimerIsImmediateEvenFromACallback) {
-  StartHeadless(0);
+  ASSERT_TRUE(StartHeadless());
   int a_calls = 0;
   int b_calls = 0;
   platform::TimerId a = 0;
@@ -103,7 +93,7 @@ TEST(VirtualClock, StoppingATimerIsImmediateEvenFromACallback) {
 }
 
 TEST(VirtualClock, ACallbackThatReadsTheClockMovesItOnWithoutRecursing) {
-  StartHeadless(0);
+  ASSERT_TRUE(StartHeadless());
   int depth = 0;
   std::vector<uint32_t> fired;
   platform::StartPeriodicTimer(10, [&] {
@@ -120,7 +110,7 @@ TEST(VirtualClock, ACallbackThatReadsTheClockMovesItOnWithoutRecursing) {
 }
 
 TEST(VirtualClock, PresentsCostTheConfiguredTime) {
-  StartHeadless(100, 7);
+  ASSERT_TRUE(StartHeadlessAt(100, 7));
   ASSERT_TRUE(platform::OpenDisplay());
   const platform::Rect screen{0, 0, platform::kScreenWidth, platform::kScreenHeight};
   struct Step {

@@ -12,6 +12,7 @@
 #include "platform/display.h"
 #include "platform/headless/headless.h"
 #include "posix_test_dir.h"
+#include "tests/support/headless_backend.h"
 
 namespace {
 
@@ -51,10 +52,8 @@ class RecordedFrames : public TempDirTest {
  protected:
   void Start(const std::string& record_dir) {
     platform::BackendOptions options;
-    options.headless = true;
     options.record_frames_dir = record_dir;
-    std::string error;
-    ASSERT_TRUE(platform::StartBackend(options, &error)) << error;
+    ASSERT_TRUE(StartHeadless(options));
     ASSERT_TRUE(platform::OpenDisplay());
   }
 };

@@ -11,20 +11,13 @@
 #include "platform/headless/headless.h"
 #include "platform/input.h"
 #include "posix_test_dir.h"
+#include "tests/support/headless_backend.h"
 
 namespace {
 
 using platform::Event;
 using platform::EventType;
 using platform::Key;
-
-void StartHeadless(uint32_t start_ms) {
-  platform::BackendOptions options;
-  options.headless = true;
-  options.clock_start_ms = start_ms;
-  std::string error;
-  ASSERT_TRUE(platform::StartBackend(options, &error)) << error;
-}
 
 struct Received {
   uint32_t at;  // virtual ms since the clock start
@@ -75,7 +68,7 @@ TEST(InputScript, MalformedLinesAreRefusedNamingTheLine) {
 
 TEST(InputScript, EventsTakeEffectWhenTheClockReachesTheirTime) {
   const uint32_t start = 0xFFFFFFF8u;  // the events cross the 2^32 wrap
-  StartHeadless(start);
+  ASSERT_TRUE(StartHeadlessAt(start));
   platform::SleepMs(3);  // times count from the clock start, not from the load
   ASSERT_TRUE(
       platform::headless::LoadInputScript("# a comment, then a blank line\n"
@@ -117,7 +110,7 @@ TEST(InputScript, EventsTakeEffectWhenTheClockReachesTheirTime) {
 }
 
 TEST(InputScript, KeyTapReleasesOneMillisecondLaterBeforeLaterLines) {
-  StartHeadless(0);
+  ASSERT_TRUE(StartHeadless());
   ASSERT_TRUE(
       platform::headless::LoadInputScript("3 key-tap space\n3 key-down 1\n4 key-up 1", nullptr));
   const std::vector<Received> got = PollUntilQuit(0);
@@ -137,7 +130,7 @@ TEST(InputScript, KeyTapReleasesOneMillisecondLaterBeforeLaterLines) {
 }
 
 TEST(InputScript, AnEmptyScriptStillEndsWithQuit) {
-  StartHeadless(50);
+  ASSERT_TRUE(StartHeadlessAt(50));
   ASSERT_TRUE(platform::headless::LoadInputScript("# nothing\n", nullptr));
   const std::vector<Received> got = PollUntilQuit(50);
   ASSERT_EQ(got.size(), 1u);
@@ -145,7 +138,7 @@ TEST(InputScript, AnEmptyScriptStillEndsWithQuit) {
 }
 
 TEST(InputScript, AJoystickAppearsOnlyWhenTheScriptUsesOne) {
-  StartHeadless(0);
+  ASSERT_TRUE(StartHeadless());
   ASSERT_TRUE(platform::headless::LoadInputScript("2 key-down up", nullptr));
   EXPECT_EQ(platform::JoystickCount(), 0);
   platform::JoystickState state;

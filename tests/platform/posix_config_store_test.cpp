@@ -7,6 +7,7 @@
 #include "platform/backend.h"
 #include "platform/config_store.h"
 #include "tests/platform/posix_test_dir.h"
+#include "tests/support/headless_backend.h"
 
 namespace {
 
@@ -37,10 +38,7 @@ void ExpectSamples() {
 }
 
 TEST_F(ConfigStore, HeadlessKeepsTypedValuesInMemoryAndIgnoresCase) {
-  platform::BackendOptions options;
-  options.headless = true;
-  std::string error;
-  ASSERT_TRUE(platform::StartBackend(options, &error)) << error;
+  ASSERT_TRUE(StartHeadless());
   setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
   for (const auto& [name, value] : kSamples) EXPECT_TRUE(platform::WriteValue(kKey, name, value));
   ExpectSamples();

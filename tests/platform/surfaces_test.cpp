@@ -4,13 +4,12 @@
 #include <array>
 #include <cstring>
 #include <numeric>
-#include <string>
 #include <vector>
 
-#include "platform/backend.h"
 #include "platform/display.h"
 #include "platform/events.h"
 #include "platform/headless/headless.h"
+#include "tests/support/headless_backend.h"
 
 namespace {
 
@@ -21,10 +20,7 @@ constexpr Rect kScreen{0, 0, platform::kScreenWidth, platform::kScreenHeight};
 class Surfaces : public testing::Test {
  protected:
   void SetUp() override {
-    platform::BackendOptions options;
-    options.headless = true;
-    std::string error;
-    ASSERT_TRUE(platform::StartBackend(options, &error)) << error;
+    ASSERT_TRUE(StartHeadless());
     ASSERT_TRUE(platform::OpenDisplay());
   }
 

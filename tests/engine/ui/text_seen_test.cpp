@@ -12,6 +12,7 @@
 #include "platform/backend.h"
 #include "platform/display.h"
 #include "platform/headless/headless.h"
+#include "tests/support/headless_backend.h"
 
 namespace zr3 {
 namespace {
@@ -46,10 +47,7 @@ TEST(TextSeen, JapaneseFromTheRealFontsInARecordedFrame) {
       !std::filesystem::exists("/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf")) {
     GTEST_SKIP() << "IPA fonts are not installed (scripts/deps.sh installs them)";
   }
-  platform::BackendOptions options;
-  options.headless = true;
-  std::string error;
-  ASSERT_TRUE(platform::StartBackend(options, &error)) << error;
+  ASSERT_TRUE(StartHeadless());
   ASSERT_TRUE(InitDraw());
   ASSERT_TRUE(InitFonts());
   const std::vector<platform::PaletteEntry> palette = TextPalette();

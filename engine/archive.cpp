@@ -93,7 +93,7 @@ std::optional<uint32_t> ReadEntry(std::span<uint8_t> destination, int32_t id,
     ReportBadEntry(id, "no such entry");
     return std::nullopt;
   }
-  if (destination.data() == nullptr || where->size > destination.size()) {
+  if (where->size > destination.size()) {
     ReportBadEntry(id, "larger than its destination");
     return std::nullopt;
   }

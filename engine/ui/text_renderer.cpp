@@ -324,12 +324,13 @@ Pen TextRenderer::DrawArgString(Pen pen, const uint8_t* text) {
 
 Pen TextRenderer::DrawControl(Pen pen, uint8_t code) {
   if (code == 0x01 || code == 0x0A) {
-    // The line start moves down by whole lines until it lies behind the pen (as an address).
+    // The line start moves down by whole lines, at least one, until it is no longer before the
+    // pen (as an address): a pen that already stands at the start of a later line stays there.
     const int32_t line_height = kGlyphMetrics[size_].line_height;
     const int64_t step = static_cast<int64_t>(line_height) * pen.pitch;
     const int64_t behind =
         AddressOf(pen.x, pen.y, pen.pitch) - AddressOf(line_start_.x, line_start_.y, pen.pitch);
-    const int64_t lines = step > 0 && behind >= 0 ? behind / step + 1 : 1;
+    const int64_t lines = step > 0 && behind > step ? (behind + step - 1) / step : 1;
     const int64_t y = line_start_.y + lines * line_height;
     line_start_.y = static_cast<int32_t>(std::min<int64_t>(y, INT32_MAX / 2));
     return line_start_;

@@ -203,16 +203,23 @@ TEST_F(TextTest, NewLinesStepByTheLineHeightOfTheSize) {
 }
 
 TEST_F(TextTest, ANewLineMovesBelowANestedTextThatSpannedLines) {
-  const std::string nested =
-      "A\x01\x01"
-      "B";
-  Canvas canvas;
-  const Pen end = Draw(canvas, 8, 8,
-                       "%s\x01"
-                       "C",
-                       {PointerArg(nested.c_str())});
-  EXPECT_EQ(end.y, 8 + 3 * 20);
-  EXPECT_EQ(end.x, 8 + 8);
+  struct Case {
+    const char* nested;
+    int lines;  // where the parent's new line puts "C", in lines below the start
+  };
+  for (const Case& c : {Case{"A\x01\x01"
+                             "B",
+                             3},
+                        Case{"A\x01", 1},  // the nested text already stands at a line start
+                        Case{"A\x01\x01", 2}, Case{"", 1}}) {
+    Canvas canvas;
+    const Pen end = Draw(canvas, 8, 8,
+                         "%s\x01"
+                         "C",
+                         {PointerArg(c.nested)});
+    EXPECT_EQ(end.y, 8 + c.lines * 20) << c.nested;
+    EXPECT_EQ(end.x, 8 + 8) << c.nested;
+  }
 }
 
 TEST_F(TextTest, NestedTextIsDrawnAtSize0AndTheParentKeepsItsSize) {

@@ -123,6 +123,49 @@ TEST_F(PaletteTest, FullFadesUploadOncePerStepAndEndAtTheBaseColours) {
   EXPECT_EQ(Uploaded(Uploads()[24], 20), (Rgb3{100, 50, 28}));
 }
 
+// Each timed effect paces its steps by its own timer: two uploads lie at least that timer apart
+// and, with the wait for the vertical blank (and a few ms the virtual clock spends on reading
+// itself), less than one display frame more.
+TEST_F(PaletteTest, TimedEffectsPaceEachUploadByTheirTimer) {
+  constexpr uint32_t kSlack = 17 + 2;
+  const struct {
+    const char* name;
+    std::function<void()> run;
+    int start_level;
+    uint32_t timer_ms;
+  } cases[] = {
+      {"FadeOut(0)", [] { FadeOut(0); }, 16, 34},  // the frame timer for 1 frame: 2 x 17 ms
+      {"FadeIn(0)", [] { FadeIn(0); }, 16, 34},
+      {"FadeOutRange", [] { FadeOutRange(16, 192, 0); }, 16, 51},  // 2 frames: 3 x 17 ms
+      {"FadeInRange", [] { FadeInRange(16, 192); }, 0, 51},
+      {"FlashWhiteIn", [] { FlashWhiteIn(); }, 16, 80},  // timer C for 5 x 16 ms
+      {"FlashWhiteOut", [] { FlashWhiteOut(); }, 16, 80},
+      {"FlashToColor", [] { FlashToColor(Rgb(0, 0, 255)); }, 16, 16},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PaletteLevel = c.start_level;
+    platform::headless::ClearRecords();
+    c.run();
+    ASSERT_GT(Uploads().size(), 3u);
+    for (size_t k = 1; k < Uploads().size(); ++k) {
+      const uint32_t gap = Uploads()[k].time_ms - Uploads()[k - 1].time_ms;
+      EXPECT_GE(gap, c.timer_ms) << "upload " << k;
+      EXPECT_LT(gap, c.timer_ms + kSlack) << "upload " << k;
+    }
+  }
+  // The smooth fades upload at a vertical blank inside each of their 48 steps of 32 ms (timer C
+  // for 2), so only the whole run is bounded.
+  for (auto run : {FadeOutToBlackSmooth, FadeInFromBlackSmooth}) {
+    platform::headless::ClearRecords();
+    run();
+    ASSERT_EQ(Uploads().size(), 49u);
+    const uint32_t total = Uploads().back().time_ms - Uploads().front().time_ms;
+    EXPECT_GE(total, 48u * 32u);
+    EXPECT_LT(total, 48u * (32u + 2u) + 17u);
+  }
+}
+
 TEST_F(PaletteTest, RangeFadesStepFromTheStoredLevel) {
   PaletteLevel = 4;
   FadeOutRange(16, 192, 8);  // raises the level to 8 and shows that one level

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "engine/log.h"
+
 namespace zr3 {
 namespace {
 
@@ -39,6 +46,30 @@ TEST(GameMode, PushOntoAFullStackIsIgnored) {
     if (expected == 0) break;
   }
   EXPECT_EQ(PopControlLayer(), 0u);
+}
+
+TEST(GameMode, StackMisuseIsLoggedOnlyOnce) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(::testing::TempDir()) / "zr3_game_mode_log";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::current_path(dir);
+  LogEnabled = 1;
+  OpenDebugLog();
+  ResetControlLayer(0);
+  for (uint32_t layer = 1; layer <= 18; ++layer) PushControlLayer(layer);
+  for (int i = 0; i < 18; ++i) PopControlLayer();
+  CloseDebugLog();
+
+  std::ifstream in(dir / "ZR3TXT.LOG", std::ios::binary);
+  const std::string log(std::istreambuf_iterator<char>(in), {});
+  const auto count = [&log](const std::string& what) {
+    size_t n = 0;
+    for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("PushControlLayer"), 1u);
+  EXPECT_EQ(count("PopControlLayer"), 1u);
 }
 
 }  // namespace

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "engine/log.h"
 #include "engine/mouse.h"
 #include "engine/settings.h"
 #include "engine/shell.h"
@@ -306,7 +310,20 @@ TEST_F(InputTest, JoystickDeadZoneAndButtons) {
 }
 
 TEST_F(InputTest, NoJoystickMeansNoJoystickInput) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(::testing::TempDir()) / "zr3_input_log";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::current_path(dir);
+  LogEnabled = 1;
+  OpenDebugLog();
   EXPECT_FALSE(InitJoyStick());
+  CloseDebugLog();
+  std::ifstream in(dir / "ZR3TXT.LOG", std::ios::binary);
+  const std::string log(std::istreambuf_iterator<char>(in), {});
+  // Three pieces, each followed by its zero byte.
+  const std::string pieces = std::string("JoyStickNum = ") + '\0' + "0" + '\0' + "\n" + '\0';
+  EXPECT_NE(log.find(pieces), std::string::npos);
   Settings.Joystick = 1;
   JoystickAvailable = 1;
   EXPECT_EQ(ReadJoyStick(), 0);

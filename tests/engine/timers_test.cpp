@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "engine/input.h"
+#include "engine/log.h"
 #include "engine/settings.h"
 #include "engine/shell.h"
 #include "field/game_state.h"
@@ -10,6 +17,7 @@
 #include "platform/display.h"
 #include "platform/events.h"
 #include "platform/headless/headless.h"
+#include "platform/input.h"
 #include "tests/support/headless_backend.h"
 
 namespace zr3 {
@@ -192,6 +200,57 @@ TEST_F(TimersTest, HeldKeyDoesNotSkipUntilAWaitEndsWithNothingPressed) {
   EXPECT_GE(wait(&bits), kLength);  // and disarms it
 }
 
+TEST_F(TimersTest, PresentingWaitsShowAFrameEveryFourMsAndOnlyConfirmOrCancelEndsThem) {
+  struct Case {
+    const char* name;
+    const char* script;
+    bool or_key;
+    uint32_t min_ms, max_ms;
+    uint16_t bits;
+  };
+  const Case cases[] = {
+      {"present", "", false, 64, 72, 0},
+      {"present ignores keys", "20 key-down return\n", false, 64, 72, 0},
+      {"or key, nothing pressed", "", true, 64, 72, 0},
+      {"or key, a direction", "20 key-down up\n", true, 64, 72, 0},
+      {"or key, confirm", "20 key-down return\n", true, 20, 28, kInputConfirm},
+      {"or key, cancel", "30 key-down escape\n", true, 30, 38, kInputCancel},
+  };
+  for (const Case& c : cases) {
+    Start(0, 0);
+    std::string error;
+    ASSERT_TRUE(
+        platform::headless::LoadInputScript(std::string(c.script) + "100000 quit\n", &error))
+        << error;
+    platform::headless::ClearRecords();
+    const uint32_t t0 = VirtualNow();
+    StartTimerC(4);  // 64 ms
+    uint16_t bits = 0;
+    if (c.or_key) {
+      bits = WaitTimerCOrKey();
+    } else {
+      WaitTimerCPresent();
+    }
+    const uint32_t took = VirtualNow() - t0;
+    EXPECT_GE(took, c.min_ms) << c.name;
+    EXPECT_LE(took, c.max_ms) << c.name;
+    EXPECT_EQ(bits & (kInputConfirm | kInputCancel), c.bits) << c.name;
+    // One present at the start, then one per slice of at least 4 ms.
+    const std::vector<platform::headless::PresentRecord>& presents = platform::headless::Presents();
+    ASSERT_FALSE(presents.empty()) << c.name;
+    EXPECT_LE(presents.size(), took / 4 + 1) << c.name;
+    EXPECT_GE(presents.size(), took / 6) << c.name;
+    for (size_t i = 1; i < presents.size(); ++i) {
+      EXPECT_GE(presents[i].time_ms - presents[i - 1].time_ms, 4u) << c.name << " present " << i;
+    }
+    // The key state outlives the backend: the next case starts with nothing held.
+    for (platform::Key k : {platform::Key::Return, platform::Key::Up, platform::Key::Escape}) {
+      platform::ReleaseKey(k);
+    }
+    for (uint32_t& counter : InputRepeat) counter = 0;
+  }
+}
+
 TEST_F(TimersTest, MeasureFrameRateKeepsEightToSixteen) {
   struct Case {
     uint32_t period;
@@ -210,6 +269,28 @@ TEST_F(TimersTest, MeasureFrameRateKeepsEightToSixteen) {
     EXPECT_EQ(Settings.Frame, 2u);
     EXPECT_EQ(Settings.Flip, 1u);
   }
+}
+
+TEST_F(TimersTest, MeasureFrameRateLogsTheCountAndThePeriod) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(::testing::TempDir()) / "zr3_timers_log";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::current_path(dir);
+  Start(0, 9);
+  platform::headless::ClearRecords();
+  LogEnabled = 1;
+  OpenDebugLog();
+  MeasureFrameRate();
+  CloseDebugLog();
+  const std::string count = std::to_string(platform::headless::Presents().size() - 1 - 36);
+  std::ifstream in(dir / "ZR3TXT.LOG", std::ios::binary);
+  const std::string log(std::istreambuf_iterator<char>(in), {});
+  using namespace std::string_literals;
+  // CP932 "フレームレート = ", each piece followed by its zero byte.
+  const std::string expected = "\x83t\x83\x8C\x81[\x83\x80\x83\x8C\x81[\x83g = \0"s + count +
+                               "\0\n\0FlameSpeed = \0"s + "10\0\n\0"s;
+  EXPECT_NE(log.find(expected), std::string::npos);
 }
 
 TEST_F(TimersTest, MeasureFrameRateCountsPresentsAcrossTheClockWrap) {

@@ -8,8 +8,9 @@ cmake --build build-test
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
-ctest --test-dir build-test --output-on-failure -j "$(nproc)" || status=$?
 if [ -x scripts/fuzz-smoke.sh ]; then
   scripts/fuzz-smoke.sh || status=$?
 fi
+# ctest last, so that its summary closes the output.
+ctest --test-dir build-test --output-on-failure -j "$(nproc)" || status=$?
 exit $status

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -83,12 +84,26 @@ SdlBackend::~SdlBackend() {
   if (sdl_started_) SDL_Quit();
 }
 
+// With no display reachable SDL falls back to a driver that shows nothing, and the program
+// would run on unseen; only a driver asked for by name (tests use "dummy") may be such a one.
+bool ShowsNothingUnasked() {
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (asked != nullptr && asked[0] != '\0') return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr &&
+         (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
 bool SdlBackend::Start(std::string* error) {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     *error = std::string("cannot start the SDL video driver: ") + SDL_GetError();
     return false;
   }
   sdl_started_ = true;
+  if (ShowsNothingUnasked()) {
+    *error = "no display to open a window on (is DISPLAY or WAYLAND_DISPLAY set?)";
+    return false;
+  }
   // Without a joystick subsystem the game simply sees no joystick.
   joysticks_ = std::make_unique<Joysticks>();
   return true;

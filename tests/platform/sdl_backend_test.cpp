@@ -1,6 +1,7 @@
 // The SDL backend under SDL's dummy video driver: no display needed.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -268,6 +269,25 @@ TEST_F(SdlBackendTest, EventsPostedFromAnotherThreadArrive) {
   EXPECT_EQ(got[0].type, EventType::Notify);
   EXPECT_EQ(got[0].code, 7u);
   EXPECT_EQ(got[0].param1, 8u);
+}
+
+// No display server and no driver named: SDL would fall back to a driver that shows nothing
+// and the program would run on unseen, so the backend refuses to start.
+TEST(SdlBackendStart, WithoutADisplayTheBackendRefusesToStart) {
+  char runtime[] = "/tmp/zr3-sdl-XXXXXX";  // an empty runtime directory: no Wayland socket
+  ASSERT_NE(mkdtemp(runtime), nullptr);
+  setenv("XDG_RUNTIME_DIR", runtime, 1);
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) unsetenv(name);
+  BackendOptions options;
+  std::string error;
+  const bool started = StartBackend(options, &error);
+  const std::string driver = started ? SDL_GetCurrentVideoDriver() : "";
+  StopBackend();
+  rmdir(runtime);
+  // A console with its own graphics device (KMS) is a real display.
+  if (started && driver != "offscreen" && driver != "dummy") GTEST_SKIP() << driver;
+  EXPECT_FALSE(started) << driver;
+  EXPECT_NE(error.find("no display"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/palette.h"
 #include "engine/work_areas.h"
 #include "platform/system.h"
+#include "tests/support/temp_dir.h"
 #include "tools/archive_writer.h"
 #include "tools/stream_encoder.h"
 
@@ -30,14 +31,11 @@ Bytes Concat(const Bytes& a, const Bytes& b) {
 }
 
 // Archive 5 of fixture entries, in a program directory of the test's own.
-class ArchiveTest : public ::testing::Test {
+class ArchiveTest : public TempDirTest {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(::testing::TempDir()) / (std::string("zr3_archive_") + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    platform::SetProgramDirectory(dir_.string() + "/");
+    TempDirTest::SetUp();
+    platform::SetProgramDirectory(dir_);
     ASSERT_TRUE(AllocWorkAreas());
 
     for (int i = 0; i < 1024; ++i) palette_.push_back(static_cast<uint8_t>(i * 7));
@@ -55,10 +53,9 @@ class ArchiveTest : public ::testing::Test {
   }
 
   void WriteArchive(int number, const Bytes& bytes) {
-    ASSERT_TRUE(tools::WriteFileBytes((dir_ / tools::ArchiveFileName(number)).string(), bytes));
+    ASSERT_TRUE(tools::WriteFileBytes(At(tools::ArchiveFileName(number)), bytes));
   }
 
-  fs::path dir_;
   Bytes palette_;
   Bytes picture_;
   std::vector<Bytes> entries_;

@@ -5,24 +5,16 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include "tests/support/temp_dir.h"
 
 namespace zr3 {
 namespace {
 
 namespace fs = std::filesystem;
 
-class FileTest : public ::testing::Test {
+class FileTest : public TempDirTest {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(::testing::TempDir()) / (std::string("zr3_file_") + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-
-  std::string PathOf(const char* name) const { return (dir_ / name).string(); }
-
-  fs::path dir_;
+  std::string PathOf(const char* name) const { return At(name); }
 };
 
 std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
@@ -65,8 +57,8 @@ TEST_F(FileTest, OpenCloseStateRules) {
   EXPECT_FALSE(file.OpenRead(PathOf("a.bin")));
   EXPECT_EQ(file.Write("b", 1), 1u);
   file.Close();
-  EXPECT_FALSE(fs::exists(dir_ / "b.bin"));
-  EXPECT_EQ(fs::file_size(dir_ / "a.bin"), 2u);
+  EXPECT_FALSE(fs::exists(At("b.bin")));
+  EXPECT_EQ(fs::file_size(At("a.bin")), 2u);
 
   ASSERT_TRUE(file.OpenRead(PathOf("a.bin")));  // allowed again after Close
   EXPECT_EQ(file.Read(nullptr, 0), 0u);
@@ -83,8 +75,8 @@ TEST_F(FileTest, DosTimeKeepsTwoSecondSteps) {
   ASSERT_TRUE(file.OpenWrite(PathOf("t.bin")));
   file.Close();
   const std::time_t when = LocalTime(2024, 5, 6, 13, 45, 59);
-  fs::last_write_time(dir_ / "t.bin", std::chrono::file_clock::from_sys(
-                                          std::chrono::system_clock::from_time_t(when)));
+  fs::last_write_time(
+      At("t.bin"), std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(when)));
   ASSERT_TRUE(file.OpenRead(PathOf("t.bin")));
   FileDosTime t;
   t.day_of_week = 77;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/system.h"
+#include "tests/support/temp_dir.h"
 
 namespace zr3 {
 namespace {
@@ -16,13 +17,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // Runs the test inside a fresh directory of its own: the log is written to the current one.
-class DebugLogTest : public ::testing::Test {
+class DebugLogTest : public TempDirTest {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(::testing::TempDir()) / (std::string("zr3_log_") + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    TempDirTest::SetUp();
     fs::current_path(dir_);
     ::unsetenv("LOG_ID");
     ::setenv("LOGNAME", "tester", 1);
@@ -35,8 +33,6 @@ class DebugLogTest : public ::testing::Test {
   }
 
   static std::string Piece(const std::string& text) { return text + '\0'; }
-
-  fs::path dir_;
 };
 
 // CP932 bytes of the header lines.
@@ -99,9 +95,9 @@ TEST_F(DebugLogTest, LogIdNamesTheFileUnlessItCouldLeaveTheDirectory) {
     ::setenv("LOG_ID", c.id, 1);
     OpenDebugLog();
     CloseDebugLog();
-    EXPECT_TRUE(fs::exists(dir_ / c.name));
+    EXPECT_TRUE(fs::exists(At(c.name)));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
-    fs::remove(dir_ / c.name);
+    fs::remove(At(c.name));
   }
 }
 

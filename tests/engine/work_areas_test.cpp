@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/log.h"
+#include "tests/support/temp_dir.h"
 
 namespace zr3 {
 namespace {
@@ -59,24 +60,19 @@ std::string MemoryLine(const std::string& what, uint32_t total, uint32_t size) {
   return Piece(what + numbers);
 }
 
-class WorkAreasTest : public ::testing::Test {
+class WorkAreasTest : public TempDirTest {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(::testing::TempDir()) / (std::string("zr3_work_") + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    TempDirTest::SetUp();
     fs::current_path(dir_);
   }
 
   std::string LogBytes() {
-    std::ifstream in(dir_ / "ZR3TXT.LOG", std::ios::binary);
+    std::ifstream in(At("ZR3TXT.LOG"), std::ios::binary);
     std::string all(std::istreambuf_iterator<char>(in), {});
     const size_t body = all.find(Piece(kAreas[0].label));  // past the header
     return body == std::string::npos ? std::string() : all.substr(body);
   }
-
-  fs::path dir_;
 };
 
 TEST_F(WorkAreasTest, AllocationAndReleaseLogEveryAreaInOrder) {
@@ -140,7 +136,7 @@ TEST_F(WorkAreasTest, MemBlockRefusesASecondAllocAndIgnoresAFreeOfNothing) {
   EXPECT_EQ(MemTotal, 0u);
   CloseDebugLog();
 
-  std::ifstream in(dir_ / "ZR3TXT.LOG", std::ios::binary);
+  std::ifstream in(At("ZR3TXT.LOG"), std::ios::binary);
   const std::string all(std::istreambuf_iterator<char>(in), {});
   const std::string lines = MemoryLine(kAllocated, 100, 100) + MemoryLine(kReleased, 0, 100) +
                             Piece(";--- End of debug log ------------------------------\n");

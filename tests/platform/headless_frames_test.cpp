@@ -11,7 +11,7 @@
 #include "platform/backend.h"
 #include "platform/display.h"
 #include "platform/headless/headless.h"
-#include "posix_test_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/headless_backend.h"
 
 namespace {

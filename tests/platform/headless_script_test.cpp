@@ -10,7 +10,7 @@
 #include "platform/events.h"
 #include "platform/headless/headless.h"
 #include "platform/input.h"
-#include "posix_test_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/headless_backend.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/backend.h"
 #include "platform/config_store.h"
-#include "tests/platform/posix_test_dir.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/headless_backend.h"
 
 namespace {

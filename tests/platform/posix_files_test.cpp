@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "tests/platform/posix_test_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "platform/files.h"
 #include "platform/system.h"
-#include "tests/platform/posix_test_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

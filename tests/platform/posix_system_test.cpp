@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "platform/system.h"
-#include "tests/platform/posix_test_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 

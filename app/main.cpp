@@ -5,11 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "cutscene/demo_player.h"
+#include "field/field_hooks.h"
 #include "platform/backend.h"
 #include "platform/display.h"
 #include "platform/events.h"
 #include "platform/headless/headless.h"
 #include "platform/system.h"
+#include "sound/bgm.h"
 
 namespace {
 
@@ -101,6 +104,13 @@ void RunUntilQuit() {
   }
 }
 
+// The engine calls up into the game layers only through the hooks they install here.
+void InstallHooks() {
+  zr3::InstallSoundHooks();
+  zr3::InstallFieldHooks();
+  zr3::InstallCutsceneHooks();
+}
+
 int Fail(int status, const std::string& message) {
   std::fprintf(stderr, "zr3: %s\n", message.c_str());
   return status;
@@ -109,6 +119,7 @@ int Fail(int status, const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  InstallHooks();
   Options options;
   std::string error;
   if (!ParseOptions(argc, argv, &options, &error)) return Fail(kExitUsage, error);

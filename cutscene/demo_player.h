@@ -14,4 +14,7 @@ class DemoPlayer {
 // The one player every cut-scene plays in.
 extern DemoPlayer GlobalDemoPlayer;
 
+// Tells the global player when the program is switched to or away from.
+void InstallCutsceneHooks();
+
 }  // namespace zr3

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "field/game_state.h"
+#include "state/game_state.h"
 
 namespace zr3 {
 

@@ -1,11 +1,13 @@
 #include "engine/display.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 
 #include "engine/frame_step.h"
 #include "engine/game_mode.h"
+#include "engine/hooks.h"
 #include "engine/log.h"
 #include "engine/palette.h"
 #include "engine/screen_picture.h"
@@ -14,9 +16,6 @@
 #include "engine/timers.h"
 #include "engine/ui/pointer.h"
 #include "engine/ui/window_list.h"
-#include "field/display_list.h"
-#include "field/status_panels.h"
-#include "field/world_map.h"
 #include "platform/display.h"
 
 namespace zr3 {
@@ -73,15 +72,38 @@ void PresentOnBothPages() {
 }
 
 void RepaintScene(bool with_render, bool with_panels) {
-  ResetDispWork();
+  Hooks.reset_disp_work();
   ClearSurface(1);
   CopyPictureToSurface(1);
   if (with_render && RenderCallback) RenderCallback();
   DrawWindows();
-  if (with_panels) DrawPartyStatus();
+  if (with_panels) Hooks.draw_party_status();
+}
+
+void RepaintPlay() {
+  RepaintScene(true, true);
+}
+void RepaintStill() {
+  RepaintScene(false, false);
+}
+void RepaintBlank() {
+  ClearSurface(1);
+}
+
+void RepaintWorldMap() {
+  Hooks.reset_disp_work();
+  ClearSurface(1);
+  CopyPictureToSurface(1);
+  Hooks.draw_party_status();
+  Hooks.centre_map_on_party();
 }
 
 }  // namespace
+
+std::array<RepaintFunction, kGameModeCount> ModeRepaint = {
+    nullptr,      RepaintPlay, RepaintPlay,     RepaintBlank, RepaintPlay,
+    RepaintStill, RepaintPlay, RepaintWorldMap, RepaintPlay,
+};
 
 bool InitDraw() {
   if (!SetDisplayMode(60)) {
@@ -194,30 +216,8 @@ bool RedrawScreen() {
   for (int id = 0; id < platform::kFixedSurfaces; ++id) {
     if (!platform::Restore(id)) return false;
   }
-  switch (GameMode) {
-    case 1:
-    case 2:
-    case 4:
-    case 6:
-    case 8:
-      RepaintScene(true, true);
-      break;
-    case 3:
-      ClearSurface(1);
-      break;
-    case 5:
-      RepaintScene(false, false);
-      break;
-    case 7:
-      ResetDispWork();
-      ClearSurface(1);
-      CopyPictureToSurface(1);
-      DrawPartyStatus();
-      CentreMapOnParty();
-      break;
-    default:
-      return true;
-  }
+  if (GameMode >= ModeRepaint.size() || ModeRepaint[GameMode] == nullptr) return true;
+  ModeRepaint[GameMode]();
   PresentOnBothPages();
   if (GameMode == 3) DemoRestartFlag = 1;
   return true;

@@ -2,6 +2,8 @@
 // presents and the repaint after a display loss.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/types.h"
@@ -50,6 +52,13 @@ void Present();
 void PresentWithCursor();
 void PresentAndStartWaitB(uint16_t n);
 void PresentAndStartFrameWait(uint16_t n);
+
+// The repaint of each GameMode after a display loss. The engine's entries draw what it owns and
+// reach the game layers through the hooks; a game layer may install an entry of its own. An empty
+// entry (mode 0, start-up) leaves the screen alone.
+using RepaintFunction = void (*)();
+constexpr size_t kGameModeCount = 9;
+extern std::array<RepaintFunction, kGameModeCount> ModeRepaint;
 
 // Restores lost surfaces and repaints the screen of the current GameMode; false while the
 // display is still away.

@@ -7,7 +7,7 @@
 #include "engine/ui/pointer.h"
 #include "engine/ui/window_list.h"
 #include "engine/work_areas.h"
-#include "field/game_state.h"
+#include "state/game_state.h"
 
 namespace zr3 {
 

@@ -10,8 +10,8 @@
 #include "engine/timers.h"
 #include "engine/ui/pointer.h"
 #include "engine/ui/window.h"
-#include "field/game_state.h"
 #include "platform/input.h"
+#include "state/game_state.h"
 
 namespace zr3 {
 

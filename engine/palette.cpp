@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <span>
 
-#include "battle/participants.h"
 #include "engine/color_tables.h"
 #include "engine/timers.h"
-#include "field/game_state.h"
 #include "platform/display.h"
+#include "state/battle_state.h"
+#include "state/game_state.h"
 
 namespace zr3 {
 

@@ -6,12 +6,12 @@
 #include "engine/color_tables.h"
 #include "engine/display.h"
 #include "engine/frame_step.h"
+#include "engine/hooks.h"
 #include "engine/timers.h"
 #include "engine/ui/pointer.h"
 #include "engine/ui/window.h"
 #include "engine/ui/window_list.h"
 #include "engine/work_areas.h"
-#include "field/display_list.h"
 
 namespace zr3 {
 
@@ -209,7 +209,7 @@ void DissolveToPicture() {
 
 void TransitionWithWindows() {
   CloseAutoWindows();
-  ResetDispWork();
+  Hooks.reset_disp_work();
   for (int pass = 0; pass < 2; ++pass) {
     RestoreMouseCursor(1);
     if (RenderCallback) RenderCallback();

@@ -1,13 +1,12 @@
 #include "engine/shell.h"
 
-#include "cutscene/demo_player.h"
 #include "engine/control_code.h"
 #include "engine/display.h"
+#include "engine/hooks.h"
 #include "engine/input.h"
 #include "engine/screenshot.h"
 #include "engine/timers.h"
 #include "platform/display.h"
-#include "sound/bgm.h"
 
 namespace zr3 {
 
@@ -52,7 +51,7 @@ void WndProc(const platform::Event& event) {
       RedrawScreen();
       break;
     case EventType::Activate:
-      GlobalDemoPlayer.OnActivateApp(event.active ? 1 : 0);
+      Hooks.activate_app(event.active);
       break;
     case EventType::KeyDown:
       if (event.key == platform::Key::NumLock) ReleaseArrowKeys();
@@ -67,10 +66,10 @@ void WndProc(const platform::Event& event) {
       OnMouseButton(event, false);
       break;
     case EventType::DeviceChange:
-      BgmOnDeviceChange(event.code);
+      Hooks.music_device_change(event.code);
       break;
     case EventType::Notify:
-      BgmOnMciNotify(event.param1, event.param2);
+      Hooks.music_notify(event.param1, event.param2);
       break;
     case EventType::Quit:
     case EventType::MouseMove:

@@ -5,8 +5,8 @@
 #include "engine/log.h"
 #include "engine/settings.h"
 #include "engine/shell.h"
-#include "field/game_state.h"
 #include "platform/clock.h"
+#include "state/game_state.h"
 
 namespace zr3 {
 

@@ -6,14 +6,13 @@
 #include "engine/display.h"
 #include "engine/frame_step.h"
 #include "engine/game_mode.h"
+#include "engine/hooks.h"
 #include "engine/palette.h"
 #include "engine/screen_picture.h"
 #include "engine/timers.h"
 #include "engine/ui/pointer.h"
 #include "engine/work_areas.h"
-#include "field/display_list.h"
-#include "field/game_state.h"
-#include "field/scroll_picture.h"
+#include "state/game_state.h"
 
 namespace zr3 {
 
@@ -84,7 +83,7 @@ struct WipeSetup {
 
 WipeSetup BeginWipe(int mode, int frames, int pattern) {
   ViewMode = static_cast<uint32_t>(mode) & 0xF0;
-  ResetDispWork();
+  Hooks.reset_disp_work();
   BuildWipePattern(pattern);
   const int p = PatternOf(mode);
   WipeSetup w;
@@ -112,7 +111,7 @@ void WipeFrame(const WipeSetup& w, int step, double f) {
   Present();
   UpdatePalette();
   StartFrameWait(w.frames_per_step);
-  StepScrollPicture();
+  Hooks.step_scroll_picture();
 }
 
 void LastWipeFrame(int step) {
@@ -122,8 +121,8 @@ void LastWipeFrame(int step) {
   WaitFrame();
   Present();
   UpdatePalette();
-  StepScrollPicture();
-  ResetDispWork();
+  Hooks.step_scroll_picture();
+  Hooks.reset_disp_work();
 }
 
 }  // namespace

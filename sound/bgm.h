@@ -10,4 +10,7 @@ void BgmOnDeviceChange(uint32_t event);
 // A music device reported the end of a command.
 void BgmOnMciNotify(uint32_t flags, uint32_t device_id);
 
+// Hands the engine's music notices to the players.
+void InstallSoundHooks();
+
 }  // namespace zr3

@@ -10,9 +10,9 @@
 #include "engine/shell.h"
 #include "engine/timers.h"
 #include "engine/work_areas.h"
-#include "field/game_state.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
+#include "state/game_state.h"
 #include "tests/support/headless_backend.h"
 
 namespace zr3 {

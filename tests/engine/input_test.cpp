@@ -13,11 +13,11 @@
 #include "engine/settings.h"
 #include "engine/shell.h"
 #include "engine/ui/window.h"
-#include "field/game_state.h"
 #include "platform/backend.h"
 #include "platform/events.h"
 #include "platform/headless/headless.h"
 #include "platform/input.h"
+#include "state/game_state.h"
 #include "tests/support/headless_backend.h"
 
 namespace zr3 {

@@ -4,15 +4,15 @@
 
 #include <functional>
 
-#include "battle/participants.h"
 #include "engine/color_tables.h"
 #include "engine/display.h"
 #include "engine/frame_step.h"
 #include "engine/settings.h"
 #include "engine/shell.h"
-#include "field/game_state.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
+#include "state/battle_state.h"
+#include "state/game_state.h"
 #include "tests/support/headless_backend.h"
 #include "tests/support/palette_values.h"
 

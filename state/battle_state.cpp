@@ -1,4 +1,4 @@
-#include "battle/participants.h"
+#include "state/battle_state.h"
 
 namespace zr3 {
 

@@ -1,4 +1,4 @@
-// The battle's participants and its shared counters.
+// What the battle shares with the engine: counters the palette upload reads.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "field/game_state.h"
+#include "state/game_state.h"
 
 namespace zr3 {
 
@@ -14,7 +14,9 @@ bool Fits(size_t off, size_t width) {
 
 }  // namespace
 
-uint8_t GameState::U8(size_t off) const { return Fits(off, 1) ? bytes_[off] : 0; }
+uint8_t GameState::U8(size_t off) const {
+  return Fits(off, 1) ? bytes_[off] : 0;
+}
 
 uint16_t GameState::U16(size_t off) const {
   if (!Fits(off, 2)) return 0;
@@ -24,7 +26,8 @@ uint16_t GameState::U16(size_t off) const {
 uint32_t GameState::U32(size_t off) const {
   if (!Fits(off, 4)) return 0;
   return static_cast<uint32_t>(bytes_[off]) | static_cast<uint32_t>(bytes_[off + 1]) << 8 |
-         static_cast<uint32_t>(bytes_[off + 2]) << 16 | static_cast<uint32_t>(bytes_[off + 3]) << 24;
+         static_cast<uint32_t>(bytes_[off + 2]) << 16 |
+         static_cast<uint32_t>(bytes_[off + 3]) << 24;
 }
 
 void GameState::SetU8(size_t off, uint8_t v) {

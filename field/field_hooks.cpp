@@ -1,0 +1,18 @@
+#include "field/field_hooks.h"
+
+#include "engine/hooks.h"
+#include "field/display_list.h"
+#include "field/scroll_picture.h"
+#include "field/status_panels.h"
+#include "field/world_map.h"
+
+namespace zr3 {
+
+void InstallFieldHooks() {
+  Hooks.reset_disp_work = ResetDispWork;
+  Hooks.draw_party_status = DrawPartyStatus;
+  Hooks.centre_map_on_party = CentreMapOnParty;
+  Hooks.step_scroll_picture = StepScrollPicture;
+}
+
+}  // namespace zr3

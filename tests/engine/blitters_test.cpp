@@ -121,6 +121,32 @@ TEST(TileBlitters, EachModeTreatsEachKindOfPixelAsItsBlitterSays) {
   }
 }
 
+// Translucent pixels are 96..127 exactly: a pixel just outside is written as it is, one at either
+// end shades the background through the first or last remap row its base gives.
+TEST(TileBlitters, TranslucentRangeIsNinetySixToOneHundredTwentySeven) {
+  FillTables();  // remap row k maps the background 30 to 130 + k
+  struct Case {
+    int mode;
+    uint8_t pixel;
+    uint8_t expected;
+  };
+  const Case cases[] = {
+      {64, 95, 95},  {64, 96, 130},   {64, 127, 161},  {64, 128, 128},  // base 96: rows 0..31
+      {88, 95, 95},  {88, 96, 154},   {88, 103, 161},  {88, 128, 128},  // base 72: rows 24..31
+      {100, 95, 95}, {100, 100, 130}, {100, 127, 157}, {100, 128, 128},
+  };
+  for (Blitter blit : {BlitTileOpaque, BlitTileRemap, BlitTileMasked}) {
+    for (const Case& c : cases) {
+      const Tile tile = FilledTile([&](int, int) { return c.pixel; });
+      Canvas actual;
+      blit(100, 100, c.mode, tile.data(), actual.Bits(), nullptr, kPitch, 1);
+      Canvas expected;
+      expected.Put(100, 100, tile, [&](uint8_t, uint8_t) { return c.expected; });
+      EXPECT_TRUE(SameCanvas(expected, actual)) << "mode " << c.mode << " pixel " << +c.pixel;
+    }
+  }
+}
+
 TEST(TileBlitters, ClipToThePlayViewOnlyWhenAsked) {
   const Tile tile = FilledTile([](int r, int c) { return static_cast<uint8_t>(17 + r * 16 + c); });
   struct Case {
@@ -263,14 +289,35 @@ TEST_F(SpriteGrid, SkipsARowWhoseTopEdgeIsBelowThePlayViewButDrawsTheRowsAbove) 
   EXPECT_TRUE(SameCanvas(expected, actual));
 }
 
+// The dither patterns by their drawn positions ("#"), rows 0..3; rows 4..7 repeat them.
+struct DitherRows {
+  const char* rows[4];
+  bool On(int row, int col) const { return rows[row & 3][col & 7] == '#'; }
+};
+constexpr DitherRows kPattern0 = {{"#...#...", "........", "..#...#.", "........"}};
+constexpr DitherRows kPattern6 = {{"###.###.", "########", "#.###.##", "########"}};
+constexpr DitherRows kEveryPosition = {{"########", "########", "########", "########"}};
+
 TEST_F(SpriteGrid, ADitherIndexPastTheLastPatternUsesTheLast) {
   SetTile(1, kHalfTile, kChipTransparent);
-  cells_[0] = 1;
-  Canvas last;
-  Canvas past;
-  DrawSpriteTiles(200, 300, kBank, cells_.data(), 64, last.Bits(), kPitch, 8);
-  DrawSpriteTiles(200, 300, kBank, cells_.data(), 64, past.Bits(), kPitch, 20);
-  EXPECT_TRUE(SameCanvas(last, past));
+  cells_[0] = 1;  // the tile at (264, 300): its right half is 50, written as it is in mode 64
+  struct Case {
+    int index;
+    DitherRows pattern;
+  };
+  const Case cases[] = {{0, kPattern0},      {6, kPattern6},      {7, kEveryPosition},
+                        {8, kEveryPosition}, {9, kEveryPosition}, {20, kEveryPosition}};
+  for (const Case& c : cases) {
+    Canvas actual;
+    DrawSpriteTiles(200, 300, kBank, cells_.data(), 64, actual.Bits(), kPitch, c.index);
+    Canvas expected;
+    for (int r = 0; r < 16; ++r) {
+      for (int col = 8; col < 16; ++col) {
+        if (c.pattern.On(r, col)) expected.At(264 + col, 300 + r) = 50;
+      }
+    }
+    EXPECT_TRUE(SameCanvas(expected, actual)) << "dither index " << c.index;
+  }
 }
 
 TEST_F(SpriteGrid, ScaledDrawerAtScaleOneDrawsWhatTheGridDrawerDraws) {
@@ -363,6 +410,31 @@ TEST_F(SpriteGrid, ScaledModesPaintRecolourSilhouetteOrNothing) {
     Canvas expected;
     expected.Put(112, 112, tile, [&](uint8_t p, uint8_t b) { return p == 16 ? b : c.expected; });
     EXPECT_TRUE(SameCanvas(expected, actual)) << c.name;
+  }
+}
+
+// Dither modes past the last pattern draw through the last, which draws every position; a
+// solid tile shows every position the pattern skips.
+TEST_F(SpriteGrid, ScaledDitherModesPastTheLastPatternDrawEveryPixel) {
+  SetTile(1, FilledTile([](int, int) { return uint8_t{60}; }), kChipOpaque);
+  cells_[0] = 1;
+  struct Case {
+    int mode;
+    DitherRows pattern;
+  };
+  const Case cases[] = {{6, kPattern6},      {7, kEveryPosition},  {8, kEveryPosition},
+                        {9, kEveryPosition}, {20, kEveryPosition}, {31, kEveryPosition}};
+  for (const Case& c : cases) {
+    Canvas actual;  // the tile's corner (100, 100) has bit 1 clear in both axes: no shift
+    DrawSpriteTilesScaled(-12, -12, 1, 1, 1, 1, kBank, cells_.data(), c.mode, actual.Bits(),
+                          kPitch);
+    Canvas expected;
+    for (int v = 0; v < 16; ++v) {
+      for (int u = 0; u < 16; ++u) {
+        if (c.pattern.On(v & 3, u & 3)) expected.At(100 + u, 100 + v) = 60;
+      }
+    }
+    EXPECT_TRUE(SameCanvas(expected, actual)) << "mode " << c.mode;
   }
 }
 

@@ -72,6 +72,11 @@ std::vector<GoodCase> GoodCases() {
   cases.push_back({"extension bytes",
                    {0x09, 0x00, 0x02, 'x', 'y', 0xE0, 0x02, 0x65, 0x61, 0x00},
                    Concat({Text("xy"), Repeat("xy", 6), Text("x")})});
+  // Extension bytes at both ends of 0x60..0x7F add 0 and 31: length 7 + 0 + 31 = 38; the
+  // back-reference token 0x80 that follows is not an extension (offset 1, length 4).
+  cases.push_back({"extension bytes 0x60 and 0x7F",
+                   {0x0B, 0x00, 0x02, 'x', 'y', 0xE0, 0x02, 0x60, 0x7F, 0x80, 0x01, 0x00},
+                   Concat({Repeat("xy", 20), Text("yyyy")})});
   // The block ends after the back-reference; the continuation byte 0x65 is not an extension.
   cases.push_back({"back-reference ends block before 0x60..0x7F",
                    {0x06, 0x00, 0x01, 'q', 0x80, 0x01, 0x65, 0x04, 0x00, 0x01, 'r', 0x00},
@@ -246,7 +251,11 @@ std::vector<BadCase> BadCases() {
 TEST(Decompress, RejectsDamagedDataWithoutTouchingOutsideItsBuffers) {
   for (const BadCase& c : BadCases()) {
     SCOPED_TRACE(c.name);
-    EXPECT_FALSE(Decode(c.stream, c.capacity).written.has_value());
+    const Decoded d = Decode(c.stream, c.capacity);
+    EXPECT_FALSE(d.written.has_value());
+    // Both pointers are left where they were.
+    EXPECT_EQ(d.consumed, 0u);
+    EXPECT_EQ(d.advanced, 0u);
   }
 }
 
@@ -262,16 +271,6 @@ TEST(Decompress, RejectsEveryTruncationOfAValidStream) {
     }
     EXPECT_FALSE(Decode(stream, input.size() - 1).written.has_value());
   }
-}
-
-TEST(Decompress, LeavesPointersUnchangedOnError) {
-  const Bytes stream = {0x06, 0x00, 0x03, 'a', 'b', 'c', 0x00};
-  uint8_t out[2];
-  const uint8_t* source = stream.data();
-  uint8_t* destination = out;
-  EXPECT_FALSE(Decompress(destination, sizeof out, source, stream.data() + stream.size()));
-  EXPECT_EQ(source, stream.data());
-  EXPECT_EQ(destination, out);
 }
 
 }  // namespace

@@ -94,44 +94,30 @@ TEST_F(FrameStepTest, WithoutLateDropsFrameSkipsThenDrawsAndWaitsTheSkippedPerio
   }
 }
 
-// The rule for "Flip" 1 and "Frame" 0, on a clock that moves only by the renderer's cost and
-// the waits: a frame is dropped when its timer has less than 1 ms left and it is not the fourth
-// frame after a drawn one; a dropped frame lengthens the timer by 17 ms; a drawn frame waits for
-// the timer and starts a new one of 17 ms before it renders.
-std::vector<bool> ExpectedSchedule(uint32_t cost, int frames) {
-  int64_t now = 0;
-  int64_t start = 0;
-  int64_t length = 17;
-  uint32_t phase_count = 0;
-  std::vector<bool> drawn;
-  for (int f = 0; f < frames; ++f) {
-    const uint32_t phase = (phase_count + 1) % 4;
-    if (start + length - now < 1 && phase != 0) {
-      length += 17;
-      phase_count = phase;
-      drawn.push_back(false);
-    } else {
-      now = std::max(now, start + length);
-      start = now;
-      length = 17;
-      now += cost;
-      phase_count = 0;
-      drawn.push_back(true);
-    }
-  }
-  return drawn;
-}
-
+// "Flip" 1, "Frame" 0: a frame is dropped while its timer has less than 1 ms left, unless it is
+// the fourth after a drawn one; a drop adds 17 ms to the timer; a drawn frame waits for the
+// timer, starts 17 ms from then and renders. With the first timer ending at 17 and a renderer
+// costing c ms, a frame drawn at t leaves the clock at t + c with the timer ending at t + 17,
+// and the k-th drop moves that end to t + 17 + 17k; the next frame is drawn once that end lies
+// ahead of the clock (17 + 17k > c) or after three drops. So every frame is drawn for c = 0,
+// every second for 20 (17 < 20 < 34), every third for 40 (34 < 40 < 51), every fourth for 60
+// and for 100 (never more than three in a row are dropped).
 TEST_F(FrameStepTest, WithLateDropsLateFramesAreNotDrawnButEveryFourthIs) {
-  for (uint32_t cost : {0u, 20u, 60u}) {
-    RenderCost = cost;
+  struct Case {
+    uint32_t cost;
+    int period;  // frames 0, period, 2 x period, ... are drawn
+  };
+  for (const Case& c : {Case{0, 1}, Case{20, 2}, Case{40, 3}, Case{60, 4}, Case{100, 4}}) {
+    RenderCost = c.cost;
     Restart(0, 1);
     const uint32_t count_before = FrameCount();
     const std::vector<bool> drawn = RunFrames(16);
-    EXPECT_EQ(drawn, ExpectedSchedule(cost, 16)) << "render cost " << cost;
+    std::vector<bool> expected;
+    for (int f = 0; f < 16; ++f) expected.push_back(f % c.period == 0);
+    EXPECT_EQ(drawn, expected) << "render cost " << c.cost;
     EXPECT_EQ(Presents().size(), static_cast<size_t>(std::count(drawn.begin(), drawn.end(), true)))
-        << "render cost " << cost;
-    EXPECT_EQ(FrameCount() - count_before, 16u) << "render cost " << cost;
+        << "render cost " << c.cost;
+    EXPECT_EQ(FrameCount() - count_before, 16u) << "render cost " << c.cost;
   }
   RenderCost = 0;
 }

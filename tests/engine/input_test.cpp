@@ -51,9 +51,13 @@ TEST_F(InputTest, KeyTableBitsAreOredAndHidePointer) {
   const Case cases[] = {
       {{Key::Up}, kInputUp},
       {{Key::Numpad8}, kInputUp},
+      {{Key::Down}, kInputDown},
+      {{Key::Numpad2}, kInputDown},  // the table's first entry, scanned last
       {{Key::Down, Key::Numpad2}, kInputDown},
       {{Key::Left}, kInputLeft},
       {{Key::Numpad4}, kInputLeft},
+      {{Key::Right}, kInputRight},
+      {{Key::Numpad6}, kInputRight},
       {{Key::Right, Key::Down}, 0x0A},
       {{Key::Numpad6, Key::Numpad8}, 0x09},
       {{Key::Space}, kInputConfirm},
@@ -122,8 +126,14 @@ TEST_F(InputTest, DirectionFromCentreBySector) {
       {0, -16, kInputUp},
       {100, 45, kInputRight},               // 10 * 100 > 22 * 45
       {100, 46, kInputRight | kInputDown},  // diagonal
-      {20, 44, kInputRight | kInputDown},   // 22 * 20 == 10 * 44: still diagonal
-      {20, 45, kInputDown},                 // 22 * 20 < 10 * 45
+      {45, 20, kInputRight},                // 10 * 45 > 22 * 20
+      {44, 20, kInputRight | kInputDown},   // 10 * 44 == 22 * 20: diagonal
+      {-44, -20, kInputLeft | kInputUp},
+      {-45, -20, kInputLeft},
+      {20, 44, kInputRight | kInputDown},  // 22 * 20 == 10 * 44: still diagonal
+      {20, 45, kInputDown},                // 22 * 20 < 10 * 45
+      {-20, -44, kInputLeft | kInputUp},
+      {-20, -45, kInputUp},
       {-100, -100, kInputLeft | kInputUp},
       {100, -100, kInputRight | kInputUp},
       {-100, 100, kInputLeft | kInputDown},
@@ -149,6 +159,11 @@ TEST_F(InputTest, DirectionFromActorSetsNearAndFar) {
   };
   const Case cases[] = {
       {30, 30, kInputRight | kInputDown, 1, 0},  // 42 pixels away
+      {45, 20, kInputRight, 1, 0},               // 10 * 45 > 22 * 20
+      {44, 20, kInputRight | kInputDown, 1, 0},  // the tie on the x side is diagonal
+      {-44, 20, kInputLeft | kInputDown, 1, 0},
+      {20, -44, kInputRight | kInputUp, 1, 0},  // and on the y side
+      {20, -45, kInputUp, 1, 0},
       {39, 39, kInputRight | kInputDown, 1, 0},  // 55.2
       {40, 40, kInputRight | kInputDown, 0, 0},  // 56.6
       {-60, 0, kInputLeft, 0, 0},

@@ -221,6 +221,39 @@ TEST_F(PaletteTest, TintsTruncateAndLeaveTheReservedColoursAlone) {
   EXPECT_EQ(Of(WorkPalette[208]), Of(BasePalette[208]));
 }
 
+// The gap is 96..111 exactly: 95 and 112 take the tint, 96 and 111 keep their base colour,
+// except where an operation has no gap (or the time stop opens it).
+TEST_F(PaletteTest, TintGapIsNinetySixToOneHundredElevenInclusive) {
+  // The luminance tint with scale 0 has the offset as its target.
+  const struct {
+    const char* name;
+    std::function<void()> tint;
+    uint32_t time_stop;
+    bool gap;
+  } cases[] = {
+      {"TintPaletteRange", [] { TintPaletteRange(16, 192, 1.0, Rgb(255, 0, 10)); }, 0, true},
+      {"TintPaletteRangeAll", [] { TintPaletteRangeAll(16, 192, 1.0, Rgb(255, 0, 10)); }, 0, false},
+      {"TintPaletteRangeEx",
+       [] { TintPaletteRangeEx(16, 192, 1.0, Rgb(0, 0, 0), Rgb(255, 0, 10)); }, 0, true},
+      {"TintPaletteRangeEx in a time stop",
+       [] { TintPaletteRangeEx(16, 192, 1.0, Rgb(0, 0, 0), Rgb(255, 0, 10)); }, 5, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetWorkPalette();
+    ExclusiveTurnFrames = c.time_stop;
+    c.tint();
+    ExclusiveTurnFrames = 0;
+    for (int i : {16, 95, 96, 111, 112, 207}) {
+      const bool kept = c.gap && i >= 96 && i <= 111;
+      const Rgb3 want = kept ? Of(BasePalette[i]) : Rgb3{255, 0, 10};
+      EXPECT_EQ(Of(WorkPalette[i]), want) << "entry " << i;
+    }
+    EXPECT_EQ(Of(WorkPalette[15]), Of(BasePalette[15]));
+    EXPECT_EQ(Of(WorkPalette[208]), Of(BasePalette[208]));
+  }
+}
+
 TEST_F(PaletteTest, LuminanceTintsMixTowardScaledGrey) {
   SetBase(20, {200, 100, 50});  // luminance (59*200 + 11*100 + 30*50) / 100 = 144
   SetBase(100, {200, 100, 50});

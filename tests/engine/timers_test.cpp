@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -38,14 +39,18 @@ class TimersTest : public ::testing::Test {
   }
 };
 
-// The length timer A was given by a start at the present moment. Each clock read returns the
+// The length timer A has after start() ran at the present moment. Each clock read returns the
 // time and then moves the virtual clock on by 1 ms.
-uint32_t FrameWaitLength(void (*start)(uint16_t), uint16_t n) {
+uint32_t FrameWaitLength(const std::function<void()>& start) {
   const uint32_t t0 = VirtualNow();
-  start(n);
+  start();
   const int32_t left = FrameTimeLeft();
   const uint32_t read_at = VirtualNow() - 1;
   return static_cast<uint32_t>(left) + (read_at - t0);
+}
+
+uint32_t FrameWaitLength(void (*start)(uint16_t), uint16_t n) {
+  return FrameWaitLength([&] { start(n); });
 }
 
 TEST_F(TimersTest, FrameRuleFixedOrMeasured) {
@@ -97,6 +102,31 @@ TEST_F(TimersTest, FrameCountCountsCountedStartsOnly) {
 }
 
 TEST_F(TimersTest, ExtendFrameWaitAddsSeventeen) {
+  struct Case {
+    uint8_t hardware;
+    uint32_t flip;
+    uint32_t flame_speed;
+    int extends;
+    uint32_t length;
+  };
+  const Case cases[] = {
+      {0, 1, 16, 1, 17 + 17},
+      {0, 1, 16, 2, 17 + 2 * 17},
+      {1, 0, 10, 1, 5 + 17},  // the measured rule: half a period for n = 0, then 17 ms more
+  };
+  for (const Case& c : cases) {
+    HardwareFlag = c.hardware;
+    Settings.Flip = c.flip;
+    FlameSpeed = c.flame_speed;
+    EXPECT_EQ(FrameWaitLength([&] {
+                StartFrameWait(0);
+                for (int i = 0; i < c.extends; ++i) ExtendFrameWait();
+              }),
+              c.length)
+        << c.extends << " extends";
+  }
+  // WaitFrame waits for the extended length.
+  HardwareFlag = 0;
   StartFrameWait(0);
   ExtendFrameWait();
   const uint32_t t0 = VirtualNow();
@@ -112,14 +142,17 @@ TEST_F(TimersTest, GeneralTimersRunOutAtTheirLength) {
     bool (*expired)();
     uint16_t n;
     uint32_t length;
+    uint32_t clock = 0;  // where the virtual clock starts
   };
   const Case cases[] = {
       {"E", StartTimerE, TimerEExpired, 3, 3000},
       {"F", StartTimerF, TimerFExpired, 5, 80},
       {"G", StartTimerG, TimerGExpired, 1, 16},
       {"G", StartTimerG, TimerGExpired, 0, 0},
+      {"G across the clock wrap", StartTimerG, TimerGExpired, 2, 32, 0xFFFFFFF0u},
   };
   for (const Case& c : cases) {
+    Start(c.clock, 0);
     const uint32_t t0 = VirtualNow();
     c.start(c.n);
     if (c.length > 0) {
@@ -137,41 +170,25 @@ TEST_F(TimersTest, WaitsLastTheirLength) {
     void (*wait)();
     uint16_t n;
     uint32_t length;
+    uint32_t clock = 0;  // where the virtual clock starts
   };
   const Case cases[] = {
       {"C", StartTimerC, WaitTimerC, 4, 64},
       {"C busy", StartTimerC, BusyWaitTimerC, 6, 96},
       {"D", StartTimerD, WaitTimerD, 2, 200},
       {"C 65536 units", StartTimerC, WaitTimerC, static_cast<uint16_t>(65536 & 0xFFFF), 0},
+      {"A across the clock wrap", StartFrameWait, WaitFrame, 9, 170, 0xFFFFFFF0u},
+      {"C across the clock wrap", StartTimerC, WaitTimerC, 5, 80, 0xFFFFFFFFu - 40},
   };
+  HardwareFlag = 0;  // the fixed frame rule: (9 + 1) x 17 ms
   for (const Case& c : cases) {
+    Start(c.clock, 0);
     const uint32_t t0 = VirtualNow();
     c.start(c.n);
     c.wait();
     EXPECT_GE(VirtualNow() - t0, c.length) << c.name;
     EXPECT_LE(VirtualNow() - t0, c.length + 3) << c.name;
   }
-}
-
-TEST_F(TimersTest, TimersRunOutAcrossTheClockWrap) {
-  Start(0xFFFFFFF0u, 0);
-  StartTimerG(2);  // 32 ms from 0xFFFFFFF0
-  AdvanceClock(0x1F - 1);
-  EXPECT_FALSE(TimerGExpired());  // read at 0x0000000F: 31 ms
-  EXPECT_TRUE(TimerGExpired());   // read at 0x00000010: 32 ms
-
-  const uint32_t t0 = VirtualNow();
-  StartFrameWait(9);  // 170 ms
-  WaitFrame();
-  EXPECT_GE(VirtualNow() - t0, 170u);
-  EXPECT_LE(VirtualNow() - t0, 173u);
-
-  Start(0xFFFFFFFFu - 40, 0);
-  const uint32_t t1 = VirtualNow();
-  StartTimerC(5);  // 80 ms, ends after the wrap
-  WaitTimerC();
-  EXPECT_GE(VirtualNow() - t1, 80u);
-  EXPECT_LE(VirtualNow() - t1, 83u);
 }
 
 TEST_F(TimersTest, HeldKeyDoesNotSkipUntilAWaitEndsWithNothingPressed) {

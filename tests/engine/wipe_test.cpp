@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/color_tables.h"
 #include "engine/display.h"
 #include "engine/frame_step.h"
 #include "engine/game_mode.h"
@@ -14,10 +15,12 @@
 #include "engine/settings.h"
 #include "engine/shell.h"
 #include "engine/work_areas.h"
+#include "field/game_state.h"
 #include "platform/backend.h"
 #include "platform/display.h"
 #include "platform/headless/headless.h"
 #include "tests/support/headless_backend.h"
+#include "tests/support/palette_values.h"
 
 namespace zr3 {
 namespace {
@@ -104,6 +107,31 @@ Cell Classify(const uint8_t* page, int pitch, int c, int r, int* dither_step) {
         return ::testing::AssertionFailure()
                << "pattern " << p << " step " << s << ": cell " << c << ", " << r << " with v " << v
                << " shows state " << static_cast<int>(cell);
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+constexpr uint8_t kStale = 99;  // the back buffer before a wipe that draws no cells
+
+// Every cell of a page at step s of pattern p in a coloured wipe: fill where the delay + s is
+// below 48, else the rendered scene; when the step draws no cells, the page as it was.
+::testing::AssertionResult CellsFilledByTheDelays(const uint8_t* page, int p, int s, int fill,
+                                                  bool drawn) {
+  for (int r = 0; r < 22; ++r) {
+    for (int c = 0; c < 36; ++c) {
+      const int v = (Delay(p, c, r) + s) & 0xFF;
+      const int want = !drawn ? kStale : v < 48 ? fill : kScene;
+      for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+          const uint8_t got = page[(16 + 16 * r + y) * 640 + 32 + 16 * c + x];
+          if (got != want) {
+            return ::testing::AssertionFailure()
+                   << "pattern " << p << " step " << s << ": cell " << c << ", " << r << " shows "
+                   << +got << ", not " << want;
+          }
+        }
       }
     }
   }
@@ -227,6 +255,67 @@ TEST_F(WipeTest, WipeOutClosesInTheOppositeOrderPacedByItsTableAndEndsCovered) {
     EXPECT_EQ(PaletteLevel, 0);
     EXPECT_EQ(WorkPalette[20].green, 0);
     EXPECT_EQ(WorkPalette[20].blue, 0);
+  }
+}
+
+// Coloured wipes cover cells with one colour, step by step, and draw none inside their loop when
+// all three colour bits are set; the palette ends tinted: a wipe-in at f = 0 (the base colours,
+// or with 0x40 the grey picture scaled by the wipe colour), a wipe-out at f = 1 (colour A,
+// without the reserved 96..111 unless 0x40 is set).
+TEST_F(WipeTest, ColouredWipesFillTheCellsOfEachStepAndLeaveTheirTint) {
+  CurrentState.SetU8(GameState::kWipeColour, 255);
+  CurrentState.SetU8(GameState::kWipeColour + 1, 128);
+  CurrentState.SetU8(GameState::kWipeColour + 2, 0);
+  // Entry 20 is (20, 235, 77): luminance (59 x 20 + 11 x 235 + 30 x 77) / 100 = 60, grey
+  // (255, 128, 0) x 60 / 256 = (59, 30, 0); entry 100 (100, 155, 77): 99, grey (98, 49, 0).
+  BuildLumaTable();
+  const Rgb3 base20{20, 235, 77}, base100{100, 155, 77};
+  const Rgb3 grey20{59, 30, 0}, grey100{98, 49, 0};
+  const Rgb3 black{0, 0, 0}, white{255, 255, 255};
+  struct Case {
+    bool in;
+    int mode;
+    int frames;
+    int cell_pattern;  // patterns 0..3 close with bit 1 flipped
+    int fill;
+    bool loop_draws;
+    Rgb3 entry20, entry100;
+    int level;
+  };
+  const Case cases[] = {
+      {true, 0x10, 3, 0, 0, true, base20, base100, 16},
+      {true, 0x21, 3, 1, 255, true, base20, base100, 16},
+      {true, 0x40, 2, 0, 0, true, grey20, grey100, 16},
+      {true, 0x70, 2, 0, 0, false, grey20, grey100, 16},
+      {false, 0x10, 3, 2, 0, true, black, base100, 0},
+      {false, 0x21, 3, 3, 255, true, white, base100, 0},
+      {false, 0x60, 2, 2, 255, true, white, white, 0},
+      {false, 0x70, 2, 2, 0, false, white, white, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.in ? "WipeIn" : "WipeOut") << " mode " << c.mode);
+    ResetWorkPalette();
+    LockSurface(1);
+    for (int y = 0; y < 480; ++y) std::memset(LockedBits + y * LockedPitch, kStale, 640);
+    UnlockSurface();
+    platform::headless::ClearRecords();
+    (c.in ? WipeIn : WipeOut)(c.mode, c.frames);
+
+    const int n = c.frames;
+    ASSERT_EQ(Presents().size(), static_cast<size_t>(n + 2));
+    for (int k = 0; k <= n; ++k) {
+      EXPECT_TRUE(CellsFilledByTheDelays(Presents()[k].pixels.data(), c.cell_pattern,
+                                         c.in ? k : n - k, c.fill, c.loop_draws));
+    }
+    EXPECT_TRUE(CellsFilledByTheDelays(Presents().back().pixels.data(), c.cell_pattern,
+                                       c.in ? n + 1 : -1, c.fill, true));
+
+    EXPECT_EQ(Of(WorkPalette[20]), c.entry20);
+    EXPECT_EQ(Of(WorkPalette[100]), c.entry100);
+    EXPECT_EQ(Of(WorkPalette[15]), Of(BasePalette[15]));
+    const auto& last = platform::headless::PaletteUploads().back();
+    EXPECT_EQ(Of(last.entries.at(20 - last.first)), c.entry20);
+    EXPECT_EQ(PaletteLevel, c.level);
   }
 }
 

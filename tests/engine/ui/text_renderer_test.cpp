@@ -87,6 +87,19 @@ class TextTest : public testing::Test {
     return canvas;
   }
 
+  // A text with its arguments that must draw exactly what another text draws.
+  struct Alike {
+    std::string text;
+    std::vector<uint64_t> args;
+    std::string same_as;
+    std::vector<uint64_t> same_args = {};
+  };
+  void ExpectDrawnAlike(std::initializer_list<Alike> cases) {
+    for (const Alike& c : cases) {
+      EXPECT_EQ(Drawn(c.text, c.args).pixels, Drawn(c.same_as, c.same_args).pixels) << c.text;
+    }
+  }
+
   TextRenderer renderer_;
 };
 
@@ -135,12 +148,32 @@ TEST_F(TextTest, NumberEscapesMatchTheirDigits) {
 }
 
 TEST_F(TextTest, EscapesWithoutPackedArgumentsDrawZeroOrNothing) {
-  EXPECT_EQ(Drawn("A%d3%s%BB%wC", {5}).pixels, Drawn("A5B0C").pixels);
-  EXPECT_EQ(Drawn("%xA%").pixels, Drawn("A").pixels);  // unknown letter; a final percent sign
-  EXPECT_EQ(Drawn("%dzA").pixels, Drawn("0A").pixels);
-  EXPECT_EQ(Drawn("A%d").pixels, Drawn("A").pixels);
-  EXPECT_EQ(Drawn("%$99999999999%sA", {PointerArg(kKanji.bytes())}).pixels,
-            Drawn("%$80%sA", {PointerArg(kKanji.bytes())}).pixels);
+  const uint64_t kanji = PointerArg(kKanji.bytes());
+  ExpectDrawnAlike({
+      {"A%d3%s%BB%wC", {5}, "A5B0C"},
+      {"%xA%", {}, "A"},  // unknown letter; a final percent sign
+      {"%dzA", {}, "0A"},
+      {"A%d", {}, "A"},
+      {"%$99999999999%sA", {kanji}, "%$80%sA", {kanji}},
+  });
+}
+
+// A string field is at most 80 columns (the screen's width): wider fields are cut to 80.
+TEST_F(TextTest, StringFieldWidthStopsAtEightyColumns) {
+  struct Case {
+    const char* text;
+    int end_x;  // the pen after the field and a half-width "A", from x = 8
+  };
+  const Case cases[] = {
+      {"%$1%sA", 8 + 8 * 1 + 8},    {"%$79%sA", 8 + 8 * 79 + 8},
+      {"%$80%sA", 8 + 8 * 80 + 8},  {"%$81%sA", 8 + 8 * 80 + 8},
+      {"%$800%sA", 8 + 8 * 80 + 8}, {"%$99999999999%sA", 8 + 8 * 80 + 8},
+      {"%$%sA", 8 + 16 + 16 + 8},  // no digits: no field; the pen follows the two kanji
+  };
+  for (const Case& c : cases) {
+    Canvas canvas;
+    EXPECT_EQ(Draw(canvas, 8, 8, c.text, {PointerArg(kKanji.bytes())}).x, c.end_x) << c.text;
+  }
 }
 
 TEST_F(TextTest, PercentEscapeDrawsAHalfWidthPercentSign) {
@@ -152,28 +185,34 @@ TEST_F(TextTest, PercentEscapeDrawsAHalfWidthPercentSign) {
 }
 
 TEST_F(TextTest, CharacterEscapeDrawsAsIfItsBytesStoodInTheText) {
-  EXPECT_EQ(Drawn("%c", {0xA082}).pixels, Drawn(Sjis("あ")).pixels);
-  EXPECT_EQ(Drawn("%cA", {0x11}).pixels, Drawn("\x11"
-                                               "A")
-                                             .pixels);  // a colour byte
-  EXPECT_EQ(Drawn("%cA", {0x01}).pixels, Drawn("\x01"
-                                               "A")
-                                             .pixels);                  // a new line
-  EXPECT_EQ(Drawn("%c\xB1", {0xA2}).pixels, Drawn(Sjis("ア")).pixels);  // a kana switch
-  EXPECT_EQ(Drawn("%cA", {0x82}).pixels, Drawn("A").pixels);            // a lead byte alone
+  ExpectDrawnAlike({
+      {"%c", {0xA082}, Sjis("あ")},
+      {"%cA",
+       {0x11},
+       "\x11"
+       "A"},  // a colour byte
+      {"%cA",
+       {0x01},
+       "\x01"
+       "A"},                           // a new line
+      {"%c\xB1", {0xA2}, Sjis("ア")},  // a kana switch
+      {"%cA", {0x82}, "A"},            // a lead byte alone
+  });
 }
 
 TEST_F(TextTest, KanaBytesFollowTheSwitches) {
-  EXPECT_EQ(Drawn("\xB1").pixels, Drawn(Sjis("あ")).pixels);
-  EXPECT_EQ(Drawn("\xA2\xB1").pixels, Drawn(Sjis("ア")).pixels);
-  EXPECT_EQ(Drawn("\xA2\xA3\xB1").pixels, Drawn(Sjis("あ")).pixels);
+  ExpectDrawnAlike({
+      {"\xB1", {}, Sjis("あ")},
+      {"\xA2\xB1", {}, Sjis("ア")},
+      {"\xA2\xA3\xB1", {}, Sjis("あ")},
+      {"\xDE\xDF\xA0"
+       "A",
+       {},
+       "A"},  // drawn as nothing
+  });
   Canvas half;
   renderer_.DrawHalfGlyph(half.At(8, 8), 0xB1, 245);
   EXPECT_EQ(Drawn("|\xB1").pixels, half.pixels);
-  EXPECT_EQ(Drawn("\xDE\xDF\xA0"
-                  "A")
-                .pixels,
-            Drawn("A").pixels);  // drawn as nothing
   Canvas canvas;
   EXPECT_EQ(Draw(canvas, 8, 8,
                  "\xB1"
@@ -446,6 +485,54 @@ TEST_F(CaptionTest, EachBandDrawsItsEightRowsOfTheGlow) {
   caption_.DrawTextBand(band8.At(8, 8), text.data(), 8);
   EXPECT_TRUE(band8.Pixel(8 + 1, 8 + 8) == 126 || band8.Pixel(8 + 1, 8 + 8) == 127);
   EXPECT_EQ(caption_.GetFontSize(), 1u);
+}
+
+// The glow of a glyph pixel: 3 x the pixel plus its four neighbours (0..7); a sum above 1 is
+// drawn, on row r of the slice, in 122 + (sum - r) while that is at most 127, else in 255.
+uint8_t GlowShade(int sum, int r) {
+  if (sum <= 1) return kPaper;
+  return sum - r <= 5 ? static_cast<uint8_t>(122 + sum - r) : 255;
+}
+
+TEST_F(CaptionTest, GlowShadesEachPixelByItsNeighbourSumAndItsRowInTheSlice) {
+  // The plain 24-pixel glyph the glow is made from, one bit a pixel, three bytes a row.
+  GothicFont.SelectSize(1);
+  const uint8_t* plain = GothicFont.GetGlyphPlain(0x8ABF);
+  const std::vector<uint8_t> glyph(plain, plain + 24 * 3);
+  GothicFont.SelectSize(0);
+  auto ink = [&](int row, int col) {
+    if (row < 0 || row >= 24 || col < 0 || col >= 24) return 0;
+    return (glyph[row * 3 + col / 8] >> (7 - col % 8)) & 1;
+  };
+  // The glyph's top row lands on output row 8: slice row r of a band shows glyph row band + r - 8.
+  auto sum_at = [&](int row, int col) {
+    return 3 * ink(row, col) + ink(row - 1, col) + ink(row + 1, col) + ink(row, col - 1) +
+           ink(row, col + 1);
+  };
+  const std::vector<uint8_t> text = Bytes(Sjis("漢") + std::string(1, '\0'));
+  int sums_of_two = 0, shades_of_127 = 0, whites = 0;
+  for (int band : {0, 3, 8, 16, 24, 32}) {
+    Canvas canvas;
+    caption_.DrawTextBand(canvas.At(8, 8), text.data(), static_cast<uint32_t>(band));
+    for (int y = 0; y < Canvas::kHeight; ++y) {
+      for (int x = 0; x < Canvas::kWidth; ++x) {
+        const int r = y - 8 - band, col = x - 8;
+        uint8_t want = kPaper;
+        if (r >= 0 && r < 8 && col >= 0 && col < 48) {
+          const int sum = sum_at(band + r - 8, col);
+          want = GlowShade(sum, r);
+          sums_of_two += sum == 2;
+          shades_of_127 += sum > 1 && sum - r == 5;
+          whites += want == 255;
+        }
+        ASSERT_EQ(canvas.Pixel(x, y), want) << "band " << band << " at " << x << ", " << y;
+      }
+    }
+  }
+  // The glyph reaches every edge of the rule.
+  EXPECT_GT(sums_of_two, 0);
+  EXPECT_GT(shades_of_127, 0);
+  EXPECT_GT(whites, 0);
 }
 
 TEST_F(CaptionTest, BandsWalkASequenceOfTextsAndHalfWidthCharactersAreNotBanded) {

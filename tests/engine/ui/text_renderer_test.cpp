@@ -187,16 +187,10 @@ TEST_F(TextTest, PercentEscapeDrawsAHalfWidthPercentSign) {
 TEST_F(TextTest, CharacterEscapeDrawsAsIfItsBytesStoodInTheText) {
   ExpectDrawnAlike({
       {"%c", {0xA082}, Sjis("あ")},
-      {"%cA",
-       {0x11},
-       "\x11"
-       "A"},  // a colour byte
-      {"%cA",
-       {0x01},
-       "\x01"
-       "A"},                           // a new line
-      {"%c\xB1", {0xA2}, Sjis("ア")},  // a kana switch
-      {"%cA", {0x82}, "A"},            // a lead byte alone
+      {"%cA", {0x11}, std::string("\x11") + "A"},  // a colour byte
+      {"%cA", {0x01}, std::string("\x01") + "A"},  // a new line
+      {"%c\xB1", {0xA2}, Sjis("ア")},              // a kana switch
+      {"%cA", {0x82}, "A"},                        // a lead byte alone
   });
 }
 
@@ -205,10 +199,7 @@ TEST_F(TextTest, KanaBytesFollowTheSwitches) {
       {"\xB1", {}, Sjis("あ")},
       {"\xA2\xB1", {}, Sjis("ア")},
       {"\xA2\xA3\xB1", {}, Sjis("あ")},
-      {"\xDE\xDF\xA0"
-       "A",
-       {},
-       "A"},  // drawn as nothing
+      {std::string("\xDE\xDF\xA0") + "A", {}, "A"},  // drawn as nothing
   });
   Canvas half;
   renderer_.DrawHalfGlyph(half.At(8, 8), 0xB1, 245);

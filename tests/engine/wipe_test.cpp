@@ -273,7 +273,7 @@ TEST_F(WipeTest, ColouredWipesFillTheCellsOfEachStepAndLeaveTheirTint) {
   const Rgb3 grey20{59, 30, 0}, grey100{98, 49, 0};
   const Rgb3 black{0, 0, 0}, white{255, 255, 255};
   struct Case {
-    bool in;
+    void (*wipe)(int, int);
     int mode;
     int frames;
     int cell_pattern;  // patterns 0..3 close with bit 1 flipped
@@ -283,32 +283,33 @@ TEST_F(WipeTest, ColouredWipesFillTheCellsOfEachStepAndLeaveTheirTint) {
     int level;
   };
   const Case cases[] = {
-      {true, 0x10, 3, 0, 0, true, base20, base100, 16},
-      {true, 0x21, 3, 1, 255, true, base20, base100, 16},
-      {true, 0x40, 2, 0, 0, true, grey20, grey100, 16},
-      {true, 0x70, 2, 0, 0, false, grey20, grey100, 16},
-      {false, 0x10, 3, 2, 0, true, black, base100, 0},
-      {false, 0x21, 3, 3, 255, true, white, base100, 0},
-      {false, 0x60, 2, 2, 255, true, white, white, 0},
-      {false, 0x70, 2, 2, 0, false, white, white, 0},
+      {WipeIn, 0x10, 3, 0, 0, true, base20, base100, 16},
+      {WipeIn, 0x21, 3, 1, 255, true, base20, base100, 16},
+      {WipeIn, 0x40, 2, 0, 0, true, grey20, grey100, 16},
+      {WipeIn, 0x70, 2, 0, 0, false, grey20, grey100, 16},
+      {WipeOut, 0x10, 3, 2, 0, true, black, base100, 0},
+      {WipeOut, 0x21, 3, 3, 255, true, white, base100, 0},
+      {WipeOut, 0x60, 2, 2, 255, true, white, white, 0},
+      {WipeOut, 0x70, 2, 2, 0, false, white, white, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << (c.in ? "WipeIn" : "WipeOut") << " mode " << c.mode);
+    const bool in = c.wipe == WipeIn;
+    SCOPED_TRACE(testing::Message() << (in ? "WipeIn" : "WipeOut") << " mode " << c.mode);
     ResetWorkPalette();
     LockSurface(1);
     for (int y = 0; y < 480; ++y) std::memset(LockedBits + y * LockedPitch, kStale, 640);
     UnlockSurface();
     platform::headless::ClearRecords();
-    (c.in ? WipeIn : WipeOut)(c.mode, c.frames);
+    c.wipe(c.mode, c.frames);
 
     const int n = c.frames;
     ASSERT_EQ(Presents().size(), static_cast<size_t>(n + 2));
     for (int k = 0; k <= n; ++k) {
       EXPECT_TRUE(CellsFilledByTheDelays(Presents()[k].pixels.data(), c.cell_pattern,
-                                         c.in ? k : n - k, c.fill, c.loop_draws));
+                                         in ? k : n - k, c.fill, c.loop_draws));
     }
     EXPECT_TRUE(CellsFilledByTheDelays(Presents().back().pixels.data(), c.cell_pattern,
-                                       c.in ? n + 1 : -1, c.fill, true));
+                                       in ? n + 1 : -1, c.fill, true));
 
     EXPECT_EQ(Of(WorkPalette[20]), c.entry20);
     EXPECT_EQ(Of(WorkPalette[100]), c.entry100);

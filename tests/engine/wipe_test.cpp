@@ -15,10 +15,10 @@
 #include "engine/settings.h"
 #include "engine/shell.h"
 #include "engine/work_areas.h"
-#include "field/game_state.h"
 #include "platform/backend.h"
 #include "platform/display.h"
 #include "platform/headless/headless.h"
+#include "state/game_state.h"
 #include "tests/support/headless_backend.h"
 #include "tests/support/palette_values.h"
 

@@ -151,6 +151,12 @@ void LoadArchiveIndexes() {
   IndexesLoaded = true;
 }
 
+std::optional<uint32_t> EntrySize(int32_t id) {
+  const std::optional<EntryLocation> where = Locate(id);
+  if (!where) return std::nullopt;
+  return where->size;
+}
+
 uint32_t ReadEntryRaw(std::span<uint8_t> destination, int32_t id) {
   return ReadEntry(destination, id, Locate(id)).value_or(0);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "engine/file.h"
@@ -33,6 +34,9 @@ extern uint16_t ArchiveOffsetCount[kArchiveCount];
 // Reads the offset tables of the data archives once; later calls do nothing. Needs the work
 // areas (the tables live in LibHeader).
 void LoadArchiveIndexes();
+
+// The entry's size by the offset table; nullopt when the id is not an entry there.
+std::optional<uint32_t> EntrySize(int32_t id);
 
 // Copies the entry verbatim into destination; returns its size, 0 when the id is not a readable
 // entry, the entry does not fit or the read falls short.

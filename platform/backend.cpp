@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "platform/audio.h"
 #include "platform/backend_impl.h"
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -51,6 +52,7 @@ bool StartBackend(const BackendOptions& options, std::string* error) {
 
 void StopBackend() {
   if (!current) return;
+  CloseAudio();
   CloseDisplay();
   current.reset();
   current_is_headless = true;

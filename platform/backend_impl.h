@@ -16,6 +16,8 @@
 
 namespace platform::detail {
 
+class Mixer;
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -40,6 +42,14 @@ class Backend {
   virtual void PaletteUploaded(int /*first*/, int /*count*/) {}
   virtual void WaitVerticalBlank() = 0;
   virtual std::optional<int> MonitorFrequency() = 0;
+
+  // Sends the shared mixer's output (audio_mixer.h) to the backend's output; false when there
+  // is none, and the program runs silent.
+  virtual bool OpenAudio(Mixer* /*mixer*/) { return false; }
+  virtual void CloseAudio() {}
+  // Called before the audio service reads or changes the mix (headless renders up to the
+  // present virtual time here).
+  virtual void CatchUpAudio() {}
 
   virtual void SetPointerPosition(Point point) = 0;
   virtual int JoystickCount() = 0;

@@ -8,6 +8,7 @@
 
 #include "platform/backend_impl.h"
 #include "platform/display.h"
+#include "platform/headless/audio_capture.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/input_script.h"
 #include "platform/headless/virtual_clock.h"
@@ -84,6 +85,10 @@ class HeadlessBackend final : public detail::Backend, private VirtualClock::Sche
   }
   std::optional<int> MonitorFrequency() override { return kFrameRate; }
 
+  bool OpenAudio(detail::Mixer* mixer) override { return audio_.Open(mixer); }
+  void CloseAudio() override { audio_.Close(); }
+  void CatchUpAudio() override { audio_.CatchUp(); }
+
   void SetPointerPosition(Point) override {}
   int JoystickCount() override { return script_.uses_joystick ? 1 : 0; }
   bool JoystickCapabilities(int index, JoystickCaps* caps) override {
@@ -99,7 +104,9 @@ class HeadlessBackend final : public detail::Backend, private VirtualClock::Sche
 
   VirtualClock& clock() { return clock_; }
   void SetClock(uint32_t ms) {
+    audio_.CatchUp();
     clock_.Set(ms);
+    audio_.ClockSet();
     script_base_ = ms;
   }
   void SetPresentCost(uint32_t ms) { present_cost_ = ms; }
@@ -133,6 +140,7 @@ class HeadlessBackend final : public detail::Backend, private VirtualClock::Sche
 
   HeadlessBackend* previous_live_ = live;
   VirtualClock clock_;
+  HeadlessAudio audio_{clock_};
   uint64_t script_base_;
   uint32_t present_cost_;
   std::string record_dir_;

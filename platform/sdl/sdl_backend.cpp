@@ -14,6 +14,7 @@
 #include "platform/display.h"
 #include "platform/input_state.h"
 #include "platform/sdl/picture_area.h"
+#include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_joysticks.h"
 #include "platform/sdl/timer_threads.h"
@@ -49,6 +50,9 @@ class SdlBackend final : public detail::Backend {
   void WaitVerticalBlank() override;
   std::optional<int> MonitorFrequency() override;
 
+  bool OpenAudio(detail::Mixer* mixer) override { return audio_.Open(mixer); }
+  void CloseAudio() override { audio_.Close(); }
+
   void SetPointerPosition(Point point) override;
   int JoystickCount() override { return joysticks_->Count(); }
   bool JoystickCapabilities(int index, JoystickCaps* caps) override {
@@ -71,6 +75,7 @@ class SdlBackend final : public detail::Backend {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   TimerThreads timers_;
+  SdlAudio audio_;
   std::unique_ptr<Joysticks> joysticks_;
   // Events from SDL and from other threads meet here, in the order they arrived.
   std::mutex queue_mutex_;
@@ -79,6 +84,7 @@ class SdlBackend final : public detail::Backend {
 
 SdlBackend::~SdlBackend() {
   timers_.StopAll();
+  audio_.Close();
   CloseDisplay();
   joysticks_.reset();
   if (sdl_started_) SDL_Quit();

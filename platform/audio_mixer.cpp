@@ -154,11 +154,6 @@ void Mixer::Reset() {
   frames_rendered_ = 0;
 }
 
-Mixer::BufferVoice* Mixer::Find(SoundBufferId buffer) {
-  const auto it = buffers_.find(buffer);
-  return it != buffers_.end() ? it->second.get() : nullptr;
-}
-
 SoundBufferId Mixer::Create(const AudioFormat& format, uint32_t bytes) {
   if (!format.Valid() || bytes < format.FrameBytes() || bytes > kMaxSoundBufferBytes) return 0;
   std::shared_ptr<std::vector<uint8_t>> samples;
@@ -175,10 +170,10 @@ SoundBufferId Mixer::Create(const AudioFormat& format, uint32_t bytes) {
 
 SoundBufferId Mixer::Duplicate(SoundBufferId original) {
   std::lock_guard lock(mutex_);
-  BufferVoice* source = Find(original);
-  if (source == nullptr) return 0;
+  const auto it = buffers_.find(original);
+  if (it == buffers_.end()) return 0;
   const SoundBufferId id = next_id_++;
-  buffers_[id] = source->Duplicate();
+  buffers_[id] = it->second->Duplicate();
   return id;
 }
 
@@ -187,59 +182,62 @@ void Mixer::Release(SoundBufferId buffer) {
   buffers_.erase(buffer);
 }
 
-std::optional<SoundLock> Mixer::Lock(SoundBufferId buffer, uint32_t offset, uint32_t bytes) {
+template <typename R, typename F>
+R Mixer::WithBuffer(SoundBufferId buffer, R none, F f) {
   std::lock_guard lock(mutex_);
-  BufferVoice* voice = Find(buffer);
-  return voice != nullptr ? voice->Lock(offset, bytes) : std::nullopt;
+  const auto it = buffers_.find(buffer);
+  return it != buffers_.end() ? f(*it->second) : none;
+}
+
+std::optional<SoundLock> Mixer::Lock(SoundBufferId buffer, uint32_t offset, uint32_t bytes) {
+  return WithBuffer(buffer, std::optional<SoundLock>(),
+                    [&](BufferVoice& voice) { return voice.Lock(offset, bytes); });
 }
 
 void Mixer::Unlock(SoundBufferId buffer) {
-  std::lock_guard lock(mutex_);
-  if (BufferVoice* voice = Find(buffer)) voice->Unlock();
+  WithBuffer(buffer, false, [](BufferVoice& voice) {
+    voice.Unlock();
+    return true;
+  });
 }
 
 bool Mixer::Play(SoundBufferId buffer, bool looping) {
-  std::lock_guard lock(mutex_);
-  BufferVoice* voice = Find(buffer);
-  if (voice == nullptr) return false;
-  voice->Play(looping);
-  return true;
+  return WithBuffer(buffer, false, [&](BufferVoice& voice) {
+    voice.Play(looping);
+    return true;
+  });
 }
 
 void Mixer::Stop(SoundBufferId buffer) {
-  std::lock_guard lock(mutex_);
-  if (BufferVoice* voice = Find(buffer)) voice->Stop();
+  WithBuffer(buffer, false, [](BufferVoice& voice) {
+    voice.Stop();
+    return true;
+  });
 }
 
 bool Mixer::SetPosition(SoundBufferId buffer, uint32_t offset) {
-  std::lock_guard lock(mutex_);
-  BufferVoice* voice = Find(buffer);
-  return voice != nullptr && voice->SetPosition(offset);
+  return WithBuffer(buffer, false, [&](BufferVoice& voice) { return voice.SetPosition(offset); });
 }
 
 std::optional<SoundPositions> Mixer::Positions(SoundBufferId buffer) {
-  std::lock_guard lock(mutex_);
-  BufferVoice* voice = Find(buffer);
-  if (voice == nullptr) return std::nullopt;
-  return voice->Positions();
+  return WithBuffer(buffer, std::optional<SoundPositions>(),
+                    [](BufferVoice& voice) { return std::optional(voice.Positions()); });
 }
 
 bool Mixer::Playing(SoundBufferId buffer) {
-  std::lock_guard lock(mutex_);
-  BufferVoice* voice = Find(buffer);
-  return voice != nullptr && voice->playing();
+  return WithBuffer(buffer, false, [](BufferVoice& voice) { return voice.playing(); });
 }
 
 void Mixer::SetVolume(SoundBufferId buffer, int volume) {
-  std::lock_guard lock(mutex_);
-  if (BufferVoice* voice = Find(buffer)) voice->SetVolume(volume);
+  WithBuffer(buffer, false, [&](BufferVoice& voice) {
+    voice.SetVolume(volume);
+    return true;
+  });
 }
 
 std::optional<int> Mixer::Volume(SoundBufferId buffer) {
-  std::lock_guard lock(mutex_);
-  BufferVoice* voice = Find(buffer);
-  if (voice == nullptr) return std::nullopt;
-  return voice->volume();
+  return WithBuffer(buffer, std::optional<int>(),
+                    [](BufferVoice& voice) { return std::optional(voice.volume()); });
 }
 
 void Mixer::AddVoice(std::shared_ptr<MixVoice> voice) {
@@ -265,11 +263,6 @@ void Mixer::Render(int16_t* out, size_t frames) {
     mixed = voices_;
   }
   for (const auto& voice : mixed) voice->AfterMix();
-}
-
-uint64_t Mixer::FramesRendered() {
-  std::lock_guard lock(mutex_);
-  return frames_rendered_;
 }
 
 Mixer& AudioMixer() {

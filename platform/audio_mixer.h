@@ -58,11 +58,12 @@ class Mixer {
 
   // Renders the next frames (interleaved stereo) and advances the frame count.
   void Render(int16_t* out, size_t frames);
-  uint64_t FramesRendered();
 
  private:
   class BufferVoice;
-  BufferVoice* Find(SoundBufferId buffer);
+  // f(buffer) under the lock, or none when there is no such buffer.
+  template <typename R, typename F>
+  R WithBuffer(SoundBufferId buffer, R none, F f);
 
   std::mutex mutex_;
   std::map<SoundBufferId, std::unique_ptr<BufferVoice>> buffers_;

@@ -43,6 +43,14 @@ constexpr auto kPlayFlags = [] {
   return flags;
 }();
 
+// Ids of slots that hold no effect.
+template <size_t N>
+constexpr std::array<int32_t, N> NoEffects() {
+  std::array<int32_t, N> ids{};
+  ids.fill(-1);
+  return ids;
+}
+
 // Effect numbers come from script operands.
 bool ValidEffect(int n) {
   return n >= 0 && n < kSeCount;
@@ -91,22 +99,26 @@ void ReportBadEffect(int n, const char* what) {
 }
 
 // The effect's image, read into storage of its own (screens keep their pictures in BuffWork).
-std::vector<uint8_t> ReadSeImage(int n) {
+std::optional<std::vector<uint8_t>> ReadSeImage(int n) {
   const std::optional<uint32_t> size = EntrySize(SeArchiveIds[n]);
-  if (size && *size > WorkAreaSize(WorkArea::BuffWork)) {
-    ReportBadEffect(n, "too large");
-    return {};
+  if (!size) {
+    ReportBadEffect(n, "no such entry");
+    return std::nullopt;
   }
-  std::vector<uint8_t> image(size.value_or(0));
-  if (!size || ReadEntryRaw(image, SeArchiveIds[n]) != *size) return {};
+  if (*size > WorkAreaSize(WorkArea::BuffWork)) {
+    ReportBadEffect(n, "too large");
+    return std::nullopt;
+  }
+  std::vector<uint8_t> image(*size);
+  if (ReadEntryRaw(image, SeArchiveIds[n]) != *size) return std::nullopt;  // reported there
   return image;
 }
 
 // A buffer holding effect n's samples; 0 when it cannot be read or made.
 SoundBufferId LoadEffectBuffer(int n) {
-  const std::vector<uint8_t> image = ReadSeImage(n);
-  if (image.empty()) return 0;
-  const std::optional<WavImage> wav = ParseWav(image);
+  const std::optional<std::vector<uint8_t>> image = ReadSeImage(n);
+  if (!image) return 0;
+  const std::optional<WavImage> wav = ParseWav(*image);
   if (!wav) {
     ReportBadEffect(n, "not a PCM WAV image");
     return 0;
@@ -268,19 +280,11 @@ const std::array<uint32_t, kSeCount> SePlayFlags = kPlayFlags;
 std::array<SoundBufferId, kSeCount> SeBuffers = {};
 
 std::array<SoundBufferId, kSeCacheSlots> SeCacheBuffers = {};
-std::array<int32_t, kSeCacheSlots> SeCacheIds = [] {
-  std::array<int32_t, kSeCacheSlots> ids;
-  ids.fill(-1);
-  return ids;
-}();
+std::array<int32_t, kSeCacheSlots> SeCacheIds = NoEffects<kSeCacheSlots>();
 std::array<int32_t, kSeCacheSlots> SeCacheRank = {};
 
 std::array<SoundBufferId, kDupEfcVoices> DupEfcWork = {};
-std::array<int32_t, kDupEfcVoices> DupEfcIds = [] {
-  std::array<int32_t, kDupEfcVoices> ids;
-  ids.fill(-1);
-  return ids;
-}();
+std::array<int32_t, kDupEfcVoices> DupEfcIds = NoEffects<kDupEfcVoices>();
 
 int32_t SeVolume(int attenuation) {
   const int64_t level = LevelVolume(SeVolumeLevel);

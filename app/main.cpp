@@ -135,7 +135,11 @@ int main(int argc, char** argv) {
   }
   platform::SetProgramDirectory(data_dir);
   // Another zr3 already runs on this data: leave it alone.
-  if (!platform::AcquireSingleInstance(data_dir)) return 0;
+  if (!platform::AcquireSingleInstance(data_dir)) {
+    std::fprintf(stderr, "zr3: another zr3 is already running on the data in %s\n",
+                 platform::ProgramDirectory().c_str());
+    return 0;
+  }
 
   if (!platform::StartBackend(options.backend, &error)) return Fail(kExitFailure, error);
   // A headless run without a script has nothing to do: an empty script quits at once.

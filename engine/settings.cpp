@@ -1,6 +1,7 @@
 #include "engine/settings.h"
 
 #include <optional>
+#include <vector>
 
 #include "platform/config_store.h"
 #include "platform/events.h"
@@ -89,15 +90,16 @@ bool LoadSettings() {
 }
 
 void SaveSettings() {
+  // One write for all twelve, so that a crash never leaves a mix of old and new values.
+  std::vector<platform::NamedValue> values;
   for (const SettingSlot& slot : kSlots) {
     const uint32_t v = Settings.*slot.field;
-    platform::StoredValue value{
-        .type = platform::ValueType::Dword,
-        .bytes = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
-                  static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)},
-    };
-    platform::WriteValue(kSettingsKey, slot.name, value);  // failures are ignored
+    values.push_back({slot.name,
+                      {.type = platform::ValueType::Dword,
+                       .bytes = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
+                                 static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)}}});
   }
+  platform::WriteValues(kSettingsKey, values);  // failures are ignored
 }
 
 void PollFrameSkipKeys() {

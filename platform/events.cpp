@@ -1,6 +1,6 @@
 #include "platform/events.h"
 
-#include <cstring>
+#include <cstddef>
 
 namespace platform {
 namespace {
@@ -49,10 +49,9 @@ const char* KeyName(Key key) {
   return index < static_cast<size_t>(Key::Count) ? kKeyNames[index] : "";
 }
 
-Key KeyFromName(const char* name) {
-  if (name == nullptr) return Key::None;
+Key KeyFromName(std::string_view name) {
   for (size_t i = 1; i < static_cast<size_t>(Key::Count); ++i) {
-    if (std::strcmp(name, kKeyNames[i]) == 0) return static_cast<Key>(i);
+    if (name == kKeyNames[i]) return static_cast<Key>(i);
   }
   return Key::None;
 }

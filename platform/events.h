@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace platform {
 
@@ -17,7 +18,7 @@ enum class Key : uint8_t {
 
 // Stable lower-case names ("up", "numpad2", "f10", "1", ...) used by input scripts.
 const char* KeyName(Key key);
-Key KeyFromName(const char* name);  // Key::None when unknown
+Key KeyFromName(std::string_view name);  // Key::None when unknown
 
 enum class MouseButton : uint8_t { Left, Right };
 

@@ -14,7 +14,8 @@ namespace platform {
 // Host path for a game name relative to base (the program directory when base is empty).
 // Both '\\' and '/' separate components; a component that does not exist keeps its spelling.
 // nullopt when the name is empty, absolute ("\\X", "/X", "C:"), holds a "." or ".." component
-// or a NUL, so a name never leaves base.
+// or a NUL, or when one of its components is a symbolic link that leads outside base or
+// nowhere, so a name never leaves base.
 std::optional<std::string> MapGamePath(const std::string& name, const std::string& base = {});
 
 class FileHandle {

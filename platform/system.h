@@ -18,8 +18,11 @@ struct LocalTime {
 };
 LocalTime GetLocalTime();
 
-// Held until ReleaseSingleInstance or process exit; false when another zr3 holds the lock on
-// the same data directory.
+// Held until ReleaseSingleInstance or process exit, which remove the lock file; false when
+// another zr3 holds the lock on the same data directory. The lock file lives in
+// XDG_RUNTIME_DIR, else in the config directory, and only in a directory that no one but the
+// user can change; when there is none, or the lock file is not the user's own plain file,
+// this says so on stderr and returns true.
 bool AcquireSingleInstance(const std::string& data_dir);
 void ReleaseSingleInstance();
 

@@ -67,6 +67,26 @@ std::array<uint8_t, 256 * 16>& HalfWidthFont() {
 
 bool half_width_built = false;
 
+// The bytes a pointer argument may be read as; 0 for a number or a text.
+size_t ValueSize(TextArgKind kind) {
+  switch (kind) {
+    case TextArgKind::Byte:
+      return 1;
+    case TextArgKind::Word:
+      return 2;
+    case TextArgKind::Dword:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+// The pointer of arg when it may be read as size bytes, else null.
+const uint8_t* ValuePointer(const TextArg& arg, size_t size) {
+  return ValueSize(arg.kind) >= size ? reinterpret_cast<const uint8_t*>(arg.word) : nullptr;
+}
+
+
 // Bytes 0x94 and 0x95: the two halves of a right-pointing triangle.
 void DrawTriangleHalves(uint8_t* font) {
   for (int r = 0; r < 16; ++r) {
@@ -98,11 +118,34 @@ bool IsSjisLeadByte(uint8_t byte) {
   return (byte >= 0x80 && byte <= 0x9F) || byte >= 0xE0;
 }
 
+TextArg StringArg(const uint8_t* text) {
+  return {reinterpret_cast<uintptr_t>(text), TextArgKind::Text};
+}
+TextArg StringArg(const char* text) {
+  return {reinterpret_cast<uintptr_t>(text), TextArgKind::Text};
+}
+TextArg ValueArg(const uint8_t* value) {
+  return {reinterpret_cast<uintptr_t>(value), TextArgKind::Byte};
+}
+TextArg ValueArg(const uint16_t* value) {
+  return {reinterpret_cast<uintptr_t>(value), TextArgKind::Word};
+}
+TextArg ValueArg(const int16_t* value) {
+  return {reinterpret_cast<uintptr_t>(value), TextArgKind::Word};
+}
+TextArg ValueArg(const uint32_t* value) {
+  return {reinterpret_cast<uintptr_t>(value), TextArgKind::Dword};
+}
+TextArg ValueArg(const int32_t* value) {
+  return {reinterpret_cast<uintptr_t>(value), TextArgKind::Dword};
+}
+
 PackedText PackText(uint8_t* destination, size_t capacity, const uint8_t* text,
-                    const uint64_t* args, uint32_t count) {
+                    const TextArg* args, uint32_t count) {
   PackedText packed;
   if (capacity == 0) return packed;
   packed.bytes = destination;
+  count = std::min(count, kMaxTextArgs);
   if (args == nullptr || capacity < 1 + 8 * static_cast<size_t>(count)) count = 0;
   const size_t text_room = capacity - 1 - 8 * static_cast<size_t>(count);
   size_t n = 0;
@@ -116,7 +159,8 @@ PackedText PackText(uint8_t* destination, size_t capacity, const uint8_t* text,
   }
   destination[n++] = 0;
   for (uint32_t i = 0; i < count; ++i) {
-    for (int b = 0; b < 8; ++b) destination[n++] = static_cast<uint8_t>(args[i] >> (8 * b));
+    for (int b = 0; b < 8; ++b) destination[n++] = static_cast<uint8_t>(args[i].word >> (8 * b));
+    packed.kinds[i] = args[i].kind;
   }
   packed.arg_count = count;
   return packed;
@@ -194,7 +238,8 @@ Pen TextRenderer::DrawText(Pen pen, PackedText text) {
   kana_mode_ = 0;
   unpadded_ = 1;
   next_arg_ = FindTerminator(text.bytes) + 1;
-  args_left_ = text.arg_count;
+  args_left_ = std::min(text.arg_count, kMaxTextArgs);
+  next_kind_ = text.kinds.data();
   for (const uint8_t* p = text.bytes; *p != 0; ++p) {
     if (*p == '%') {
       if (!DrawEscape(&pen, &p)) break;
@@ -207,13 +252,13 @@ Pen TextRenderer::DrawText(Pen pen, PackedText text) {
   return pen;
 }
 
-bool TextRenderer::NextArg(uint64_t* word) {
+bool TextRenderer::NextArg(TextArg* arg) {
   if (args_left_ == 0) return false;
   uint64_t value = 0;
   for (int b = 7; b >= 0; --b) value = value << 8 | next_arg_[b];
   next_arg_ += 8;
   --args_left_;
-  *word = value;
+  *arg = {value, *next_kind_++};
   return true;
 }
 
@@ -222,46 +267,53 @@ bool TextRenderer::DrawEscape(Pen* pen, const uint8_t** cursor) {
   const uint8_t letter = p[1];
   if (letter == 0) return false;
   ++p;
-  uint64_t word = 0;
-  const bool has = std::strchr("csbwlBWLdD", letter) != nullptr && NextArg(&word);
-  const void* pointer = has ? reinterpret_cast<const void*>(static_cast<uintptr_t>(word)) : nullptr;
+  // A missing argument reads as the number 0.
+  TextArg arg;
+  if (std::strchr("csbwlBWLdD", letter) != nullptr) NextArg(&arg);
+  const bool number = arg.kind == TextArgKind::Number;
+  const uint64_t word = arg.word;
   switch (letter) {
     case 'c': {
       const uint8_t bytes[3] = {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8), 0};
-      if (bytes[0] != 0 && bytes[0] < 0x20) {
+      if (!number || bytes[0] == 0) break;
+      if (bytes[0] < 0x20) {
         *pen = DrawControl(*pen, bytes[0]);
-      } else if (bytes[0] != 0) {
+      } else {
         const uint8_t* c = bytes;
         *pen = DrawChar(*pen, &c);
       }
       break;
     }
     case 's':
-      if (pointer != nullptr) *pen = DrawArgString(*pen, static_cast<const uint8_t*>(pointer));
+      if (arg.kind == TextArgKind::Text && word != 0) {
+        *pen = DrawArgString(*pen, reinterpret_cast<const uint8_t*>(word));
+      }
       string_width_ = 0;
       break;
     case 'b':
     case 'w':
     case 'l':
-      *pen = DrawNumber(*pen, static_cast<int32_t>(word),
-                        letter == 'b'   ? 3
-                        : letter == 'w' ? 5
-                                        : 10);
+      if (number) {
+        *pen = DrawNumber(*pen, static_cast<int32_t>(word),
+                          letter == 'b'   ? 3
+                          : letter == 'w' ? 5
+                                          : 10);
+      }
       break;
     case 'B':
-      if (pointer != nullptr) *pen = DrawNumber(*pen, *static_cast<const uint8_t*>(pointer), 3);
+      if (const uint8_t* value = ValuePointer(arg, 1)) *pen = DrawNumber(*pen, *value, 3);
       break;
     case 'W':
-      if (pointer != nullptr) {
+      if (const uint8_t* value = ValuePointer(arg, 2)) {
         uint16_t v;
-        std::memcpy(&v, pointer, 2);
+        std::memcpy(&v, value, 2);
         *pen = DrawNumber(*pen, v, 5);
       }
       break;
     case 'L':
-      if (pointer != nullptr) {
+      if (const uint8_t* value = ValuePointer(arg, 4)) {
         int32_t v;
-        std::memcpy(&v, pointer, 4);
+        std::memcpy(&v, value, 4);
         *pen = DrawNumber(*pen, v, 10);
       }
       break;
@@ -289,10 +341,10 @@ bool TextRenderer::DrawEscape(Pen* pen, const uint8_t** cursor) {
       ++p;
       const int32_t digits = std::clamp(static_cast<int32_t>(*p) - '0', 0, kMaxDigits);
       if (letter == 'd') {
-        *pen = DrawNumber(*pen, static_cast<int32_t>(word), digits);
-      } else if (pointer != nullptr) {
+        if (number) *pen = DrawNumber(*pen, static_cast<int32_t>(word), digits);
+      } else if (const uint8_t* value = ValuePointer(arg, 4)) {
         int32_t v;
-        std::memcpy(&v, pointer, 4);
+        std::memcpy(&v, value, 4);
         *pen = DrawNumber(*pen, v, digits);
       }
       break;

@@ -2,6 +2,8 @@
 // pixel buffers from a Font, the built-in 8 x 16 half-width font and the 8 x 8 MiniFont.
 #pragma once
 
+#include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 
@@ -34,12 +36,43 @@ struct Pen {
 // surface is locked.
 Pen LockedPen(int32_t x, int32_t y);
 
+// What an argument word stands for. An escape takes only its own kind: a pointer escape given
+// a number, or a number escape given a pointer, draws nothing and reads nothing.
+enum class TextArgKind : uint8_t { Number, Text, Byte, Word, Dword };
+
+// An argument of a packed text: a number (any integer converts to one) or a pointer made by
+// StringArg or ValueArg, which records what the pointer may be read as.
+struct TextArg {
+  uint64_t word = 0;
+  TextArgKind kind = TextArgKind::Number;
+
+  constexpr TextArg() = default;
+  template <std::integral T>
+  constexpr TextArg(T number) : word(static_cast<uint64_t>(number)) {}
+  constexpr TextArg(uint64_t w, TextArgKind k) : word(w), kind(k) {}
+};
+
+// %s: a zero-terminated text, drawn as a plain text (escapes inside it find no arguments).
+TextArg StringArg(const uint8_t* text);
+TextArg StringArg(const char* text);
+// %B, %W, %L and %D: a value read through its pointer. An escape reads no more bytes than the
+// value has (%B any of them, %W a 16- or 32-bit value, %L and %D a 32-bit value).
+TextArg ValueArg(const uint8_t* value);
+TextArg ValueArg(const uint16_t* value);
+TextArg ValueArg(const int16_t* value);
+TextArg ValueArg(const uint32_t* value);
+TextArg ValueArg(const int32_t* value);
+
+constexpr uint32_t kMaxTextArgs = 16;
+
 // A text and the argument words of its escapes: the CP932 bytes, a terminating zero, then
-// arg_count 64-bit little-endian words without alignment. A plain string is a packed text
-// without arguments; escapes never read more words than were packed.
+// arg_count 64-bit little-endian words without alignment, whose kinds travel with the text.
+// A plain string is a packed text without arguments; escapes never read more words than were
+// packed.
 struct PackedText {
   const uint8_t* bytes = nullptr;
   uint32_t arg_count = 0;
+  std::array<TextArgKind, kMaxTextArgs> kinds{};
 
   PackedText() = default;
   PackedText(const uint8_t* text) : bytes(text) {}
@@ -47,18 +80,13 @@ struct PackedText {
   PackedText(const SjisLiteral& text);
 };
 
-// The argument word of a pointer escape (%s, %B, %W, %L, %D). A %s text is read as a plain
-// text: escapes inside it find no arguments.
-inline uint64_t PointerArg(const void* pointer) {
-  return reinterpret_cast<uintptr_t>(pointer);
-}
-
-// Copies text (up to its terminator; a lead byte without its trail ends it) and count argument
-// words into destination, which holds capacity bytes. When they do not fit, the text is cut
-// at a character boundary, and the words are dropped only when even an empty text would not
-// leave room for them. Returns the packed text in destination (empty when capacity is 0).
+// Copies text (up to its terminator; a lead byte without its trail ends it) and count
+// arguments (at most kMaxTextArgs) into destination, which holds capacity bytes. When they do
+// not fit, the text is cut at a character boundary, and the words are dropped only when even
+// an empty text would not leave room for them. Returns the packed text in destination (empty
+// when capacity is 0).
 PackedText PackText(uint8_t* destination, size_t capacity, const uint8_t* text,
-                    const uint64_t* args, uint32_t count);
+                    const TextArg* args, uint32_t count);
 
 bool IsSjisLeadByte(uint8_t byte);
 
@@ -110,13 +138,14 @@ class TextRenderer {
   Pen line_start_;
   const uint8_t* next_arg_ = nullptr;
   uint32_t args_left_ = 0;
+  const TextArgKind* next_kind_ = nullptr;
   Font* font_ = nullptr;
   uint32_t size_ = 0;
 
  private:
   // False when the text ends inside the escape; the cursor is left on the escape's last byte.
   bool DrawEscape(Pen* pen, const uint8_t** cursor);
-  bool NextArg(uint64_t* word);
+  bool NextArg(TextArg* arg);
   Pen DrawNumber(Pen pen, int32_t value, int32_t digits);
   Pen DrawArgString(Pen pen, const uint8_t* text);
 };

@@ -40,9 +40,8 @@ std::string ParseVerb(const std::vector<std::string_view>& words, uint64_t time,
 
   if (verb == "key-down" || verb == "key-up" || verb == "key-tap") {
     if (std::string e = want(1); !e.empty()) return e;
-    const std::string name(words[2]);
-    const Key key = KeyFromName(name.c_str());
-    if (key == Key::None) return "unknown key \"" + name + "\"";
+    const Key key = KeyFromName(words[2]);
+    if (key == Key::None) return "unknown key \"" + std::string(words[2]) + "\"";
     action.event.key = key;
     action.event.type = verb == "key-up" ? EventType::KeyUp : EventType::KeyDown;
     script->actions.push_back(action);

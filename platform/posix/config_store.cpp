@@ -1,9 +1,13 @@
 // The config store: typed values in memory, mirrored to a text file of one value per line,
 //   <key> TAB <name> TAB <none|dword|binary|string> TAB <bytes in hex>
 // Keys and names compare without regard to ASCII case; the file keeps their first spelling.
+// Every write reads the file afresh under a lock on its directory, so values that another
+// process stored meanwhile are kept, and replaces it whole.
 #include "platform/config_store.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,7 +18,6 @@
 
 #include "platform/backend.h"
 #include "platform/posix/posix_util.h"
-#include "platform/system.h"
 
 namespace platform {
 namespace {
@@ -52,20 +55,24 @@ bool Storable(const std::string& text) {
   return text.find_first_of("\t\n\r", 0, 4) == std::string::npos;
 }
 
-std::string DefaultConfigPath() {
-  std::optional<std::string> base = GetEnvironment("XDG_CONFIG_HOME");
-  if (!base || base->empty() || (*base)[0] != '/') {
-    std::optional<std::string> home = GetEnvironment("HOME");
-    if (!home || home->empty()) return {};
-    base = *home + "/.config";
+// A key that starts a line with '#' would read back as a comment.
+bool StorableKey(const std::string& key) {
+  return Storable(key) && (key.empty() || key[0] != '#');
+}
+
+// text with control bytes shown as '?', for messages.
+std::string Printable(std::string text) {
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   }
-  return *base + "/zr3/config.txt";
+  return text;
 }
 
 std::string DesiredPath(const Store& store) {
   if (store.forced_path) return *store.forced_path;
   if (IsHeadless()) return {};
-  return DefaultConfigPath();
+  const std::string dir = posix::UserConfigDirectory();
+  return dir.empty() ? dir : dir + "/config.txt";
 }
 
 int HexDigit(char c) {
@@ -109,50 +116,85 @@ std::optional<Entry> ParseLine(const std::string& line) {
   return entry;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  int fd = posix::OpenRetrying(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
-  if (fd < 0) {
-    if (errno != ENOENT) {
-      std::fprintf(stderr, "zr3: cannot read settings file %s: %s\n", path.c_str(),
-                   std::strerror(errno));
-    }
-    return std::nullopt;
-  }
-  std::string text;
-  char buffer[4096];
-  for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    text.append(buffer, static_cast<size_t>(n));
-  }
-  close(fd);
-  return text;
+// What reading the file found. A file that is not Missing or Whole must not be replaced:
+// values it holds could not be read and would be lost.
+struct FileState {
+  enum Kind { Missing, Whole, Unreadable, Damaged } kind = Missing;
+  std::string problem;  // for the message, "cannot be read: ..." and the like
+  mode_t mode = 0;      // permission bits of a file that exists
+};
+
+FileState Unreadable(const std::string& problem) {
+  return {FileState::Unreadable, problem, 0};
 }
 
-void Load(Store& store, const std::string& path) {
+// Reads the whole file into *text. The file is opened without blocking, so a FIFO or device
+// in its place cannot hang the program; only a regular file is read.
+FileState ReadConfigFile(const std::string& path, std::string* text) {
+  int fd = posix::OpenRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return {};
+    return Unreadable(std::string("cannot be read: ") + std::strerror(errno));
+  }
+  struct stat st;
+  FileState state{FileState::Whole, {}, 0};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    state = Unreadable("is not a regular file");
+  } else {
+    state.mode = st.st_mode & 07777;
+  }
+  char buffer[4096];
+  while (state.kind == FileState::Whole) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) state = Unreadable(std::string("cannot be read: ") + std::strerror(errno));
+    if (n <= 0) break;
+    if (static_cast<size_t>(n) > kMaxConfigFileBytes - text->size()) {
+      state = Unreadable("is larger than " + std::to_string(kMaxConfigFileBytes) + " bytes");
+    } else {
+      text->append(buffer, static_cast<size_t>(n));
+    }
+  }
+  close(fd);
+  if (state.kind != FileState::Whole) text->clear();
+  return state;
+}
+
+// Fills store.values from the file at path (none for ""). With report, every problem is told
+// on stderr.
+FileState Load(Store& store, const std::string& path, bool report) {
   store.values.clear();
   store.loaded_path = path;
-  if (path.empty()) return;
-  std::optional<std::string> text = ReadWholeFile(path);
-  if (!text) return;
+  if (path.empty()) return {};
+  std::string text;
+  FileState state = ReadConfigFile(path, &text);
+  if (state.kind == FileState::Unreadable && report) {
+    std::fprintf(stderr, "zr3: settings file %s %s\n", path.c_str(), state.problem.c_str());
+  }
   size_t line_number = 0;
-  for (size_t start = 0; start < text->size();) {
-    size_t end = text->find('\n', start);
-    if (end == std::string::npos) end = text->size();
-    std::string line = text->substr(start, end - start);
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
     start = end + 1;
     ++line_number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#') continue;
     std::optional<Entry> entry = ParseLine(line);
     if (!entry) {
-      std::fprintf(stderr, "zr3: %s line %zu: damaged setting skipped\n", path.c_str(),
-                   line_number);
+      if (report) {
+        std::fprintf(stderr, "zr3: %s line %zu: damaged setting skipped\n", path.c_str(),
+                     line_number);
+      }
+      if (state.kind == FileState::Whole) {
+        state = {FileState::Damaged, "has a damaged setting on line " + std::to_string(line_number),
+                 state.mode};
+      }
       continue;
     }
     store.values[Folded(entry->key, entry->name)] = std::move(*entry);
   }
+  return state;
 }
 
 std::string Serialise(const Store& store) {
@@ -171,19 +213,78 @@ std::string Serialise(const Store& store) {
   return text;
 }
 
-bool Save(const Store& store) {
-  const std::string& path = *store.loaded_path;
-  size_t slash = path.find_last_of('/');
-  bool ok = (slash == std::string::npos || slash == 0 ||
-             posix::CreateDirectories(path.substr(0, slash))) &&
-            posix::ReplaceFileContents(path, Serialise(store));
-  if (!ok) std::fprintf(stderr, "zr3: cannot write settings file %s\n", path.c_str());
-  return ok;
-}
-
 void EnsureLoaded(Store& store) {
   std::string path = DesiredPath(store);
-  if (store.loaded_path != path) Load(store, path);
+  if (store.loaded_path != path) Load(store, path, true);
+}
+
+void Apply(Store& store, const std::string& key, const std::vector<NamedValue>& values) {
+  for (const NamedValue& named : values) {
+    Entry& entry = store.values[Folded(key, named.name)];
+    if (entry.key.empty() && entry.name.empty()) {
+      entry.key = key;
+      entry.name = named.name;
+    }
+    entry.value = named.value;
+  }
+}
+
+// An exclusive lock on a directory, held by every writer of the settings file in it, so that
+// a writer can tell the temporary files of crashed writers from those of live ones.
+class DirectoryLock {
+ public:
+  explicit DirectoryLock(const std::string& dir)
+      : fd_(posix::OpenRetrying(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0)) {
+    int rc = -1;
+    if (fd_ >= 0) {
+      do {
+        rc = flock(fd_, LOCK_EX);
+      } while (rc != 0 && errno == EINTR);
+    }
+    held_ = rc == 0;
+  }
+  ~DirectoryLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  int fd_;
+  bool held_ = false;
+};
+
+bool SaveToFile(Store& store, const std::string& path, const std::string& key,
+                const std::vector<NamedValue>& values) {
+  const std::string dir = posix::ParentDirectory(path);
+  if (!posix::CreateDirectories(dir, 0700)) {
+    std::fprintf(stderr, "zr3: cannot write settings file %s: no directory %s\n", path.c_str(),
+                 dir.c_str());
+    return false;
+  }
+  DirectoryLock lock(dir);
+  if (lock.held()) posix::RemoveStaleTemporaries(path);
+  const FileState state = Load(store, path, false);
+  if (state.kind != FileState::Missing && state.kind != FileState::Whole) {
+    std::fprintf(stderr, "zr3: settings file %s %s; it is left as it is and nothing was saved\n",
+                 path.c_str(), state.problem.c_str());
+    return false;
+  }
+  Apply(store, key, values);
+  const std::string text = Serialise(store);
+  if (text.size() > kMaxConfigFileBytes) {
+    std::fprintf(stderr, "zr3: settings file %s would grow past %zu bytes; nothing was saved\n",
+                 path.c_str(), kMaxConfigFileBytes);
+    return false;
+  }
+  std::optional<mode_t> mode;
+  if (state.kind == FileState::Whole) mode = state.mode;
+  if (!posix::ReplaceFileContents(path, text, mode)) {
+    std::fprintf(stderr, "zr3: cannot write settings file %s\n", path.c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -208,21 +309,32 @@ std::optional<StoredValue> ReadValue(const std::string& key, const std::string& 
   return it->second.value;
 }
 
-bool WriteValue(const std::string& key, const std::string& name, const StoredValue& value) {
-  if (!Storable(key) || !Storable(name) ||
-      static_cast<size_t>(value.type) >= std::size(kTypeNames)) {
-    return false;
+bool WriteValues(const std::string& key, const std::vector<NamedValue>& values) {
+  for (const NamedValue& named : values) {
+    if (!StorableKey(key) || !Storable(named.name) ||
+        static_cast<size_t>(named.value.type) >= std::size(kTypeNames)) {
+      std::fprintf(stderr,
+                   "zr3: setting \"%s\" \"%s\" cannot be stored: the settings file cannot "
+                   "hold a tab, line break or NUL, a key starting with # or an unknown type\n",
+                   Printable(key).c_str(), Printable(named.name).c_str());
+      return false;
+    }
   }
   Store& store = TheStore();
   std::lock_guard lock(store.mutex);
-  EnsureLoaded(store);
-  Entry& entry = store.values[Folded(key, name)];
-  if (entry.key.empty() && entry.name.empty()) {
-    entry.key = key;
-    entry.name = name;
+  const std::string path = DesiredPath(store);
+  if (path.empty()) {
+    EnsureLoaded(store);
+    Apply(store, key, values);
+    return true;
   }
-  entry.value = value;
-  return store.loaded_path->empty() || Save(store);
+  if (SaveToFile(store, path, key, values)) return true;
+  store.loaded_path.reset();  // memory may hold what was not saved: read the file again
+  return false;
+}
+
+bool WriteValue(const std::string& key, const std::string& name, const StoredValue& value) {
+  return WriteValues(key, {NamedValue{name, value}});
 }
 
 }  // namespace platform

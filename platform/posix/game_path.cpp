@@ -2,6 +2,9 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <climits>
+#include <cstdlib>
+
 #include <vector>
 
 #include "platform/files.h"
@@ -64,6 +67,23 @@ std::optional<std::string> FindEntry(const std::string& dir, const std::string& 
   return best;
 }
 
+std::string RealPath(const std::string& path) {
+  char buffer[PATH_MAX];
+  return realpath(path.c_str(), buffer) != nullptr ? std::string(buffer) : std::string();
+}
+
+// Whether path, when it is a symbolic link, leads to something inside real_base (a dangling
+// link leads nowhere that can be checked).
+bool StaysInside(const std::string& path, const std::string& real_base) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+  const std::string target = RealPath(path);
+  if (target.empty()) return false;
+  return target == real_base ||
+         (target.compare(0, real_base.size(), real_base) == 0 &&
+          (real_base.back() == '/' || target[real_base.size()] == '/'));
+}
+
 }  // namespace
 
 std::optional<std::string> MapGamePath(const std::string& name, const std::string& base) {
@@ -71,12 +91,15 @@ std::optional<std::string> MapGamePath(const std::string& name, const std::strin
   if (!parts || parts->empty()) return std::nullopt;
   std::string path = base.empty() ? ProgramDirectory() : base;
   if (path.back() != '/') path += '/';
+  std::string real_base = RealPath(path);
+  if (real_base.empty()) real_base = path;
   bool matching = true;  // once a component is missing, nothing below it can exist
   for (size_t i = 0; i < parts->size(); ++i) {
     const std::string& part = (*parts)[i];
     std::optional<std::string> found = matching ? FindEntry(path, part) : std::nullopt;
     if (!found) matching = false;
     path += found ? *found : part;
+    if (found && !StaysInside(path, real_base)) return std::nullopt;
     if (i + 1 < parts->size()) path += '/';
   }
   return path;

@@ -23,8 +23,6 @@ std::string& StoredProgramDirectory() {
   return dir;
 }
 
-int instance_lock_fd = -1;
-
 std::string CurrentDirectory() {
   char buffer[PATH_MAX];
   if (getcwd(buffer, sizeof buffer) == nullptr) return "/";
@@ -54,22 +52,80 @@ uint64_t Fnv1a64(const std::string& text) {
   return hash;
 }
 
-std::string LockDirectory() {
-  std::optional<std::string> runtime = GetEnvironment("XDG_RUNTIME_DIR");
+// A directory in which only this user can create or replace files.
+bool OnlyUserCanChange(const std::string& dir) {
   struct stat st;
-  if (runtime && !runtime->empty() && (*runtime)[0] == '/' && stat(runtime->c_str(), &st) == 0 &&
-      S_ISDIR(st.st_mode)) {
-    return *runtime;
-  }
-  return "/tmp";
+  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+         (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-std::string LockFilePath(const std::string& data_dir) {
+// XDG_RUNTIME_DIR, else the config directory (created when missing); empty when neither is
+// private to the user, since anyone who can create the lock file can keep zr3 from starting.
+std::string LockDirectory() {
+  std::optional<std::string> runtime = GetEnvironment("XDG_RUNTIME_DIR");
+  if (runtime && !runtime->empty() && (*runtime)[0] == '/' && OnlyUserCanChange(*runtime)) {
+    return *runtime;
+  }
+  const std::string config = posix::UserConfigDirectory();
+  if (!config.empty() && posix::CreateDirectories(config, 0700) && OnlyUserCanChange(config)) {
+    return config;
+  }
+  return {};
+}
+
+std::string LockFileName(const std::string& data_dir) {
   char name[64];
-  // The user id keeps users of a shared /tmp from blocking each other's lock files.
-  std::snprintf(name, sizeof name, "/zr3-%u-%016llx.lock", static_cast<unsigned>(getuid()),
+  std::snprintf(name, sizeof name, "/zr3-%016llx.lock",
                 static_cast<unsigned long long>(Fnv1a64(AbsolutePath(data_dir))));
-  return LockDirectory() + name;
+  return name;
+}
+
+struct InstanceLock {
+  int fd = -1;
+  std::string path;
+  pid_t owner = 0;  // the process that created the lock; forked children never remove it
+};
+InstanceLock instance_lock;
+
+enum class LockResult { Held, Busy, Stale, Unchecked };
+
+// One attempt at the lock file; Unchecked with a message when it cannot be used. A file that
+// was removed between our open and our lock (its instance just ended) guards nothing: Stale,
+// and the caller tries again.
+LockResult TryLockFile(const std::string& path, int* fd_out) {
+  *fd_out = -1;
+  // O_NOFOLLOW and the checks below: the lock must be our own plain file.
+  int fd = posix::OpenRetrying(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
+                               0600);
+  struct stat opened;
+  if (fd < 0 || fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
+      opened.st_uid != geteuid()) {
+    std::fprintf(stderr,
+                 "zr3: the instance lock %s cannot be used (not a file of this user); not "
+                 "checking for another copy\n",
+                 path.c_str());
+    if (fd >= 0) close(fd);
+    return LockResult::Unchecked;
+  }
+  int rc;
+  do {
+    rc = flock(fd, LOCK_EX | LOCK_NB);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) {
+    const bool busy = errno == EWOULDBLOCK;
+    close(fd);
+    if (busy) return LockResult::Busy;
+    std::fprintf(stderr, "zr3: cannot lock %s; not checking for another copy\n", path.c_str());
+    return LockResult::Unchecked;
+  }
+  struct stat named;
+  if (stat(path.c_str(), &named) != 0 || named.st_dev != opened.st_dev ||
+      named.st_ino != opened.st_ino) {
+    close(fd);
+    return LockResult::Stale;
+  }
+  *fd_out = fd;
+  return LockResult::Held;
 }
 
 }  // namespace
@@ -109,35 +165,38 @@ LocalTime GetLocalTime() {
 
 bool AcquireSingleInstance(const std::string& data_dir) {
   ReleaseSingleInstance();
-  std::string path = LockFilePath(data_dir);
-  // O_NOFOLLOW: in a shared /tmp a planted symlink must not make us create files elsewhere.
-  int fd = posix::OpenRetrying(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    // Without a lock file nothing tells whether another copy runs; let this one start.
-    std::fprintf(stderr, "zr3: cannot open the instance lock %s; not checking for another copy\n",
-                 path.c_str());
+  const std::string dir = LockDirectory();
+  if (dir.empty()) {
+    std::fprintf(stderr,
+                 "zr3: no private directory for the instance lock (XDG_RUNTIME_DIR or the "
+                 "config directory); not checking for another copy\n");
     return true;
   }
-  int rc;
-  do {
-    rc = flock(fd, LOCK_EX | LOCK_NB);
-  } while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    bool held_elsewhere = errno == EWOULDBLOCK;
-    close(fd);
-    if (!held_elsewhere) {
-      std::fprintf(stderr, "zr3: cannot lock %s; not checking for another copy\n", path.c_str());
-    }
-    return !held_elsewhere;
+  const std::string path = dir + LockFileName(data_dir);
+  int fd = -1;
+  LockResult result = LockResult::Stale;
+  for (int attempt = 0; attempt < 3 && result == LockResult::Stale; ++attempt) {
+    result = TryLockFile(path, &fd);
   }
-  instance_lock_fd = fd;
+  if (result == LockResult::Busy) return false;
+  if (result == LockResult::Held) {
+    instance_lock = {fd, path, getpid()};
+    static const bool release_at_exit = std::atexit(ReleaseSingleInstance) == 0;
+    (void)release_at_exit;
+  } else if (result == LockResult::Stale) {
+    std::fprintf(stderr, "zr3: the instance lock %s keeps changing; not checking for another copy\n",
+                 path.c_str());
+  }
   return true;
 }
 
 void ReleaseSingleInstance() {
+  if (instance_lock.fd < 0) return;
+  // Removed while still locked, so that whoever opened it meanwhile sees it gone and retries.
+  if (instance_lock.owner == getpid()) unlink(instance_lock.path.c_str());
   // Closing, never LOCK_UN: a forked child shares the lock and must not drop the parent's.
-  if (instance_lock_fd >= 0) close(instance_lock_fd);
-  instance_lock_fd = -1;
+  close(instance_lock.fd);
+  instance_lock = {};
 }
 
 int InputMethodStatus() {

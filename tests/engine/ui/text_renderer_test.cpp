@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,7 +74,7 @@ class TextTest : public testing::Test {
   }
 
   // Packs text with its arguments and draws it at (x, y) of canvas.
-  Pen Draw(Canvas& canvas, int x, int y, const std::string& text, std::vector<uint64_t> args = {}) {
+  Pen Draw(Canvas& canvas, int x, int y, const std::string& text, std::vector<TextArg> args = {}) {
     std::vector<uint8_t> packed(text.size() + 1 + 8 * args.size());
     const std::vector<uint8_t> source = Bytes(text + std::string(1, '\0'));
     const PackedText p = PackText(packed.data(), packed.size(), source.data(), args.data(),
@@ -81,7 +82,7 @@ class TextTest : public testing::Test {
     return renderer_.DrawText(canvas.At(x, y), p);
   }
   // The canvas of one text drawn at (8, 8) of a fresh canvas.
-  Canvas Drawn(const std::string& text, std::vector<uint64_t> args = {}) {
+  Canvas Drawn(const std::string& text, std::vector<TextArg> args = {}) {
     Canvas canvas;
     Draw(canvas, 8, 8, text, std::move(args));
     return canvas;
@@ -90,9 +91,9 @@ class TextTest : public testing::Test {
   // A text with its arguments that must draw exactly what another text draws.
   struct Alike {
     std::string text;
-    std::vector<uint64_t> args;
+    std::vector<TextArg> args;
     std::string same_as;
-    std::vector<uint64_t> same_args = {};
+    std::vector<TextArg> same_args = {};
   };
   void ExpectDrawnAlike(std::initializer_list<Alike> cases) {
     for (const Alike& c : cases) {
@@ -105,9 +106,9 @@ class TextTest : public testing::Test {
 
 TEST_F(TextTest, SaveListLineLaysOutLevelNameAndDate) {
   for (const SjisLiteral* name : {&kShortName, &kLongName}) {
-    const uint64_t args[] = {7, PointerArg(name->bytes()), 1999, 3, 5, 9, 4};
+    const TextArg args[] = {7, StringArg(name->bytes()), 1999, 3, 5, 9, 4};
     const Canvas line =
-        Drawn("L%.%d2 %$16%s  %d4-%d2-%d2 %d2:%d2 ", std::vector<uint64_t>(args, args + 7));
+        Drawn("L%.%d2 %$16%s  %d4-%d2-%d2 %d2:%d2 ", std::vector<TextArg>(args, args + 7));
 
     Canvas expected;
     Draw(expected, 8, 8, "L 7 ");
@@ -123,7 +124,7 @@ TEST_F(TextTest, NumberEscapesMatchTheirDigits) {
   const int32_t dword = 123456789;
   struct Case {
     const char* format;
-    uint64_t arg;
+    TextArg arg;
     const char* shown;
   };
   const Case cases[] = {
@@ -136,19 +137,56 @@ TEST_F(TextTest, NumberEscapesMatchTheirDigits) {
       {"%d0", 99, "0"},
       {"%d/", 99, "0"},
       {"%.%dz", 7, "         7"},  // a digit count past 10 is 10
-      {"%B", PointerArg(&byte), "200"},
-      {"%W", PointerArg(&word), "65535"},
-      {"%.%L", PointerArg(&dword), " 123456789"},
-      {"%D4", PointerArg(&dword), "6789"},
-      {"%B", 0, ""},  // a null pointer draws nothing
+      {"%B", ValueArg(&byte), "200"},
+      {"%W", ValueArg(&word), "65535"},
+      {"%.%L", ValueArg(&dword), " 123456789"},
+      {"%D4", ValueArg(&dword), "6789"},
+      {"%B", ValueArg(static_cast<const uint8_t*>(nullptr)), ""},  // a null pointer draws nothing
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Drawn(c.format, {c.arg}).pixels, Drawn(c.shown).pixels) << c.format;
   }
 }
 
+TEST_F(TextTest, EscapesGivenArgumentsOfAnotherKindDrawAndReadNothing) {
+  // Each value in an allocation of its own size: reading past it is caught by the sanitizer.
+  const auto byte = std::make_unique<uint8_t>(200);
+  const auto word = std::make_unique<uint16_t>(0x1234);
+  const auto dword = std::make_unique<uint32_t>(0x00ABCDEF);
+  const uint64_t address = reinterpret_cast<uintptr_t>(kKanji.bytes());
+  struct Case {
+    const char* format;
+    TextArg arg;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"%sA", address, "A"},  // a number is never read as a pointer
+      {"%BA", address, "A"},
+      {"%WA", address, "A"},
+      {"%LA", address, "A"},
+      {"%D3A", address, "A"},
+      {"%bA", StringArg(kKanji.bytes()), "A"},  // nor a pointer drawn as a number
+      {"%wA", ValueArg(byte.get()), "A"},
+      {"%lA", ValueArg(dword.get()), "A"},
+      {"%d4A", ValueArg(word.get()), "A"},
+      {"%cA", StringArg("B"), "A"},
+      {"%sA", ValueArg(byte.get()), "A"},  // a value is not a text
+      {"%BA", StringArg(kKanji.bytes()), "A"},
+      {"%WA", ValueArg(byte.get()), "A"},  // wider than the value
+      {"%LA", ValueArg(word.get()), "A"},
+      {"%D5A", ValueArg(word.get()), "A"},
+      {"%BA", ValueArg(dword.get()), "239A"},  // narrower: its first bytes
+      {"%WA", ValueArg(dword.get()), "52719A"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Drawn(c.format, {c.arg}).pixels, Drawn(c.shown).pixels) << c.format;
+  }
+  // The words after the mismatch still go to their own escapes.
+  EXPECT_EQ(Drawn("%s%d2%s", {7, 42, StringArg("Z")}).pixels, Drawn("42Z").pixels);
+}
+
 TEST_F(TextTest, EscapesWithoutPackedArgumentsDrawZeroOrNothing) {
-  const uint64_t kanji = PointerArg(kKanji.bytes());
+  const TextArg kanji = StringArg(kKanji.bytes());
   ExpectDrawnAlike({
       {"A%d3%s%BB%wC", {5}, "A5B0C"},
       {"%xA%", {}, "A"},  // unknown letter; a final percent sign
@@ -172,7 +210,7 @@ TEST_F(TextTest, StringFieldWidthStopsAtEightyColumns) {
   };
   for (const Case& c : cases) {
     Canvas canvas;
-    EXPECT_EQ(Draw(canvas, 8, 8, c.text, {PointerArg(kKanji.bytes())}).x, c.end_x) << c.text;
+    EXPECT_EQ(Draw(canvas, 8, 8, c.text, {StringArg(kKanji.bytes())}).x, c.end_x) << c.text;
   }
 }
 
@@ -246,7 +284,7 @@ TEST_F(TextTest, ANewLineMovesBelowANestedTextThatSpannedLines) {
     const Pen end = Draw(canvas, 8, 8,
                          "%s\x01"
                          "C",
-                         {PointerArg(c.nested)});
+                         {StringArg(c.nested)});
     EXPECT_EQ(end.y, 8 + c.lines * 20) << c.nested;
     EXPECT_EQ(end.x, 8 + 8) << c.nested;
   }
@@ -255,7 +293,7 @@ TEST_F(TextTest, ANewLineMovesBelowANestedTextThatSpannedLines) {
 TEST_F(TextTest, NestedTextIsDrawnAtSize0AndTheParentKeepsItsSize) {
   renderer_.SetFontSize(1);
   Canvas nested;
-  Draw(nested, 8, 8, "%s" + Sjis("あ"), {PointerArg(kI.bytes())});
+  Draw(nested, 8, 8, "%s" + Sjis("あ"), {StringArg(kI.bytes())});
   EXPECT_EQ(GothicFont.SelectedSize(), 1u);
   EXPECT_EQ(renderer_.GetFontSize(), 1u);
 
@@ -385,7 +423,7 @@ TEST_F(TextTest, HostileTextsStayInsideTheirBuffers) {
     EXPECT_LT(cursor, bytes.data() + bytes.size() - 1);
 
     std::vector<uint8_t> packed(bytes.size() + 8);
-    const uint64_t arg = 5;
+    const TextArg arg = 5;
     const PackedText p = PackText(packed.data(), packed.size(), bytes.data(), &arg, 1);
     EXPECT_EQ(p.arg_count, 1u);
   }
@@ -400,19 +438,24 @@ TEST_F(TextTest, HostileTextsStayInsideTheirBuffers) {
 
 TEST_F(TextTest, PackTextKeepsToItsCapacityAndTheArgumentWordsAre64Bit) {
   const std::vector<uint8_t> text = Bytes(Sjis("漢字") + "%b" + std::string(1, '\0'));
-  const uint64_t arg = 0x0123456789ABCDEFull;
+  const TextArg arg = 0x0123456789ABCDEFull;
   std::vector<uint8_t> room(1 + 8 + 5);  // five text bytes: the two kanji and the "%"
   const PackedText p = PackText(room.data(), room.size(), text.data(), &arg, 1);
   ASSERT_EQ(p.arg_count, 1u);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(room.data())), Sjis("漢字") + "%");
   uint64_t stored = 0;
   for (int b = 7; b >= 0; --b) stored = stored << 8 | room[6 + b];
-  EXPECT_EQ(stored, arg);
+  EXPECT_EQ(stored, arg.word);
 
   std::vector<uint8_t> tiny(4);
   EXPECT_EQ(PackText(tiny.data(), tiny.size(), text.data(), &arg, 1).arg_count, 0u);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(tiny.data())), "\x8A\xBF");
   EXPECT_EQ(PackText(nullptr, 0, text.data(), &arg, 1).bytes, nullptr);
+
+  const std::vector<TextArg> many(kMaxTextArgs + 1, TextArg(1));
+  std::vector<uint8_t> big(8 * many.size() + 8);
+  EXPECT_EQ(PackText(big.data(), big.size(), text.data(), many.data(), kMaxTextArgs + 1).arg_count,
+            kMaxTextArgs);
 }
 
 TEST(FormatNumber, DigitRulesAndCapacity) {

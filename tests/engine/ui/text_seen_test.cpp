@@ -58,7 +58,7 @@ TEST(TextSeen, JapaneseFromTheRealFontsInARecordedFrame) {
   ASSERT_NE(LockedBits, nullptr);
   ScreenText.DrawText(LockedPen(32, 32), kTitle);
   uint8_t packed[128];
-  const uint64_t args[] = {7, PointerArg(kName.bytes()), 123456, 0xA082};
+  const TextArg args[] = {7, StringArg(kName.bytes()), 123456, 0xA082};
   ScreenText.DrawText(LockedPen(32, 60), PackText(packed, sizeof packed, kPacked.bytes(), args, 4));
   ScreenText.DrawText(LockedPen(32, 88), kKana);
   ScreenText.SetColor(0x14);

@@ -45,6 +45,11 @@ class Zr3Binary : public ::testing::Test {
     work_ = pattern;
     data_ = work_ / "data";
     fs::create_directory(data_);
+    // The instance lock of every zr3 started here lives in the test's own directory.
+    run_ = work_ / "run";
+    fs::create_directory(run_);
+    fs::permissions(run_, fs::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", run_.c_str(), 1);
   }
   void TearDown() override { fs::remove_all(work_); }
 
@@ -86,6 +91,7 @@ class Zr3Binary : public ::testing::Test {
 
   fs::path work_;
   fs::path data_;
+  fs::path run_;
 };
 
 TEST_F(Zr3Binary, HeadlessRunEndsWithItsScriptsQuit) {
@@ -128,6 +134,7 @@ TEST_F(Zr3Binary, BadInvocationsFailWithOneLineOnStderr) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << command << ": " << r.err;
     EXPECT_TRUE(r.err.starts_with("zr3: ")) << command << ": " << r.err;
     EXPECT_EQ(r.out, "") << command;
+    EXPECT_EQ(CountFiles(run_), 0) << command << ": the instance lock is removed on every exit";
   }
 }
 
@@ -140,14 +147,18 @@ TEST_F(Zr3Binary, SecondInstanceOnTheSameDataLeavesAtOnce) {
                            "--record-frames", frames.string()});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(CountFiles(frames), 0) << "the second instance showed nothing";
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_TRUE(r.err.starts_with("zr3: another zr3 is already running")) << r.err;
+  EXPECT_EQ(CountFiles(run_), 1) << "the second instance left the first one's lock alone";
   platform::ReleaseSingleInstance();
 
-  // With the lock free again the same run shows its frame.
-  EXPECT_EQ(Run({"--headless", "--data", data_.string(), "--input", script.string(),
-                 "--record-frames", frames.string()})
-                .status,
-            0);
+  // With the lock free again the same run shows its frame, and removes its lock at exit.
+  const RunResult again = Run({"--headless", "--data", data_.string(), "--input",
+                               script.string(), "--record-frames", frames.string()});
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.err, "");
   EXPECT_GE(CountFiles(frames), 1);
+  EXPECT_EQ(CountFiles(run_), 0);
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include "platform/config_store.h"
 #include "platform/events.h"
 #include "platform/headless/headless.h"
+#include "platform/posix/posix_util.h"
 #include "tests/support/headless_backend.h"
+#include "tests/support/temp_dir.h"
 
 namespace zr3 {
 namespace {
@@ -106,6 +108,25 @@ TEST_F(SettingsTest, SaveWritesTwelveDwords) {
     EXPECT_EQ(value->type, ValueType::Dword) << names[i];
     EXPECT_EQ(value->bytes, Le32(101 + i)) << names[i];
   }
+}
+
+class SettingsFileTest : public TempDirTest {};
+
+TEST_F(SettingsFileTest, SaveIsOneReplacementOfTheFile) {
+  static int replacements = 0;
+  platform::posix::before_replace_rename = [](const std::string&) { ++replacements; };
+  platform::SetConfigFile(At("config.txt"));
+  Settings = {101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112};
+  SaveSettings();
+  EXPECT_EQ(replacements, 1);
+  platform::posix::before_replace_rename = nullptr;
+
+  platform::SetConfigFile(At("config.txt"));  // a fresh load
+  Settings = {};
+  LoadSettings();
+  EXPECT_EQ(Settings.Bgm, 101u);
+  EXPECT_EQ(Settings.Surface, 112u);
+  EXPECT_EQ(Settings.SEVolume, 9u);  // 105, clamped
 }
 
 TEST_F(SettingsTest, FunctionKeysSetFrameAndF3Wins) {

@@ -1,4 +1,6 @@
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -6,8 +8,10 @@
 
 #include "platform/backend.h"
 #include "platform/config_store.h"
-#include "tests/support/temp_dir.h"
+#include "platform/posix/posix_util.h"
+#include "tests/support/child_process.h"
 #include "tests/support/headless_backend.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -140,6 +144,128 @@ TEST_F(ConfigStore, WriteFailuresAndUnstorableNamesAreRefused) {
   EXPECT_FALSE(platform::WriteValue("Bad\nKey", "BGM", kSamples[0].second));
   platform::SetConfigFile(At("config.txt"));
   EXPECT_TRUE(platform::ReadValue(kKey, "BGM").has_value());
+}
+
+// The bytes of a comment line of exactly length bytes, its line break included.
+std::string CommentLine(size_t length) {
+  return "#" + std::string(length - 2, 'x') + "\n";
+}
+
+TEST_F(ConfigStore, HostileNamesAndFilesLoseNothing) {
+  const std::string kept = "K\tKept\tdword\t05000000\n";
+  const size_t limit = platform::kMaxConfigFileBytes;
+  enum class Kind { Text, Unreadable, Directory, Fifo };
+  struct Case {
+    const char* what;
+    Kind kind;
+    std::string text;  // the file before the write
+    std::string key;
+    std::string name;
+    bool written;
+    bool kept_readable;  // K/Kept reads back after a fresh load
+  };
+  const Case cases[] = {
+      {"comment-like key", Kind::Text, kept, "#K", "New", false, true},
+      {"hash in the name", Kind::Text, kept, "K", "#New", true, true},
+      {"NUL in the name", Kind::Text, kept, "K", std::string("Ne\0w", 4), false, true},
+      {"line break in the key", Kind::Text, kept, "K\r", "New", false, true},
+      {"damaged line", Kind::Text, kept + "K\tBroken\tdword\n", "K", "New", false, true},
+      {"unreadable file", Kind::Unreadable, kept, "K", "New", false, false},
+      {"directory in its place", Kind::Directory, "", "K", "New", false, false},
+      {"FIFO in its place", Kind::Fifo, "", "K", "New", false, false},
+      {"one byte over the limit", Kind::Text, kept + CommentLine(limit - kept.size() + 1), "K",
+       "New", false, false},
+      {"exactly at the limit", Kind::Text, kept + CommentLine(limit - kept.size()), "K", "New",
+       true, true},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    if (c.kind == Kind::Unreadable && geteuid() == 0) continue;  // root reads every file
+    const std::string name = "case" + std::to_string(i) + "/config.txt";
+    const std::string path = At(name);
+    if (c.kind == Kind::Directory) {
+      std::filesystem::create_directories(path);
+    } else if (c.kind == Kind::Fifo) {
+      std::filesystem::create_directories(At("case" + std::to_string(i)));
+      ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    } else {
+      WriteText(name, c.text);
+      if (c.kind == Kind::Unreadable) chmod(path.c_str(), 0200);
+    }
+
+    platform::SetConfigFile(path);
+    testing::internal::CaptureStderr();
+    const bool written = platform::WriteValue(c.key, c.name, {ValueType::Dword, {1, 2, 3, 4}});
+    const std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(written, c.written) << c.what;
+    EXPECT_EQ(message.empty(), c.written) << c.what << ": " << message;
+    if (c.kind == Kind::Unreadable) chmod(path.c_str(), 0600);
+    if (!c.written && c.kind == Kind::Text) {
+      EXPECT_EQ(ReadText(name), c.text) << c.what;
+    }
+
+    platform::SetConfigFile(path);  // a fresh load
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(platform::ReadValue("K", "Kept").has_value(), c.kept_readable) << c.what;
+    EXPECT_EQ(platform::ReadValue(c.key, c.name).has_value(), c.written) << c.what;
+    testing::internal::GetCapturedStderr();
+  }
+}
+
+TEST_F(ConfigStore, ACrashBetweenTemporaryFileAndRenameLosesNothing) {
+  WriteText("config.txt", "K\tKept\tdword\t05000000\n");
+  const std::string before = ReadText("config.txt");
+  platform::SetConfigFile(At("config.txt"));
+  const int status = InChild([] {
+    platform::posix::before_replace_rename = [](const std::string&) { _exit(7); };
+    platform::WriteValue("K", "New", {ValueType::Dword, {1, 0, 0, 0}});
+    return 0;
+  });
+  ASSERT_EQ(status, 7) << "the child stopped where a crash would";
+  EXPECT_EQ(ReadText("config.txt"), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 2)
+      << "the crashed writer's temporary file is there";
+
+  platform::SetConfigFile(At("config.txt"));
+  EXPECT_EQ(platform::ReadValue("K", "New"), std::nullopt);
+  EXPECT_TRUE(platform::WriteValue("K", "Other", {ValueType::Dword, {2, 0, 0, 0}}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1)
+      << "the next writer removed it";
+  platform::SetConfigFile(At("config.txt"));
+  EXPECT_TRUE(platform::ReadValue("K", "Kept").has_value());
+  EXPECT_TRUE(platform::ReadValue("K", "Other").has_value());
+}
+
+TEST_F(ConfigStore, OneReplacementForSeveralValuesKeepingTheFileMode) {
+  static int replacements = 0;
+  platform::posix::before_replace_rename = [](const std::string&) { ++replacements; };
+  const mode_t old_umask = umask(022);
+  platform::SetConfigFile(At("new/config.txt"));
+  EXPECT_TRUE(platform::WriteValues(kKey, {{"A", kSamples[0].second},
+                                           {"B", kSamples[1].second},
+                                           {"C", kSamples[2].second}}));
+  EXPECT_EQ(replacements, 1);
+  struct stat st;
+  ASSERT_EQ(stat(At("new/config.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u) << "a new settings file is private";
+  ASSERT_EQ(stat(At("new").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+
+  chmod(At("new/config.txt").c_str(), 0640);
+  EXPECT_TRUE(platform::WriteValue(kKey, "D", kSamples[3].second));
+  ASSERT_EQ(stat(At("new/config.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u) << "the old file's mode stays";
+  umask(old_umask);
+
+  // Refused together: nothing of a write with one bad name is stored.
+  EXPECT_FALSE(platform::WriteValues(kKey, {{"E", kSamples[0].second}, {"F\n", kSamples[0].second}}));
+  EXPECT_EQ(replacements, 2);
+  platform::SetConfigFile(At("new/config.txt"));
+  for (const char* name : {"A", "B", "C", "D"}) {
+    EXPECT_TRUE(platform::ReadValue(kKey, name).has_value()) << name;
+  }
+  EXPECT_EQ(platform::ReadValue(kKey, "E"), std::nullopt);
+  platform::posix::before_replace_rename = nullptr;
 }
 
 }  // namespace

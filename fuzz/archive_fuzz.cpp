@@ -1,7 +1,11 @@
-// Input: the bytes of a data archive. Indexes it as archive 5 and reads the entries its table
-// names (at most 32) and the ids just past them, in all three ways.
+// Input: one byte choosing the data archive (its value modulo 8 picks 0-6 or 9), then the bytes
+// of that archive; the other data archives exist with empty tables. Indexes them all and reads
+// the entries the table names (at most 32) and the id just past them, in all three ways, into
+// destinations large enough for any entry and into one too small for most.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -27,6 +31,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr int kDataArchives[] = {0, 1, 2, 3, 4, 5, 6, 9};
+
+std::string ArchiveName(int number) {
+  char name[16];
+  std::snprintf(name, sizeof name, "ZR3_DT%02d.DAT", number);
+  return name;
+}
+
+void WriteBytes(const fs::path& path, const uint8_t* data, size_t size) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+constexpr uint8_t kEmptyArchive[20] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 20, 0, 0, 0};
+
 struct Setup {
   fs::path dir;
   Setup() {
@@ -34,13 +53,12 @@ struct Setup {
         fs::temp_directory_path() / ("zr3_fuzz_archive_" + std::to_string(std::random_device{}()));
     fs::create_directories(dir);
     platform::SetProgramDirectory(dir.string() + "/");
-    // The other data archives exist with empty tables, so indexing them costs one read each.
-    const uint8_t empty[20] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 20, 0, 0, 0};
-    for (const char* name : {"ZR3_DT00.DAT", "ZR3_DT01.DAT", "ZR3_DT02.DAT", "ZR3_DT03.DAT",
-                             "ZR3_DT04.DAT", "ZR3_DT06.DAT", "ZR3_DT09.DAT"}) {
-      std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(empty), 20);
-    }
+    for (int number : kDataArchives) WriteBytes(dir / ArchiveName(number), kEmptyArchive, 20);
     if (!zr3::AllocWorkAreas()) std::abort();
+  }
+  ~Setup() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
   }
 };
 
@@ -48,20 +66,23 @@ struct Setup {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Setup setup;
-  {
-    std::ofstream file(setup.dir / "ZR3_DT05.DAT", std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
+  if (size == 0) return 0;
+  static int last = 0;  // the archive that holds the previous input
+  const int archive = kDataArchives[data[0] % std::size(kDataArchives)];
+  if (archive != last) WriteBytes(setup.dir / ArchiveName(last), kEmptyArchive, 20);
+  WriteBytes(setup.dir / ArchiveName(archive), data + 1, size - 1);
+  last = archive;
   zr3::detail::ForgetArchiveIndexes();
   zr3::LoadArchiveIndexes();
 
   static uint8_t out[0x20000];
-  const int entries = zr3::ArchiveOffsetCount[5] < 32 ? zr3::ArchiveOffsetCount[5] : 32;
+  const int entries = zr3::ArchiveOffsetCount[archive] < 32 ? zr3::ArchiveOffsetCount[archive] : 32;
   for (int i = 0; i <= entries; ++i) {
-    const int32_t id = 0x5000 + i;
-    zr3::ReadEntryRaw(std::span<uint8_t>(out, 4096), id);
+    const int32_t id = archive * 0x1000 + i;
+    zr3::ReadEntryRaw(out, id);
+    zr3::ReadEntryRaw(std::span<uint8_t>(out, 64), id);
     zr3::LoadEntry(out, id);
-    zr3::LoadEntryWithPalette(std::span<uint8_t>(out, 0x10000), id);
+    zr3::LoadEntryWithPalette(out, id);
   }
   return 0;
 }

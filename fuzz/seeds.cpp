@@ -1,4 +1,6 @@
-// Writes seed corpora for the fuzz targets: <dir>/decompress/ and <dir>/archive/.
+// Writes the seed corpora of the decoder and the archive reader: <dir>/decompress/ and
+// <dir>/archive/. Their output is kept in fuzz/corpus/; run it again when the formats change:
+//   build-fuzz/fuzz/zr3_fuzz_seeds fuzz/corpus
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -26,6 +28,14 @@ Bytes Sample(size_t size, int seed) {
 
 bool Write(const fs::path& path, const Bytes& bytes) {
   return zr3::tools::WriteFileBytes(path.string(), bytes);
+}
+
+// The archive reader's input: the archive chooser (5 picks archive 5, 7 archive 9), then the
+// archive.
+Bytes ArchiveInput(uint8_t chooser, const Bytes& archive) {
+  Bytes input = {chooser};
+  input.insert(input.end(), archive.begin(), archive.end());
+  return input;
 }
 
 // The decoder's input: capacity / 4 as a u16, then the stream.
@@ -66,8 +76,12 @@ int main(int argc, char** argv) {
   const Bytes picture = zr3::tools::Compress(Sample(2000, 98), BlockKind::Alternating, 600);
   two_streams.insert(two_streams.end(), picture.begin(), picture.end());
   entries.push_back(two_streams);
-  ok = ok && Write(archive / "archive", zr3::tools::BuildArchive(entries));
-  ok = ok && Write(archive / "empty_table", zr3::tools::BuildArchive({}));
+  ok = ok && Write(archive / "archive", ArchiveInput(5, zr3::tools::BuildArchive(entries)));
+  ok = ok && Write(archive / "empty_table", ArchiveInput(0, zr3::tools::BuildArchive({})));
+  // Entries past 4 KB: a long stream and raw bytes, in archive 9.
+  const Bytes long_stream = zr3::tools::Compress(Sample(9000, 97), BlockKind::ByteToken);
+  ok = ok && Write(archive / "large_entries",
+                   ArchiveInput(7, zr3::tools::BuildArchive({long_stream, Sample(5000, 96)})));
   if (!ok) std::fprintf(stderr, "cannot write the seed corpus under %s\n", argv[1]);
   return ok ? 0 : 1;
 }

@@ -86,7 +86,6 @@ const uint8_t* ValuePointer(const TextArg& arg, size_t size) {
   return ValueSize(arg.kind) >= size ? reinterpret_cast<const uint8_t*>(arg.word) : nullptr;
 }
 
-
 // Bytes 0x94 and 0x95: the two halves of a right-pointing triangle.
 void DrawTriangleHalves(uint8_t* font) {
   for (int r = 0; r < 16; ++r) {
@@ -140,8 +139,8 @@ TextArg ValueArg(const int32_t* value) {
   return {reinterpret_cast<uintptr_t>(value), TextArgKind::Dword};
 }
 
-PackedText PackText(uint8_t* destination, size_t capacity, const uint8_t* text,
-                    const TextArg* args, uint32_t count) {
+PackedText PackText(uint8_t* destination, size_t capacity, const uint8_t* text, const TextArg* args,
+                    uint32_t count) {
   PackedText packed;
   if (capacity == 0) return packed;
   packed.bytes = destination;

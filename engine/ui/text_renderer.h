@@ -85,8 +85,8 @@ struct PackedText {
 // not fit, the text is cut at a character boundary, and the words are dropped only when even
 // an empty text would not leave room for them. Returns the packed text in destination (empty
 // when capacity is 0).
-PackedText PackText(uint8_t* destination, size_t capacity, const uint8_t* text,
-                    const TextArg* args, uint32_t count);
+PackedText PackText(uint8_t* destination, size_t capacity, const uint8_t* text, const TextArg* args,
+                    uint32_t count);
 
 bool IsSjisLeadByte(uint8_t byte);
 

@@ -79,9 +79,8 @@ bool StaysInside(const std::string& path, const std::string& real_base) {
   if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
   const std::string target = RealPath(path);
   if (target.empty()) return false;
-  return target == real_base ||
-         (target.compare(0, real_base.size(), real_base) == 0 &&
-          (real_base.back() == '/' || target[real_base.size()] == '/'));
+  return target == real_base || (target.compare(0, real_base.size(), real_base) == 0 &&
+                                 (real_base.back() == '/' || target[real_base.size()] == '/'));
 }
 
 }  // namespace

@@ -98,8 +98,7 @@ LockResult TryLockFile(const std::string& path, int* fd_out) {
   int fd = posix::OpenRetrying(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
                                0600);
   struct stat opened;
-  if (fd < 0 || fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
-      opened.st_uid != geteuid()) {
+  if (fd < 0 || fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_uid != geteuid()) {
     std::fprintf(stderr,
                  "zr3: the instance lock %s cannot be used (not a file of this user); not "
                  "checking for another copy\n",
@@ -184,7 +183,8 @@ bool AcquireSingleInstance(const std::string& data_dir) {
     static const bool release_at_exit = std::atexit(ReleaseSingleInstance) == 0;
     (void)release_at_exit;
   } else if (result == LockResult::Stale) {
-    std::fprintf(stderr, "zr3: the instance lock %s keeps changing; not checking for another copy\n",
+    std::fprintf(stderr,
+                 "zr3: the instance lock %s keeps changing; not checking for another copy\n",
                  path.c_str());
   }
   return true;

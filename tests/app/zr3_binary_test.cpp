@@ -153,8 +153,8 @@ TEST_F(Zr3Binary, SecondInstanceOnTheSameDataLeavesAtOnce) {
   platform::ReleaseSingleInstance();
 
   // With the lock free again the same run shows its frame, and removes its lock at exit.
-  const RunResult again = Run({"--headless", "--data", data_.string(), "--input",
-                               script.string(), "--record-frames", frames.string()});
+  const RunResult again = Run({"--headless", "--data", data_.string(), "--input", script.string(),
+                               "--record-frames", frames.string()});
   EXPECT_EQ(again.status, 0);
   EXPECT_EQ(again.err, "");
   EXPECT_GE(CountFiles(frames), 1);

@@ -10,8 +10,8 @@
 #include "platform/events.h"
 #include "platform/headless/headless.h"
 #include "platform/input.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/headless_backend.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ std::vector<Received> PollUntilQuit(uint32_t start_ms) {
 
 TEST(InputScript, MalformedLinesAreRefusedNamingTheLine) {
   struct Case {
-    const char* script;
+    std::string script;
     const char* error;
   };
   const Case cases[] = {
@@ -50,6 +50,7 @@ TEST(InputScript, MalformedLinesAreRefusedNamingTheLine) {
       {"5 key-down", "line 1: key-down takes 1 argument"},
       {"5 key-tap up down", "line 1: key-tap takes 1 argument"},
       {"1 quit\n5 key-up UP", "line 2: unknown key \"UP\""},
+      {std::string("5 key-down up\0x", 15), "line 1: unknown key"},  // not "up"
       {"5 move 3", "line 1: move takes 2 argument"},
       {"5 move 3 y", "line 1: move needs two integer"},
       {"5 mouse-down middle", "line 1: mouse button must be left or right"},

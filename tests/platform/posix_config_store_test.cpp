@@ -241,9 +241,8 @@ TEST_F(ConfigStore, OneReplacementForSeveralValuesKeepingTheFileMode) {
   platform::posix::before_replace_rename = [](const std::string&) { ++replacements; };
   const mode_t old_umask = umask(022);
   platform::SetConfigFile(At("new/config.txt"));
-  EXPECT_TRUE(platform::WriteValues(kKey, {{"A", kSamples[0].second},
-                                           {"B", kSamples[1].second},
-                                           {"C", kSamples[2].second}}));
+  EXPECT_TRUE(platform::WriteValues(
+      kKey, {{"A", kSamples[0].second}, {"B", kSamples[1].second}, {"C", kSamples[2].second}}));
   EXPECT_EQ(replacements, 1);
   struct stat st;
   ASSERT_EQ(stat(At("new/config.txt").c_str(), &st), 0);
@@ -258,7 +257,8 @@ TEST_F(ConfigStore, OneReplacementForSeveralValuesKeepingTheFileMode) {
   umask(old_umask);
 
   // Refused together: nothing of a write with one bad name is stored.
-  EXPECT_FALSE(platform::WriteValues(kKey, {{"E", kSamples[0].second}, {"F\n", kSamples[0].second}}));
+  EXPECT_FALSE(
+      platform::WriteValues(kKey, {{"E", kSamples[0].second}, {"F\n", kSamples[0].second}}));
   EXPECT_EQ(replacements, 2);
   platform::SetConfigFile(At("new/config.txt"));
   for (const char* name : {"A", "B", "C", "D"}) {

@@ -61,6 +61,37 @@ TEST_F(GamePath, RefusesNamesThatAreNotPlainlyInsideTheBase) {
   }
 }
 
+TEST_F(GamePath, LinksMayOnlyLeadInsideTheBase) {
+  const std::string base = At("base/");
+  WriteText("base/SaveData/ZR3SD000.DAT", "x");
+  WriteText("outside/secret", "x");
+  std::filesystem::create_directory_symlink("SaveData", At("base/Inside"));
+  std::filesystem::create_directory_symlink("../outside", At("base/Outside"));
+  std::filesystem::create_directory_symlink(dir_ + "base", At("base/Itself"));
+  std::filesystem::create_symlink("../../outside/secret", At("base/SaveData/Secret.lnk"));
+  std::filesystem::create_symlink("ZR3SD000.DAT", At("base/SaveData/Copy.lnk"));
+  std::filesystem::create_symlink("nowhere", At("base/SaveData/Dangling"));
+  struct Case {
+    const char* name;
+    const char* expected;  // relative to the base; nullptr when refused
+  } cases[] = {
+      {"INSIDE\\ZR3SD000.DAT", "Inside/ZR3SD000.DAT"},
+      {"Inside\\new.dat", "Inside/new.dat"},
+      {"SaveData\\copy.lnk", "SaveData/Copy.lnk"},
+      {"Itself\\SaveData", "Itself/SaveData"},
+      {"OUTSIDE\\secret", nullptr},
+      {"Outside\\new.dat", nullptr},  // would be created outside
+      {"Outside", nullptr},
+      {"SaveData\\Secret.lnk", nullptr},
+      {"SaveData\\Dangling", nullptr},  // a write would create its target, wherever it is
+  };
+  for (const Case& c : cases) {
+    const std::optional<std::string> expected =
+        c.expected ? std::optional<std::string>(base + c.expected) : std::nullopt;
+    EXPECT_EQ(platform::MapGamePath(c.name, base), expected) << c.name;
+  }
+}
+
 TEST_F(GamePath, DefaultBaseIsTheProgramDirectory) {
   platform::SetProgramDirectory(dir_ + "SaveData/..");  // resolved to the real, absolute path
   EXPECT_EQ(platform::ProgramDirectory(), dir_);

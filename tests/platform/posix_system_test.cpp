@@ -80,8 +80,7 @@ TEST_F(System, LockLivesOnlyInADirectoryThatNoOneElseCanChange) {
     if (c.runtime == nullptr) {
       unsetenv("XDG_RUNTIME_DIR");
     } else {
-      setenv("XDG_RUNTIME_DIR", c.runtime == std::string("run") ? At("run").c_str() : c.runtime,
-             1);
+      setenv("XDG_RUNTIME_DIR", c.runtime == std::string("run") ? At("run").c_str() : c.runtime, 1);
     }
     ASSERT_TRUE(platform::AcquireSingleInstance(At("data"))) << c.what;
     EXPECT_EQ(Files(c.lock_dir).size(), 1u) << c.what;

@@ -121,22 +121,7 @@ TextArg StringArg(const uint8_t* text) {
   return {reinterpret_cast<uintptr_t>(text), TextArgKind::Text};
 }
 TextArg StringArg(const char* text) {
-  return {reinterpret_cast<uintptr_t>(text), TextArgKind::Text};
-}
-TextArg ValueArg(const uint8_t* value) {
-  return {reinterpret_cast<uintptr_t>(value), TextArgKind::Byte};
-}
-TextArg ValueArg(const uint16_t* value) {
-  return {reinterpret_cast<uintptr_t>(value), TextArgKind::Word};
-}
-TextArg ValueArg(const int16_t* value) {
-  return {reinterpret_cast<uintptr_t>(value), TextArgKind::Word};
-}
-TextArg ValueArg(const uint32_t* value) {
-  return {reinterpret_cast<uintptr_t>(value), TextArgKind::Dword};
-}
-TextArg ValueArg(const int32_t* value) {
-  return {reinterpret_cast<uintptr_t>(value), TextArgKind::Dword};
+  return StringArg(reinterpret_cast<const uint8_t*>(text));
 }
 
 PackedText PackText(uint8_t* destination, size_t capacity, const uint8_t* text, const TextArg* args,

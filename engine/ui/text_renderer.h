@@ -55,13 +55,17 @@ struct TextArg {
 // %s: a zero-terminated text, drawn as a plain text (escapes inside it find no arguments).
 TextArg StringArg(const uint8_t* text);
 TextArg StringArg(const char* text);
-// %B, %W, %L and %D: a value read through its pointer. An escape reads no more bytes than the
-// value has (%B any of them, %W a 16- or 32-bit value, %L and %D a 32-bit value).
-TextArg ValueArg(const uint8_t* value);
-TextArg ValueArg(const uint16_t* value);
-TextArg ValueArg(const int16_t* value);
-TextArg ValueArg(const uint32_t* value);
-TextArg ValueArg(const int32_t* value);
+// %B, %W, %L and %D: a value of 8, 16 or 32 bits read through its pointer. An escape reads no
+// more bytes than the value has (%B any of them, %W a 16- or 32-bit value, %L and %D a 32-bit
+// value).
+template <std::integral T>
+TextArg ValueArg(const T* value) {
+  static_assert(sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4, "an 8, 16 or 32-bit value");
+  constexpr TextArgKind kind = sizeof(T) == 1   ? TextArgKind::Byte
+                               : sizeof(T) == 2 ? TextArgKind::Word
+                                                : TextArgKind::Dword;
+  return {reinterpret_cast<uintptr_t>(value), kind};
+}
 
 constexpr uint32_t kMaxTextArgs = 16;
 

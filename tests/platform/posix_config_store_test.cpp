@@ -154,29 +154,29 @@ std::string CommentLine(size_t length) {
 TEST_F(ConfigStore, HostileNamesAndFilesLoseNothing) {
   const std::string kept = "K\tKept\tdword\t05000000\n";
   const size_t limit = platform::kMaxConfigFileBytes;
-  enum class Kind { Text, Unreadable, Directory, Fifo };
+  enum class Kind : uint8_t { Text, Unreadable, Directory, Fifo };
   struct Case {
     const char* what;
     Kind kind;
-    std::string text;  // the file before the write
-    std::string key;
-    std::string name;
     bool written;
     bool kept_readable;  // K/Kept reads back after a fresh load
+    std::string text;    // the file before the write
+    std::string key;
+    std::string name;
   };
   const Case cases[] = {
-      {"comment-like key", Kind::Text, kept, "#K", "New", false, true},
-      {"hash in the name", Kind::Text, kept, "K", "#New", true, true},
-      {"NUL in the name", Kind::Text, kept, "K", std::string("Ne\0w", 4), false, true},
-      {"line break in the key", Kind::Text, kept, "K\r", "New", false, true},
-      {"damaged line", Kind::Text, kept + "K\tBroken\tdword\n", "K", "New", false, true},
-      {"unreadable file", Kind::Unreadable, kept, "K", "New", false, false},
-      {"directory in its place", Kind::Directory, "", "K", "New", false, false},
-      {"FIFO in its place", Kind::Fifo, "", "K", "New", false, false},
-      {"one byte over the limit", Kind::Text, kept + CommentLine(limit - kept.size() + 1), "K",
-       "New", false, false},
-      {"exactly at the limit", Kind::Text, kept + CommentLine(limit - kept.size()), "K", "New",
-       true, true},
+      {"comment-like key", Kind::Text, false, true, kept, "#K", "New"},
+      {"hash in the name", Kind::Text, true, true, kept, "K", "#New"},
+      {"NUL in the name", Kind::Text, false, true, kept, "K", std::string("Ne\0w", 4)},
+      {"line break in the key", Kind::Text, false, true, kept, "K\r", "New"},
+      {"damaged line", Kind::Text, false, true, kept + "K\tBroken\tdword\n", "K", "New"},
+      {"unreadable file", Kind::Unreadable, false, false, kept, "K", "New"},
+      {"directory in its place", Kind::Directory, false, false, "", "K", "New"},
+      {"FIFO in its place", Kind::Fifo, false, false, "", "K", "New"},
+      {"one byte over the limit", Kind::Text, false, false,
+       kept + CommentLine(limit - kept.size() + 1), "K", "New"},
+      {"exactly at the limit", Kind::Text, true, true, kept + CommentLine(limit - kept.size()), "K",
+       "New"},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];

@@ -81,11 +81,6 @@ std::optional<EntryLocation> Locate(int32_t id) {
   return EntryLocation{begin, end - begin};
 }
 
-void ReportBadEntry(int32_t id, const char* what) {
-  std::fprintf(stderr, "zr3: data entry 0x%04X (archive %d, entry %d): %s\n",
-               static_cast<unsigned>(id), ArchiveOf(id), EntryIndexOf(id), what);
-}
-
 // Reads the whole entry into destination; its size, or nullopt (reported) when it cannot be read.
 std::optional<uint32_t> ReadEntry(std::span<uint8_t> destination, int32_t id,
                                   const std::optional<EntryLocation>& where) {
@@ -136,6 +131,11 @@ std::optional<uint32_t> StageEntry(int32_t id, const std::optional<EntryLocation
 }
 
 }  // namespace
+
+void ReportBadEntry(int32_t id, const char* what) {
+  std::fprintf(stderr, "zr3: data entry 0x%04X (archive %d, entry %d): %s\n",
+               static_cast<unsigned>(id), ArchiveOf(id), EntryIndexOf(id), what);
+}
 
 bool IsDataArchive(int number) {
   return (number >= 0 && number <= 6) || number == 9;

@@ -46,6 +46,9 @@ uint32_t ReadEntryRaw(std::span<uint8_t> destination, int32_t id);
 // length check of the first block or damaged data: the bad-entry screen, then false.
 bool LoadEntry(std::span<uint8_t> destination, int32_t id);
 
+// One line on stderr naming the entry and what is wrong with it.
+void ReportBadEntry(int32_t id, const char* what);
+
 // For entries of two streams: the first into ScratchPalette, the second into destination.
 // False, without a screen, when either cannot be read.
 bool LoadEntryWithPalette(std::span<uint8_t> destination, int32_t id);

@@ -153,6 +153,11 @@ MemBlock& WorkAreaBlock(WorkArea area) {
   return Blocks[static_cast<int>(area)];
 }
 
+std::span<uint8_t> WorkAreaBytes(WorkArea area) {
+  const MemBlock& block = WorkAreaBlock(area);
+  return SubAreaBytes(block.Pointer(), block.Size());
+}
+
 bool AllocWorkAreas() {
   for (int k = 0; k < kWorkAreaCount; ++k) {
     DebugPrint(kAreas[k].label);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "engine/memblock.h"
 
@@ -37,6 +38,13 @@ constexpr int kWorkAreaCount = static_cast<int>(WorkArea::Count);
 // Size in bytes of an area, and its block (allocated or not).
 uint32_t WorkAreaSize(WorkArea area);
 MemBlock& WorkAreaBlock(WorkArea area);
+
+// The whole of an area as a bounded buffer; empty while the area is not allocated.
+std::span<uint8_t> WorkAreaBytes(WorkArea area);
+// size bytes of a sub-area from base; empty while base is null (the area is not allocated).
+inline std::span<uint8_t> SubAreaBytes(uint8_t* base, size_t size) {
+  return {base, base != nullptr ? size : 0};
+}
 
 // Base pointers (null until AllocWorkAreas has allocated the area).
 extern uint8_t* Chip;

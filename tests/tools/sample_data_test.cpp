@@ -1,0 +1,76 @@
+// The sample data set that the build generates: start-up runs on it, and its texts are the
+// Japanese ones written for it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "engine/archive.h"
+#include "engine/loaders.h"
+#include "engine/work_areas.h"
+#include "platform/system.h"
+#include "platform/text_encoding.h"
+
+namespace zr3 {
+namespace {
+
+const std::string kDataDir = std::string(ZR3_BINARY_DIR) + "/data/";
+
+std::string ReadFile(const std::string& name) {
+  std::ifstream in(kDataDir + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+uint16_t U16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+// A zero-terminated CP932 text inside an area, as UTF-8.
+std::string TextAt(const uint8_t* area, uint16_t offset) {
+  return platform::Cp932ToUtf8(reinterpret_cast<const char*>(area + offset)).value_or("?");
+}
+
+class SampleDataTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::SetProgramDirectory(kDataDir);
+    ASSERT_TRUE(AllocWorkAreas());
+    LoadArchiveIndexes();
+  }
+};
+
+TEST_F(SampleDataTest, StartUpLoadsEveryEntry) {
+  for (int archive = 0; archive <= 6; ++archive) EXPECT_EQ(ArchiveOffsetCount[archive], 1);
+  EXPECT_TRUE(LoadResources());
+  EXPECT_TRUE(LoadWorldBlockTable());
+  EXPECT_TRUE(LoadWorldMapPicture());
+  const uint8_t size[8] = {0x80, 2, 0, 0, 0xE0, 1, 0, 0};  // 640 x 480
+  EXPECT_EQ(std::memcmp(ScreenPicture, size, 8), 0);
+}
+
+TEST_F(SampleDataTest, TextsAreTheJapaneseOnesInCp932) {
+  ASSERT_TRUE(LoadResources());
+  EXPECT_EQ(TextAt(TownName, U16(TownName)), "はじまりの村");
+  EXPECT_EQ(U16(TownName + 2), 12);  // its world map cell
+  EXPECT_EQ(U16(TownName + 4), 24);
+  EXPECT_EQ(TextAt(ItemMessage, U16(ItemMessage + 2 * 51)), "やくそう：体力を少し回復する。");
+  EXPECT_EQ(TextAt(MagicMessage, U16(MagicMessage + 2 * 31)), "いやし：味方一人の体力を回復する。");
+}
+
+TEST_F(SampleDataTest, SaysItIsMadeUpAndHasTheTitleTune) {
+  EXPECT_NE(ReadFile("README.txt").find("made up for the zr3 project"), std::string::npos);
+  const std::string tune = ReadFile("MIDI_GM/ZR3GM001.MID");
+  ASSERT_GT(tune.size(), 22u);
+  EXPECT_EQ(tune.substr(0, 4), "MThd");
+  EXPECT_EQ(tune.substr(14, 4), "MTrk");
+  const uint32_t track = static_cast<uint8_t>(tune[18]) << 24 |
+                         static_cast<uint8_t>(tune[19]) << 16 |
+                         static_cast<uint8_t>(tune[20]) << 8 | static_cast<uint8_t>(tune[21]);
+  EXPECT_EQ(tune.size(), 22u + track);
+  EXPECT_EQ(tune.substr(tune.size() - 3), std::string("\xFF\x2F\x00", 3));  // end of track
+}
+
+}  // namespace
+}  // namespace zr3

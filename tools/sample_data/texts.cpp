@@ -1,0 +1,88 @@
+#include "tools/sample_data/texts.h"
+
+#include <initializer_list>
+#include <optional>
+#include <stdexcept>
+
+#include "platform/text_encoding.h"
+
+namespace zr3::sample {
+
+namespace {
+
+// Entries 0..49 of the item texts are the shop texts, ten for each shop type; item n's
+// description is entry 50 + n.
+constexpr int kShopTexts = 50;
+
+struct Numbered {
+  int id;
+  const char* text;
+};
+
+// A table with one text per id 0 .. count - 1: the given ones, empty texts elsewhere.
+tools::Bytes NumberedTable(int count, std::initializer_list<Numbered> texts) {
+  std::vector<std::string> all(count);
+  for (const Numbered& t : texts) all.at(t.id) = Cp932(t.text);
+  return tools::OffsetTextTable(all);
+}
+
+}  // namespace
+
+std::string Cp932(const std::string& utf8) {
+  std::optional<std::string> bytes = platform::Utf8ToCp932(utf8);
+  if (!bytes) throw std::runtime_error("no CP932 form for the text \"" + utf8 + "\"");
+  return *bytes;
+}
+
+const std::vector<SamplePlace>& SamplePlaces() {
+  static const std::vector<SamplePlace> places = {
+      {"はじまりの村", 12, 24}, {"港町ミナト", 20, 29}, {"王都アルセア", 27, 15},
+      {"風の塔", 38, 9},        {"砂の遺跡", 40, 30},
+  };
+  return places;
+}
+
+tools::Bytes PlaceNameTable() {
+  std::vector<tools::Place> places;
+  for (const SamplePlace& p : SamplePlaces()) {
+    places.push_back(
+        {Cp932(p.name), static_cast<uint16_t>(p.column), static_cast<uint16_t>(p.row)});
+  }
+  return tools::PlaceTable(places);
+}
+
+tools::Bytes ItemTextTable() {
+  return NumberedTable(kShopTexts + 8, {
+                                           {0, "いらっしゃいませ。"},
+                                           {1, "何を お求めですか？"},
+                                           {2, "まいど ありがとうございます。"},
+                                           {30, "旅の宿へ ようこそ。"},
+                                           {kShopTexts + 1, "やくそう：体力を少し回復する。"},
+                                           {kShopTexts + 2, "どくけし：毒を消す。"},
+                                           {kShopTexts + 3, "せいすい：魔力を少し回復する。"},
+                                           {kShopTexts + 4, "木の剣：練習用の軽い剣。"},
+                                           {kShopTexts + 5, "革の盾：なめし革を張った盾。"},
+                                           {kShopTexts + 6, "旅人の服：丈夫な布の服。"},
+                                           {kShopTexts + 7, "世界地図：この世界の地図。"},
+                                       });
+}
+
+tools::Bytes MagicTextTable() {
+  return NumberedTable(200, {
+                                {1, "炎の矢：敵一体に炎のダメージ。"},
+                                {2, "氷の刃：敵一体に冷気のダメージ。"},
+                                {3, "いかずち：敵全体に雷のダメージ。"},
+                                {31, "いやし：味方一人の体力を回復する。"},
+                                {32, "きよめ：味方一人の毒を消す。"},
+                            });
+}
+
+tools::Bytes MonsterTextTable() {
+  return NumberedTable(8, {
+                              {1, "スライム：草原に住む弱い魔物。"},
+                              {2, "おおこうもり：洞窟を飛び回る。"},
+                              {3, "いしのへい：遺跡を守る石の兵士。"},
+                          });
+}
+
+}  // namespace zr3::sample

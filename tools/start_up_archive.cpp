@@ -1,0 +1,145 @@
+#include "tools/start_up_archive.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+#include "tools/archive_writer.h"
+#include "tools/stream_encoder.h"
+
+namespace zr3::tools {
+
+namespace {
+
+constexpr uint16_t kEmptyBlock = 0xFFFF;
+constexpr int kEntryCount = archive9::kBgmLoopTime + 1;
+
+void PutText(Bytes& out, const std::string& text) {
+  out.insert(out.end(), text.begin(), text.end());
+  out.push_back(0);
+}
+
+uint16_t Offset16(size_t offset) {
+  if (offset > 0xFFFF) throw std::invalid_argument("table larger than u16 offsets reach");
+  return static_cast<uint16_t>(offset);
+}
+
+// Every block empty: no map block, nothing to walk into.
+Bytes EmptyWorld() {
+  Bytes table(kWorldBlockTableBytes, 0);
+  for (size_t at = 0; at < table.size(); at += 12) {
+    PutU16(table, at, kEmptyBlock);
+    PutU16(table, at + 4, kEmptyBlock);
+  }
+  return table;
+}
+
+}  // namespace
+
+void PictureData::SetColour(int index, uint8_t red, uint8_t green, uint8_t blue) {
+  palette.at(4 * index) = red;
+  palette.at(4 * index + 1) = green;
+  palette.at(4 * index + 2) = blue;
+}
+
+Bytes PictureData::Stored() const {
+  Bytes out(8);
+  PutU32(out, 0, width);
+  PutU32(out, 4, height);
+  out.insert(out.end(), pixels.begin(), pixels.end());
+  return out;
+}
+
+PictureData PlainPicture(uint32_t width, uint32_t height, uint8_t pixel) {
+  PictureData picture;
+  for (int i = 0; i < 256; ++i) {
+    picture.SetColour(i, static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i),
+                      static_cast<uint8_t>(i / 2));
+  }
+  picture.width = width;
+  picture.height = height;
+  picture.pixels.assign(size_t{width} * height, pixel);
+  return picture;
+}
+
+Bytes StreamEntry(std::span<const uint8_t> content) {
+  return Compress(content, BlockKind::Alternating);
+}
+
+Bytes PictureEntry(const PictureData& picture) {
+  Bytes entry = StreamEntry(picture.palette);
+  const Bytes stream = StreamEntry(picture.Stored());
+  entry.insert(entry.end(), stream.begin(), stream.end());
+  return entry;
+}
+
+Bytes PlaceTable(const std::vector<Place>& places) {
+  Bytes out(6 * (places.size() + 1), 0);
+  for (size_t i = 0; i < places.size(); ++i) {
+    PutU16(out, 6 * i, Offset16(out.size()));
+    PutU16(out, 6 * i + 2, places[i].column);
+    PutU16(out, 6 * i + 4, places[i].row);
+    PutText(out, places[i].name);
+  }
+  return out;
+}
+
+Bytes OffsetTextTable(const std::vector<std::string>& texts) {
+  Bytes out(2 * texts.size(), 0);
+  for (size_t i = 0; i < texts.size(); ++i) {
+    PutU16(out, 2 * i, Offset16(out.size()));
+    PutText(out, texts[i]);
+  }
+  return out;
+}
+
+StartUpContent MinimalStartUpContent() {
+  StartUpContent content;
+  for (PictureData& frame : content.frames) frame = PlainPicture(4, 2, 17);
+  content.menu = PlainPicture(4, 2, 17);
+  content.pointer_sheet.assign(kPointerSheetBytes, 16);
+  content.icon_sheet.assign(kIconSheetBytes, 16);
+  content.mini_font.assign(kMiniFontBytes, 16);
+  content.town_names = PlaceTable({});
+  content.item_texts = OffsetTextTable({""});
+  content.magic_texts = OffsetTextTable({""});
+  content.monster_texts = OffsetTextTable({""});
+  content.bgm_loop_time.assign(12, 0);
+  content.world_block_table = EmptyWorld();
+  return content;
+}
+
+std::vector<Bytes> StartUpEntries(const StartUpContent& content) {
+  int count = kEntryCount;
+  if (!content.more.empty()) count = std::max(count, content.more.rbegin()->first + 1);
+  std::vector<Bytes> entries(count);
+  for (int k = 0; k < 4; ++k) entries[archive9::kFrame + k] = PictureEntry(content.frames[k]);
+  entries[archive9::kMenuPicture] = PictureEntry(content.menu);
+  entries[archive9::kMouseCursor] = StreamEntry(content.pointer_sheet);
+  entries[archive9::kIconSheet] = StreamEntry(content.icon_sheet);
+  entries[archive9::kMiniFont] = StreamEntry(content.mini_font);
+  entries[archive9::kTownName] = StreamEntry(content.town_names);
+  entries[archive9::kItemMessage] = StreamEntry(content.item_texts);
+  entries[archive9::kMagicMessage] = StreamEntry(content.magic_texts);
+  entries[archive9::kMonsMessage] = StreamEntry(content.monster_texts);
+  entries[archive9::kBgmLoopTime] = StreamEntry(content.bgm_loop_time);
+  entries[archive9::kWorldBlockTable] = StreamEntry(content.world_block_table);
+  for (const auto& [index, bytes] : content.more) entries.at(index) = bytes;
+  return entries;
+}
+
+bool WriteStartUpData(const std::string& directory, const std::vector<Bytes>& entries) {
+  for (int number = 0; number <= 6; ++number) {
+    const std::string path = directory + ArchiveFileName(number);
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) continue;
+    if (!WriteFileBytes(path, BuildArchive({}))) return false;
+  }
+  return WriteFileBytes(directory + ArchiveFileName(9), BuildArchive(entries));
+}
+
+bool WriteStartUpData(const std::string& directory, const StartUpContent& content) {
+  return WriteStartUpData(directory, StartUpEntries(content));
+}
+
+}  // namespace zr3::tools

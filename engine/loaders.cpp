@@ -4,7 +4,6 @@
 #include <span>
 
 #include "engine/archive.h"
-#include "engine/color_tables.h"
 #include "engine/log.h"
 #include "engine/work_areas.h"
 
@@ -35,13 +34,6 @@ bool LoadMagicMessage() {
 }
 bool LoadMonsMessage() {
   return LoadEntry(WorkAreaBytes(WorkArea::MonsMessage), kMonsMessageEntry);
-}
-
-bool LoadMiniFont() {
-  const std::span<uint8_t> font = WorkAreaBytes(WorkArea::MiniFont);
-  if (!LoadEntry(font, kMiniFontEntry)) return false;
-  RemapPixelIndices(font.data(), kMiniFontBytes, false);
-  return true;
 }
 
 // Tracks beyond the entry's records read as zeros: not on the CD, looping from the start.

@@ -65,8 +65,10 @@ bool LoadResources();
 bool LoadFrame(int k);
 // The icon sheet, the four window skins cut from it, and the menu picture.
 bool LoadMenu();
-// The pointer sheet into MouseCursor, its colours converted with 16 kept transparent.
+// The pointer sheet into MouseCursor and the mini font into MiniFont, their colours converted
+// with 16 kept transparent.
 bool LoadMouse();
+bool LoadMiniFont();
 // The pixel conversion of pictures without transparency: 16 becomes 208.
 void RemapColourIndexes(uint8_t* pixels, size_t n);
 

@@ -1,5 +1,6 @@
-// The loaders of pictures and sheets: frame pictures, the menu data, the pointer sheet and the
-// world map picture.
+// The loaders of pictures and sheets: frame pictures, the menu data, the pointer sheet, the mini
+// font and the world map picture.
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -57,6 +58,14 @@ void TakeFramePalette() {
   copy(64, 64, 24);
 }
 
+// Loads a sheet of sprites or glyphs and converts the colours of its first n bytes, 16 kept
+// transparent.
+bool LoadSheet(std::span<uint8_t> destination, int32_t id, size_t n) {
+  if (!LoadEntry(destination, id)) return false;
+  RemapPixelIndices(destination.data(), static_cast<int>(std::min(n, destination.size())), false);
+  return true;
+}
+
 // Skin k is icons 16k .. 16k + 8 laid out three by three into a 48 x 48 block.
 void CutWindowSkins() {
   if (MenuWindow == nullptr) return;
@@ -90,8 +99,9 @@ bool LoadFrame(int k) {
 }
 
 bool LoadMenu() {
-  if (!LoadEntry(SubAreaBytes(IconSheet, kIconSheetBytes), kIconSheetEntry)) return false;
-  RemapPixelIndices(IconSheet, kIconSheetBytes, false);
+  if (!LoadSheet(SubAreaBytes(IconSheet, kIconSheetBytes), kIconSheetEntry, kIconSheetBytes)) {
+    return false;
+  }
   CutWindowSkins();
   const std::optional<size_t> pixels =
       LoadPicture(SubAreaBytes(MenuPicture, kMenuPictureBytes), kMenuPictureEntry);
@@ -101,10 +111,11 @@ bool LoadMenu() {
 }
 
 bool LoadMouse() {
-  const std::span<uint8_t> sheet = WorkAreaBytes(WorkArea::MouseCursor);
-  if (!LoadEntry(sheet, kMouseCursorEntry)) return false;
-  RemapPixelIndices(sheet.data(), kMouseSheetBytes, false);
-  return true;
+  return LoadSheet(WorkAreaBytes(WorkArea::MouseCursor), kMouseCursorEntry, kMouseSheetBytes);
+}
+
+bool LoadMiniFont() {
+  return LoadSheet(WorkAreaBytes(WorkArea::MiniFont), kMiniFontEntry, kMiniFontBytes);
 }
 
 bool LoadWorldMapPicture() {

@@ -1,9 +1,9 @@
 #include "tools/start_up_archive.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
+#include "engine/archive.h"
 #include "tools/archive_writer.h"
 #include "tools/stream_encoder.h"
 
@@ -12,7 +12,6 @@ namespace zr3::tools {
 namespace {
 
 constexpr uint16_t kEmptyBlock = 0xFFFF;
-constexpr int kEntryCount = archive9::kBgmLoopTime + 1;
 
 void PutText(Bytes& out, const std::string& text) {
   out.insert(out.end(), text.begin(), text.end());
@@ -97,7 +96,7 @@ StartUpContent MinimalStartUpContent() {
   StartUpContent content;
   for (PictureData& frame : content.frames) frame = PlainPicture(4, 2, 17);
   content.menu = PlainPicture(4, 2, 17);
-  content.pointer_sheet.assign(kPointerSheetBytes, 16);
+  content.pointer_sheet.assign(kMouseSheetBytes, 16);
   content.icon_sheet.assign(kIconSheetBytes, 16);
   content.mini_font.assign(kMiniFontBytes, 16);
   content.town_names = PlaceTable({});
@@ -110,21 +109,25 @@ StartUpContent MinimalStartUpContent() {
 }
 
 std::vector<Bytes> StartUpEntries(const StartUpContent& content) {
-  int count = kEntryCount;
-  if (!content.more.empty()) count = std::max(count, content.more.rbegin()->first + 1);
-  std::vector<Bytes> entries(count);
-  for (int k = 0; k < 4; ++k) entries[archive9::kFrame + k] = PictureEntry(content.frames[k]);
-  entries[archive9::kMenuPicture] = PictureEntry(content.menu);
-  entries[archive9::kMouseCursor] = StreamEntry(content.pointer_sheet);
-  entries[archive9::kIconSheet] = StreamEntry(content.icon_sheet);
-  entries[archive9::kMiniFont] = StreamEntry(content.mini_font);
-  entries[archive9::kTownName] = StreamEntry(content.town_names);
-  entries[archive9::kItemMessage] = StreamEntry(content.item_texts);
-  entries[archive9::kMagicMessage] = StreamEntry(content.magic_texts);
-  entries[archive9::kMonsMessage] = StreamEntry(content.monster_texts);
-  entries[archive9::kBgmLoopTime] = StreamEntry(content.bgm_loop_time);
-  entries[archive9::kWorldBlockTable] = StreamEntry(content.world_block_table);
-  for (const auto& [index, bytes] : content.more) entries.at(index) = bytes;
+  std::map<int32_t, Bytes> stored = {
+      {kMenuPictureEntry, PictureEntry(content.menu)},
+      {kMouseCursorEntry, StreamEntry(content.pointer_sheet)},
+      {kIconSheetEntry, StreamEntry(content.icon_sheet)},
+      {kMiniFontEntry, StreamEntry(content.mini_font)},
+      {kTownNameEntry, StreamEntry(content.town_names)},
+      {kItemMessageEntry, StreamEntry(content.item_texts)},
+      {kMagicMessageEntry, StreamEntry(content.magic_texts)},
+      {kMonsMessageEntry, StreamEntry(content.monster_texts)},
+      {kBgmLoopTimeEntry, StreamEntry(content.bgm_loop_time)},
+      {kWorldBlockTableEntry, StreamEntry(content.world_block_table)},
+  };
+  for (int k = 0; k < kFrameCount; ++k) stored[kFrameEntry + k] = PictureEntry(content.frames[k]);
+  for (const auto& [id, bytes] : content.more) stored[id] = bytes;
+  if (ArchiveOf(stored.begin()->first) != 9 || ArchiveOf(stored.rbegin()->first) != 9) {
+    throw std::invalid_argument("an entry id outside archive 9");
+  }
+  std::vector<Bytes> entries(EntryIndexOf(stored.rbegin()->first) + 1);
+  for (const auto& [id, bytes] : stored) entries[EntryIndexOf(id)] = bytes;
   return entries;
 }
 

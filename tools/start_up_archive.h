@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/loaders.h"
+
 namespace zr3::tools {
 
 using Bytes = std::vector<uint8_t>;
@@ -40,48 +42,31 @@ PictureData PlainPicture(uint32_t width, uint32_t height, uint8_t pixel);
 Bytes StreamEntry(std::span<const uint8_t> content);
 Bytes PictureEntry(const PictureData& picture);
 
-// Entry indexes of archive 9 (entry id 0x9000 + index).
-namespace archive9 {
-constexpr int kTownName = 0x00;
-constexpr int kMouseCursor = 0x01;
-constexpr int kIconSheet = 0x02;
-constexpr int kWorldBlockTable = 0x04;
-constexpr int kMiniFont = 0x05;
-constexpr int kItemMessage = 0x07;
-constexpr int kMagicMessage = 0x08;
-constexpr int kWorldMapPicture = 0x0A;
-constexpr int kFrame = 0x10;  // + k, frame pictures 0..3
-constexpr int kMenuPicture = 0x1D;
-constexpr int kMonsMessage = 0x1E;
-constexpr int kBgmLoopTime = 0x2B;
-}  // namespace archive9
-
-// Sizes of the sheets as the game lays them out.
-constexpr size_t kPointerSheetBytes = 160 * 32 * 36;  // shapes 0..39 in four phases
-constexpr size_t kIconSheetBytes = 256 * 256;         // 256 icons of 16 x 16
-constexpr size_t kMiniFontBytes = 64 * 64;            // glyphs 0x20..0x5F of 8 x 8
+// The stored size of the world block table: 48 x 48 records of six u16.
 constexpr size_t kWorldBlockTableBytes = 48 * 48 * 12;
 
 struct StartUpContent {
   std::array<PictureData, 4> frames;  // frame pictures 0 (the title) .. 3
   PictureData menu;                   // the menu picture (party panel backgrounds)
-  Bytes pointer_sheet;                // kPointerSheetBytes
+  Bytes pointer_sheet;                // kMouseSheetBytes: shapes 0..39 in four phases of 32 x 36
   Bytes icon_sheet;                   // kIconSheetBytes; icons 0..8 of each group of 16 are skins
-  Bytes mini_font;                    // kMiniFontBytes, 16 transparent
+  Bytes mini_font;                    // kMiniFontBytes: glyphs 0x20..0x5F of 8 x 8, 16 transparent
   Bytes town_names;                   // place table: {u16 name offset, u16 column, u16 row}
   Bytes item_texts;                   // u16 text offsets, then zero-terminated texts
   Bytes magic_texts;
   Bytes monster_texts;
-  Bytes bgm_loop_time;        // 12 bytes a track
-  Bytes world_block_table;    // kWorldBlockTableBytes
-  std::map<int, Bytes> more;  // further entries by index, already in their stored form
+  Bytes bgm_loop_time;            // 12 bytes a track
+  Bytes world_block_table;        // kWorldBlockTableBytes
+  std::map<int32_t, Bytes> more;  // further entries by id, already in their stored form
 };
 
 // Every start-up entry present and valid: plain pictures of a few pixels, sheets of the right
-// size that are all transparent, empty text tables, one loop record, a world of empty blocks.
+// size that are all transparent, text tables of one empty text, one loop record, a world of
+// empty blocks.
 StartUpContent MinimalStartUpContent();
 
-// The stored entries of archive 9 by index; indexes without content are empty entries.
+// The stored entries of archive 9 by index (entry id & 0xFFF); indexes without content are
+// empty entries.
 std::vector<Bytes> StartUpEntries(const StartUpContent& content);
 
 // Writes ZR3_DT09.DAT into directory (a host path ending in '/'), and an empty archive for each

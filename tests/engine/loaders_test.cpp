@@ -26,7 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using tools::Bytes;
-namespace a9 = tools::archive9;
 
 // The conversion of loaded pixel values to the game's palette layout, written out from the
 // layout: 0..15 and 64..127 stay; 16 stays (kept) or becomes 208; 17..59 move to 209..251;
@@ -84,11 +83,13 @@ class LoadersTest : public TempDirTest {
     TempDirTest::TearDown();
   }
 
-  // Writes the content (with entries replaced where given) and reads the archive tables anew.
-  void Install(const std::map<int, Bytes>& replaced = {}) {
+  // Writes the content (with entries replaced by id where given) and reads the archive tables
+  // anew.
+  void Install(const std::map<int32_t, Bytes>& replaced = {}) {
     std::vector<Bytes> entries = tools::StartUpEntries(content_);
-    for (const auto& [index, bytes] : replaced) {
-      if (index >= static_cast<int>(entries.size())) entries.resize(index + 1);
+    for (const auto& [id, bytes] : replaced) {
+      const size_t index = EntryIndexOf(id);
+      if (index >= entries.size()) entries.resize(index + 1);
       entries[index] = bytes;
     }
     ASSERT_TRUE(tools::WriteStartUpData(dir_, entries));
@@ -146,13 +147,13 @@ TEST_F(LoadersTest, StartUpResourcesLoadFromTheMinimalArchiveWithTheirTraces) {
 
 // Which start-up step reads each entry; a damaged entry stops start-up at its own step.
 struct StepCase {
-  int index;
+  int32_t id;
   size_t steps_run;  // steps traced, the failing one last
 };
 const StepCase kSteps[] = {
-    {a9::kFrame, 1},    {a9::kMouseCursor, 2}, {a9::kIconSheet, 3},    {a9::kMenuPicture, 3},
-    {a9::kTownName, 4}, {a9::kItemMessage, 5}, {a9::kMagicMessage, 6}, {a9::kMonsMessage, 7},
-    {a9::kMiniFont, 8}, {a9::kBgmLoopTime, 9},
+    {kFrameEntry, 1},    {kMouseCursorEntry, 2}, {kIconSheetEntry, 3},    {kMenuPictureEntry, 3},
+    {kTownNameEntry, 4}, {kItemMessageEntry, 5}, {kMagicMessageEntry, 6}, {kMonsMessageEntry, 7},
+    {kMiniFontEntry, 8}, {kBgmLoopTimeEntry, 9},
 };
 
 TEST_F(LoadersTest, AMissingOrDamagedEntryStopsStartUpAtItsStep) {
@@ -162,8 +163,8 @@ TEST_F(LoadersTest, AMissingOrDamagedEntryStopsStartUpAtItsStep) {
   for (const StepCase& c : kSteps) {
     for (const Bytes& damaged : {Bytes{}, zero_length, too_long, bad_offset}) {
       SCOPED_TRACE(testing::Message()
-                   << "entry 0x" << std::hex << c.index << " size " << damaged.size());
-      Install({{c.index, damaged}});
+                   << "entry 0x" << std::hex << c.id << " size " << damaged.size());
+      Install({{c.id, damaged}});
       fs::remove(At("ZR3TXT.LOG"));
       StartLog();
       EXPECT_FALSE(LoadResources());
@@ -176,9 +177,9 @@ TEST_F(LoadersTest, AMissingOrDamagedEntryStopsStartUpAtItsStep) {
 
 TEST_F(LoadersTest, APictureEntryWithoutItsPictureStreamIsDamaged) {
   const Bytes palette_only = tools::StreamEntry(content_.frames[0].palette);
-  for (int index : {a9::kFrame, a9::kMenuPicture}) {
-    SCOPED_TRACE(index);
-    Install({{index, palette_only}});
+  for (int32_t id : {kFrameEntry, kMenuPictureEntry}) {
+    SCOPED_TRACE(id);
+    Install({{id, palette_only}});
     EXPECT_FALSE(LoadResources());
   }
 }
@@ -224,30 +225,31 @@ TEST_F(LoadersTest, PicturesLargerThanTheirDestinationAreRefused) {
     return tools::PictureEntry(p);
   };
   const struct {
-    int index;
+    int32_t id;
     uint32_t width, height;
     bool accepted;
   } cases[] = {
-      {a9::kFrame, 640, 480, true},           {a9::kFrame, 640, 481, false},
-      {a9::kFrame, 307200, 1, true},          {a9::kFrame, 0x10000, 0x10000, false},
-      {a9::kMenuPicture, 512, 256, true},     {a9::kMenuPicture, 512, 257, false},
-      {a9::kWorldMapPicture, 820, 576, true}, {a9::kWorldMapPicture, 1024, 512, false},
+      {kFrameEntry, 640, 480, true},           {kFrameEntry, 640, 481, false},
+      {kFrameEntry, 307200, 1, true},          {kFrameEntry, 0x10000, 0x10000, false},
+      {kMenuPictureEntry, 512, 256, true},     {kMenuPictureEntry, 512, 257, false},
+      {kWorldMapPictureEntry, 820, 576, true}, {kWorldMapPictureEntry, 1024, 512, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.index << ": " << c.width << " x " << c.height);
-    Install({{c.index, with_size(c.width, c.height)}});
+    SCOPED_TRACE(testing::Message()
+                 << std::hex << c.id << std::dec << ": " << c.width << " x " << c.height);
+    Install({{c.id, with_size(c.width, c.height)}});
     bool loaded = false;
-    if (c.index == a9::kFrame) loaded = LoadFrame(0);
-    if (c.index == a9::kMenuPicture) loaded = LoadMenu();
-    if (c.index == a9::kWorldMapPicture) loaded = LoadWorldMapPicture();
+    if (c.id == kFrameEntry) loaded = LoadFrame(0);
+    if (c.id == kMenuPictureEntry) loaded = LoadMenu();
+    if (c.id == kWorldMapPictureEntry) loaded = LoadWorldMapPicture();
     EXPECT_EQ(loaded, c.accepted);
   }
 }
 
 TEST_F(LoadersTest, SheetsKeepSixteenTransparentAndPicturesMakeItOpaque) {
   content_.pointer_sheet = AllValues(WorkAreaSize(WorkArea::MouseCursor));
-  content_.icon_sheet = AllValues(tools::kIconSheetBytes);
-  content_.mini_font = AllValues(tools::kMiniFontBytes);
+  content_.icon_sheet = AllValues(kIconSheetBytes);
+  content_.mini_font = AllValues(kMiniFontBytes);
   content_.menu = DistinctPicture(256, 2);
   Install();
   ASSERT_TRUE(LoadResources());
@@ -289,40 +291,40 @@ TEST_F(LoadersTest, WindowSkinsAreTheFirstNineIconsOfEachGroupThreeByThree) {
 // is refused.
 TEST_F(LoadersTest, EveryLoaderStopsAtItsDestinationsCapacity) {
   const struct {
-    int index;
+    int32_t id;
     size_t capacity;
     std::function<bool()> load;
   } cases[] = {
-      {a9::kTownName, 0x2000, LoadResources},
-      {a9::kItemMessage, 0xA000, LoadResources},
-      {a9::kMagicMessage, 0x4000, LoadResources},
-      {a9::kMonsMessage, 0x4000, LoadResources},
-      {a9::kMiniFont, 0x1000, LoadResources},
-      {a9::kMouseCursor, 0x2D900, LoadResources},
-      {a9::kIconSheet, 0x10000, LoadResources},
-      {a9::kBgmLoopTime, 1136, LoadResources},
-      {a9::kWorldBlockTable, 0x6C00, LoadWorldBlockTable},
-      {0x06, 0x20000, LoadShopTable},
-      {0x0B, 0x20000, LoadWorldMapTable},
-      {0x0F, 0x20000, LoadKeyItemTexts},
-      {0x20, 0x4000, [] { return LoadEventEntry(0x9020); }},
+      {kTownNameEntry, 0x2000, LoadResources},
+      {kItemMessageEntry, 0xA000, LoadResources},
+      {kMagicMessageEntry, 0x4000, LoadResources},
+      {kMonsMessageEntry, 0x4000, LoadResources},
+      {kMiniFontEntry, 0x1000, LoadResources},
+      {kMouseCursorEntry, 0x2D900, LoadResources},
+      {kIconSheetEntry, 0x10000, LoadResources},
+      {kBgmLoopTimeEntry, 1136, LoadResources},
+      {kWorldBlockTableEntry, 0x6C00, LoadWorldBlockTable},
+      {kShopTableEntry, 0x20000, LoadShopTable},
+      {kWorldMapTableEntry, 0x20000, LoadWorldMapTable},
+      {kKeyItemTextsEntry, 0x20000, LoadKeyItemTexts},
+      {0x9020, 0x4000, [] { return LoadEventEntry(0x9020); }},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "entry 0x" << std::hex << c.index);
-    Install({{c.index, tools::StreamEntry(Bytes(c.capacity, 0x41))}});
+    SCOPED_TRACE(testing::Message() << "entry 0x" << std::hex << c.id);
+    Install({{c.id, tools::StreamEntry(Bytes(c.capacity, 0x41))}});
     EXPECT_TRUE(c.load());
-    Install({{c.index, tools::StreamEntry(Bytes(c.capacity + 1, 0x41))}});
+    Install({{c.id, tools::StreamEntry(Bytes(c.capacity + 1, 0x41))}});
     EXPECT_FALSE(c.load());
   }
 }
 
 TEST_F(LoadersTest, TablesGoToTheirPlaces) {
   const Bytes table = {1, 2, 3, 4, 5};
-  Install({{a9::kWorldBlockTable, tools::StreamEntry(table)},
-           {0x06, tools::StreamEntry(Bytes{6, 6})},
-           {0x0B, tools::StreamEntry(Bytes{7, 7})},
-           {0x0F, tools::StreamEntry(Bytes{8, 8})},
-           {0x21, tools::StreamEntry(table)}});
+  Install({{kWorldBlockTableEntry, tools::StreamEntry(table)},
+           {kShopTableEntry, tools::StreamEntry(Bytes{6, 6})},
+           {kWorldMapTableEntry, tools::StreamEntry(Bytes{7, 7})},
+           {kKeyItemTextsEntry, tools::StreamEntry(Bytes{8, 8})},
+           {0x9021, tools::StreamEntry(table)}});
   ASSERT_TRUE(LoadWorldBlockTable());
   EXPECT_EQ(AreaBytes(MapTable, 5), table);
   ASSERT_TRUE(LoadEventEntry(0x9021));
@@ -340,7 +342,7 @@ TEST_F(LoadersTest, TablesGoToTheirPlaces) {
 
 TEST_F(LoadersTest, WorldMapColoursGoToSixteenUpAndItsPixelsFollow) {
   tools::PictureData map = DistinctPicture(820, 576);
-  content_.more[a9::kWorldMapPicture] = tools::PictureEntry(map);
+  content_.more[kWorldMapPictureEntry] = tools::PictureEntry(map);
   Install();
   for (int i = 0; i < 256; ++i) BasePalette[i] = {9, 9, 9, static_cast<uint8_t>(i)};
   ASSERT_TRUE(LoadWorldMapPicture());
@@ -362,7 +364,7 @@ TEST_F(LoadersTest, WorldMapColoursGoToSixteenUpAndItsPixelsFollow) {
 }
 
 TEST_F(LoadersTest, ADamagedWorldMapLeavesThePaletteAlone) {
-  Install({{a9::kWorldMapPicture, {0x00, 0x00, 0x00}}});
+  Install({{kWorldMapPictureEntry, {0x00, 0x00, 0x00}}});
   BasePalette.fill({5, 6, 7, 8});
   EXPECT_FALSE(LoadWorldMapPicture());
   EXPECT_EQ(Of(BasePalette[16]), (Rgb3{5, 6, 7}));

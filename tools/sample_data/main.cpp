@@ -54,7 +54,7 @@ zr3::tools::StartUpContent SampleContent() {
   content.world_block_table = zr3::tools::MinimalStartUpContent().world_block_table;
   std::vector<sample::TownMark> towns;
   for (const sample::SamplePlace& p : sample::SamplePlaces()) towns.push_back({p.column, p.row});
-  content.more[zr3::tools::archive9::kWorldMapPicture] =
+  content.more[zr3::kWorldMapPictureEntry] =
       zr3::tools::PictureEntry(sample::WorldMapPicture(towns));
   return content;
 }

@@ -51,9 +51,9 @@ void Ramp(PictureData& p, int first, int count, Rgb a, Rgb b) {
     SetRgb(p, first + i, Mix(a, b, count > 1 ? i / (count - 1.0) : 0));
 }
 
-// The interface colours every frame picture carries: the text colours and their gradients, the
-// window and gauge colours.
-PictureData InterfacePicture(int width, int height, uint8_t fill) {
+// The canvas as a picture with the interface colours every frame picture carries: the text colours
+// and their gradients, the window and gauge colours.
+PictureData InterfacePicture(const Canvas& c) {
   PictureData p;
   const Rgb statics[10] = {{0, 0, 0},       {128, 0, 0},    {0, 128, 0},   {128, 128, 0},
                            {0, 0, 128},     {128, 0, 128},  {0, 128, 128}, {192, 192, 192},
@@ -68,14 +68,10 @@ PictureData InterfacePicture(int width, int height, uint8_t fill) {
   for (int i = 0; i < 8; ++i) SetRgb(p, 48 + i, accents[i]);
   Ramp(p, 56, 4, {70, 45, 25}, {150, 110, 60});
   Ramp(p, 60, 3, {60, 100, 50}, {130, 180, 90});
-  p.width = width;
-  p.height = height;
-  p.pixels.assign(static_cast<size_t>(width) * height, fill);
-  return p;
-}
-
-void Store(PictureData& p, const Canvas& c) {
+  p.width = c.Width();
+  p.height = c.Height();
   p.pixels = c.Pixels();
+  return p;
 }
 
 // Between two neighbouring colours of a ramp, by an ordered dither of the fraction.
@@ -334,14 +330,6 @@ uint8_t Terrain(double h, int x, int y) {
 }  // namespace
 
 PictureData TitlePicture() {
-  PictureData p = InterfacePicture(kScreenW, kScreenH, kBlack);
-  Ramp(p, kOwnArt, 8, {6, 8, 36}, {60, 50, 120});
-  Ramp(p, kOwnArt + 8, 8, {90, 60, 130}, {250, 165, 100});
-  SetRgb(p, kFarHills, {90, 70, 120});
-  SetRgb(p, kFarHills + 1, {55, 45, 85});
-  SetRgb(p, kNearHills, {50, 40, 70});
-  SetRgb(p, kNearHills + 1, {22, 20, 42});
-  Ramp(p, kWater, 4, {12, 20, 48}, {60, 80, 140});
   Canvas c(kScreenW, kScreenH, kBlack);
   DrawSky(c);
   DrawHills(c);
@@ -350,14 +338,20 @@ PictureData TitlePicture() {
   DrawJapanese(c, (kScreenW - JapaneseWidth(title, 32, 2)) / 2, 92, title, 32, 2, GoldInk, kBlue);
   DrawCentredLetters(c, 182, "SAMPLE DATA", kWhite, 2);
   DrawCentredLetters(c, 464, "MADE UP FOR THE ZR3 PROJECT", kGrey + 8, 1);
-  Store(p, c);
+  PictureData p = InterfacePicture(c);
+  Ramp(p, kOwnArt, 8, {6, 8, 36}, {60, 50, 120});
+  Ramp(p, kOwnArt + 8, 8, {90, 60, 130}, {250, 165, 100});
+  SetRgb(p, kFarHills, {90, 70, 120});
+  SetRgb(p, kFarHills + 1, {55, 45, 85});
+  SetRgb(p, kNearHills, {50, 40, 70});
+  SetRgb(p, kNearHills + 1, {22, 20, 42});
+  Ramp(p, kWater, 4, {12, 20, 48}, {60, 80, 140});
   return p;
 }
 
 // The play view (32, 16)-(608, 368) black inside a bevelled stone frame; the party panels'
 // strip below it.
 PictureData PlayFramePicture() {
-  PictureData p = InterfacePicture(kScreenW, kScreenH, kBlue);
   Canvas c(kScreenW, kScreenH, kBlue);
   for (int y = 0; y < kScreenH; ++y) {
     for (int x = 0; x < kScreenW; ++x) {
@@ -372,13 +366,11 @@ PictureData PlayFramePicture() {
   c.FillRect(32, 16, 576, 352, kBlack);
   c.FillRect(30, 374, 580, 100, kBlue + 5);
   c.FillRect(32, 376, 576, 96, kBlue + 1);
-  Store(p, c);
-  return p;
+  return InterfacePicture(c);
 }
 
 // A soft-edged window in the upper middle, where picture scenes show their pictures.
 PictureData SceneFramePicture() {
-  PictureData p = InterfacePicture(kScreenW, kScreenH, kBlue);
   Canvas c(kScreenW, kScreenH, kBlue);
   for (int y = 0; y < kScreenH; ++y) {
     for (int x = 0; x < kScreenW; ++x) {
@@ -388,24 +380,20 @@ PictureData SceneFramePicture() {
       c.Set(x, y, d < 1 ? kBlack : Dithered(kBlue, 4, d / 24.0, x, y));
     }
   }
-  Store(p, c);
-  return p;
+  return InterfacePicture(c);
 }
 
 // A dark screen with a gold-edged band through the middle for the scrolling picture.
 PictureData ScrollFramePicture() {
-  PictureData p = InterfacePicture(kScreenW, kScreenH, kBlue);
   Canvas c(kScreenW, kScreenH, kBlue);
   c.FillRect(0, 94, kScreenW, 292, kGold + 2);
   c.FillRect(0, 96, kScreenW, 288, kBlack);
-  Store(p, c);
-  return p;
+  return InterfacePicture(c);
 }
 
 PictureData MenuPicture() {
   constexpr int kRows[12] = {5, 40, 75, 117, 152, 187, 229, 264, 299, 341, 376, 411};
   constexpr int kRamps[4][2] = {{kBlue + 1, 6}, {kGrey + 1, 6}, {kGold, 6}, {56, 4}};
-  PictureData p = InterfacePicture(236, 446, kBlue);
   Canvas c(236, 446, kBlue);
   for (int k = 0; k < 12; ++k) {
     const int first = kRamps[k / 3][0], count = kRamps[k / 3][1];
@@ -417,12 +405,11 @@ PictureData MenuPicture() {
     }
     c.FrameRect(0, kRows[k], 236, 35, static_cast<uint8_t>(first + count - 1));
   }
-  Store(p, c);
-  return p;
+  return InterfacePicture(c);
 }
 
 Bytes PointerSheet() {
-  Bytes sheet(tools::kPointerSheetBytes, kClear);
+  Bytes sheet(kMouseSheetBytes, kClear);
   for (int shape = 0; shape < kShapes; ++shape) {
     const Canvas c = PointerShape(shape);
     for (int phase = 0; phase < 4; ++phase) {
@@ -436,7 +423,7 @@ Bytes PointerSheet() {
 }
 
 Bytes IconSheet() {
-  Bytes sheet(tools::kIconSheetBytes, kClear);
+  Bytes sheet(kIconSheetBytes, kClear);
   const Canvas skins[4] = {Skin(kBlue + 13, kBlue + 6, kShade), Skin(kGold + 6, kGold + 2, kShade),
                            Skin(kBlue + 13, kBlue + 6, kBlue + 2),
                            Skin(kGold + 6, kGold + 2, kBlue + 2)};
@@ -494,7 +481,7 @@ Bytes IconSheet() {
 }
 
 Bytes MiniFontSheet() {
-  Bytes font(tools::kMiniFontBytes, kClear);
+  Bytes font(kMiniFontBytes, kClear);
   for (int g = 0; g < 64; ++g) {
     const uint8_t* rows = LetterRows(static_cast<char>(0x20 + g));
     for (int r = 0; r < 7; ++r) {
@@ -507,16 +494,6 @@ Bytes MiniFontSheet() {
 }
 
 PictureData WorldMapPicture(const std::vector<TownMark>& towns) {
-  PictureData p = InterfacePicture(kMapW, kMapH, kSea);
-  Ramp(p, kSea, 16, {10, 30, 90}, {70, 150, 205});
-  Ramp(p, kSand, 4, {200, 180, 120}, {235, 215, 160});
-  Ramp(p, kGrass, 12, {120, 180, 80}, {30, 90, 40});
-  Ramp(p, kHills, 8, {130, 110, 70}, {150, 150, 150});
-  Ramp(p, kSnow, 4, {210, 210, 220}, {250, 250, 255});
-  SetRgb(p, kTownRed, {220, 40, 40});
-  SetRgb(p, 173, {255, 255, 255});
-  SetRgb(p, kTownEdge, {10, 10, 10});
-  SetRgb(p, 175, {255, 220, 60});
   Canvas c(kMapW, kMapH, kSea);
   for (int y = 0; y < kMapH; ++y) {
     for (int x = 0; x < kMapW; ++x) c.Set(x, y, Terrain(Height(x, y, towns), x, y));
@@ -526,7 +503,16 @@ PictureData WorldMapPicture(const std::vector<TownMark>& towns) {
     c.FillRect(x + 3, y + 3, 10, 8, kTownEdge);
     c.FillRect(x + 4, y + 4, 8, 6, kTownRed);
   }
-  Store(p, c);
+  PictureData p = InterfacePicture(c);
+  Ramp(p, kSea, 16, {10, 30, 90}, {70, 150, 205});
+  Ramp(p, kSand, 4, {200, 180, 120}, {235, 215, 160});
+  Ramp(p, kGrass, 12, {120, 180, 80}, {30, 90, 40});
+  Ramp(p, kHills, 8, {130, 110, 70}, {150, 150, 150});
+  Ramp(p, kSnow, 4, {210, 210, 220}, {250, 250, 255});
+  SetRgb(p, kTownRed, {220, 40, 40});
+  SetRgb(p, 173, {255, 255, 255});
+  SetRgb(p, kTownEdge, {10, 10, 10});
+  SetRgb(p, 175, {255, 220, 60});
   return p;
 }
 

@@ -1,7 +1,5 @@
 #include "engine/file.h"
 
-#include <algorithm>
-
 #include "engine/shell.h"
 
 namespace zr3 {
@@ -71,23 +69,6 @@ void File::Close() {
 
 int64_t File::Size() {
   return IsOpen() ? handle_->Size() : -1;
-}
-
-bool WriteFileReplacing(const std::string& path, std::span<const uint8_t> bytes) {
-  const std::string temporary = path + ".tmp";
-  File file;
-  if (!file.OpenWrite(temporary)) return false;
-  bool ok = true;
-  for (size_t done = 0; ok && done < bytes.size();) {
-    const uint32_t chunk = static_cast<uint32_t>(std::min<size_t>(bytes.size() - done, 1u << 30));
-    ok = file.Write(bytes.data() + done, chunk) == chunk;
-    done += chunk;
-  }
-  ok = ok && file.Flush();
-  file.Close();
-  ok = ok && platform::RenameFile(temporary, path);
-  if (!ok) platform::DeleteFile(temporary);
-  return ok;
 }
 
 bool File::GetDosTime(FileDosTime* out) {

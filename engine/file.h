@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
-#include <span>
 #include <string>
 
 #include "platform/files.h"
@@ -57,11 +56,5 @@ class File {
   std::unique_ptr<platform::FileHandle> handle_;
   std::string path_;
 };
-
-// Writes bytes as the whole content of path (a host path) through a temporary file beside it,
-// which is renamed over path only once every byte is written and flushed: a failure or a crash
-// never leaves a short file, and an older file at path survives a failure. False on failure,
-// with the temporary file removed.
-bool WriteFileReplacing(const std::string& path, std::span<const uint8_t> bytes);
 
 }  // namespace zr3

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/display.h"
-#include "engine/file.h"
 #include "engine/log.h"
 #include "engine/path.h"
 #include "platform/display.h"
@@ -117,7 +116,7 @@ bool SaveScreenshotAt(const platform::LocalTime& now) {
   PutHeaders(image);
   PutColourTable(image);
   const std::optional<std::string> path = MakePath(name, directory);
-  const bool written = PutShownRows(image) && path && WriteFileReplacing(*path, image);
+  const bool written = PutShownRows(image) && path && platform::ReplaceFileContents(*path, image);
   if (!written) ReportFailure(name);
   return written;
 }

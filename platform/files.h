@@ -7,6 +7,7 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace platform {
@@ -41,6 +42,10 @@ std::optional<uint64_t> FreeSpace(const std::string& path);
 bool DeleteFile(const std::string& path);
 // True when the directory exists afterwards (created now or already there).
 bool CreateDirectory(const std::string& path);
+// Makes bytes the whole content of path through a temporary file in the same directory and a
+// rename: an older file at path stays whole until the new one is complete on disk, and a failure
+// or a crash never leaves a short file at path. The directory must exist.
+bool ReplaceFileContents(const std::string& path, std::span<const uint8_t> bytes);
 // Replaces to_path atomically when it exists.
 bool RenameFile(const std::string& from_path, const std::string& to_path);
 bool FileExists(const std::string& path);

@@ -125,6 +125,10 @@ bool CreateDirectory(const std::string& path) {
   return errno == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool ReplaceFileContents(const std::string& path, std::span<const uint8_t> bytes) {
+  return posix::ReplaceFileContents(path, std::string(bytes.begin(), bytes.end()));
+}
+
 bool RenameFile(const std::string& from_path, const std::string& to_path) {
   if (rename(from_path.c_str(), to_path.c_str()) != 0) return false;
   posix::SyncParentDirectory(to_path);

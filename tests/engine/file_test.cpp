@@ -2,12 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <vector>
-
 #include "tests/support/temp_dir.h"
 
 namespace zr3 {
@@ -71,23 +68,6 @@ TEST_F(FileTest, OpenWriteGivesUpAfterItsAttempts) {
   File file;
   EXPECT_FALSE(file.OpenWrite(PathOf("no_such_dir/file.bin")));
   EXPECT_FALSE(file.IsOpen());
-}
-
-TEST_F(FileTest, WholeFileWritesReplaceOnlyWhenComplete) {
-  const uint8_t first[] = {1, 2, 3};
-  const uint8_t second[] = {4, 5};
-  ASSERT_TRUE(WriteFileReplacing(PathOf("shot.bin"), first));
-  ASSERT_TRUE(WriteFileReplacing(PathOf("shot.bin"), second));
-  EXPECT_EQ(ReadText("shot.bin"), "\x04\x05");
-  // The rename onto a folder fails: the folder stays and no temporary file is left.
-  fs::create_directories(At("folder/inside"));
-  EXPECT_FALSE(WriteFileReplacing(PathOf("folder"), first));
-  EXPECT_TRUE(fs::is_directory(At("folder/inside")));
-  EXPECT_FALSE(WriteFileReplacing(PathOf("no_such_dir/shot.bin"), first));
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"folder", "shot.bin"}));
 }
 
 TEST_F(FileTest, DosTimeKeepsTwoSecondSteps) {

@@ -1,7 +1,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/files.h"
@@ -87,6 +90,25 @@ TEST_F(Files, ModificationTimeAndDirectoryOperations) {
 
   EXPECT_TRUE(platform::FreeSpace(dir_).has_value());
   EXPECT_EQ(platform::FreeSpace(At("missing/")), std::nullopt);
+}
+
+TEST_F(Files, ReplacedContentsAreWholeOrNotThere) {
+  const uint8_t first[] = {1, 2, 3};
+  const uint8_t second[] = {4, 5};
+  ASSERT_TRUE(platform::ReplaceFileContents(At("shot.bin"), first));
+  ASSERT_TRUE(platform::ReplaceFileContents(At("shot.bin"), second));
+  EXPECT_EQ(ReadText("shot.bin"), "\x04\x05");
+  // The rename onto a folder fails: the folder stays and no temporary file is left.
+  ASSERT_TRUE(std::filesystem::create_directories(At("folder/inside")));
+  EXPECT_FALSE(platform::ReplaceFileContents(At("folder"), first));
+  EXPECT_TRUE(std::filesystem::is_directory(At("folder/inside")));
+  EXPECT_FALSE(platform::ReplaceFileContents(At("no_such_dir/shot.bin"), first));
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir_)) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"folder", "shot.bin"}));
 }
 
 }  // namespace

@@ -14,6 +14,8 @@ struct ControlCode {
   int code;
 };
 
-[[noreturn]] inline void ThrowControl(int code) { throw ControlCode{code}; }
+[[noreturn]] inline void ThrowControl(int code) {
+  throw ControlCode{code};
+}
 
 }  // namespace zr3

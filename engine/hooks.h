@@ -21,6 +21,11 @@ struct EngineHooks {
   void (*music_notify)(uint32_t flags, uint32_t device_id);
   // The program was switched to (true) or away from (false).
   void (*activate_app)(bool active);
+  // Plays sound effect n (allow_dup: it may overlap itself; load_only: only load it; attenuation
+  // 0 to 256); false when it did not play.
+  bool (*play_se)(int32_t n, uint8_t allow_dup, uint8_t load_only, int32_t attenuation);
+  // The player may act in this field frame (the field tick set it).
+  bool (*player_in_control)();
 };
 
 extern EngineHooks Hooks;

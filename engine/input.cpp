@@ -9,7 +9,7 @@
 #include "engine/shell.h"
 #include "engine/timers.h"
 #include "engine/ui/pointer.h"
-#include "engine/ui/window.h"
+#include "engine/ui/select_menu.h"
 #include "platform/input.h"
 #include "state/game_state.h"
 
@@ -311,6 +311,11 @@ uint16_t MouseDirectionFromActor(const uint8_t* actor, platform::Point p) {
   MouseNear = ax < 56 && ay < 56 && dx * dx + dy * dy < 56 * 56;
   MouseFar = ax > 220 || ay > 170;
   return DirectionBits(dx, dy);
+}
+
+uint8_t DirMaskToIndex(uint16_t bits) {
+  static constexpr uint8_t kDirections[16] = {8, 2, 6, 8, 0, 1, 7, 0, 4, 3, 5, 4, 8, 2, 6, 8};
+  return kDirections[bits & 15];
 }
 
 uint16_t MouseDirectionFromCentre(platform::Point p) {

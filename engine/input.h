@@ -63,4 +63,8 @@ uint16_t MouseDirectionFromActor(const uint8_t* actor, platform::Point p);
 // Direction bits from (320, 192) toward p; 0 near that point.
 uint16_t MouseDirectionFromCentre(platform::Point p);
 
+// The direction number (0 left, 1 up-left, 2 up, ... 7 down-left) of the direction bits in the
+// low four bits; 8 for none or for opposite keys alone.
+uint8_t DirMaskToIndex(uint16_t bits);
+
 }  // namespace zr3

@@ -106,8 +106,7 @@ Box CellBox(int cx, int cy) {
   return {left, top, left + kCell, top + kCell};
 }
 
-void DrawWindowOnBackBuffer(Window* window, int x, int y, int columns, int rows,
-                            const uint8_t* text) {
+void DrawWindowOnBackBuffer(Window* window, int x, int y, int columns, int rows, PackedText text) {
   LockSurface(1);
   if (LockedBits != nullptr) {
     window->SetRectAndDraw(LockedBits, LockedPitch, x, y, columns, rows, text);
@@ -219,7 +218,7 @@ void TransitionWithWindows() {
   }
 }
 
-void TransitionPresent(Window* window, int x, int y, int columns, int rows, const uint8_t* text,
+void TransitionPresent(Window* window, int x, int y, int columns, int rows, PackedText text,
                        uint8_t autoClose) {
   if (window == nullptr) return;
   OpenWindow(window, autoClose);

@@ -8,6 +8,7 @@
 namespace zr3 {
 
 class Window;
+struct PackedText;
 
 // While non-zero, the play-view copy fills the view with 47 instead of copying the picture;
 // bits 0x10, 0x20 and 0x40 also steer the wipes.
@@ -28,7 +29,7 @@ void DissolvePicture(int n, int k);
 void DissolveToPicture();
 
 void TransitionWithWindows();
-void TransitionPresent(Window* window, int x, int y, int columns, int rows, const uint8_t* text,
+void TransitionPresent(Window* window, int x, int y, int columns, int rows, PackedText text,
                        uint8_t autoClose);
 
 // GameViewSave: the normal play view (32, 16)-(608, 368), 576 x 352, row stride 576.

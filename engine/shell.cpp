@@ -6,6 +6,7 @@
 #include "engine/input.h"
 #include "engine/screenshot.h"
 #include "engine/timers.h"
+#include "engine/ui/debug_mess.h"
 #include "platform/display.h"
 
 namespace zr3 {
@@ -81,6 +82,7 @@ void PumpMessages() {
   do {
     DrainEvents();
   } while (ShownSurfaceLost());
+  ShowPendingDebugMess();
 }
 
 void WaitMouseClick() {

@@ -25,6 +25,7 @@ class GameState {
   static constexpr size_t kFrameCount = 0x078;
   static constexpr size_t kEngineSwitches = 0x098;
   static constexpr size_t kWipeColour = 0x0B8;  // red, green, blue bytes
+  static constexpr size_t kMenuTick = 0x0C0;    // frames of the running menu
   static constexpr size_t kSystemFlags = 0x3D0;
 
   // The field characters: 128 records of 96 bytes; actor 0 is the leader.
@@ -33,6 +34,7 @@ class GameState {
   static constexpr size_t kActorX = 0x00;  // cell
   static constexpr size_t kActorY = 0x04;
   static constexpr size_t kActorZ = 0x08;
+  static constexpr size_t kActorDirection = 0x0C;  // 0-7, 8 or more none
   static constexpr size_t kActorFineX = 0x3C;
   static constexpr size_t kActorFineY = 0x40;
   static constexpr size_t kActorFineZ = 0x44;

@@ -12,7 +12,7 @@
 #include "engine/mouse.h"
 #include "engine/settings.h"
 #include "engine/shell.h"
-#include "engine/ui/window.h"
+#include "engine/ui/select_menu.h"
 #include "platform/backend.h"
 #include "platform/events.h"
 #include "platform/headless/headless.h"

@@ -250,7 +250,7 @@ TEST_F(ScreenPictureTest, TransitionPresentShowsTheWindowOnBothPagesWithOnePrese
   for (const PresentMode& mode : kPresentModes) {
     UsePresentMode(mode);
     BlockWindow window;
-    TransitionPresent(&window, 101, 50, 10, 2, nullptr, 1);
+    TransitionPresent(&window, 101, 50, 10, 2, PackedText(), 1);
     EXPECT_EQ(Presents().size(), 1u) << mode.name;
     EXPECT_EQ(window.x, 100) << mode.name;
     const Page expected =

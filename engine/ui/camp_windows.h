@@ -1,0 +1,53 @@
+// The global menus of the camp screens, laid out once at start-up, and the text tables they
+// show. The camp screens fill the run-time tables and rewrite the value words of their lines.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/ui/select_menu.h"
+
+namespace zr3 {
+
+extern SelectMenu CampMenuWnd;         // the camp main menu
+extern ItemCountMenu SpecialMoveMenu;  // magic and special moves of one member
+extern ItemCountMenu ItemListMenu;     // the inventory
+extern ColumnGridMenu ItemGridMenu;    // three columns of gems
+extern SelectMenu BattleSettingsMenu;
+extern SelectMenu SystemMenu;
+extern SelectMenu OptionsMenu;
+// The layout that the member-selection window applies.
+extern MenuDesc MemberSelectDesc;
+
+// Tables filled at run time; each has room for a null text after its last row.
+constexpr int kSpecialMoveRows = 16;
+extern std::array<PackedText, kSpecialMoveRows + 1> SpecialMoveTexts;
+extern std::array<int32_t, kSpecialMoveRows> SpecialMoveEnabled;
+constexpr int kItemNameRows = 81;
+extern std::array<PackedText, kItemNameRows + 1> ItemNameTexts;
+constexpr int kMemberNameRows = 24;
+extern std::array<PackedText, kMemberNameRows + 1> MemberNameTexts;
+extern std::array<int32_t, kMemberNameRows> MemberSelectEnabled;
+
+// Entry 3 is the label of the gem class; the camp screen may put the game's own label there.
+constexpr int kCampEntries = 6;
+extern std::array<PackedText, kCampEntries + 1> CampMenuTexts;
+constexpr int kSystemEntries = 9;
+extern std::array<int32_t, kSystemEntries> SystemMenuEnabled;  // the leader entry starts disabled
+
+// Lines whose right-hand values the options and battle-settings screens rewrite in place.
+constexpr size_t kMenuLineBytes = 32;
+using MenuLine = std::array<uint8_t, kMenuLineBytes>;
+constexpr int kOptionEntries = 7;
+extern std::array<MenuLine, kOptionEntries> OptionLines;
+constexpr int kBattleSettingLines = 4;
+extern std::array<MenuLine, kBattleSettingLines> BattleSettingLines;
+// The battle-settings table: the four lines, then the value words that the screen copies in.
+constexpr int kBattleSettingWords = 8;
+extern std::array<PackedText, kBattleSettingLines + kBattleSettingWords + 1> BattleSettingTexts;
+
+// Sets up the seven menus and the member-selection layout, each menu in GothicFont.
+void InitCampWindows();
+
+}  // namespace zr3

@@ -1,0 +1,354 @@
+#include "engine/ui/select_menu.h"
+
+#include <algorithm>
+
+#include "engine/display.h"
+#include "engine/input.h"
+#include "engine/mouse.h"
+#include "engine/ui/pointer.h"
+#include "state/game_state.h"
+
+namespace zr3 {
+
+namespace {
+
+constexpr int kScreenW = static_cast<int>(ScreenWidth);
+constexpr int kScreenH = static_cast<int>(ScreenHeight);
+constexpr int kRowHeight = 20;
+
+// Raw IconSheet indices of the scroll marks (four animation phases each).
+constexpr int kUpMark = 60;
+constexpr int kDownMark = 44;
+
+// The two-tone bar's outer and inner colours by animation phase.
+constexpr uint8_t kOuterByPhase[4] = {244, 246, 247, 246};
+constexpr uint8_t kInnerByPhase[4] = {246, 247, 242, 247};
+
+constexpr int kBlinkSteps = 10;
+
+void Plot(uint8_t* destination, int pitch, int x, int y, uint8_t colour) {
+  if (x >= 0 && x < kScreenW && y >= 0 && y < kScreenH) {
+    destination[static_cast<ptrdiff_t>(y) * pitch + x] = colour;
+  }
+}
+
+}  // namespace
+
+uint32_t GetMenuTick() {
+  return CurrentState.U32(GameState::kMenuTick);
+}
+
+void SetMenuTick(uint32_t tick) {
+  CurrentState.SetU32(GameState::kMenuTick, tick);
+}
+
+SelectMenu::SelectMenu() {
+  redraw_always = 0;
+  SetMenuTick(0);
+}
+
+void SelectMenu::Setup(const MenuDesc& desc) {
+  SetGeometry(desc.x, desc.y, desc.columns, desc.rows);
+  visible_rows = desc.rows;
+  item_count = desc.item_count;
+  page_count = desc.page_count;
+  cursor_row = desc.cursor_row;
+  user_value = desc.user_value;
+  scroll_top = desc.scroll_top;
+  texts = desc.texts;
+  page_texts = desc.page_texts;
+  enabled = desc.enabled;
+  page_enabled = desc.page_enabled;
+  frame_style = static_cast<uint32_t>(desc.frame_style);
+  redraw_always = desc.redraw_always;
+}
+
+void SelectMenu::GetSetup(MenuDesc* desc) const {
+  desc->x = x;
+  desc->y = y;
+  desc->rows = visible_rows;
+  desc->columns = width_units - 2;
+  desc->item_count = item_count;
+  desc->page_count = page_count;
+  desc->cursor_row = cursor_row;
+  desc->user_value = user_value;
+  desc->scroll_top = scroll_top;
+  desc->texts = texts;
+  desc->page_texts = page_texts;
+  desc->enabled = enabled;
+  desc->page_enabled = page_enabled;
+  desc->frame_style = static_cast<int32_t>(frame_style);
+  desc->redraw_always = redraw_always;
+}
+
+void SelectMenu::ResetBlink() {
+  blink_counter = 0;
+  blink_phase = 1;
+  SetMenuTick(0);
+}
+
+void SelectMenu::ResetCursor() {
+  cursor_row = 0;
+  scroll_top = 0;
+}
+
+void SelectMenu::SetDisabledColour(uint8_t same_as_enabled) {
+  disabled_colour = same_as_enabled != 0 ? kItemColour : kDisabledColour;
+}
+
+void SelectMenu::SavePointer() {
+  const platform::Point p = GetMousePos();
+  saved_pointer_x = p.x;
+  saved_pointer_y = p.y;
+  saved_shape = GetCursorShape();
+}
+
+void SelectMenu::RestorePointer() {
+  SetMousePos(saved_pointer_x, saved_pointer_y);
+  SetCursorShape(saved_shape);
+}
+
+void SelectMenu::BlinkStep() {
+  if (blink_counter >= kBlinkSteps) {
+    blink_counter = 0;
+    blink_phase ^= 1;
+  } else {
+    ++blink_counter;
+  }
+}
+
+void SelectMenu::DrawCursorBlink(uint8_t* destination, int pitch) {
+  BlinkStep();
+  DrawCursor(destination, pitch);
+}
+
+bool SelectMenu::MoveByKeys(uint16_t keys) {
+  const uint16_t vertical = keys & (kInputUp | kInputDown);
+  const uint16_t horizontal = keys & (kInputLeft | kInputRight);
+  if (vertical == kInputUp) {
+    Up();
+  } else if (vertical == kInputDown) {
+    Down();
+  } else if (horizontal == kInputLeft) {
+    Left();
+  } else if (horizontal == kInputRight) {
+    Right();
+  } else {
+    return false;
+  }
+  input_flags |= kDirectionHandled;
+  return true;
+}
+
+void SelectMenu::CursorHome() {
+  cursor_row = 0;
+}
+
+void SelectMenu::CursorUp() {
+  if (cursor_row > 0) --cursor_row;
+}
+
+void SelectMenu::CursorLast() {
+  cursor_row = visible_rows - 1;
+}
+
+void SelectMenu::CursorDown() {
+  if (cursor_row < visible_rows - 1) ++cursor_row;
+}
+
+int SelectMenu::GetSelection() {
+  return scroll_top + cursor_row;
+}
+
+bool SelectMenu::HasItem(int32_t s) const {
+  if (s < 0 || (item_count > 0 && s >= item_count)) return false;
+  if (texts == nullptr) return true;
+  for (int32_t i = 0; i <= s; ++i) {
+    if (texts[i].bytes == nullptr) return false;
+  }
+  return true;
+}
+
+bool SelectMenu::InItemArea(int px, int py) const {
+  return x + 8 <= px && px < x + 8 + 8 * width_units && ItemTop() <= py &&
+         py < ItemTop() + kRowHeight * visible_rows;
+}
+
+int SelectMenu::HitTest(int px, int py) {
+  return InItemArea(px, py) ? kShapeArrow : kShapeOutside;
+}
+
+int SelectMenu::RowUnderPointer() {
+  if (pointer_now_x == pointer_before_x && pointer_now_y == pointer_before_y) return -1;
+  const int dx = pointer_now_x - x - 8;
+  const int dy = pointer_now_y - ItemTop();
+  if (dx < 0 || dx >= 8 * width_units || dy < 0) return -1;
+  const int row = dy / kRowHeight;
+  return row < visible_rows ? row : -1;
+}
+
+void SelectMenu::MovePointerToCursor() {
+  GlideMouseTo(x + 8 * width_units, y + 26 + header_height + kRowHeight * cursor_row);
+}
+
+void SelectMenu::DrawBody(uint8_t* destination, int pitch) {
+  if (destination == nullptr) return;
+  DrawCachedFrame(destination, pitch);
+  const int phase = static_cast<int>(tick / 4 % 4);
+  const int mark_x = x + 8 * width_units - 8;
+  if (scroll_top > 0) DrawSheetIcon(destination, pitch, mark_x, y, kUpMark + phase);
+  if (item_count - scroll_top > visible_rows) {
+    DrawSheetIcon(destination, pitch, mark_x, y + 4 * height_units + 8, kDownMark + phase);
+  }
+  if (texts != nullptr) {
+    for (int32_t i = scroll_top; i < scroll_top + visible_rows && texts[i].bytes != nullptr; ++i) {
+      if (enabled != nullptr) text_renderer.SetColor(enabled[i] ? kItemColour : disabled_colour);
+      const int row = i - scroll_top;
+      text_renderer.DrawText(
+          ScreenPen(destination, pitch, x + 16, ItemTop() + 2 + kRowHeight * row), texts[i]);
+    }
+  }
+  text_renderer.SetColor(kItemColour);
+}
+
+void SelectMenu::DrawCursor(uint8_t* destination, int pitch) {
+  DrawCursorBar(destination, pitch, x + 8, ItemTop() + kRowHeight * cursor_row, cursor_colour);
+}
+
+void SelectMenu::DrawCursorBar(uint8_t* destination, int pitch, int left, int top,
+                               uint32_t colour) {
+  if (destination == nullptr) return;
+  uint8_t outer = static_cast<uint8_t>(colour);
+  uint8_t inner = outer;
+  if (colour == kCursorAnimated) {
+    const uint32_t phase = tick / 4 % 4;
+    outer = kOuterByPhase[phase];
+    inner = kInnerByPhase[phase];
+  }
+  const int width = 8 * width_units;
+  const int last = width - 1;
+  for (int r = 0; r < kRowHeight; ++r) {
+    const int py = top + r;
+    if (r == 0 || r == kRowHeight - 1) {
+      for (int c = 0; c < width; ++c) Plot(destination, pitch, left + c, py, outer);
+      continue;
+    }
+    const bool inner_row = r == 1 || r == kRowHeight - 2;
+    if (inner_row) {
+      for (int c = 1; c < last; ++c) Plot(destination, pitch, left + c, py, inner);
+    } else {
+      Plot(destination, pitch, left + 1, py, inner);
+      Plot(destination, pitch, left + last - 1, py, inner);
+    }
+    Plot(destination, pitch, left, py, outer);
+    Plot(destination, pitch, left + last, py, outer);
+  }
+}
+
+void SelectMenu::Draw(uint8_t* destination, int pitch) {
+  DrawBody(destination, pitch);
+  DrawCursor(destination, pitch);
+}
+
+void SelectMenu::DrawHighlighted(uint8_t* destination, int pitch, uint32_t colour) {
+  ResetBlink();
+  cursor_colour = colour;
+  DrawBody(destination, pitch);
+  DrawCursorBlink(destination, pitch);
+}
+
+void SelectMenu::DrawBlink(uint8_t* destination, int pitch) {
+  DrawBody(destination, pitch);
+  DrawCursorBlink(destination, pitch);
+}
+
+void SelectMenu::Update(uint8_t* destination, int pitch, uint16_t keys) {
+  const int32_t old = scroll_top + cursor_row;
+  if (MoveByKeys(keys)) ResetBlink();
+  const int row = RowUnderPointer();
+  if (row != -1 && row != cursor_row) {
+    cursor_row = row;
+    ResetBlink();
+  }
+  cursor_colour = kCursorAnimated;
+  if (scroll_top + cursor_row != old && change_callback != nullptr) {
+    change_callback(user_value, scroll_top + cursor_row, 0);
+    scene_dirty = 1;
+    return;
+  }
+  if (scene_dirty) return;
+  DrawBody(destination, pitch);
+  DrawCursorBlink(destination, pitch);
+}
+
+int SelectMenu::OnInput(uint8_t* destination, int pitch, uint16_t keys, int px, int py) {
+  pointer_before_x = pointer_now_x;
+  pointer_before_y = pointer_now_y;
+  pointer_now_x = px;
+  pointer_now_y = py;
+  if (keys & kInputCancel) {
+    DrawBlink(destination, pitch);
+    return kMenuCancelled;
+  }
+  if (!(keys & kInputConfirm)) {
+    Update(destination, pitch, keys);
+    return kMenuGoOn;
+  }
+  const int32_t s = GetSelection();
+  // A row without an item (past the list's end) is refused like a disabled one.
+  const bool refused = !HasItem(s) || (enabled != nullptr && enabled[s] == 0);
+  DrawHighlighted(destination, pitch, refused ? kCursorRefused : kCursorChosen);
+  return refused ? kMenuRefused : s;
+}
+
+int ScrollMenu::OnInput(uint8_t* destination, int pitch, uint16_t keys, int px, int py) {
+  scroll_top = std::min(scroll_top, std::max(item_count - visible_rows, 0));
+  return SelectMenu::OnInput(destination, pitch, keys, px, py);
+}
+
+int ScrollMenu::HitTest(int px, int py) {
+  if (InItemArea(px, py)) return kShapeArrow;
+  if (py < ItemTop()) return kShapeAbove;
+  if (py > ItemTop() + 4 * height_units - 9) return kShapeBelow;
+  if (px < x + 8) return kShapeLeft;
+  return kShapeRight;
+}
+
+void ScrollMenu::LineUp() {
+  if (cursor_row > 0) {
+    --cursor_row;
+  } else if (scroll_top > 0) {
+    --scroll_top;
+  }
+}
+
+void ScrollMenu::LineDown() {
+  if (cursor_row == visible_rows - 1) {
+    if (scroll_top < item_count - visible_rows) ++scroll_top;
+  } else if (cursor_row < item_count - 1) {
+    ++cursor_row;
+  }
+}
+
+void ScrollMenu::PageUp() {
+  if (scroll_top == 0) {
+    cursor_row = 0;
+  } else {
+    scroll_top = std::max(scroll_top - visible_rows, 0);
+  }
+}
+
+void ScrollMenu::PageDown() {
+  if (item_count < visible_rows) {
+    cursor_row = std::max(item_count - 1, 0);
+    return;
+  }
+  const int32_t last_top = item_count - visible_rows;
+  if (scroll_top != last_top) {
+    scroll_top = std::min(scroll_top + visible_rows, last_top);
+  } else {
+    cursor_row = visible_rows - 1;
+  }
+}
+
+}  // namespace zr3

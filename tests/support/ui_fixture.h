@@ -1,0 +1,112 @@
+// The window toolkit's test set-up: the headless display, the work areas with fixture frame
+// patterns, the identity blend table, fake glyphs, and pages read back as plain 640 x 480 images.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/color_tables.h"
+#include "engine/display.h"
+#include "engine/hooks.h"
+#include "engine/settings.h"
+#include "engine/shell.h"
+#include "engine/work_areas.h"
+#include "platform/backend.h"
+#include "platform/display.h"
+#include "platform/glyphs.h"
+#include "platform/headless/headless.h"
+#include "state/game_state.h"
+#include "tests/support/headless_backend.h"
+
+namespace zr3::testing {
+
+// A 640 x 480 page without padding.
+using Page = std::vector<uint8_t>;
+
+// Frame pattern fixtures: style 0 is 20 + row in every pixel, style 1 is 100 + column, so that a
+// drawn frame names the pattern row and column of each pixel; the opaque forms are flat.
+inline uint8_t PatternRowValue(int row) {
+  return static_cast<uint8_t>(20 + row);
+}
+inline uint8_t PatternColumnValue(int column) {
+  return static_cast<uint8_t>(100 + column);
+}
+constexpr uint8_t kOpaquePattern0 = 70;
+constexpr uint8_t kOpaquePattern1 = 71;
+
+inline void FillFramePatterns() {
+  for (int r = 0; r < 48; ++r) {
+    for (int c = 0; c < 48; ++c) {
+      MenuWindow[r * 48 + c] = PatternRowValue(r);
+      MenuWindow[2304 + r * 48 + c] = PatternColumnValue(c);
+      MenuWindow[2 * 2304 + r * 48 + c] = kOpaquePattern0;
+      MenuWindow[3 * 2304 + r * 48 + c] = kOpaquePattern1;
+    }
+  }
+}
+
+inline Page SurfacePage(int n) {
+  Page page(640 * 480);
+  auto lock = platform::Lock(n);
+  EXPECT_TRUE(lock.has_value());
+  if (!lock) return page;
+  for (int y = 0; y < 480; ++y) std::memcpy(&page[y * 640], lock->bits + y * lock->pitch, 640);
+  platform::Unlock(n);
+  return page;
+}
+
+template <typename F>
+void FillSurface(int n, F f) {
+  auto lock = platform::Lock(n);
+  ASSERT_TRUE(lock.has_value());
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) lock->bits[y * lock->pitch + x] = f(x, y);
+  }
+  platform::Unlock(n);
+}
+
+inline uint8_t At(const Page& page, int x, int y) {
+  return page[y * 640 + x];
+}
+
+inline ::testing::AssertionResult SamePage(const Page& expected, const Page& actual) {
+  int count = 0;
+  std::string first;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    if (expected[i] == actual[i]) continue;
+    if (count++ == 0) {
+      first = " first at (" + std::to_string(i % 640) + "," + std::to_string(i / 640) +
+              "): " + std::to_string(expected[i]) + " expected, " + std::to_string(actual[i]) +
+              " found";
+    }
+  }
+  if (count == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << count << " pixels differ;" << first;
+}
+
+// Headless display with copy presents, work areas, identity blend table, fake glyphs.
+class UiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::UseFakeGlyphs(true);
+    ASSERT_TRUE(StartHeadless());
+    ASSERT_TRUE(AllocWorkAreas());
+    HardwareFlag = 0;
+    Settings.Flip = 1;
+    ASSERT_TRUE(InitDraw());
+    ResetBlendTable();
+    FillFramePatterns();
+    platform::headless::ClearRecords();
+  }
+  void TearDown() override {
+    ResetEngineHooks();
+    ReleaseDraw();
+    FreeWorkAreas();
+    platform::StopBackend();
+  }
+};
+
+}  // namespace zr3::testing

@@ -201,7 +201,11 @@ void SelectMenu::DrawBody(uint8_t* destination, int pitch) {
     DrawSheetIcon(destination, pitch, mark_x, y + 4 * height_units + 8, kDownMark + phase);
   }
   if (texts != nullptr) {
-    for (int32_t i = scroll_top; i < scroll_top + visible_rows && texts[i].bytes != nullptr; ++i) {
+    // A list with an item count ends there too, so that a list the owner shrank is never read
+    // past its end.
+    const int32_t end = item_count > 0 ? std::min(scroll_top + visible_rows, item_count)
+                                       : scroll_top + visible_rows;
+    for (int32_t i = scroll_top; i < end && texts[i].bytes != nullptr; ++i) {
       if (enabled != nullptr) text_renderer.SetColor(enabled[i] ? kItemColour : disabled_colour);
       const int row = i - scroll_top;
       text_renderer.DrawText(

@@ -1,0 +1,346 @@
+#include "engine/ui/window_list.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/frame_step.h"
+#include "engine/game_mode.h"
+#include "engine/input.h"
+#include "engine/mouse.h"
+#include "engine/screen_picture.h"
+#include "engine/ui/camp_windows.h"
+#include "engine/ui/pointer.h"
+#include "engine/ui/select_menu.h"
+#include "engine/ui/sjis.h"
+#include "tests/support/ui_fixture.h"
+
+namespace zr3 {
+namespace {
+
+using platform::headless::Presents;
+using platform::headless::VirtualNow;
+using testing::At;
+using testing::PatternRowValue;
+using testing::SurfacePage;
+
+// A window that counts its close hooks and paints its own 8 x 8 block at (x, y) with colour.
+class Probe : public WindowObject {
+ public:
+  Probe(int x_ = 0, int y_ = 0, uint8_t colour_ = 0) : x(x_), y(y_), colour(colour_) {}
+  void CloseHook() override { ++closes; }
+  void Draw(uint8_t* destination, int pitch) override {
+    ++draws;
+    cached_at_draw = frame_cached;
+    for (int r = 0; r < 8; ++r) std::memset(destination + (y + r) * pitch + x, colour, 8);
+  }
+  int x, y;
+  uint8_t colour;
+  int closes = 0;
+  int draws = 0;
+  uint8_t cached_at_draw = 0;
+};
+
+std::vector<WindowObject*> Listed() {
+  return std::vector<WindowObject*>(OpenWindowList.begin(), OpenWindowList.end());
+}
+
+class WindowListTest : public testing::UiTest {
+ protected:
+  void TearDown() override {
+    CloseAllWindows();
+    testing::UiTest::TearDown();
+  }
+};
+
+TEST_F(WindowListTest, ClosingLeavesAGapThatTheNextOpenPacks) {
+  std::array<Probe, 6> w;
+  for (int i = 0; i < 5; ++i) OpenWindow(&w[i], 0);
+  CloseWindow(&w[3]);
+  EXPECT_EQ(w[3].closes, 1);
+  std::vector<WindowObject*> expected(12, nullptr);
+  expected[0] = &w[0];
+  expected[1] = &w[1];
+  expected[2] = &w[2];
+  expected[4] = &w[4];
+  EXPECT_EQ(Listed(), expected);
+  EXPECT_FALSE(IsWindowOpen(&w[3]));
+
+  OpenWindow(&w[5], 1);
+  expected[3] = &w[4];
+  expected[4] = &w[5];
+  EXPECT_EQ(Listed(), expected);
+  EXPECT_TRUE(w[5].IsAutoClose());
+}
+
+TEST_F(WindowListTest, ReopeningMovesToTheTopAndDiscardsTheCachedFrame) {
+  Probe a, b;
+  OpenWindow(&a, 0);
+  OpenWindow(&b, 0);
+  OpenWindow(&a, 1);
+  EXPECT_EQ(OpenWindowList[0], &b);
+  EXPECT_EQ(OpenWindowList[1], &a);
+  EXPECT_EQ(OpenWindowList[2], nullptr);
+  EXPECT_EQ(a.closes, 1);
+  EXPECT_TRUE(a.IsAutoClose());
+}
+
+TEST_F(WindowListTest, AThirteenthWindowIsLeftOutWithItsFlagUnchanged) {
+  std::array<Probe, 13> w;
+  for (int i = 0; i < 12; ++i) OpenWindow(&w[i], 0);
+  w[12].SetAutoClose(1);
+  OpenWindow(&w[12], 0);
+  EXPECT_FALSE(IsWindowOpen(&w[12]));
+  EXPECT_TRUE(w[12].IsAutoClose());
+  EXPECT_EQ(OpenWindowList[11], &w[11]);
+}
+
+TEST_F(WindowListTest, AutoCloseTakesOnlyFlaggedWindowsAndCloseAllTakesEvery) {
+  Probe a, b, c;
+  OpenWindow(&a, 1);
+  OpenWindow(&b, 0);
+  OpenWindow(&c, 1);
+  CloseAutoWindows();
+  EXPECT_EQ(Listed()[0], nullptr);
+  EXPECT_EQ(Listed()[1], &b);
+  EXPECT_EQ(Listed()[2], nullptr);
+  EXPECT_EQ(a.closes + b.closes + c.closes, 2);
+  CloseAllWindows();
+  EXPECT_EQ(b.closes, 1);
+  EXPECT_EQ(Listed(), std::vector<WindowObject*>(12, nullptr));
+}
+
+TEST_F(WindowListTest, AWindowThatGoesAwayLeavesTheList) {
+  Probe kept;
+  OpenWindow(&kept, 0);
+  {
+    Probe gone;
+    OpenWindow(&gone, 0);
+  }
+  EXPECT_EQ(Listed()[0], &kept);
+  EXPECT_EQ(Listed()[1], nullptr);
+  DrawWindows();
+  EXPECT_EQ(kept.draws, 1);
+}
+
+TEST_F(WindowListTest, WindowsAreDrawnBottomFirstAndFullDrawsBlendAnew) {
+  Probe low(100, 100, 50), high(104, 104, 60);
+  OpenWindow(&low, 0);
+  OpenWindow(&high, 0);
+  low.frame_cached = 1;
+  DrawWindows();
+  const testing::Page page = SurfacePage(1);
+  EXPECT_EQ(At(page, 100, 100), 50);
+  EXPECT_EQ(At(page, 105, 105), 60) << "the upper window wins where they overlap";
+  EXPECT_EQ(low.cached_at_draw, 1);
+  DrawWindowsFull();
+  EXPECT_EQ(low.cached_at_draw, 0);
+}
+
+TEST_F(WindowListTest, TransitionsCloseAutoWindowsAndBringAWindowToTheTop) {
+  Probe kept(100, 100, 50), automatic(200, 200, 60);
+  OpenWindow(&kept, 0);
+  OpenWindow(&automatic, 1);
+  ClearSurface(1);
+  TransitionWithWindows();
+  EXPECT_FALSE(IsWindowOpen(&automatic));
+  EXPECT_EQ(At(SurfacePage(0), 100, 100), 50);
+  EXPECT_EQ(At(SurfacePage(0), 200, 200), 0);
+
+  Window framed;
+  OpenWindow(&framed, 0);
+  OpenWindow(&automatic, 0);
+  TransitionPresent(&framed, 300, 300, 4, 1, PackedText(), 1);
+  EXPECT_EQ(Listed()[2], &framed);
+  EXPECT_TRUE(framed.IsAutoClose());
+  EXPECT_EQ(At(SurfacePage(0), 292, 300), PatternRowValue(0));
+}
+
+// A modal session: the menu sounds, renders and results, with scripted input.
+std::vector<int32_t> Sounds;
+bool RecordSound(int32_t n, uint8_t allow_dup, uint8_t /*load_only*/, int32_t attenuation) {
+  EXPECT_EQ(allow_dup, 1);
+  EXPECT_EQ(attenuation, 0);
+  Sounds.push_back(n);
+  return true;
+}
+
+std::vector<size_t> RenderPresents;  // the present count at each render
+void CountingRenderer() {
+  RenderPresents.push_back(Presents().size());
+}
+
+class RunWindowTest : public WindowListTest {
+ protected:
+  void SetUp() override {
+    WindowListTest::SetUp();
+    Hooks.play_se = RecordSound;
+    RenderCallback = CountingRenderer;
+    Sounds.clear();
+    RenderPresents.clear();
+    SetGameMode(1);
+    ResetControlLayer(0x10);
+    menu.Setup({.x = 100,
+                .y = 100,
+                .rows = 3,
+                .columns = 6,
+                .texts = texts.data(),
+                .enabled = enabled.data()});
+  }
+  void TearDown() override {
+    RenderCallback = NullHandler;
+    WindowListTest::TearDown();
+  }
+  // Loads "delay verb args" lines with delays counted from now; the run ends long after.
+  void Script(const std::vector<std::pair<uint32_t, std::string>>& lines) {
+    std::string text;
+    const uint32_t now = VirtualNow();
+    for (const auto& [delay, event] : lines)
+      text += std::to_string(now + delay) + " " + event + "\n";
+    text += std::to_string(now + 100000) + " key-up f1\n";
+    std::string error;
+    ASSERT_TRUE(platform::headless::LoadInputScript(text, &error)) << error;
+  }
+  // Holds a key for 40 ms from delay.
+  static std::vector<std::pair<uint32_t, std::string>> Press(uint32_t delay, const char* key) {
+    return {{delay, std::string("key-down ") + key}, {delay + 40, std::string("key-up ") + key}};
+  }
+  template <typename... More>
+  static std::vector<std::pair<uint32_t, std::string>> Presses(More... presses) {
+    std::vector<std::pair<uint32_t, std::string>> all;
+    (all.insert(all.end(), presses.begin(), presses.end()), ...);
+    return all;
+  }
+
+  const std::vector<PackedText> texts = {"A", "B", "C", PackedText()};
+  const std::vector<int32_t> enabled = {1, 0, 1};
+  SelectMenu menu;
+};
+
+TEST_F(RunWindowTest, WithoutCancelTheLoopRunsOnThroughCancelAndRefusalUntilAChoice) {
+  Script(Presses(Press(200, "escape"), Press(400, "down"), Press(600, "return"), Press(800, "up"),
+                 Press(1000, "return")));
+  EXPECT_EQ(RunWindow(&menu, 0, 0, 0), 0);
+  EXPECT_EQ(Sounds, (std::vector<int32_t>{0, 3, 0, 1}));
+  EXPECT_EQ(GetControlLayer(), 0x10u);
+  EXPECT_TRUE(IsWindowOpen(&menu)) << "the caller closes it";
+  EXPECT_EQ(ActiveWindow, &menu);
+  // The choice stays highlighted on the back buffer.
+  EXPECT_EQ(At(SurfacePage(1), 108, 116), 241);
+}
+
+TEST_F(RunWindowTest, AllowedCancelEndsTheLoopWithTheCancelSound) {
+  SetMousePos(300, 310);
+  SetCursorShape(5);
+  Script(Press(200, "escape"));
+  EXPECT_EQ(RunWindow(&menu, 1, 1, 1), kMenuCancelled);
+  EXPECT_EQ(Sounds, (std::vector<int32_t>{2}));
+  EXPECT_TRUE(menu.IsAutoClose());
+  // Every frame of the loop counted; nothing restarted the count.
+  EXPECT_GT(GetMenuTick(), 3u);
+  EXPECT_EQ(GetMenuTick(), menu.tick);
+  EXPECT_EQ(GetMousePos().x, 300) << "the pointer is put back";
+  EXPECT_EQ(GetMousePos().y, 310);
+  EXPECT_EQ(GetCursorShape(), 5);
+}
+
+TEST_F(RunWindowTest, PointerMotionPicksARowAndAClickConfirmsIt) {
+  Script({{300, "move 130 166"}, {500, "mouse-down left"}, {540, "mouse-up left"}});
+  EXPECT_EQ(RunWindow(&menu, 1, 0, 0), 2);
+  EXPECT_EQ(Sounds, (std::vector<int32_t>{1}));
+}
+
+int ChangeCalls = 0;
+int OnChange(int32_t, int32_t, int32_t) {
+  ++ChangeCalls;
+  return 0;
+}
+
+TEST_F(RunWindowTest, AChangeCallbackRepaintsTheSceneOnBothPagesInOneFrame) {
+  menu.change_callback = OnChange;
+  Script(Presses(Press(300, "down"), Press(600, "down"), Press(900, "return")));
+  EXPECT_EQ(RunWindow(&menu, 1, 0, 0), 2);
+  EXPECT_EQ(ChangeCalls, 2);
+  // Two renders before the loop, then two for each change with one present between them.
+  ASSERT_EQ(RenderPresents.size(), 6u);
+  EXPECT_EQ(RenderPresents[1], RenderPresents[0] + 1);
+  EXPECT_EQ(RenderPresents[3], RenderPresents[2] + 1);
+  EXPECT_EQ(RenderPresents[5], RenderPresents[4] + 1);
+  EXPECT_GT(RenderPresents[4], RenderPresents[3]);
+}
+
+TEST_F(RunWindowTest, TheSceneBehindIsRenderedInPlayModesAndThePictureInTheTitle) {
+  for (int i = 0; i < 4; ++i) ScreenPicture[i] = static_cast<uint8_t>(640 >> (8 * i));
+  for (int i = 0; i < 4; ++i) ScreenPicture[4 + i] = static_cast<uint8_t>(480 >> (8 * i));
+  std::memset(ScreenPicture + 8, 90, 640 * 480);
+  struct Case {
+    uint32_t mode;
+    size_t renders;
+    bool picture;
+  };
+  const Case cases[] = {{1, 2, false}, {2, 2, false}, {3, 2, false}, {4, 2, false}, {8, 2, false},
+                        {5, 0, true},  {6, 0, false}, {7, 0, false}, {0, 0, false}};
+  for (const Case& c : cases) {
+    SetGameMode(c.mode);
+    ClearSurface(1);
+    BltSurface(0, 1);
+    RenderPresents.clear();
+    platform::headless::ClearRecords();
+    Script(Press(300, "return"));
+    EXPECT_EQ(RunWindow(&menu, 1, 0, 0), 0) << "mode " << c.mode;
+    platform::headless::AdvanceClock(200);  // the key is released before the next session
+    EXPECT_EQ(RenderPresents.size(), c.renders) << "mode " << c.mode;
+    ASSERT_GE(Presents().size(), 2u);
+    for (int page = 0; page < 2; ++page) {
+      const std::vector<uint8_t>& frame = Presents()[page].pixels;
+      EXPECT_EQ(frame[10 * 640 + 10], c.picture ? 90 : 0) << "mode " << c.mode;
+      if (c.renders > 0 || c.picture) {
+        EXPECT_EQ(frame[100 * 640 + 92], PatternRowValue(0)) << "mode " << c.mode;
+      }
+    }
+    CloseWindow(&menu);
+  }
+}
+
+TEST_F(WindowListTest, CampWindowsAreLaidOutOnceWithTheirTexts) {
+  InitCampWindows();
+  EXPECT_EQ(CampMenuWnd.x, 56);
+  EXPECT_EQ(CampMenuWnd.width_units, 10);
+  EXPECT_EQ(CampMenuWnd.visible_rows, 6);
+  EXPECT_EQ(SpecialMoveMenu.item_count, 16);
+  EXPECT_EQ(SpecialMoveMenu.enabled, SpecialMoveEnabled.data());
+  EXPECT_EQ(ItemListMenu.width_units, 25);
+  EXPECT_EQ(ItemListMenu.texts, ItemGridMenu.texts) << "one shared item-name table";
+  EXPECT_EQ(ItemGridMenu.item_count, 24);
+  EXPECT_EQ(BattleSettingsMenu.x, 360);
+  EXPECT_EQ(OptionsMenu.visible_rows, 6);
+  EXPECT_EQ(SystemMenu.visible_rows, 9);
+  EXPECT_EQ(SystemMenu.enabled[3], 0) << "the leader entry starts disabled";
+  EXPECT_EQ(SystemMenu.enabled[8], 1);
+  EXPECT_EQ(MemberSelectDesc.x, 32);
+  EXPECT_EQ(MemberSelectDesc.columns, 14);
+  for (const SelectMenu* menu :
+       {static_cast<SelectMenu*>(&CampMenuWnd), static_cast<SelectMenu*>(&OptionsMenu)}) {
+    EXPECT_EQ(menu->frame_style, 0u);
+    EXPECT_EQ(menu->redraw_always, 0);
+  }
+
+  const SjisLiteral quit("終    了");
+  const SjisLiteral use("使    う");
+  const SjisLiteral vram("ＶＲＡＭ            ");
+  const auto same = [](const PackedText& text, const SjisLiteral& literal) {
+    return std::strcmp(reinterpret_cast<const char*>(text.bytes), literal.c_str()) == 0;
+  };
+  EXPECT_TRUE(same(SystemMenu.texts[8], quit));
+  EXPECT_EQ(SystemMenu.texts[9].bytes, nullptr);
+  EXPECT_TRUE(same(BattleSettingsMenu.texts[4], use)) << "the value words follow the lines";
+  EXPECT_TRUE(same(OptionsMenu.texts[5], vram));
+  EXPECT_EQ(OptionsMenu.texts[5].bytes, OptionLines[5].data()) << "the screen rewrites it";
+  EXPECT_EQ(BattleSettingsMenu.texts[0].bytes, BattleSettingLines[0].data());
+}
+
+}  // namespace
+}  // namespace zr3

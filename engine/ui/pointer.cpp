@@ -47,32 +47,6 @@ uint8_t* Slot(int slot) {
   return MouseCursor + static_cast<ptrdiff_t>(slot) * kCursorSlotBytes;
 }
 
-// The rectangle of a sprite whose top-left pixel is (x0, y0), clipped to the screen.
-CursorBackground ClipCursor(int x0, int y0) {
-  CursorBackground b;
-  b.x = x0 & ~3;
-  b.phase = x0 & 3;
-  b.width = kCursorSlotWidth;
-  if (b.x < 0) {
-    b.left_clip = -b.x;
-    b.width = kCursorSlotWidth + b.x;
-    b.x = 0;
-  } else if (b.x + kCursorSlotWidth - 1 >= kScreenW) {
-    b.width = kScreenW - b.x;
-  }
-  b.height = kCursorSlotHeight;
-  if (y0 < 0) {
-    b.top_clip = -y0;
-    b.height = kCursorSlotHeight + y0;
-    b.y = 0;
-  } else {
-    b.y = y0;
-    if (y0 + kCursorSlotHeight - 1 >= kScreenH) b.height = kScreenH - y0;
-  }
-  b.source_skip = kCursorSlotWidth - b.width;
-  return b;
-}
-
 // Copies the record's rectangle between the locked surface and the sheet slot.
 void CopyBackground(const CursorBackground& b, int slot, bool to_screen) {
   for (int row = 0; row < b.height; ++row) {
@@ -132,14 +106,40 @@ int32_t CursorHotSpot(int32_t shape) {
   return shape == 8 || shape == 9 ? 6 : 15;
 }
 
+CursorBackground CursorRect(int32_t shape, platform::Point p) {
+  const int32_t x0 = p.x - CursorHotSpot(shape);
+  const int32_t y0 = p.y - CursorHotSpot(shape);
+  CursorBackground b;
+  b.x = x0 & ~3;
+  b.phase = x0 & 3;
+  b.width = kCursorSlotWidth;
+  if (b.x < 0) {
+    b.left_clip = -b.x;
+    b.width = kCursorSlotWidth + b.x;
+    b.x = 0;
+  } else if (b.x + kCursorSlotWidth - 1 >= kScreenW) {
+    b.width = kScreenW - b.x;
+  }
+  b.height = kCursorSlotHeight;
+  if (y0 < 0) {
+    b.top_clip = -y0;
+    b.height = kCursorSlotHeight + y0;
+    b.y = 0;
+  } else {
+    b.y = y0;
+    if (y0 + kCursorSlotHeight - 1 >= kScreenH) b.height = kScreenH - y0;
+  }
+  // A sprite wholly off the screen covers nothing.
+  if (b.width <= 0 || b.height <= 0) b.width = b.height = 0;
+  b.source_skip = kCursorSlotWidth - b.width;
+  return b;
+}
+
 void DrawMouseCursor(int page) {
   const int32_t shape = MousePointer.shape;
   if (!MousePointer.shown || shape < 0 || shape >= kCursorShapes || MouseCursor == nullptr) return;
-  const platform::Point p = GetMousePos();
-  const int32_t hot = CursorHotSpot(shape);
-  CursorBackground b = ClipCursor(p.x - hot, p.y - hot);
-  // A pointer wholly off the screen has nothing to draw or save.
-  if (b.width <= 0 || b.height <= 0) return;
+  CursorBackground b = CursorRect(shape, GetMousePos());
+  if (b.width == 0) return;
   LockSurface(page);
   if (LockedBits != nullptr) {
     const int r = RecordIndex(page);

@@ -44,6 +44,10 @@ extern MousePointerState MousePointer;
 
 // The pixel of the sprite that sits on the pointer position, in both directions.
 int32_t CursorHotSpot(int32_t shape);
+// Where the sprite of shape lands for a pointer at p: the destination rectangle clipped to the
+// screen, the clipped parts and the phase (saved 0, destination skip not known yet). A sprite
+// wholly off the screen gets width and height 0.
+CursorBackground CursorRect(int32_t shape, platform::Point p);
 
 // Draws the pointer into surface page (1 the back buffer, 0 the shown page), saving what lies
 // under it in the record of that page (chosen by PageParity); RestoreMouseCursor puts it back.

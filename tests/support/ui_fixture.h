@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/color_tables.h"
@@ -85,6 +86,33 @@ inline ::testing::AssertionResult SamePage(const Page& expected, const Page& act
   }
   if (count == 0) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << count << " pixels differ;" << first;
+}
+
+// Scripted input: (delay from now in ms, input-script event) pairs. The script is extended far
+// beyond its last event, so that its closing quit never reaches the code under test.
+using ScriptLines = std::vector<std::pair<uint32_t, std::string>>;
+
+inline ::testing::AssertionResult Script(const ScriptLines& lines) {
+  std::string text;
+  const uint32_t now = platform::headless::VirtualNow();
+  for (const auto& [delay, event] : lines) text += std::to_string(now + delay) + " " + event + "\n";
+  text += std::to_string(now + 100000) + " key-up f1\n";
+  std::string error;
+  if (!platform::headless::LoadInputScript(text, &error))
+    return ::testing::AssertionFailure() << error;
+  return ::testing::AssertionSuccess();
+}
+
+// Holds key for 40 ms from delay: one frame sees it, the repeat filter lets it through once.
+inline ScriptLines Press(uint32_t delay, const char* key) {
+  return {{delay, std::string("key-down ") + key}, {delay + 40, std::string("key-up ") + key}};
+}
+
+template <typename... More>
+ScriptLines Presses(const More&... presses) {
+  ScriptLines all;
+  (all.insert(all.end(), presses.begin(), presses.end()), ...);
+  return all;
 }
 
 // Headless display with copy presents, work areas, identity blend table, fake glyphs.

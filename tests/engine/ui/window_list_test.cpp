@@ -25,6 +25,9 @@ using platform::headless::Presents;
 using platform::headless::VirtualNow;
 using testing::At;
 using testing::PatternRowValue;
+using testing::Press;
+using testing::Presses;
+using testing::Script;
 using testing::SurfacePage;
 
 // A window that counts its close hooks and paints its own 8 x 8 block at (x, y) with colour.
@@ -194,35 +197,14 @@ class RunWindowTest : public WindowListTest {
     RenderCallback = NullHandler;
     WindowListTest::TearDown();
   }
-  // Loads "delay verb args" lines with delays counted from now; the run ends long after.
-  void Script(const std::vector<std::pair<uint32_t, std::string>>& lines) {
-    std::string text;
-    const uint32_t now = VirtualNow();
-    for (const auto& [delay, event] : lines)
-      text += std::to_string(now + delay) + " " + event + "\n";
-    text += std::to_string(now + 100000) + " key-up f1\n";
-    std::string error;
-    ASSERT_TRUE(platform::headless::LoadInputScript(text, &error)) << error;
-  }
-  // Holds a key for 40 ms from delay.
-  static std::vector<std::pair<uint32_t, std::string>> Press(uint32_t delay, const char* key) {
-    return {{delay, std::string("key-down ") + key}, {delay + 40, std::string("key-up ") + key}};
-  }
-  template <typename... More>
-  static std::vector<std::pair<uint32_t, std::string>> Presses(More... presses) {
-    std::vector<std::pair<uint32_t, std::string>> all;
-    (all.insert(all.end(), presses.begin(), presses.end()), ...);
-    return all;
-  }
-
   const std::vector<PackedText> texts = {"A", "B", "C", PackedText()};
   const std::vector<int32_t> enabled = {1, 0, 1};
   SelectMenu menu;
 };
 
 TEST_F(RunWindowTest, WithoutCancelTheLoopRunsOnThroughCancelAndRefusalUntilAChoice) {
-  Script(Presses(Press(200, "escape"), Press(400, "down"), Press(600, "return"), Press(800, "up"),
-                 Press(1000, "return")));
+  ASSERT_TRUE(Script(Presses(Press(200, "escape"), Press(400, "down"), Press(600, "return"),
+                             Press(800, "up"), Press(1000, "return"))));
   EXPECT_EQ(RunWindow(&menu, 0, 0, 0), 0);
   EXPECT_EQ(Sounds, (std::vector<int32_t>{0, 3, 0, 1}));
   EXPECT_EQ(GetControlLayer(), 0x10u);
@@ -235,7 +217,7 @@ TEST_F(RunWindowTest, WithoutCancelTheLoopRunsOnThroughCancelAndRefusalUntilACho
 TEST_F(RunWindowTest, AllowedCancelEndsTheLoopWithTheCancelSound) {
   SetMousePos(300, 310);
   SetCursorShape(5);
-  Script(Press(200, "escape"));
+  ASSERT_TRUE(Script(Press(200, "escape")));
   EXPECT_EQ(RunWindow(&menu, 1, 1, 1), kMenuCancelled);
   EXPECT_EQ(Sounds, (std::vector<int32_t>{2}));
   EXPECT_TRUE(menu.IsAutoClose());
@@ -248,7 +230,7 @@ TEST_F(RunWindowTest, AllowedCancelEndsTheLoopWithTheCancelSound) {
 }
 
 TEST_F(RunWindowTest, PointerMotionPicksARowAndAClickConfirmsIt) {
-  Script({{300, "move 130 166"}, {500, "mouse-down left"}, {540, "mouse-up left"}});
+  ASSERT_TRUE(Script({{300, "move 130 166"}, {500, "mouse-down left"}, {540, "mouse-up left"}}));
   EXPECT_EQ(RunWindow(&menu, 1, 0, 0), 2);
   EXPECT_EQ(Sounds, (std::vector<int32_t>{1}));
 }
@@ -261,7 +243,7 @@ int OnChange(int32_t, int32_t, int32_t) {
 
 TEST_F(RunWindowTest, AChangeCallbackRepaintsTheSceneOnBothPagesInOneFrame) {
   menu.change_callback = OnChange;
-  Script(Presses(Press(300, "down"), Press(600, "down"), Press(900, "return")));
+  ASSERT_TRUE(Script(Presses(Press(300, "down"), Press(600, "down"), Press(900, "return"))));
   EXPECT_EQ(RunWindow(&menu, 1, 0, 0), 2);
   EXPECT_EQ(ChangeCalls, 2);
   // Two renders before the loop, then two for each change with one present between them.
@@ -289,7 +271,7 @@ TEST_F(RunWindowTest, TheSceneBehindIsRenderedInPlayModesAndThePictureInTheTitle
     BltSurface(0, 1);
     RenderPresents.clear();
     platform::headless::ClearRecords();
-    Script(Press(300, "return"));
+    ASSERT_TRUE(Script(Press(300, "return")));
     EXPECT_EQ(RunWindow(&menu, 1, 0, 0), 0) << "mode " << c.mode;
     platform::headless::AdvanceClock(200);  // the key is released before the next session
     EXPECT_EQ(RenderPresents.size(), c.renders) << "mode " << c.mode;

@@ -18,14 +18,12 @@
 #include "platform/display.h"
 #include "platform/headless/headless.h"
 #include "tests/support/headless_backend.h"
+#include "tests/support/pages.h"
 
 namespace zr3 {
 namespace {
 
 using platform::headless::Presents;
-
-// A 640x480 page as the player sees it or a surface holds it, without padding.
-using Page = std::vector<uint8_t>;
 
 uint8_t PictureValue(int x, int y) {
   return static_cast<uint8_t>(100 + (x * 7 + y * 3) % 100);
@@ -42,48 +40,6 @@ void SetPicture(uint32_t width, uint32_t height, const std::function<uint8_t(siz
 
 void SetScreenPicture() {
   SetPicture(640, 480, [](size_t i) { return PictureValue(i % 640, i / 640); });
-}
-
-Page SurfacePage(int n) {
-  Page page(640 * 480);
-  auto lock = platform::Lock(n);
-  EXPECT_TRUE(lock.has_value());
-  if (!lock) return page;
-  for (int y = 0; y < 480; ++y) std::memcpy(&page[y * 640], lock->bits + y * lock->pitch, 640);
-  platform::Unlock(n);
-  return page;
-}
-
-void FillSurface(int n, const std::function<uint8_t(int, int)>& f) {
-  auto lock = platform::Lock(n);
-  ASSERT_TRUE(lock.has_value());
-  for (int y = 0; y < 480; ++y) {
-    for (int x = 0; x < 640; ++x) lock->bits[y * lock->pitch + x] = f(x, y);
-  }
-  platform::Unlock(n);
-}
-
-Page MakePage(const std::function<uint8_t(int, int)>& f) {
-  Page page(640 * 480);
-  for (int y = 0; y < 480; ++y) {
-    for (int x = 0; x < 640; ++x) page[y * 640 + x] = f(x, y);
-  }
-  return page;
-}
-
-::testing::AssertionResult SamePage(const Page& expected, const Page& actual) {
-  int count = 0;
-  std::string first;
-  for (size_t i = 0; i < expected.size(); ++i) {
-    if (expected[i] == actual[i]) continue;
-    if (count++ == 0) {
-      first = " first at (" + std::to_string(i % 640) + "," + std::to_string(i / 640) +
-              "): " + std::to_string(expected[i]) + " expected, " + std::to_string(actual[i]) +
-              " found";
-    }
-  }
-  if (count == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << count << " pixels differ;" << first;
 }
 
 bool InView(int x, int y) {

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,11 +20,9 @@
 #include "platform/headless/headless.h"
 #include "state/game_state.h"
 #include "tests/support/headless_backend.h"
+#include "tests/support/pages.h"
 
-namespace zr3::testing {
-
-// A 640 x 480 page without padding.
-using Page = std::vector<uint8_t>;
+namespace zr3 {
 
 // Frame pattern fixtures: style 0 is 20 + row in every pixel, style 1 is 100 + column, so that a
 // drawn frame names the pattern row and column of each pixel; the opaque forms are flat.
@@ -47,45 +44,6 @@ inline void FillFramePatterns() {
       MenuWindow[3 * 2304 + r * 48 + c] = kOpaquePattern1;
     }
   }
-}
-
-inline Page SurfacePage(int n) {
-  Page page(640 * 480);
-  auto lock = platform::Lock(n);
-  EXPECT_TRUE(lock.has_value());
-  if (!lock) return page;
-  for (int y = 0; y < 480; ++y) std::memcpy(&page[y * 640], lock->bits + y * lock->pitch, 640);
-  platform::Unlock(n);
-  return page;
-}
-
-template <typename F>
-void FillSurface(int n, F f) {
-  auto lock = platform::Lock(n);
-  ASSERT_TRUE(lock.has_value());
-  for (int y = 0; y < 480; ++y) {
-    for (int x = 0; x < 640; ++x) lock->bits[y * lock->pitch + x] = f(x, y);
-  }
-  platform::Unlock(n);
-}
-
-inline uint8_t At(const Page& page, int x, int y) {
-  return page[y * 640 + x];
-}
-
-inline ::testing::AssertionResult SamePage(const Page& expected, const Page& actual) {
-  int count = 0;
-  std::string first;
-  for (size_t i = 0; i < expected.size(); ++i) {
-    if (expected[i] == actual[i]) continue;
-    if (count++ == 0) {
-      first = " first at (" + std::to_string(i % 640) + "," + std::to_string(i / 640) +
-              "): " + std::to_string(expected[i]) + " expected, " + std::to_string(actual[i]) +
-              " found";
-    }
-  }
-  if (count == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << count << " pixels differ;" << first;
 }
 
 // Scripted input: (delay from now in ms, input-script event) pairs. The script is extended far
@@ -137,4 +95,4 @@ class UiTest : public ::testing::Test {
   }
 };
 
-}  // namespace zr3::testing
+}  // namespace zr3

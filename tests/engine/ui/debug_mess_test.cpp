@@ -15,28 +15,23 @@ namespace zr3 {
 namespace {
 
 using platform::headless::Presents;
-using testing::At;
-using testing::Press;
-using testing::Presses;
-using testing::Script;
-using testing::SurfacePage;
 
-class DebugMessTest : public testing::UiTest {
+class DebugMessTest : public UiTest {
  protected:
   void SetUp() override {
-    testing::UiTest::SetUp();
+    UiTest::SetUp();
     SetGameMode(1);
     ResetControlLayer(0x10);
-    testing::FillSurface(1, [](int, int) { return 90; });
+    FillSurface(1, [](int, int) { return 90; });
   }
   // The message in the black top band, the rest of the screen as it was, and once the box runs,
   // its frame at (40, 240).
-  static void ExpectMessageOver(const testing::Page& page, bool with_box = true) {
-    EXPECT_EQ(At(page, 1, 0), GradientColour(245, 0)) << "the message's first glyph";
-    EXPECT_EQ(At(page, 0, 0), 0);
-    EXPECT_EQ(At(page, 639, 15), 0);
-    EXPECT_EQ(At(page, 639, 16), 90);
-    EXPECT_EQ(At(page, 40, 240), with_box ? testing::PatternRowValue(0) : 90);
+  static void ExpectMessageOver(const Page& page, bool with_box = true) {
+    EXPECT_EQ(PageAt(page, 1, 0), GradientColour(245, 0)) << "the message's first glyph";
+    EXPECT_EQ(PageAt(page, 0, 0), 0);
+    EXPECT_EQ(PageAt(page, 639, 15), 0);
+    EXPECT_EQ(PageAt(page, 639, 16), 90);
+    EXPECT_EQ(PageAt(page, 40, 240), with_box ? PatternRowValue(0) : 90);
   }
 };
 

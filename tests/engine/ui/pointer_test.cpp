@@ -15,8 +15,6 @@ namespace zr3 {
 namespace {
 
 using platform::headless::Presents;
-using testing::Page;
-using testing::SurfacePage;
 
 uint8_t Background(int x, int y) {
   return static_cast<uint8_t>(30 + (x * 3 + y * 7) % 150);
@@ -40,12 +38,12 @@ void FillSheet(const std::function<uint8_t(int phase, int row, int column)>& val
   }
 }
 
-class PointerTest : public testing::UiTest {
+class PointerTest : public UiTest {
  protected:
   void SetUp() override {
-    testing::UiTest::SetUp();
+    UiTest::SetUp();
     FillSheet(SheetValue);
-    testing::FillSurface(1, Background);
+    FillSurface(1, Background);
     MousePointer.shown = 1;
     PointerInUse = 1;
   }
@@ -101,15 +99,14 @@ TEST_F(PointerTest, DrawThenRestoreLeavesTheBackgroundUntouched) {
           const uint8_t v = SheetValue(c.phase, y - c.y + c.top_clip, x - c.x + c.left_clip);
           if (v != 16) expected = v;
         }
-        if (testing::At(drawn, x, y) != expected && wrong++ == 0) {
+        if (PageAt(drawn, x, y) != expected && wrong++ == 0) {
           ADD_FAILURE() << "pointer at " << c.p.x << ", " << c.p.y << ": pixel " << x << ", " << y
-                        << " is " << int{testing::At(drawn, x, y)} << ", expected "
-                        << int{expected};
+                        << " is " << int{PageAt(drawn, x, y)} << ", expected " << int{expected};
         }
       }
     }
     RestoreMouseCursor(1);
-    EXPECT_TRUE(testing::SamePage(background, SurfacePage(1))) << c.p.x << ", " << c.p.y;
+    EXPECT_TRUE(SamePage(background, SurfacePage(1))) << c.p.x << ", " << c.p.y;
   }
 }
 
@@ -118,19 +115,19 @@ TEST_F(PointerTest, ASecondRestoreDoesNothingAndAHiddenPointerDrawsNothing) {
   SetMousePos(100, 100);
   DrawMouseCursor(1);
   RestoreMouseCursor(1);
-  testing::FillSurface(1, [](int, int) { return 3; });
+  FillSurface(1, [](int, int) { return 3; });
   RestoreMouseCursor(1);
-  EXPECT_TRUE(testing::SamePage(Page(640 * 480, 3), SurfacePage(1)));
+  EXPECT_TRUE(SamePage(Page(640 * 480, 3), SurfacePage(1)));
 
   HideMouseCursor();
   DrawMouseCursor(1);
-  EXPECT_TRUE(testing::SamePage(Page(640 * 480, 3), SurfacePage(1)));
+  EXPECT_TRUE(SamePage(Page(640 * 480, 3), SurfacePage(1)));
   ShowMouseCursor();
   SetCursorShape(kNoShape);
   DrawMouseCursor(1);
   SetCursorShape(40);
   DrawMouseCursor(1);
-  EXPECT_TRUE(testing::SamePage(Page(640 * 480, 3), SurfacePage(1)));
+  EXPECT_TRUE(SamePage(Page(640 * 480, 3), SurfacePage(1)));
 }
 
 TEST_F(PointerTest, AfterAPageFlipTheBackgroundIsPutBackOnThePageThatWasDrawn) {
@@ -138,16 +135,16 @@ TEST_F(PointerTest, AfterAPageFlipTheBackgroundIsPutBackOnThePageThatWasDrawn) {
   Settings.Flip = 0;
   HardwareFlag = 1;
   ASSERT_TRUE(InitDraw());
-  testing::FillSurface(1, Background);
+  FillSurface(1, Background);
   const Page background = SurfacePage(1);
   SetCursorShape(8);
   SetMousePos(200, 200);
   DrawMouseCursor(1);
   Present();  // the drawn page is shown now
   RestoreMouseCursor(1);
-  EXPECT_EQ(testing::At(SurfacePage(0), 200, 200), SheetValue(2, 6, 8));
+  EXPECT_EQ(PageAt(SurfacePage(0), 200, 200), SheetValue(2, 6, 8));
   RestoreMouseCursor(0);
-  EXPECT_TRUE(testing::SamePage(background, SurfacePage(0)));
+  EXPECT_TRUE(SamePage(background, SurfacePage(0)));
 }
 
 // A menu whose hit test always names shape 12.
@@ -167,16 +164,16 @@ TEST_F(PointerTest, ShapeFollowsTheGameModeAndTheLayerThatOwnsTheInput) {
   Hooks.player_in_control = PlayerInControl;
   struct Case {
     uint32_t mode, layer;
-    bool in_control;
     int32_t shape;
+    bool in_control;
     uint8_t shown;
   };
   const Case cases[] = {
-      {2, 0x10, true, 8, 1},  {2, 0x11, true, 12, 1}, {6, 0x11, true, 12, 1},
-      {6, 0x12, true, 8, 1},  {7, 0x11, true, -1, 1}, {0, 0x10, true, -1, 1},
-      {9, 0x10, true, -1, 1}, {1, 0x11, true, 12, 1}, {5, 0x12, true, 8, 1},
-      {3, 0, true, 8, 1},     {1, 0x10, false, 8, 0}, {8, 0x10, false, 8, 0},
-      {4, 0xFF, false, 8, 1},
+      {2, 0x10, 8, true, 1},  {2, 0x11, 12, true, 1}, {6, 0x11, 12, true, 1},
+      {6, 0x12, 8, true, 1},  {7, 0x11, -1, true, 1}, {0, 0x10, -1, true, 1},
+      {9, 0x10, -1, true, 1}, {1, 0x11, 12, true, 1}, {5, 0x12, 8, true, 1},
+      {3, 0, 8, true, 1},     {1, 0x10, 8, false, 0}, {8, 0x10, 8, false, 0},
+      {4, 0xFF, 8, false, 1},
   };
   for (const Case& c : cases) {
     SetGameMode(c.mode);

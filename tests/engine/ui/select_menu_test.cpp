@@ -24,7 +24,7 @@ class SelectMenuTest : public ::testing::Test {
     platform::UseFakeGlyphs(true);
     ASSERT_TRUE(AllocWorkAreas());
     ResetBlendTable();
-    testing::FillFramePatterns();
+    FillFramePatterns();
   }
   void TearDown() override { FreeWorkAreas(); }
 
@@ -246,7 +246,7 @@ TEST_F(SelectMenuTest, AChangedSelectionCallsTheCallbackAndLeavesTheDrawingToThe
   menu.change_callback = RecordChange;
   menu.OnInput(bits(), kPitch, 0, 0, 0);
   EXPECT_EQ(CallbackCalls, 0);
-  EXPECT_EQ(at(100, 100), testing::PatternRowValue(0)) << "drawn without a change";
+  EXPECT_EQ(at(100, 100), PatternRowValue(0)) << "drawn without a change";
 
   Clear();
   menu.OnInput(bits(), kPitch, kInputDown, 0, 0);
@@ -270,7 +270,7 @@ TEST_F(SelectMenuTest, ItemsAreDrawnInTheirColoursAndStopAtANullText) {
   EXPECT_EQ(at(117, 118), GradientColour(245, 0));
   EXPECT_EQ(at(117, 138), 241);
   EXPECT_EQ(at(117, 158), GradientColour(245, 0));
-  EXPECT_EQ(at(117, 198), testing::PatternRowValue(18)) << "the list ended before E";
+  EXPECT_EQ(at(117, 198), PatternRowValue(18)) << "the list ended before E";
   EXPECT_EQ(menu.text_renderer.Colour(), 245u);
 
   menu.SetDisabledColour(1);
@@ -297,9 +297,8 @@ TEST_F(SelectMenuTest, ScrollMarksShowWhereMoreItemsAreInTheTickPhase) {
     menu.scroll_top = c.top;
     menu.tick = c.tick;
     menu.DrawBody(bits(), kPitch);
-    EXPECT_EQ(at(mark_x + 8, 100 + 8), c.up < 0 ? testing::PatternRowValue(8) : c.up) << c.top;
-    EXPECT_EQ(at(mark_x + 8, down_y + 8), c.down < 0 ? testing::PatternRowValue(36) : c.down)
-        << c.top;
+    EXPECT_EQ(at(mark_x + 8, 100 + 8), c.up < 0 ? PatternRowValue(8) : c.up) << c.top;
+    EXPECT_EQ(at(mark_x + 8, down_y + 8), c.down < 0 ? PatternRowValue(36) : c.down) << c.top;
   }
 }
 

@@ -23,12 +23,6 @@ namespace {
 
 using platform::headless::Presents;
 using platform::headless::VirtualNow;
-using testing::At;
-using testing::PatternRowValue;
-using testing::Press;
-using testing::Presses;
-using testing::Script;
-using testing::SurfacePage;
 
 // A window that counts its close hooks and paints its own 8 x 8 block at (x, y) with colour.
 class Probe : public WindowObject {
@@ -51,11 +45,11 @@ std::vector<WindowObject*> Listed() {
   return std::vector<WindowObject*>(OpenWindowList.begin(), OpenWindowList.end());
 }
 
-class WindowListTest : public testing::UiTest {
+class WindowListTest : public UiTest {
  protected:
   void TearDown() override {
     CloseAllWindows();
-    testing::UiTest::TearDown();
+    UiTest::TearDown();
   }
 };
 
@@ -135,9 +129,9 @@ TEST_F(WindowListTest, WindowsAreDrawnBottomFirstAndFullDrawsBlendAnew) {
   OpenWindow(&high, 0);
   low.frame_cached = 1;
   DrawWindows();
-  const testing::Page page = SurfacePage(1);
-  EXPECT_EQ(At(page, 100, 100), 50);
-  EXPECT_EQ(At(page, 105, 105), 60) << "the upper window wins where they overlap";
+  const Page page = SurfacePage(1);
+  EXPECT_EQ(PageAt(page, 100, 100), 50);
+  EXPECT_EQ(PageAt(page, 105, 105), 60) << "the upper window wins where they overlap";
   EXPECT_EQ(low.cached_at_draw, 1);
   DrawWindowsFull();
   EXPECT_EQ(low.cached_at_draw, 0);
@@ -150,8 +144,8 @@ TEST_F(WindowListTest, TransitionsCloseAutoWindowsAndBringAWindowToTheTop) {
   ClearSurface(1);
   TransitionWithWindows();
   EXPECT_FALSE(IsWindowOpen(&automatic));
-  EXPECT_EQ(At(SurfacePage(0), 100, 100), 50);
-  EXPECT_EQ(At(SurfacePage(0), 200, 200), 0);
+  EXPECT_EQ(PageAt(SurfacePage(0), 100, 100), 50);
+  EXPECT_EQ(PageAt(SurfacePage(0), 200, 200), 0);
 
   Window framed;
   OpenWindow(&framed, 0);
@@ -159,7 +153,7 @@ TEST_F(WindowListTest, TransitionsCloseAutoWindowsAndBringAWindowToTheTop) {
   TransitionPresent(&framed, 300, 300, 4, 1, PackedText(), 1);
   EXPECT_EQ(Listed()[2], &framed);
   EXPECT_TRUE(framed.IsAutoClose());
-  EXPECT_EQ(At(SurfacePage(0), 292, 300), PatternRowValue(0));
+  EXPECT_EQ(PageAt(SurfacePage(0), 292, 300), PatternRowValue(0));
 }
 
 // A modal session: the menu sounds, renders and results, with scripted input.
@@ -211,7 +205,7 @@ TEST_F(RunWindowTest, WithoutCancelTheLoopRunsOnThroughCancelAndRefusalUntilACho
   EXPECT_TRUE(IsWindowOpen(&menu)) << "the caller closes it";
   EXPECT_EQ(ActiveWindow, &menu);
   // The choice stays highlighted on the back buffer.
-  EXPECT_EQ(At(SurfacePage(1), 108, 116), 241);
+  EXPECT_EQ(PageAt(SurfacePage(1), 108, 116), 241);
 }
 
 TEST_F(RunWindowTest, AllowedCancelEndsTheLoopWithTheCancelSound) {
@@ -260,11 +254,11 @@ TEST_F(RunWindowTest, TheSceneBehindIsRenderedInPlayModesAndThePictureInTheTitle
   std::memset(ScreenPicture + 8, 90, 640 * 480);
   struct Case {
     uint32_t mode;
-    size_t renders;
     bool picture;
+    size_t renders;
   };
-  const Case cases[] = {{1, 2, false}, {2, 2, false}, {3, 2, false}, {4, 2, false}, {8, 2, false},
-                        {5, 0, true},  {6, 0, false}, {7, 0, false}, {0, 0, false}};
+  const Case cases[] = {{1, false, 2}, {2, false, 2}, {3, false, 2}, {4, false, 2}, {8, false, 2},
+                        {5, true, 0},  {6, false, 0}, {7, false, 0}, {0, false, 0}};
   for (const Case& c : cases) {
     SetGameMode(c.mode);
     ClearSurface(1);

@@ -16,10 +16,6 @@
 namespace zr3 {
 namespace {
 
-using testing::FillFramePatterns;
-using testing::PatternColumnValue;
-using testing::PatternRowValue;
-
 constexpr uint8_t kPaper = 7;
 
 // A 640 x 480 destination whose rows are wider than the screen: pixels past column 639 must
@@ -134,8 +130,8 @@ TEST_F(WindowTest, OpaqueWindowOptionUsesPatternsTwoAndThreeAndSolidGaugeBoxes) 
   CurrentState.SetU32(GameState::kSystemFlags, kOpaqueWindowsFlag);
   DrawFrame(canvas.bits(), Canvas::kPitch, 0, 0, 0, 0, 0);
   DrawFrame(canvas.bits(), Canvas::kPitch, 100, 0, 0, 0, 1);
-  EXPECT_EQ(canvas.at(5, 5), testing::kOpaquePattern0);
-  EXPECT_EQ(canvas.at(105, 5), testing::kOpaquePattern1);
+  EXPECT_EQ(canvas.at(5, 5), kOpaquePattern0);
+  EXPECT_EQ(canvas.at(105, 5), kOpaquePattern1);
 
   GaugeBox box;
   box.SetBox(200, 200, 1, 1, PackedText());

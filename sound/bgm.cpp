@@ -1,6 +1,7 @@
 #include "sound/bgm.h"
 
 #include "engine/hooks.h"
+#include "sound/sound_effects.h"
 
 namespace zr3 {
 
@@ -11,6 +12,7 @@ void BgmOnMciNotify(uint32_t /*flags*/, uint32_t /*device_id*/) {}
 void InstallSoundHooks() {
   Hooks.music_device_change = BgmOnDeviceChange;
   Hooks.music_notify = BgmOnMciNotify;
+  Hooks.play_se = PlaySE;
 }
 
 }  // namespace zr3

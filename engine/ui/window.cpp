@@ -237,8 +237,8 @@ void GaugeBox::Draw(uint8_t* destination, int pitch) {
   static constexpr uint8_t kNumbers[] = {'%', 'b', 0x15, '/', '%', 'b'};
   for (uint8_t byte : kNumbers) format[n++] = byte;
   format[n] = 0;
-  const uint64_t args[2] = {static_cast<uint32_t>(value), static_cast<uint32_t>(maximum)};
-  uint8_t packed[sizeof format + sizeof args];
+  const TextArg args[2] = {value, maximum};
+  uint8_t packed[sizeof format + 2 * sizeof(uint64_t)];
   text_renderer.DrawText(ScreenPen(destination, pitch, x + 8, y + 23),
                          PackText(packed, sizeof packed, format, args, 2));
 }

@@ -5,44 +5,36 @@ namespace zr3 {
 GameState CurrentState;
 GameState StagingState;
 GameState RamSnapshot;
+uint8_t RamSnapshotValid = 0;
 
-namespace {
-
-bool Fits(size_t off, size_t width) {
-  return off <= GameState::kSize && width <= GameState::kSize - off;
+bool GameState::Flag(uint32_t n) const {
+  return n < kFlagCount && (U8(kEventFlags + n / 8) >> (n % 8) & 1) != 0;
 }
 
-}  // namespace
-
-uint8_t GameState::U8(size_t off) const {
-  return Fits(off, 1) ? bytes_[off] : 0;
+void GameState::SetFlag(uint32_t n) {
+  if (n >= kFlagCount) return;
+  const size_t off = kEventFlags + n / 8;
+  SetU8(off, static_cast<uint8_t>(U8(off) | 1u << (n % 8)));
 }
 
-uint16_t GameState::U16(size_t off) const {
-  if (!Fits(off, 2)) return 0;
-  return static_cast<uint16_t>(bytes_[off] | bytes_[off + 1] << 8);
+void GameState::ClearFlag(uint32_t n) {
+  if (n >= kFlagCount) return;
+  const size_t off = kEventFlags + n / 8;
+  SetU8(off, static_cast<uint8_t>(U8(off) & ~(1u << (n % 8))));
 }
 
-uint32_t GameState::U32(size_t off) const {
-  if (!Fits(off, 4)) return 0;
-  return static_cast<uint32_t>(bytes_[off]) | static_cast<uint32_t>(bytes_[off + 1]) << 8 |
-         static_cast<uint32_t>(bytes_[off + 2]) << 16 |
-         static_cast<uint32_t>(bytes_[off + 3]) << 24;
+void SetFlag(uint32_t n) {
+  CurrentState.SetFlag(n);
 }
 
-void GameState::SetU8(size_t off, uint8_t v) {
-  if (Fits(off, 1)) bytes_[off] = v;
+void TakeSnapshot() {
+  RamSnapshot = CurrentState;
+  RamSnapshot.SetU32(GameState::kEntryReason, kImageEntry);
+  RamSnapshotValid = 1;
 }
 
-void GameState::SetU16(size_t off, uint16_t v) {
-  if (!Fits(off, 2)) return;
-  bytes_[off] = static_cast<uint8_t>(v);
-  bytes_[off + 1] = static_cast<uint8_t>(v >> 8);
-}
-
-void GameState::SetU32(size_t off, uint32_t v) {
-  if (!Fits(off, 4)) return;
-  for (int i = 0; i < 4; ++i) bytes_[off + i] = static_cast<uint8_t>(v >> (8 * i));
+void RestoreStateBackup() {
+  CurrentState = RamSnapshot;
 }
 
 }  // namespace zr3

@@ -1,0 +1,26 @@
+// Place names: the place-name table in the TownName work area and the shared name buffer that
+// the save list, the place-name box and the camp menu show.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace zr3 {
+
+// Sixteen characters and a terminating zero.
+constexpr size_t kPlaceNameField = 16;
+extern uint8_t PlaceNameBuffer[kPlaceNameField + 1];
+
+// The most records that the table area can hold (6 bytes each).
+uint32_t PlaceRecordLimit();
+
+// The name of a place: its bytes up to the terminating zero (or the end of the area); empty
+// when the table ends before the place or its name lies outside the area.
+std::span<const uint8_t> PlaceName(uint32_t place);
+
+// Fills PlaceNameBuffer with 16 spaces and puts the place's name, with its terminating zero, at
+// column (16 - length) / 2. Names longer than 16 bytes are cut at a character boundary.
+void CenterPlaceName(uint32_t place);
+
+}  // namespace zr3

@@ -1,0 +1,84 @@
+#include "state/game_state.h"
+
+#include <gtest/gtest.h>
+
+namespace zr3 {
+namespace {
+
+TEST(ByteRecord, ReadsAndWritesLittleEndianAndIgnoresTheOutside) {
+  GameState s;
+  s.SetU32(0x104, 0x12345678);
+  EXPECT_EQ(s.U8(0x104), 0x78);
+  EXPECT_EQ(s.U8(0x107), 0x12);
+  EXPECT_EQ(s.U16(0x105), 0x3456);
+  s.SetI32(0xF0, -1);
+  EXPECT_EQ(s.U32(0xF0), 0xFFFFFFFFu);
+  s.SetF64(GameState::Spline(15) + SplineWork::kSy + 8 * 15, -0.1);  // the last double
+  EXPECT_EQ(s.F64(GameState::Spline(15) + SplineWork::kSy + 8 * 15), -0.1);
+
+  // The last bytes can be reached; a field that crosses the end reads 0 and is not written.
+  s.SetU32(GameState::kSize - 4, 0xA1B2C3D4);
+  EXPECT_EQ(s.U32(GameState::kSize - 4), 0xA1B2C3D4u);
+  s.SetU32(GameState::kSize - 2, 0xFFFFFFFF);
+  EXPECT_EQ(s.U32(GameState::kSize - 2), 0u);
+  EXPECT_EQ(s.U16(GameState::kSize - 2), 0xA1B2);
+  EXPECT_EQ(s.U8(GameState::kSize), 0);
+  EXPECT_EQ(s.U32(SIZE_MAX - 1), 0u);
+  s.SetU8(GameState::kSize, 1);
+  s.SetF64(SIZE_MAX - 3, 1.0);
+}
+
+TEST(GameStateLayout, RecordsLieAtTheirFileOffsets) {
+  EXPECT_EQ(GameState::kSize, 28784u);
+  EXPECT_EQ(GameState::Actor(1) + GameState::kActorNextLinked, 0xB28u + 96 + 0x5C);
+  EXPECT_EQ(GameState::Member(23) + BattleChar::kActorLink, 0x3B88u + 23 * 116 + 0x70);
+  EXPECT_EQ(BattleChar::kSize, 116u);
+  EXPECT_EQ(GameState::Spline(1), 0x4670u + 656);
+  EXPECT_EQ(GameState::EquipSlot(3, 23), 0x1CCu + 46);
+  EXPECT_EQ(GameState::GemSlot(2, 3), 0x404u);
+  EXPECT_EQ(GameState::PartySlot(5), 0x138u);
+  EXPECT_EQ(GameState::FormationCell(23), 0x22Au);
+}
+
+TEST(EventFlags, FlagNIsBitNMod8OfByteNDiv8) {
+  struct Case {
+    uint32_t flag;
+    size_t byte;
+    uint8_t bit;
+  };
+  const Case cases[] = {{0, 0x728, 0x01}, {7, 0x728, 0x80}, {8, 0x729, 0x01},
+                        {255, 0x747, 0x80}, {5120, 0x728 + 640, 0x01}, {8191, 0xB27, 0x80}};
+  for (const Case& c : cases) {
+    GameState s;
+    s.SetFlag(c.flag);
+    EXPECT_EQ(s.U8(c.byte), c.bit) << c.flag;
+    EXPECT_TRUE(s.Flag(c.flag));
+    s.SetU8(c.byte, 0xFF);
+    s.ClearFlag(c.flag);
+    EXPECT_EQ(s.U8(c.byte), 0xFF ^ c.bit) << c.flag;
+    EXPECT_FALSE(s.Flag(c.flag));
+  }
+  // Past the last flag nothing is touched: the actor records follow.
+  GameState s;
+  s.SetFlag(8192);
+  EXPECT_FALSE(s.Flag(8192));
+  EXPECT_EQ(s, GameState());
+}
+
+TEST(Snapshot, CopiesTheLiveRecordWithEntryReasonOneInTheCopyOnly) {
+  CurrentState.SetU32(GameState::kGold, 1234);
+  CurrentState.SetU32(GameState::kEntryReason, kAfterVictory);
+  RamSnapshotValid = 0;
+  TakeSnapshot();
+  EXPECT_EQ(RamSnapshotValid, 1);
+  EXPECT_EQ(RamSnapshot.U32(GameState::kGold), 1234u);
+  EXPECT_EQ(RamSnapshot.U32(GameState::kEntryReason), kImageEntry);
+  EXPECT_EQ(CurrentState.U32(GameState::kEntryReason), kAfterVictory);
+
+  CurrentState.SetU32(GameState::kGold, 5);
+  RestoreStateBackup();
+  EXPECT_EQ(CurrentState, RamSnapshot);
+}
+
+}  // namespace
+}  // namespace zr3

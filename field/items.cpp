@@ -83,7 +83,8 @@ bool AddToList(const ItemList& list, uint32_t id, uint32_t n, bool stackable) {
   if (empty < 0) return false;
   const size_t slot = 2 * static_cast<size_t>(empty);
   CurrentState.SetU16(list.ids + slot, static_cast<uint16_t>(id));
-  CurrentState.SetU16(list.counts + slot, static_cast<uint16_t>(CurrentState.U16(list.counts + slot) + n));
+  CurrentState.SetU16(list.counts + slot,
+                      static_cast<uint16_t>(CurrentState.U16(list.counts + slot) + n));
   return true;
 }
 
@@ -114,7 +115,8 @@ bool AddItem(uint32_t id, uint32_t n) {
   if (const ItemBits* bits = FindItemBits(item.category)) {
     added = AddToBits(*bits, id);
   } else {
-    added = AddToList(IsKeyItemCategory(item.category) ? kKeyItemList : kItemList, id, n, stackable);
+    added =
+        AddToList(IsKeyItemCategory(item.category) ? kKeyItemList : kItemList, id, n, stackable);
   }
   if (added) CurrentState.SetU32(GS::kLastItem, id);
   return added;

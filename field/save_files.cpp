@@ -102,8 +102,7 @@ bool WriteFileBuffer(const std::string& name) {
   if (!Step(SaveWriteStep::Open) || !file.OpenWrite(temporary)) {
     return WriteFailed(name, "create", {});
   }
-  if (!Step(SaveWriteStep::Write) ||
-      file.Write(FileBuffer.data(), GS::kSize) != GS::kSize) {
+  if (!Step(SaveWriteStep::Write) || file.Write(FileBuffer.data(), GS::kSize) != GS::kSize) {
     return WriteFailed(name, "write", temporary);
   }
   if (!Step(SaveWriteStep::Flush) || !file.Flush()) return WriteFailed(name, "flush", temporary);
@@ -195,8 +194,7 @@ bool ReadSaveFile(StateBytes buffer, FileDosTime* date, int32_t page, uint8_t en
 }
 
 bool IsSoundSaveImage(const GameState& image) {
-  return AreSystemIndexesSound(image) && AreEquipmentIdsSound(image) &&
-         AreRecordLinksSound(image);
+  return AreSystemIndexesSound(image) && AreEquipmentIdsSound(image) && AreRecordLinksSound(image);
 }
 
 bool LoadSaveImage(GameState* out, FileDosTime* date, int32_t page, uint8_t entry) {

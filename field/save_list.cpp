@@ -15,8 +15,7 @@ using GS = GameState;
 
 constexpr char kSlotFormat[] = "L%.%d2 %$16%s  %d4-%d2-%d2 %d2:%d2 ";
 constexpr char kEmptySlot[] = "--- ----------------  ---------- --:--";
-static_assert(sizeof(kSlotFormat) + SlotLine::kArgCount * sizeof(uint64_t) ==
-              SlotLine::kTextBytes);
+static_assert(sizeof(kSlotFormat) + SlotLine::kArgCount * sizeof(uint64_t) == SlotLine::kTextBytes);
 static_assert(sizeof(kEmptySlot) <= SlotLine::kTextBytes);
 
 void RefreshSlotLine(int32_t page, uint8_t entry) {
@@ -39,13 +38,17 @@ void FormatSlotLine(SlotLine* line, const GameState& image, const FileDosTime& d
   CenterPlaceName(image.U32(GS::kPlaceName));
   uint8_t* name = line->bytes + SlotLine::kNameOffset;
   std::memcpy(name, PlaceNameBuffer, sizeof(PlaceNameBuffer));
-  const uint64_t args[SlotLine::kArgCount] = {
-      image.U16(GS::Member(0) + BattleChar::kLevel), PointerArg(name), date.year, date.month,
-      date.day, date.hour, date.minute};
-  line->arg_count = PackText(line->bytes, SlotLine::kTextBytes,
-                             reinterpret_cast<const uint8_t*>(kSlotFormat), args,
-                             SlotLine::kArgCount)
-                        .arg_count;
+  const uint64_t args[SlotLine::kArgCount] = {image.U16(GS::Member(0) + BattleChar::kLevel),
+                                              PointerArg(name),
+                                              date.year,
+                                              date.month,
+                                              date.day,
+                                              date.hour,
+                                              date.minute};
+  line->arg_count =
+      PackText(line->bytes, SlotLine::kTextBytes, reinterpret_cast<const uint8_t*>(kSlotFormat),
+               args, SlotLine::kArgCount)
+          .arg_count;
 }
 
 void BuildSaveList() {

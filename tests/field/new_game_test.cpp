@@ -113,8 +113,8 @@ TEST(InitNewGame, AddsItems428And211AndNothingElse) {
     if (off == 0x2AC || off == 0x37C) continue;
     EXPECT_EQ(CurrentState.U16(off), 0) << std::hex << off;
   }
-  for (size_t word : {GS::kCollectionBitsA, GS::kCollectionBitsB, GS::kCategory16Bits,
-                      GS::kGemBits}) {
+  for (size_t word :
+       {GS::kCollectionBitsA, GS::kCollectionBitsB, GS::kCategory16Bits, GS::kGemBits}) {
     EXPECT_EQ(CurrentState.U32(word), 0u);
   }
 }

@@ -41,10 +41,10 @@ TEST(SaveFileName, PageTensUnitsAndEntryCharacter) {
 
 TEST(SaveFileName, LogIdLettersAndDigitsReplaceTheExtension) {
   const std::pair<const char*, const char*> cases[] = {
-      {"ABC", "SAVEDATA\\ZR3SD073.ABC"}, {"A", "SAVEDATA\\ZR3SD073.A"},
-      {"x1yz", "SAVEDATA\\ZR3SD073.x1y"}, {"", "SAVEDATA\\ZR3SD073."},
-      {"..", "SAVEDATA\\ZR3SD073.DAT"},  {"A/B", "SAVEDATA\\ZR3SD073.DAT"},
-      {"A\\", "SAVEDATA\\ZR3SD073.DAT"}, {"AB.", "SAVEDATA\\ZR3SD073.DAT"},
+      {"ABC", "SAVEDATA\\ZR3SD073.ABC"},    {"A", "SAVEDATA\\ZR3SD073.A"},
+      {"x1yz", "SAVEDATA\\ZR3SD073.x1y"},   {"", "SAVEDATA\\ZR3SD073."},
+      {"..", "SAVEDATA\\ZR3SD073.DAT"},     {"A/B", "SAVEDATA\\ZR3SD073.DAT"},
+      {"A\\", "SAVEDATA\\ZR3SD073.DAT"},    {"AB.", "SAVEDATA\\ZR3SD073.DAT"},
       {"AB/../x", "SAVEDATA\\ZR3SD073.DAT"}};
   for (const auto& [id, name] : cases) {
     setenv("LOG_ID", id, 1);
@@ -173,8 +173,8 @@ constexpr int kKilled = 7;
 TEST_F(SaveFilesTest, AFailedWriteStepKeepsThePreviousSaveAndLeavesNoTemporaryFile) {
   const GameState before = MarkedState(100);
   ASSERT_TRUE(WriteStateFile(before, 2, 5));
-  for (SaveWriteStep step : {SaveWriteStep::Open, SaveWriteStep::Write, SaveWriteStep::Flush,
-                             SaveWriteStep::Rename}) {
+  for (SaveWriteStep step :
+       {SaveWriteStep::Open, SaveWriteStep::Write, SaveWriteStep::Flush, SaveWriteStep::Rename}) {
     FaultStep = step;
     SaveWriteCheck = [](SaveWriteStep s) { return s != FaultStep; };
     EXPECT_FALSE(WriteStateFile(MarkedState(200), 2, 5)) << static_cast<int>(step);
@@ -211,8 +211,8 @@ TEST_F(SaveFilesTest, FilesOfAnyOtherSizeAreRefused) {
   GameState scrambled;
   ScrambleState(Span(scrambled), Span(MarkedState(5)));
   const std::string whole(reinterpret_cast<const char*>(scrambled.Bytes()), GS::kSize);
-  for (const std::string& bytes : {std::string(), whole.substr(0, GS::kSize - 1), whole + 'x',
-                                   whole + whole}) {
+  for (const std::string& bytes :
+       {std::string(), whole.substr(0, GS::kSize - 1), whole + 'x', whole + whole}) {
     WriteBytes(FileName(1, 1), bytes);
     const GameState live = CurrentState;
     EXPECT_FALSE(LoadSaveSlot(1, 1)) << bytes.size();

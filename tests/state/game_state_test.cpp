@@ -42,12 +42,12 @@ TEST(GameStateLayout, RecordsLieAtTheirFileOffsets) {
 
 TEST(EventFlags, FlagNIsBitNMod8OfByteNDiv8) {
   struct Case {
-    uint32_t flag;
     size_t byte;
+    uint32_t flag;
     uint8_t bit;
   };
-  const Case cases[] = {{0, 0x728, 0x01}, {7, 0x728, 0x80}, {8, 0x729, 0x01},
-                        {255, 0x747, 0x80}, {5120, 0x728 + 640, 0x01}, {8191, 0xB27, 0x80}};
+  const Case cases[] = {{0x728, 0, 0x01},   {0x728, 7, 0x80},          {0x729, 8, 0x01},
+                        {0x747, 255, 0x80}, {0x728 + 640, 5120, 0x01}, {0xB27, 8191, 0x80}};
   for (const Case& c : cases) {
     GameState s;
     s.SetFlag(c.flag);

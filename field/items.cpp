@@ -74,7 +74,7 @@ bool AddToList(const ItemList& list, uint32_t id, uint32_t n, bool stackable) {
   const int held = stackable ? FindSlot(list, id) : -1;
   if (held >= 0) {
     const size_t count = list.counts + 2 * static_cast<size_t>(held);
-    const uint32_t total = CurrentState.U16(count) + n;
+    const uint64_t total = uint64_t{CurrentState.U16(count)} + n;
     if (total > kStackLimit) return false;
     CurrentState.SetU16(count, static_cast<uint16_t>(total));
     return true;

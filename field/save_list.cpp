@@ -27,7 +27,7 @@ void RefreshSlotLine(int32_t page, uint8_t entry) {
     FormatSlotLine(&line, image, date);
   } else {
     std::memcpy(line.bytes, kEmptySlot, sizeof(kEmptySlot));
-    line.arg_count = 0;
+    line.text = PackedText(line.bytes);
   }
   SlotExists[page][entry] = read ? 1 : 0;
 }
@@ -38,17 +38,15 @@ void FormatSlotLine(SlotLine* line, const GameState& image, const FileDosTime& d
   CenterPlaceName(image.U32(GS::kPlaceName));
   uint8_t* name = line->bytes + SlotLine::kNameOffset;
   std::memcpy(name, PlaceNameBuffer, sizeof(PlaceNameBuffer));
-  const uint64_t args[SlotLine::kArgCount] = {image.U16(GS::Member(0) + BattleChar::kLevel),
-                                              PointerArg(name),
-                                              date.year,
-                                              date.month,
-                                              date.day,
-                                              date.hour,
-                                              date.minute};
-  line->arg_count =
-      PackText(line->bytes, SlotLine::kTextBytes, reinterpret_cast<const uint8_t*>(kSlotFormat),
-               args, SlotLine::kArgCount)
-          .arg_count;
+  const TextArg args[SlotLine::kArgCount] = {image.U16(GS::Member(0) + BattleChar::kLevel),
+                                             StringArg(name),
+                                             date.year,
+                                             date.month,
+                                             date.day,
+                                             date.hour,
+                                             date.minute};
+  line->text = PackText(line->bytes, SlotLine::kTextBytes,
+                        reinterpret_cast<const uint8_t*>(kSlotFormat), args, SlotLine::kArgCount);
 }
 
 void BuildSaveList() {

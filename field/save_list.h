@@ -14,20 +14,14 @@
 namespace zr3 {
 
 // A packed text of the line's format and its seven argument words, then the place-name field
-// that the text's string argument points to. A line is never copied: the text points into it.
+// that the text's string argument points to. A line is never copied: its text points into it.
 struct SlotLine {
   static constexpr uint32_t kArgCount = 7;
   static constexpr size_t kTextBytes = 36 + kArgCount * sizeof(uint64_t);
   static constexpr size_t kNameOffset = kTextBytes;
 
-  PackedText Text() const {
-    PackedText text(bytes);
-    text.arg_count = arg_count;
-    return text;
-  }
-
   uint8_t bytes[kNameOffset + kPlaceNameField + 1] = {};
-  uint32_t arg_count = 0;
+  PackedText text;  // bytes as a packed text, with the kinds of its arguments
 };
 
 extern SlotLine SlotLines[kSavePages][kSaveEntries];

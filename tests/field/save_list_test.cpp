@@ -8,10 +8,14 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/control_code.h"
+#include "engine/ui/font.h"
+#include "engine/ui/sjis.h"
 #include "engine/work_areas.h"
 #include "field/new_game.h"
+#include "platform/glyphs.h"
 #include "platform/headless/headless.h"
 #include "platform/system.h"
 #include "tests/support/headless_backend.h"
@@ -81,12 +85,53 @@ TEST_F(SaveListTest, TheLinePacksLevelPlaceAndDateAroundACentredName) {
   FormatSlotLine(&line, image, date);
 
   EXPECT_EQ(Str(line.bytes), "L%.%d2 %$16%s  %d4-%d2-%d2 %d2:%d2 ");
-  EXPECT_EQ(line.arg_count, 7u);
-  EXPECT_EQ(line.Text().bytes, line.bytes);
+  EXPECT_EQ(line.text.arg_count, 7u);
+  EXPECT_EQ(line.text.bytes, line.bytes);
+  for (int k = 0; k < 7; ++k) {
+    EXPECT_EQ(line.text.kinds[k], k == 1 ? TextArgKind::Text : TextArgKind::Number) << k;
+  }
   const uint8_t* name = line.bytes + SlotLine::kNameOffset;
-  const uint64_t expected[7] = {7, PointerArg(name), 1999, 3, 5, 9, 4};
+  const uint64_t expected[7] = {7, reinterpret_cast<uintptr_t>(name), 1999, 3, 5, 9, 4};
   for (int k = 0; k < 7; ++k) EXPECT_EQ(ArgWord(line, k), expected[k]) << k;
   EXPECT_EQ(Str(name), "   ABCDEFGHIJ");
+}
+
+// What a renderer draws of texts, each from its own column, on a blank 400 x 20 page.
+std::vector<uint8_t> Drawn(std::initializer_list<std::pair<int, PackedText>> texts) {
+  std::vector<uint8_t> page(400 * 20, 0);
+  TextRenderer renderer;
+  renderer.SetFont(&GothicFont);
+  for (const auto& [x, text] : texts) renderer.DrawText(Pen{page.data(), 400, 400, 20, x, 0}, text);
+  return page;
+}
+
+TEST_F(SaveListTest, TheLineDrawsTheLevelTheNameFieldAndTheBlankPaddedDate) {
+  platform::UseFakeGlyphs(true);
+  ASSERT_TRUE(GothicFont.Init(GothicFaceName.c_str()));
+  ASSERT_TRUE(BuildHalfWidthFont());
+  WritePlaceTable({"ABCDEFGHIJ", "0123456789ABCDEFGH"});
+  FileDosTime date;
+  date.year = 1999;
+  date.month = 3;
+  date.day = 5;
+  date.hour = 9;
+  date.minute = 4;
+  struct Case {
+    uint32_t place;
+    const char* name;
+  };
+  const Case cases[] = {{0, "   ABCDEFGHIJ"}, {1, "0123456789ABCDEF"}};
+  for (const Case& c : cases) {
+    GameState image = CurrentState;
+    image.SetU16(GS::Member(0) + BattleChar::kLevel, 7);
+    image.SetU32(GS::kPlaceName, c.place);
+    SlotLine line;
+    FormatSlotLine(&line, image, date);
+    // The date follows the 16-column field whatever the name's length.
+    EXPECT_EQ(Drawn({{0, line.text}}),
+              Drawn({{0, "L 7 "}, {32, c.name}, {32 + 128, "  1999- 3- 5  9: 4 "}}))
+        << c.place;
+  }
 }
 
 TEST_F(SaveListTest, PlaceNamesAreCentredInSixteenColumnsAndCutAtACharacter) {
@@ -163,14 +208,14 @@ TEST_F(SaveListFilesTest, BuildSaveListShowsReadableSlotsAndEmptyLinesForTheRest
       const SlotLine& line = SlotLines[page][entry];
       if (!exists) {
         EXPECT_EQ(Str(line.bytes), kEmptyLine);
-        EXPECT_EQ(line.arg_count, 0u);
+        EXPECT_EQ(line.text.arg_count, 0u);
       }
     }
   }
   const SlotLine& first = SlotLines[0][0];
-  EXPECT_EQ(first.arg_count, 7u);
+  EXPECT_EQ(first.text.arg_count, 7u);
   const uint64_t expected[7] = {
-      12, PointerArg(first.bytes + SlotLine::kNameOffset), 2001, 12, 31, 23, 59};
+      12, reinterpret_cast<uintptr_t>(first.bytes + SlotLine::kNameOffset), 2001, 12, 31, 23, 59};
   for (int k = 0; k < 7; ++k) EXPECT_EQ(ArgWord(first, k), expected[k]) << k;
   EXPECT_EQ(Str(first.bytes + SlotLine::kNameOffset), "0123456789ABCDEF");
 }
@@ -209,7 +254,7 @@ TEST_F(SaveListFilesTest, AManualSaveWritesTheSlotTheLatestCopyAndTheSuspendFile
   EXPECT_EQ(RamSnapshotValid, 1);
   EXPECT_EQ(CurrentState.U32(GS::kEntryReason), kFreshEntry);
   EXPECT_EQ(SlotExists[4][6], 1);
-  EXPECT_EQ(SlotLines[4][6].arg_count, 7u);
+  EXPECT_EQ(SlotLines[4][6].text.arg_count, 7u);
   EXPECT_EQ(SaveGameToSlot(20, 0), SaveResult::Failed);  // not a manual slot
 }
 

@@ -53,6 +53,17 @@ void WritePlaceTable(std::initializer_list<std::string> names) {
   }
 }
 
+// 1999-03-05 09:04.
+FileDosTime SampleDate() {
+  FileDosTime date;
+  date.year = 1999;
+  date.month = 3;
+  date.day = 5;
+  date.hour = 9;
+  date.minute = 4;
+  return date;
+}
+
 class SaveListTest : public TempDirTest {
  protected:
   void SetUp() override {
@@ -75,12 +86,7 @@ TEST_F(SaveListTest, TheLinePacksLevelPlaceAndDateAroundACentredName) {
   GameState image = CurrentState;
   image.SetU16(GS::Member(0) + BattleChar::kLevel, 7);
   image.SetU32(GS::kPlaceName, 0);
-  FileDosTime date;
-  date.year = 1999;
-  date.month = 3;
-  date.day = 5;
-  date.hour = 9;
-  date.minute = 4;
+  const FileDosTime date = SampleDate();
   SlotLine line;
   FormatSlotLine(&line, image, date);
 
@@ -110,12 +116,7 @@ TEST_F(SaveListTest, TheLineDrawsTheLevelTheNameFieldAndTheBlankPaddedDate) {
   ASSERT_TRUE(GothicFont.Init(GothicFaceName.c_str()));
   ASSERT_TRUE(BuildHalfWidthFont());
   WritePlaceTable({"ABCDEFGHIJ", "0123456789ABCDEFGH"});
-  FileDosTime date;
-  date.year = 1999;
-  date.month = 3;
-  date.day = 5;
-  date.hour = 9;
-  date.minute = 4;
+  const FileDosTime date = SampleDate();
   struct Case {
     uint32_t place;
     const char* name;

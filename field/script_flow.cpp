@@ -1,0 +1,161 @@
+#include "field/script_flow.h"
+
+#include "engine/archive.h"
+#include "engine/control_code.h"
+#include "engine/random.h"
+#include "engine/timers.h"
+#include "engine/work_areas.h"
+#include "state/game_state.h"
+
+namespace zr3 {
+
+namespace {
+
+// The external-script buffer of the Scenario area.
+constexpr size_t kExternalScriptOffset = 0x13000;
+constexpr size_t kExternalScriptBytes = 0x4000;
+
+// Worn by a party member, this item keeps the random flag of opcode 54 clear.
+constexpr uint32_t kItemKeepingRandomFlagClear = 276;
+// Flags set together by opcode 143.
+constexpr int32_t kFlagBlockFirst = 5120;
+constexpr int32_t kFlagBlockLast = 5151;
+// Frame periods the frame timer waits after a yield, less one.
+constexpr uint16_t kYieldFrames = 5;
+
+constexpr size_t kPartySlots = 0x124;  // 6 x i32 member ids, -1 empty
+constexpr size_t kEquipSlots = 0x13C;  // 4 arrays of 24 u16 item ids
+constexpr int32_t kMemberCount = 24;
+
+bool IsEquippedByParty(uint32_t item) {
+  for (size_t slot = 0; slot < 6; ++slot) {
+    const int32_t member = CurrentState.I32(kPartySlots + 4 * slot);
+    if (member < 0 || member >= kMemberCount) continue;
+    for (size_t k = 0; k < 4; ++k) {
+      if (CurrentState.U16(kEquipSlots + k * 2 * kMemberCount + 2 * member) == item) return true;
+    }
+  }
+  return false;
+}
+
+std::span<uint8_t> ExternalScriptBuffer() {
+  if (Scenario == nullptr ||
+      WorkAreaSize(WorkArea::Scenario) < kExternalScriptOffset + kExternalScriptBytes) {
+    return {};
+  }
+  return {Scenario + kExternalScriptOffset, kExternalScriptBytes};
+}
+
+// Puts ScriptBase back however the external run ends.
+class ScriptBaseRestorer {
+ public:
+  ScriptBaseRestorer() : saved_(ScriptBase) {}
+  ~ScriptBaseRestorer() { SetScriptBase(saved_); }
+  ScriptBaseRestorer(const ScriptBaseRestorer&) = delete;
+  ScriptBaseRestorer& operator=(const ScriptBaseRestorer&) = delete;
+
+ private:
+  std::span<const uint8_t> saved_;
+};
+
+// Reads a token operand: the flag number in value.
+int32_t ReadFlagNumber(ScriptContext& ctx) {
+  ScrReadToken(ctx);
+  return ctx.value;
+}
+
+}  // namespace
+
+void ScrOpIf(ScriptContext& ctx) {
+  ScrEvalExpr(ctx, 0);
+  const uint16_t target = ScrReadWord(ctx);
+  if (ctx.value == 0) ScrJump(ctx, target);
+}
+
+void ScrOpGoto(ScriptContext& ctx) {
+  ScrJump(ctx, ScrReadWord(ctx));
+}
+
+// Cases are compared with the whole 32-bit value, so a negative value matches none.
+void ScrOpSwitch(ScriptContext& ctx) {
+  ScrEvalExpr(ctx, 0);
+  const uint16_t cases = ScrReadWord(ctx);
+  for (uint16_t i = 0; i < cases; ++i) {
+    const int32_t match = ScrReadWord(ctx);
+    const uint16_t target = ScrReadWord(ctx);
+    if (ctx.value == match) {
+      ScrJump(ctx, target);
+      return;
+    }
+  }
+  ScrJump(ctx, ScrReadWord(ctx));
+}
+
+void ScrOpExpr(ScriptContext& ctx) {
+  ScrEvalExpr(ctx, 0);
+}
+
+// The bottom value is a reference to a variable of CurrentObject.
+void ScrOpLocalExpr(ScriptContext& ctx) {
+  const uint16_t offset = ScrReadWord(ctx);
+  ScrEvalExpr(ctx, static_cast<int32_t>(offset + LocalBase));
+}
+
+void ScrOpSkipWord(ScriptContext& ctx) {
+  ScrReadWord(ctx);
+}
+
+void ScrOpCall(ScriptContext& ctx) {
+  const uint16_t target = ScrReadWord(ctx);
+  if (target != 0) RunNestedScript(target);
+}
+
+void ScrOpTestClearFlag(ScriptContext& ctx) {
+  const int32_t n = ReadFlagNumber(ctx);
+  const bool was_set = ScriptFlag(ctx, n);
+  if (was_set) SetScriptFlag(ctx, n, false);
+  ctx.value = was_set;
+}
+
+void ScrOpTestSetFlag(ScriptContext& ctx) {
+  const int32_t n = ReadFlagNumber(ctx);
+  const bool was_clear = !ScriptFlag(ctx, n);
+  if (was_clear) SetScriptFlag(ctx, n, true);
+  ctx.value = was_clear;
+}
+
+void ScrOpYield(ScriptContext&) {
+  StartFrameWait(kYieldFrames);
+  ThrowControl(kScriptYield);
+}
+
+void ScrOpRandom(ScriptContext& ctx) {
+  ctx.value = Random(ScrReadByte(ctx));
+}
+
+void ScrOpRandomFlag(ScriptContext& ctx) {
+  const int32_t n = ReadFlagNumber(ctx);
+  const bool set = Random(3) != 0 && !IsEquippedByParty(kItemKeepingRandomFlagClear);
+  SetScriptFlag(ctx, n, set);
+}
+
+// The external script runs with a runner of its own: a yield, battle end or map change in it
+// ends only the external script, and its result stays in ScriptResult.
+void ScrOpExternal(ScriptContext& ctx) {
+  const uint16_t entry = ScrReadWord(ctx);
+  const std::span<uint8_t> buffer = ExternalScriptBuffer();
+  if (buffer.empty() || !LoadEntry(buffer, entry)) return;  // the loader has reported it
+  ScriptBaseRestorer restorer;
+  SetScriptBase(buffer);
+  RunScriptAt(0);
+}
+
+void ScrOpTimerGDone(ScriptContext& ctx) {
+  ctx.value = TimerGExpired();
+}
+
+void ScrOpSetFlagBlock(ScriptContext& ctx) {
+  for (int32_t n = kFlagBlockFirst; n <= kFlagBlockLast; ++n) SetScriptFlag(ctx, n, true);
+}
+
+}  // namespace zr3

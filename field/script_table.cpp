@@ -1,0 +1,45 @@
+// The handler of every opcode. A slot whose handler is not built yet passes its operands over
+// (UnfilledOp); each module that builds handlers adds its lines to BuildScriptOpTable.
+#include <utility>
+
+#include "field/script.h"
+#include "field/script_flow.h"
+#include "field/script_operands.h"
+
+namespace zr3 {
+
+namespace {
+
+using ScriptOpArray = std::array<ScriptOp, kScriptOpSlots>;
+
+template <size_t... Opcode>
+constexpr ScriptOpArray UnfilledTable(std::index_sequence<Opcode...>) {
+  return {(kScriptOperandLayouts[Opcode] != nullptr ? &UnfilledOp<Opcode> : nullptr)...};
+}
+
+constexpr ScriptOpArray BuildScriptOpTable() {
+  ScriptOpArray t = UnfilledTable(std::make_index_sequence<kScriptOpSlots>{});
+  // Flow.
+  t[1] = ScrOpIf;
+  t[2] = ScrOpGoto;
+  t[3] = ScrOpSwitch;
+  t[4] = ScrOpExpr;
+  t[5] = ScrOpLocalExpr;
+  t[6] = ScrOpSkipWord;
+  t[7] = ScrOpCall;
+  t[10] = ScrOpTestClearFlag;
+  t[11] = ScrOpTestSetFlag;
+  t[40] = ScrOpYield;
+  t[50] = ScrOpRandom;
+  t[54] = ScrOpRandomFlag;
+  t[95] = ScrOpExternal;
+  t[120] = ScrOpTimerGDone;
+  t[143] = ScrOpSetFlagBlock;
+  return t;
+}
+
+}  // namespace
+
+std::array<ScriptOp, kScriptOpSlots> ScriptOpTable = BuildScriptOpTable();
+
+}  // namespace zr3

@@ -156,8 +156,8 @@ void Assign(const ScriptContext& ctx, int32_t op, uint32_t reference, int32_t x)
   if (v.width == 4) {
     CurrentState.SetU32(v.offset, Assigned(op, CurrentState.U32(v.offset), x, true));
   } else {
-    CurrentState.SetU8(v.offset, static_cast<uint8_t>(Assigned(op, CurrentState.U8(v.offset), x,
-                                                               false)));
+    CurrentState.SetU8(v.offset,
+                       static_cast<uint8_t>(Assigned(op, CurrentState.U8(v.offset), x, false)));
   }
 }
 

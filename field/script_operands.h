@@ -22,6 +22,7 @@ struct ScriptOperandRow {
   uint8_t opcode;
   const char* layout;
 };
+// clang-format off
 inline constexpr ScriptOperandRow kScriptOperandRows[] = {
     // Flow, messages and prompts.
     {1, "ew"}, {2, "w"}, {3, "es"}, {4, "e"}, {5, "we"}, {6, "w"}, {7, "w"}, {8, "k"}, {9, ""},
@@ -57,6 +58,7 @@ inline constexpr ScriptOperandRow kScriptOperandRows[] = {
     {144, "bwb"}, {145, "w"}, {146, "b"}, {147, "bbb"}, {148, "w"}, {151, "bbw"}, {152, "bb"},
     {153, "b"}, {154, "bww"},
 };
+// clang-format on
 
 inline constexpr std::array<const char*, kScriptOpSlots> kScriptOperandLayouts = [] {
   std::array<const char*, kScriptOpSlots> t{};

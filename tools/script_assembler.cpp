@@ -62,8 +62,8 @@ struct Site {
   const OpcodeInfo& info;
   size_t operand;
   std::string Describe() const {
-    return "opcode " + std::to_string(info.opcode) + " (" + std::string(info.name) +
-           "), operand " + std::to_string(operand + 1);
+    return "opcode " + std::to_string(info.opcode) + " (" + std::string(info.name) + "), operand " +
+           std::to_string(operand + 1);
   }
 };
 
@@ -329,8 +329,8 @@ void ScriptAssembler::Emit(uint8_t opcode, std::vector<Arg>& args, std::vector<u
     }
   }
   if (next != args.size()) {
-    Fail("opcode " + std::to_string(opcode) + " (" + std::string(info->name) + "): " +
-         std::to_string(args.size() - next) + " operands too many");
+    Fail("opcode " + std::to_string(opcode) + " (" + std::string(info->name) +
+         "): " + std::to_string(args.size() - next) + " operands too many");
   }
 }
 

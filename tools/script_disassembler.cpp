@@ -1,5 +1,6 @@
 #include "tools/script_disassembler.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/text_encoding.h"
@@ -41,6 +42,7 @@ class Reader {
   size_t pos_;
 };
 
+// One number through a short format ("@0x%04X").
 std::string Format(const char* format, unsigned v) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, format, v);
@@ -61,8 +63,8 @@ std::string ShowText(std::span<const uint8_t> bytes) {
   for (size_t i = 0; i < bytes.size();) {
     const uint8_t c = bytes[i];
     if (c < 0x20) {
-      const std::string_view name = ControlCodeName(c);
-      out += name.empty() ? RawByte(c) : "{" + std::string(name) + "}";
+      const std::string name = ControlCodeName(c);
+      out += name.empty() ? RawByte(c) : "{" + name + "}";
       ++i;
       continue;
     }
@@ -230,8 +232,7 @@ std::string DecodeInstructionText(Reader& r, int depth) {
 
 }  // namespace
 
-std::optional<DecodedInstruction> DecodeInstruction(std::span<const uint8_t> block,
-                                                    size_t offset) {
+std::optional<DecodedInstruction> DecodeInstruction(std::span<const uint8_t> block, size_t offset) {
   Reader r(block, offset);
   try {
     std::string text = DecodeInstructionText(r, 0);
@@ -247,8 +248,8 @@ std::string Disassemble(std::span<const uint8_t> block, size_t start, size_t end
   for (size_t pc = start; pc < stop;) {
     const std::optional<DecodedInstruction> d = DecodeInstruction(block, pc);
     if (!d) {
-      out += Format("0x%04X  ", static_cast<unsigned>(pc)) +
-             Format("byte 0x%02X: no instruction decodes here\n", block[pc]);
+      out += Format("0x%04X  ", static_cast<unsigned>(pc)) + Format("byte 0x%02X", block[pc]) +
+             ": no instruction decodes here\n";
       break;
     }
     out += Format("0x%04X  ", static_cast<unsigned>(pc)) + d->text + "\n";

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <string>
 
 namespace zr3::tools {
 
@@ -54,10 +56,10 @@ constexpr K kChoiceMenu[] = {K::Byte, K::Byte, K::Byte, K::Byte, K::Choices};
 constexpr K kFlagBits[] = {K::FlagBits};
 // Slot, member word, a byte, HP, maximum HP, MP, maximum MP, eight stat bytes, two words, a
 // word nobody reads, the kind, four equipment slots.
-constexpr K kMemberDefinition[] = {
-    K::Byte, K::Word, K::Byte, K::Word, K::Word, K::Word, K::Word, K::Byte, K::Byte, K::Byte,
-    K::Byte, K::Byte, K::Byte, K::Byte, K::Byte, K::Word, K::Word, K::Word, K::Word, K::Word,
-    K::Word, K::Word, K::Word};
+constexpr K kMemberDefinition[] = {K::Byte, K::Word, K::Byte, K::Word, K::Word, K::Word,
+                                   K::Word, K::Byte, K::Byte, K::Byte, K::Byte, K::Byte,
+                                   K::Byte, K::Byte, K::Byte, K::Word, K::Word, K::Word,
+                                   K::Word, K::Word, K::Word, K::Word, K::Word};
 constexpr std::span<const K> kNone;
 
 const OpcodeInfo kOpcodes[] = {
@@ -216,23 +218,23 @@ const OpcodeInfo kOpcodes[] = {
 };
 
 constexpr std::string_view kOperatorNames[32] = {
-    "end", "flag", "==", "!=", "<",  ">",  "!",  "&&", "&",  "|",  "+",
-    "-",   "neg",  "^",  "*",  "/",  "%",  "local", ":=", "*=", "=/", "=%",
-    "+=",  "-=",   "&=", "^=", "|=", "call", "drop", "drop", "drop", "drop"};
+    "end", "flag", "==", "!=", "<",  ">",    "!",     "&&",   "&",    "|",   "+",
+    "-",   "neg",  "^",  "*",  "/",  "%",    "local", ":=",   "*=",   "=/",  "=%",
+    "+=",  "-=",   "&=", "^=", "|=", "call", "drop",  "drop", "drop", "drop"};
 
 struct NamedCode {
   uint8_t code;
   std::string_view name;
 };
 constexpr NamedCode kControlCodes[] = {
-    {1, "nl"},       {2, "page"},  {3, "home"},  {4, "clear"},  {5, "clearnext"},
-    {6, "item"},     {7, "gold"},  {8, "r"},     {9, "amount"}, {10, "size0"},
-    {11, "size1"},   {12, "size2"}, {13, "wait"}, {14, "size3"}, {15, "colour15"},
-    {16, "colour16"}, {17, "colour17"}, {18, "colour18"}, {19, "colour19"},
-    {20, "colour20"}, {21, "colour21"}, {22, "colour22"}, {23, "colour23"},
-    {24, "colour24"}, {25, "colour25"}, {26, "colour26"}, {27, "colour27"},
-    {28, "colour28"}, {29, "colour29"}, {30, "colour30"}, {31, "colour31"},
+    {1, "nl"},     {2, "page"},   {3, "home"},  {4, "clear"},  {5, "clearnext"},
+    {6, "item"},   {7, "gold"},   {8, "r"},     {9, "amount"}, {10, "size0"},
+    {11, "size1"}, {12, "size2"}, {13, "wait"}, {14, "size3"},
 };
+// Codes 15 to 31 choose text colours: {colour15} to {colour31}.
+constexpr uint8_t kFirstColour = 15;
+constexpr uint8_t kLastColour = 31;
+constexpr std::string_view kColourPrefix = "colour";
 
 }  // namespace
 
@@ -259,12 +261,22 @@ bool EndsExpression(uint8_t op) {
          (op >= static_cast<uint8_t>(ExprOp::Set) && op <= static_cast<uint8_t>(ExprOp::OrSet));
 }
 
-std::string_view ControlCodeName(uint8_t code) {
+std::string ControlCodeName(uint8_t code) {
+  if (code >= kFirstColour && code <= kLastColour) {
+    return std::string(kColourPrefix) + std::to_string(code);
+  }
   const auto it = std::ranges::find(kControlCodes, code, &NamedCode::code);
-  return it == std::end(kControlCodes) ? std::string_view{} : it->name;
+  return it == std::end(kControlCodes) ? std::string() : std::string(it->name);
 }
 
 int ControlCodeOf(std::string_view name) {
+  if (name.starts_with(kColourPrefix)) {
+    const std::string_view digits = name.substr(kColourPrefix.size());
+    int code = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), code);
+    const bool whole = error == std::errc() && end == digits.data() + digits.size();
+    return whole && code >= kFirstColour && code <= kLastColour ? code : -1;
+  }
   const auto it = std::ranges::find(kControlCodes, name, &NamedCode::name);
   return it == std::end(kControlCodes) ? -1 : it->code;
 }

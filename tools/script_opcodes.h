@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace zr3::tools {
@@ -13,18 +14,18 @@ namespace zr3::tools {
 enum class OperandKind : uint8_t {
   Byte,
   Word,
-  Target,   // u16 jump or call target in the block
-  Offset,   // u16 offset of data in the block
-  Actor,    // actor selector byte, 255 the current object
-  Colour,   // three bytes: blue, red, green
-  Token,    // one expression token (1 or 3 bytes)
-  Expr,     // postfix tokens up to an end or assignment operator
-  Message,  // message text up to control code 0
-  Line,     // zero-terminated line
-  Caption,  // zero-terminated caption, lines split by 0x01
-  Choices,  // texts split by 0x01, ended by 0x00
-  Switch,   // u16 n, n x (u16 case, u16 target), u16 default target
-  FlagBits, // byte s; when s is 0 a second byte follows
+  Target,    // u16 jump or call target in the block
+  Offset,    // u16 offset of data in the block
+  Actor,     // actor selector byte, 255 the current object
+  Colour,    // three bytes: blue, red, green
+  Token,     // one expression token (1 or 3 bytes)
+  Expr,      // postfix tokens up to an end or assignment operator
+  Message,   // message text up to control code 0
+  Line,      // zero-terminated line
+  Caption,   // zero-terminated caption, lines split by 0x01
+  Choices,   // texts split by 0x01, ended by 0x00
+  Switch,    // u16 n, n x (u16 case, u16 target), u16 default target
+  FlagBits,  // byte s; when s is 0 a second byte follows
 };
 
 struct OpcodeInfo {
@@ -76,7 +77,7 @@ bool EndsExpression(uint8_t op);
 
 // Control codes of texts as the assembler writes them between braces ("{page}"); a code
 // without a name is written {xNN}.
-std::string_view ControlCodeName(uint8_t code);
+std::string ControlCodeName(uint8_t code);  // empty when the code has no name
 // The code of a name, or -1.
 int ControlCodeOf(std::string_view name);
 

@@ -132,15 +132,15 @@ TEST_F(ScriptFlowTest, SkipWordPassesOverItsOperand) {
 TEST_F(ScriptFlowTest, FlagTestsChangeTheFlagAndReportWhatTheyDid) {
   struct Case {
     const char* opcode;
-    bool before;
     int32_t value;
+    bool before;
     bool after;
   };
   const Case cases[] = {
-      {"TestClearFlag", true, 1, false},
-      {"TestClearFlag", false, 0, false},
-      {"TestSetFlag", false, 1, true},
-      {"TestSetFlag", true, 0, true},
+      {"TestClearFlag", 1, true, false},
+      {"TestClearFlag", 0, false, false},
+      {"TestSetFlag", 1, false, true},
+      {"TestSetFlag", 0, true, true},
   };
   for (const Case& c : cases) {
     for (int n : {0, 300, 8191}) {

@@ -79,9 +79,9 @@ void AppendSample(std::vector<Arg>& args, OperandKind kind, int form) {
                                : tools::Choices{{"はい"}});
       break;
     case OperandKind::Switch:
-      args.push_back(long_form ? tools::Cases{{{1, uint16_t{0x10}}, {2, uint16_t{0x20}}},
-                                              uint16_t{0x30}}
-                               : tools::Cases{{}, uint16_t{0x30}});
+      args.push_back(long_form
+                         ? tools::Cases{{{1, uint16_t{0x10}}, {2, uint16_t{0x20}}}, uint16_t{0x30}}
+                         : tools::Cases{{}, uint16_t{0x30}});
       break;
     case OperandKind::FlagBits:
       args.push_back(long_form ? 0 : 1);

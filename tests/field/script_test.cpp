@@ -50,8 +50,8 @@ class ScriptTest : public ScriptRunTest {
   int32_t Evaluate(Expr expr) {
     if (!expr.Ended()) expr.End();
     ScriptAssembler as;
-    as.Op("Expr", {Expr().Ref32(kOut).Call(ScriptAssembler::Encode("Expr", {expr})).Op(
-                       ExprOp::Set)});
+    as.Op("Expr",
+          {Expr().Ref32(kOut).Call(ScriptAssembler::Encode("Expr", {expr})).Op(ExprOp::Set)});
     as.End();
     CurrentState.SetU32(kOut, 0xDEADBEEF);
     EXPECT_EQ(Run(as), 0u);
@@ -125,8 +125,7 @@ TEST_F(ScriptTest, ExpressionsGiveTheirValues) {
       {"INT_MIN mod -1", Expr().Var32(kMin).Imm(1).Op(ExprOp::Neg).Op(ExprOp::Mod), 0},
       {"operators 28 to 31 discard", Expr().Imm(5).Imm(9).Raw({0x7C}).Imm(9).Raw({0x7F}), 5},
       {"called opcode's value is pushed above x",
-       Expr().Imm(2).Call(ScriptAssembler::Encode("TestClearFlag", {kSetFlag})).Op(ExprOp::Add),
-       3},
+       Expr().Imm(2).Call(ScriptAssembler::Encode("TestClearFlag", {kSetFlag})).Op(ExprOp::Add), 3},
   };
   for (const ValueCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -165,37 +164,37 @@ TEST_F(ScriptTest, EvaluationStartsFromTheBottomValue) {
 
 struct AssignCase {
   const char* name;
-  bool wide;
-  uint32_t before;
-  ExprOp op;
   Expr value;
+  uint32_t before;
   uint32_t after;
+  ExprOp op;
+  bool wide;
 };
 
 TEST_F(ScriptTest, AssignmentsStoreByWidthAndLeaveTheirOperatorNumber) {
   const AssignCase cases[] = {
-      {"set byte", false, 9, ExprOp::Set, Expr().Imm(200), 200},
-      {"set byte keeps the low 8 bits", false, 9, ExprOp::Set, Expr().Imm16(0x1FF), 0xFF},
-      {"set word", true, 9, ExprOp::Set, Expr().Imm16(0x1234), 0x1234},
-      {"multiply byte", false, 20, ExprOp::MulSet, Expr().Imm(13), 4},
-      {"multiply word wraps", true, 0x10000, ExprOp::MulSet, Expr().Var32(kBig), 0},
-      {"9 / word 4", true, 4, ExprOp::DivInto, Expr().Imm(9), 2},
-      {"divided by word 0", true, 0, ExprOp::DivInto, Expr().Imm(9), 0xFFFFFFFF},
-      {"divided by byte 0", false, 0, ExprOp::DivInto, Expr().Imm(9), 0xFF},
-      {"-8 / word 2 is unsigned", true, 2, ExprOp::DivInto, Expr().Imm(8).Op(ExprOp::Neg),
-       0x7FFFFFFC},
-      {"-7 / byte 2 is signed", false, 2, ExprOp::DivInto, Expr().Imm(7).Op(ExprOp::Neg), 0xFD},
-      {"INT_MIN / byte 1", false, 1, ExprOp::DivInto, Expr().Var32(kMin), 0},
-      {"17 mod word 5", true, 5, ExprOp::ModInto, Expr().Imm(17), 2},
-      {"mod word 0", true, 0, ExprOp::ModInto, Expr().Imm(17), 0},
-      {"-1 mod word 10 is unsigned", true, 10, ExprOp::ModInto, Expr().Imm(1).Op(ExprOp::Neg), 5},
-      {"-7 mod byte 4 is signed", false, 4, ExprOp::ModInto, Expr().Imm(7).Op(ExprOp::Neg), 0xFD},
-      {"add byte wraps", false, 250, ExprOp::AddSet, Expr().Imm(10), 4},
-      {"add word wraps", true, 0xFFFFFFFF, ExprOp::AddSet, Expr().Imm(1), 0},
-      {"subtract byte", false, 3, ExprOp::SubSet, Expr().Imm(5), 0xFE},
-      {"and", true, 0xF0F0, ExprOp::AndSet, Expr().Imm16(0xFF00), 0xF000},
-      {"xor", true, 0xF0F0, ExprOp::XorSet, Expr().Imm16(0xFF00), 0x0FF0},
-      {"or", false, 0x0F, ExprOp::OrSet, Expr().Imm(0x30), 0x3F},
+      {"set byte", Expr().Imm(200), 9, 200, ExprOp::Set, false},
+      {"set byte keeps the low 8 bits", Expr().Imm16(0x1FF), 9, 0xFF, ExprOp::Set, false},
+      {"set word", Expr().Imm16(0x1234), 9, 0x1234, ExprOp::Set, true},
+      {"multiply byte", Expr().Imm(13), 20, 4, ExprOp::MulSet, false},
+      {"multiply word wraps", Expr().Var32(kBig), 0x10000, 0, ExprOp::MulSet, true},
+      {"9 / word 4", Expr().Imm(9), 4, 2, ExprOp::DivInto, true},
+      {"divided by word 0", Expr().Imm(9), 0, 0xFFFFFFFF, ExprOp::DivInto, true},
+      {"divided by byte 0", Expr().Imm(9), 0, 0xFF, ExprOp::DivInto, false},
+      {"-8 / word 2 is unsigned", Expr().Imm(8).Op(ExprOp::Neg), 2, 0x7FFFFFFC, ExprOp::DivInto,
+       true},
+      {"-7 / byte 2 is signed", Expr().Imm(7).Op(ExprOp::Neg), 2, 0xFD, ExprOp::DivInto, false},
+      {"INT_MIN / byte 1", Expr().Var32(kMin), 1, 0, ExprOp::DivInto, false},
+      {"17 mod word 5", Expr().Imm(17), 5, 2, ExprOp::ModInto, true},
+      {"mod word 0", Expr().Imm(17), 0, 0, ExprOp::ModInto, true},
+      {"-1 mod word 10 is unsigned", Expr().Imm(1).Op(ExprOp::Neg), 10, 5, ExprOp::ModInto, true},
+      {"-7 mod byte 4 is signed", Expr().Imm(7).Op(ExprOp::Neg), 4, 0xFD, ExprOp::ModInto, false},
+      {"add byte wraps", Expr().Imm(10), 250, 4, ExprOp::AddSet, false},
+      {"add word wraps", Expr().Imm(1), 0xFFFFFFFF, 0, ExprOp::AddSet, true},
+      {"subtract byte", Expr().Imm(5), 3, 0xFE, ExprOp::SubSet, false},
+      {"and", Expr().Imm16(0xFF00), 0xF0F0, 0xF000, ExprOp::AndSet, true},
+      {"xor", Expr().Imm16(0xFF00), 0xF0F0, 0x0FF0, ExprOp::XorSet, true},
+      {"or", Expr().Imm(0x30), 0x0F, 0x3F, ExprOp::OrSet, false},
   };
   constexpr uint16_t kVar = 0x2E0;
   for (const AssignCase& c : cases) {
@@ -260,9 +259,9 @@ TEST_F(ScriptTest, RunnersTurnControlCodesIntoResults) {
   for (const auto& [code, result] : cases) {
     RaisedCode = code;
     CurrentState.SetU8(kMarker, 0);
-    EXPECT_EQ(Run({kResultOneOpcode, kRaiseOpcode, 4, 0xC0, kMarker & 0xFF, kMarker >> 8, 1, 0x72,
-                   0}),
-              result)
+    EXPECT_EQ(
+        Run({kResultOneOpcode, kRaiseOpcode, 4, 0xC0, kMarker & 0xFF, kMarker >> 8, 1, 0x72, 0}),
+        result)
         << "code 0x" << std::hex << code;
     EXPECT_EQ(CurrentState.U8(kMarker), 0) << "the run ends at the throw";
   }
@@ -321,10 +320,10 @@ TEST_F(ScriptTest, ASubroutineReturnsToItsCaller) {
 // Hostile scripts: each stops or touches nothing, and the sanitizers see no read outside the
 // block, the value stack or the record.
 TEST_F(ScriptTest, JumpsPastTheBlockStopTheRun) {
-  EXPECT_FALSE(ReachesMarker({2, 0x00, 0x01}));                    // goto 0x100
-  EXPECT_FALSE(ReachesMarker({1, 0, 0x60, 0x00, 0x01}));           // if 0 -> 0x100
-  EXPECT_FALSE(ReachesMarker({7, 0x00, 0x01}));                    // call 0x100
-  EXPECT_FALSE(ReachesMarker({3, 5, 0x60, 0, 0, 0x00, 0x01}));     // switch default 0x100
+  EXPECT_FALSE(ReachesMarker({2, 0x00, 0x01}));                             // goto 0x100
+  EXPECT_FALSE(ReachesMarker({1, 0, 0x60, 0x00, 0x01}));                    // if 0 -> 0x100
+  EXPECT_FALSE(ReachesMarker({7, 0x00, 0x01}));                             // call 0x100
+  EXPECT_FALSE(ReachesMarker({3, 5, 0x60, 0, 0, 0x00, 0x01}));              // switch default 0x100
   EXPECT_FALSE(ReachesMarker({3, 5, 0x60, 1, 0, 5, 0, 0x00, 0x01, 0, 0}));  // case 5 -> 0x100
 
   ScriptAssembler as;

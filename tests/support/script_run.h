@@ -35,8 +35,8 @@ class ScriptRunTest : public testing::Test {
   uint32_t Run(const std::vector<uint8_t>& bytes, uint16_t start = 0) {
     block_ = std::make_unique<ScriptBlock>(bytes);
     listing_.reset();  // traces leave in the reverse order of their making
-    listing_ = std::make_unique<testing::ScopedTrace>(
-        __FILE__, __LINE__, "script:\n" + zr3::tools::Disassemble(bytes));
+    listing_ = std::make_unique<testing::ScopedTrace>(__FILE__, __LINE__,
+                                                      "script:\n" + zr3::tools::Disassemble(bytes));
     zr3::SetScriptBase(block_->Span());
     return zr3::RunScriptAt(start);
   }

@@ -77,9 +77,13 @@ bool LoadWorldBlockTable() {
   return LoadEntry(WorkAreaBytes(WorkArea::MapTable), kWorldBlockTableEntry);
 }
 
-bool LoadEventEntry(int32_t id) {
+std::span<uint8_t> EventScriptBuffer() {
   const std::span<uint8_t> scenario = WorkAreaBytes(WorkArea::Scenario);
-  return LoadEntry(scenario.subspan(std::min(kEventScriptOffset, scenario.size())), id);
+  return scenario.subspan(std::min(kEventScriptOffset, scenario.size()));
+}
+
+bool LoadEventEntry(int32_t id) {
+  return LoadEntry(EventScriptBuffer(), id);
 }
 
 bool LoadShopTable() {

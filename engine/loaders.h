@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace zr3 {
 
@@ -77,8 +78,11 @@ void RemapColourIndexes(uint8_t* pixels, size_t n);
 // is missing or damaged.
 bool LoadWorldMapPicture();
 
-bool LoadWorldBlockTable();       // into MapTable
-bool LoadEventEntry(int32_t id);  // into Scenario +0x13000
+bool LoadWorldBlockTable();  // into MapTable
+// The external-script buffer: Scenario from +0x13000 to its end; empty while Scenario is not
+// allocated.
+std::span<uint8_t> EventScriptBuffer();
+bool LoadEventEntry(int32_t id);  // into EventScriptBuffer()
 // Into the start of BuffWork.
 bool LoadShopTable();
 bool LoadWorldMapTable();

@@ -1,19 +1,14 @@
 #include "field/script_flow.h"
 
-#include "engine/archive.h"
 #include "engine/control_code.h"
+#include "engine/loaders.h"
 #include "engine/random.h"
 #include "engine/timers.h"
-#include "engine/work_areas.h"
 #include "state/game_state.h"
 
 namespace zr3 {
 
 namespace {
-
-// The external-script buffer of the Scenario area.
-constexpr size_t kExternalScriptOffset = 0x13000;
-constexpr size_t kExternalScriptBytes = 0x4000;
 
 // Worn by a party member, this item keeps the random flag of opcode 54 clear.
 constexpr uint32_t kItemKeepingRandomFlagClear = 276;
@@ -36,14 +31,6 @@ bool IsEquippedByParty(uint32_t item) {
     }
   }
   return false;
-}
-
-std::span<uint8_t> ExternalScriptBuffer() {
-  if (Scenario == nullptr ||
-      WorkAreaSize(WorkArea::Scenario) < kExternalScriptOffset + kExternalScriptBytes) {
-    return {};
-  }
-  return {Scenario + kExternalScriptOffset, kExternalScriptBytes};
 }
 
 // Puts ScriptBase back however the external run ends.
@@ -143,10 +130,9 @@ void ScrOpRandomFlag(ScriptContext& ctx) {
 // ends only the external script, and its result stays in ScriptResult.
 void ScrOpExternal(ScriptContext& ctx) {
   const uint16_t entry = ScrReadWord(ctx);
-  const std::span<uint8_t> buffer = ExternalScriptBuffer();
-  if (buffer.empty() || !LoadEntry(buffer, entry)) return;  // the loader has reported it
+  if (!LoadEventEntry(entry)) return;  // the loader has reported it
   ScriptBaseRestorer restorer;
-  SetScriptBase(buffer);
+  SetScriptBase(EventScriptBuffer());
   RunScriptAt(0);
 }
 

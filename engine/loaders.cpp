@@ -1,11 +1,13 @@
 #include "engine/loaders.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <span>
 
 #include "engine/archive.h"
 #include "engine/log.h"
 #include "engine/work_areas.h"
+#include "state/game_state.h"
 
 namespace zr3 {
 
@@ -16,7 +18,18 @@ std::array<MapCacheSlot, kMapCacheSlots> MapCacheSlots{};
 
 namespace {
 
+// The three script buffers of Scenario: the map's script block, the battle data, the external
+// script (to the area's end, 0x4000 bytes).
+constexpr size_t kMapScriptBytes = 0xF000;
+constexpr size_t kBattleDataOffset = 0xF000;
+constexpr size_t kBattleDataBytes = 0x3000;
 constexpr size_t kEventScriptOffset = 0x13000;
+
+std::span<uint8_t> ScenarioPart(size_t offset, size_t size) {
+  const std::span<uint8_t> scenario = WorkAreaBytes(WorkArea::Scenario);
+  if (offset >= scenario.size()) return {};
+  return scenario.subspan(offset, std::min(size, scenario.size() - offset));
+}
 constexpr size_t kTableScratchBytes = 0x20000;  // BuffWork's general scratch before MinigameBuff
 
 std::span<uint8_t> TableScratch() {
@@ -77,9 +90,21 @@ bool LoadWorldBlockTable() {
   return LoadEntry(WorkAreaBytes(WorkArea::MapTable), kWorldBlockTableEntry);
 }
 
+std::span<uint8_t> MapScriptBuffer() {
+  return ScenarioPart(0, kMapScriptBytes);
+}
+
+std::span<uint8_t> BattleDataBuffer() {
+  return ScenarioPart(kBattleDataOffset, kBattleDataBytes);
+}
+
 std::span<uint8_t> EventScriptBuffer() {
-  const std::span<uint8_t> scenario = WorkAreaBytes(WorkArea::Scenario);
-  return scenario.subspan(std::min(kEventScriptOffset, scenario.size()));
+  return ScenarioPart(kEventScriptOffset, SIZE_MAX);
+}
+
+bool LoadScenario() {
+  return LoadEntry(MapScriptBuffer(),
+                   static_cast<int32_t>(CurrentState.U32(GameState::kMapNumber)));
 }
 
 bool LoadEventEntry(int32_t id) {

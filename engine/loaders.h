@@ -79,9 +79,14 @@ void RemapColourIndexes(uint8_t* pixels, size_t n);
 bool LoadWorldMapPicture();
 
 bool LoadWorldBlockTable();  // into MapTable
-// The external-script buffer: Scenario from +0x13000 to its end; empty while Scenario is not
-// allocated.
+// The script buffers of Scenario: the map's script block (+0, 0xF000 bytes), the battle data
+// (+0xF000, 0x3000 bytes) and the external script (+0x13000 to the area's end, 0x4000 bytes);
+// empty while Scenario is not allocated. A loader into one never writes past it.
+std::span<uint8_t> MapScriptBuffer();
+std::span<uint8_t> BattleDataBuffer();
 std::span<uint8_t> EventScriptBuffer();
+// The map's script block, named by the game state's map number.
+bool LoadScenario();
 bool LoadEventEntry(int32_t id);  // into EventScriptBuffer()
 // Into the start of BuffWork.
 bool LoadShopTable();

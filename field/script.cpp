@@ -15,9 +15,6 @@ uint32_t LocalBase = GameState::kActors;
 
 namespace {
 
-constexpr size_t kEventFlags = 0x728;
-constexpr int32_t kFlagCount = 8192;
-
 // Room of the expression stack, the bottom value included.
 constexpr size_t kValueStackRoom = 32;
 // Runs, calls and expressions inside one another; real scripts stay far below this, and a
@@ -103,6 +100,12 @@ bool InRecord(const ScriptContext& ctx, size_t offset, size_t width) {
 uint32_t ReadVariable(const ScriptContext& ctx, Variable v) {
   if (!InRecord(ctx, v.offset, v.width)) return 0;
   return v.width == 4 ? CurrentState.U32(v.offset) : CurrentState.U8(v.offset);
+}
+
+bool IsFlagNumber(const ScriptContext& ctx, int32_t n) {
+  if (n >= 0 && static_cast<uint32_t>(n) < GameState::kFlagCount) return true;
+  ReportScriptFault(ScriptFault::FlagOutside, ctx);
+  return false;
 }
 
 int32_t Wrap(uint32_t v) {
@@ -386,22 +389,16 @@ void ScrSkip(ScriptContext& ctx, size_t n) {
 }
 
 bool ScriptFlag(const ScriptContext& ctx, int32_t n) {
-  if (n < 0 || n >= kFlagCount) {
-    ReportScriptFault(ScriptFault::FlagOutside, ctx);
-    return false;
-  }
-  return (CurrentState.U8(kEventFlags + n / 8) >> (n % 8) & 1) != 0;
+  return IsFlagNumber(ctx, n) && CurrentState.Flag(static_cast<uint32_t>(n));
 }
 
 void SetScriptFlag(const ScriptContext& ctx, int32_t n, bool set) {
-  if (n < 0 || n >= kFlagCount) {
-    ReportScriptFault(ScriptFault::FlagOutside, ctx);
-    return;
+  if (!IsFlagNumber(ctx, n)) return;
+  if (set) {
+    CurrentState.SetFlag(static_cast<uint32_t>(n));
+  } else {
+    CurrentState.ClearFlag(static_cast<uint32_t>(n));
   }
-  const size_t at = kEventFlags + n / 8;
-  const uint8_t bit = static_cast<uint8_t>(1u << (n % 8));
-  const uint8_t old = CurrentState.U8(at);
-  CurrentState.SetU8(at, static_cast<uint8_t>(set ? old | bit : old & ~bit));
 }
 
 void ReportScriptFault(ScriptFault fault, const ScriptContext& ctx) {

@@ -18,16 +18,12 @@ constexpr int32_t kFlagBlockLast = 5151;
 // Frame periods the frame timer waits after a yield, less one.
 constexpr uint16_t kYieldFrames = 5;
 
-constexpr size_t kPartySlots = 0x124;  // 6 x i32 member ids, -1 empty
-constexpr size_t kEquipSlots = 0x13C;  // 4 arrays of 24 u16 item ids
-constexpr int32_t kMemberCount = 24;
-
 bool IsEquippedByParty(uint32_t item) {
-  for (size_t slot = 0; slot < 6; ++slot) {
-    const int32_t member = CurrentState.I32(kPartySlots + 4 * slot);
-    if (member < 0 || member >= kMemberCount) continue;
-    for (size_t k = 0; k < 4; ++k) {
-      if (CurrentState.U16(kEquipSlots + k * 2 * kMemberCount + 2 * member) == item) return true;
+  for (size_t slot = 0; slot < GameState::kPartySlotCount; ++slot) {
+    const int32_t member = CurrentState.I32(GameState::PartySlot(slot));
+    if (member < 0 || static_cast<size_t>(member) >= GameState::kMemberCount) continue;
+    for (size_t k = 0; k < GameState::kEquipSlotCount; ++k) {
+      if (CurrentState.U16(GameState::EquipSlot(k, member)) == item) return true;
     }
   }
   return false;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "engine/palette.h"
 #include "engine/work_areas.h"
 #include "platform/system.h"
+#include "state/game_state.h"
 #include "tests/support/palette_values.h"
 #include "tests/support/temp_dir.h"
 #include "tools/archive_writer.h"
@@ -308,6 +310,11 @@ TEST_F(LoadersTest, EveryLoaderStopsAtItsDestinationsCapacity) {
       {kWorldMapTableEntry, 0x20000, LoadWorldMapTable},
       {kKeyItemTextsEntry, 0x20000, LoadKeyItemTexts},
       {0x9020, 0x4000, [] { return LoadEventEntry(0x9020); }},
+      {0x9022, 0xF000,
+       [] {
+         CurrentState.SetU32(GameState::kMapNumber, 0x9022);
+         return LoadScenario();
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "entry 0x" << std::hex << c.id);
@@ -338,6 +345,25 @@ TEST_F(LoadersTest, TablesGoToTheirPlaces) {
     ASSERT_TRUE(c.load());
     EXPECT_EQ(AreaBytes(BuffWork, 2), (Bytes{c.value, c.value}));
   }
+}
+
+TEST_F(LoadersTest, ScriptBuffersDivideScenario) {
+  const struct {
+    std::span<uint8_t> buffer;
+    size_t offset;
+    size_t size;
+  } cases[] = {{MapScriptBuffer(), 0, 0xF000},
+               {BattleDataBuffer(), 0xF000, 0x3000},
+               {EventScriptBuffer(), 0x13000, 0x4000}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.buffer.data(), Scenario + c.offset);
+    EXPECT_EQ(c.buffer.size(), c.size);
+  }
+  const Bytes block = {9, 8, 7};
+  Install({{0x9023, tools::StreamEntry(block)}});
+  CurrentState.SetU32(GameState::kMapNumber, 0x9023);
+  ASSERT_TRUE(LoadScenario());
+  EXPECT_EQ(AreaBytes(Scenario, 3), block);
 }
 
 TEST_F(LoadersTest, WorldMapColoursGoToSixteenUpAndItsPixelsFollow) {

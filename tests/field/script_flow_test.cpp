@@ -37,9 +37,11 @@ bool Flag(int n) {
   return (CurrentState.U8(kFlagBytes + n / 8) >> (n % 8) & 1) != 0;
 }
 void SetFlag(int n, bool on) {
-  const uint8_t bit = static_cast<uint8_t>(1 << (n % 8));
-  const uint8_t old = CurrentState.U8(kFlagBytes + n / 8);
-  CurrentState.SetU8(kFlagBytes + n / 8, on ? old | bit : old & ~bit);
+  if (on) {
+    CurrentState.SetFlag(n);
+  } else {
+    CurrentState.ClearFlag(n);
+  }
 }
 
 // kOut := the value the instruction leaves (it runs inside an expression through operator 27).

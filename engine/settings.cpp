@@ -1,6 +1,7 @@
 #include "engine/settings.h"
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/config_store.h"
@@ -100,6 +101,12 @@ void SaveSettings() {
                                  static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)}}});
   }
   platform::WriteValues(kSettingsKey, values);  // failures are ignored
+}
+
+std::optional<std::string> LoadSettingText(const char* name) {
+  std::optional<platform::StoredValue> value = platform::ReadValue(kSettingsKey, name);
+  if (!value || value->type != platform::ValueType::String) return std::nullopt;
+  return std::string(value->bytes.begin(), value->bytes.end());
 }
 
 void PollFrameSkipKeys() {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace zr3 {
 
@@ -25,6 +27,9 @@ extern SettingsRecord Settings;
 void InitSettings();
 bool LoadSettings();
 void SaveSettings();
+// A text stored beside the twelve values (a directory the player configures); nullopt when it is
+// absent or not a text.
+std::optional<std::string> LoadSettingText(const char* name);
 void PollFrameSkipKeys();
 
 }  // namespace zr3

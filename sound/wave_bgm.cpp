@@ -1,0 +1,420 @@
+#include "sound/wave_bgm.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <type_traits>
+
+#include "engine/log.h"
+#include "engine/path.h"
+#include "engine/settings.h"
+#include "engine/shell.h"
+#include "engine/timers.h"
+#include "engine/ui/sjis.h"
+#include "platform/files.h"
+#include "platform/riff.h"
+#include "sound/sound_effects.h"
+
+namespace zr3 {
+
+namespace {
+
+constexpr uint32_t kFrameBytes = 4;  // one 16-bit stereo frame
+constexpr int32_t kReleaseWaitUnits = 60;
+
+const SjisLiteral kBufferFailed("セカンド・バッファの作成に失敗");
+const SjisLiteral kLockMisplaced("バッファのロック位置がおかしい");
+
+// The second place the music files are looked for: the "MediaRoot" setting, else the program
+// directory.
+std::string MediaRoot() {
+  std::string root = LoadSettingText("MediaRoot").value_or("");
+  if (root.empty()) return ProgramDirectory();
+  if (root.back() != '/') root += '/';
+  return root;
+}
+
+void TracePath(const std::optional<std::string>& path) {
+  DebugPrint(path ? path->c_str() : "");
+  DebugPrint("\n");
+}
+
+int32_t LevelVolume(int32_t level) {
+  return SeVolumeTable[std::clamp(level, 0, kSeVolumeLevels - 1)];
+}
+
+}  // namespace
+
+WaveBgm WaveBgmPlayer;
+
+template <typename F>
+auto WaveBgm::Locked(F f) {
+  std::unique_lock lock(mutex_);
+  if constexpr (std::is_void_v<decltype(f())>) {
+    f();
+    lock.unlock();
+    RaiseDiagnostic();
+  } else {
+    auto result = f();
+    lock.unlock();
+    RaiseDiagnostic();
+    return result;
+  }
+}
+
+platform::SoundBufferId WaveBgm::buffer() const {
+  std::lock_guard lock(mutex_);
+  return buffer_;
+}
+
+bool WaveBgm::cd_mode() const {
+  std::lock_guard lock(mutex_);
+  return cd_mode_;
+}
+
+// Playing.
+
+bool WaveBgm::Refused(int32_t track) const {
+  // Track numbers outside the table name no file.
+  return !SoundAvailable || track == current_track_ || track < 0 || track >= kBgmTracks;
+}
+
+bool WaveBgm::Play(int32_t track) {
+  DropQueuedPlay();
+  std::optional<bool> cd_track = Locked([&]() -> std::optional<bool> {
+    if (Refused(track)) return std::nullopt;
+    if (state_ == kBgmPlaying) StopLocked();
+    return GetBgmLoopRecord(track).cd_track != 0;
+  });
+  if (!cd_track) return false;
+  if (*cd_track != cd_mode()) {
+    Release();
+    Locked([&] { cd_mode_ = *cd_track; });
+    Init();
+  }
+  return Open(track) && Start();
+}
+
+bool WaveBgm::Open(int32_t track) {
+  return Locked([&] {
+    const bool opened = cd_mode_ ? OpenCd(track) : OpenWave(track);
+    if (opened) state_ = kBgmOpened;
+    return opened;
+  });
+}
+
+std::optional<std::string> WaveBgm::MakeWavePath(int32_t track) const {
+  char name[24];
+  std::snprintf(name, sizeof name, "WAVEDVD\\ZR3WV%03d.WAV", static_cast<int>(track));
+  std::optional<std::string> path = MakePath(name, ProgramDirectory());
+  TracePath(path);
+  if (path && platform::FileExists(*path)) return path;
+  path = MakePath(std::string("ZR3_WIN\\") + name, MediaRoot());
+  TracePath(path);
+  return path;
+}
+
+bool WaveBgm::OpenWaveFile(const std::string& path) {
+  if (!file_.OpenRead(path)) return false;
+  const int64_t size = file_.Size();
+  auto read = [this](uint64_t offset, uint8_t* out, size_t bytes) {
+    return offset <= UINT32_MAX && file_.Seek(static_cast<uint32_t>(offset)) &&
+           file_.Read(out, static_cast<uint32_t>(bytes)) == bytes;
+  };
+  std::optional<platform::RiffWalker> chunks =
+      size > 0 ? platform::OpenRiff(read, static_cast<uint64_t>(size), platform::FourCc("WAVE"))
+               : std::nullopt;
+  std::optional<platform::RiffChunk> data =
+      chunks ? chunks->Find(platform::FourCc("data")) : std::nullopt;
+  if (!data || data->offset > UINT32_MAX || !file_.Seek(static_cast<uint32_t>(data->offset))) {
+    file_.Close();
+    return false;
+  }
+  // Whole frames only: a stray byte at the end would shift every sample after the loop.
+  data_size_ = data->size / kFrameBytes * kFrameBytes;
+  data_offset_ = static_cast<uint32_t>(data->offset);
+  return true;
+}
+
+bool WaveBgm::OpenWave(int32_t track) {
+  if (buffer_ == 0) return false;
+  const std::optional<std::string> path = MakeWavePath(track);
+  if (!path || !OpenWaveFile(*path)) return false;
+  current_track_ = track;
+  const BgmLoopRecord record = GetBgmLoopRecord(track);
+  // 176.4 bytes a millisecond, on a frame boundary.
+  loop_start_ = static_cast<uint32_t>(uint64_t{record.loop_start_ms} * 1764 / 10) & ~3u;
+  looping_ = record.loop != kBgmPlayOnce && data_size_ > 0;
+  // A loop start that the data does not reach loops the whole track.
+  if (loop_start_ >= data_size_) loop_start_ = 0;
+  wave_count_ = 0;
+  end_block_ = -1;
+  platform::SetSoundBufferPosition(buffer_, 0);
+  for (int32_t n = 0; n < kPrefillBlocks; ++n) FillWaveBlock(n);
+  next_block_ = kPrefillBlocks;
+  ApplyVolume(LevelVolume(static_cast<int32_t>(Settings.BgmVolume)));
+  return true;
+}
+
+bool WaveBgm::Start() {
+  return Locked([&] { return StartLocked(); });
+}
+
+bool WaveBgm::StartLocked() {
+  if (cd_mode_) return StartCd();
+  if (state_ != kBgmOpened) return false;
+  platform::PlaySoundBuffer(buffer_, true);
+  state_ = kBgmPlaying;
+  DebugPrint("WavePlayOk\n");
+  return true;
+}
+
+void WaveBgm::Stop() {
+  DropQueuedPlay();
+  Locked([&] { StopLocked(); });
+}
+
+void WaveBgm::StopLocked() {
+  if (state_ == kBgmIdle) return;
+  if (!cd_mode_) {
+    platform::StopSoundBuffer(buffer_);
+    DebugPrint(platform::SoundBufferPlaying(buffer_) ? "Wave Stop Error\n" : "WaveStopOk\n");
+    file_.Close();
+    end_block_ = -1;
+  }
+  current_track_ = -1;
+  fading_ = false;
+  state_ = kBgmIdle;
+}
+
+int32_t WaveBgm::GetState() {
+  return state_;
+}
+
+// Filling the buffer.
+
+bool WaveBgm::FillWaveBlock(int32_t n) {
+  if (!file_.IsOpen()) {
+    DebugPrint("not open mmio\n");
+    return false;
+  }
+  const std::optional<platform::SoundLock> lock =
+      platform::LockSoundBuffer(buffer_, static_cast<uint32_t>(n) * kBlockSize, kBlockSize);
+  if (!lock) return false;
+  if (lock->second_bytes != 0) {
+    platform::UnlockSoundBuffer(buffer_);
+    NoteDiagnostic(kLockMisplaced);
+    return false;
+  }
+  const bool filled = ReadBlock(lock->first, n);
+  platform::UnlockSoundBuffer(buffer_);
+  return filled;
+}
+
+// Fills one block from the data, going on from the loop start as often as the data ends inside
+// it; a once-only track pads with silence and marks its end block. Every read is placed by its
+// own seek, and the read count changes only when the whole block was read, so a failed block is
+// read again from the same place at the next tick.
+bool WaveBgm::ReadBlock(uint8_t* out, int32_t n) {
+  uint32_t count = wave_count_;
+  uint32_t filled = 0;
+  while (filled < kBlockSize) {
+    if (count == data_size_) {
+      if (!looping_) {
+        std::fill(out + filled, out + kBlockSize, uint8_t{0});
+        if (end_block_ == -1) end_block_ = n;
+        break;
+      }
+      count = loop_start_;
+    }
+    const uint32_t part = std::min(data_size_ - count, kBlockSize - filled);
+    if (!file_.Seek(data_offset_ + count) || file_.Read(out + filled, part) != part) return false;
+    count += part;
+    filled += part;
+  }
+  wave_count_ = count;
+  return true;
+}
+
+void WaveBgm::OnTimer() {
+  if (busy_.exchange(true)) return;
+  {
+    std::lock_guard lock(mutex_);
+    if (!cd_mode_ && state_ == kBgmPlaying && buffer_ != 0) UpdateWave();
+  }
+  busy_ = false;
+  PostNoticeIfNoted();
+}
+
+// One tick: stops at the end block, refills the block behind the play position, and advances a
+// fade; the track queued by the fade is handed to the main thread.
+void WaveBgm::UpdateWave() {
+  const std::optional<platform::SoundPositions> positions = platform::SoundBufferPositions(buffer_);
+  if (!positions) return;
+  const auto play_block = static_cast<int32_t>(positions->play / kBlockSize);
+  const auto write_block = static_cast<int32_t>(positions->write / kBlockSize);
+  if (play_block == end_block_) {
+    StopLocked();
+    return;
+  }
+  if (next_block_ != play_block && next_block_ != write_block && FillWaveBlock(next_block_)) {
+    next_block_ = (next_block_ + 1) % kBlocks;
+  }
+  if (!fading_) return;
+  volume_ += fade_step_;
+  if (volume_ <= kSeVolumeFloor) {
+    DebugPrint("WaveFadeOutEnd\n");
+    // Queued before the stop clears the fading flag, so that WaitFade never sees neither.
+    QueuePlay(current_track_);
+    StopLocked();
+    return;
+  }
+  platform::SetSoundBufferVolume(buffer_, volume_);
+}
+
+// Fades and volumes.
+
+void WaveBgm::FadeOut(int32_t next_track, int32_t ms) {
+  DropQueuedPlay();
+  const bool play_now = Locked([&] {
+    if (fading_) {
+      current_track_ = next_track;
+      return false;
+    }
+    if (next_track == current_track_) return false;
+    if (state_ == kBgmIdle) return true;
+    StartFade(next_track, ms);
+    return false;
+  });
+  if (play_now) Play(next_track);
+}
+
+void WaveBgm::StartFade(int32_t next_track, int32_t ms) {
+  current_track_ = next_track;
+  if (cd_mode_) {
+    // Without a volume control on the disc's output the fade is an immediate stop.
+    StopLocked();
+    return;
+  }
+  fading_ = true;
+  const int32_t ticks = std::max(ms / static_cast<int32_t>(kTimerMs), 1);
+  fade_step_ = (kSeVolumeFloor - volume_) / ticks;
+  // A step that rounds to 0 would never reach the floor, and WaitFade would pump for ever.
+  if (fade_step_ == 0) fade_step_ = -1;
+  DebugPrint("WaveFadeOutStart\n");
+}
+
+void WaveBgm::WaitFade() {
+  DebugPrint("WaveFadeOutWaitStart\n");
+  PumpWhileFading(fading_);
+  DebugPrint("WaveFadeOutWaitEnd\n");
+}
+
+void WaveBgm::ApplyVolume(int32_t volume) {
+  volume_ = volume;
+  platform::SetSoundBufferVolume(buffer_, volume_);
+}
+
+void WaveBgm::SetVolume(int32_t level) {
+  Locked([&] {
+    if (!cd_mode_ && buffer_ != 0) ApplyVolume(LevelVolume(level));
+  });
+}
+
+void WaveBgm::SetFadeLevel(int32_t level) {
+  Locked([&] {
+    if (cd_mode_ || buffer_ == 0) return;
+    const int64_t top = LevelVolume(static_cast<int32_t>(Settings.BgmVolume));
+    const int64_t volume = top - (top - kSeVolumeFloor) * level / 256;
+    ApplyVolume(static_cast<int32_t>(
+        std::clamp<int64_t>(volume, platform::kVolumeMin, platform::kVolumeMax)));
+  });
+}
+
+// Life of the buffer and the timer.
+
+bool WaveBgm::Init() {
+  return cd_mode() ? InitCd() : InitWave();
+}
+
+void WaveBgm::Release() {
+  if (cd_mode()) {
+    ReleaseCd();
+  } else {
+    ReleaseWave();
+  }
+}
+
+bool WaveBgm::InitWave() {
+  if (!SoundAvailable) return false;
+  DebugPrint("InitWave\n");
+  const bool made = Locked([&] {
+    if (buffer_ == 0) {
+      buffer_ = platform::CreateSoundBuffer(platform::AudioFormat{}, kBlocks * kBlockSize);
+    }
+    if (buffer_ == 0) NoteDiagnostic(kBufferFailed);
+    return buffer_ != 0;
+  });
+  if (!made) return false;
+  if (timer_ == 0) timer_ = platform::StartPeriodicTimer(kTimerMs, BgmTimerProc);
+  if (timer_ != 0) return true;
+  // Without its timer the player could never end a fade.
+  Locked([&] {
+    platform::ReleaseSoundBuffer(buffer_);
+    buffer_ = 0;
+  });
+  return false;
+}
+
+bool WaveBgm::KillTimer() {
+  if (timer_ == 0) return false;
+  platform::StopPeriodicTimer(timer_);
+  timer_ = 0;
+  return true;
+}
+
+void WaveBgm::ReleaseWave() {
+  DebugPrint("TimerWaitChk\n");
+  busy_ = true;
+  DebugPrint("TimerWaitOk\n");
+  if (KillTimer()) {
+    DebugPrint("TimerKillOk\n");
+    DebugPrint("TimerEndOk\n");
+  } else {
+    DebugPrint("TimerKillError\n");
+  }
+  StartTimerC(kReleaseWaitUnits);
+  WaitTimerC();
+  Locked([&] {
+    file_.Close();
+    DebugPrint("mmioCloseOk\n");
+    platform::ReleaseSoundBuffer(buffer_);
+    buffer_ = 0;
+  });
+  DebugPrint("WaveReleaseOk\n");
+  busy_ = false;
+}
+
+// CD mode: no disc-audio device exists until the disc player brings one, so a disc track
+// cannot be opened and the player stays idle, as without a disc.
+
+bool WaveBgm::InitCd() {
+  DebugPrint("InitCDDA\n");
+  if (timer_ == 0) timer_ = platform::StartPeriodicTimer(kTimerMs, BgmTimerProc);
+  return true;
+}
+
+void WaveBgm::ReleaseCd() {
+  busy_ = true;
+  KillTimer();
+  busy_ = false;
+}
+
+bool WaveBgm::OpenCd(int32_t /*track*/) {
+  return false;
+}
+
+bool WaveBgm::StartCd() {
+  return false;
+}
+
+}  // namespace zr3

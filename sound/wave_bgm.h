@@ -1,0 +1,96 @@
+// The WAV stream player ("BGM" 1): each track is a PCM WAV file, "WAVEDVD\ZR3WVnnn.WAV",
+// streamed through one looping sound buffer of 12 blocks that a 100 ms timer refills one block
+// behind the play position; it loops at the track's loop start and fades by lowering the
+// buffer's volume. A track whose loop record names a disc track is played in the player's CD
+// mode instead, switching track by track.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "engine/file.h"
+#include "platform/audio.h"
+#include "platform/clock.h"
+#include "sound/bgm.h"
+
+namespace zr3 {
+
+class WaveBgm : public BgmPlayer {
+ public:
+  static constexpr uint32_t kBlockSize = 35280;  // 200 ms of 44.1 kHz 16-bit stereo
+  static constexpr int32_t kBlocks = 12;
+  static constexpr int32_t kPrefillBlocks = 11;
+  static constexpr uint32_t kTimerMs = 100;
+
+  bool Open(int32_t track) override;
+  bool Play(int32_t track) override;
+  bool Start() override;
+  void Stop() override;
+  void FadeOut(int32_t next_track, int32_t ms) override;
+  void WaitFade() override;
+  void SetVolume(int32_t level) override;
+  int32_t GetState() override;
+  bool Init() override;
+  void Release() override;
+  void OnTimer() override;
+  void SetFadeLevel(int32_t level) override;
+
+  // The streaming buffer (0 before Init and after Release).
+  platform::SoundBufferId buffer() const;
+  bool cd_mode() const;
+
+ private:
+  // Runs f under the player's lock, then shows what it noted for the diagnostic box.
+  template <typename F>
+  auto Locked(F f);
+
+  // Each of these runs under the lock.
+  bool Refused(int32_t track) const;
+  std::optional<std::string> MakeWavePath(int32_t track) const;
+  bool OpenWaveFile(const std::string& path);
+  bool OpenWave(int32_t track);
+  bool OpenCd(int32_t track);
+  bool StartLocked();
+  bool StartCd();
+  void StopLocked();
+  void StartFade(int32_t next_track, int32_t ms);
+  void ApplyVolume(int32_t level);
+  void UpdateWave();
+  bool FillWaveBlock(int32_t n);
+  bool ReadBlock(uint8_t* out, int32_t n);
+
+  // Main thread, without the lock: they start and kill the timer and wait.
+  bool InitWave();
+  void ReleaseWave();
+  bool InitCd();
+  void ReleaseCd();
+  // False when no timer runs.
+  bool KillTimer();
+
+  mutable std::mutex mutex_;
+  // Set while a tick runs or while Release kills the timer: a tick that finds it set does
+  // nothing.
+  std::atomic<bool> busy_{false};
+  std::atomic<int32_t> state_{kBgmIdle};
+  std::atomic<bool> fading_{false};
+  bool looping_ = false;
+  bool cd_mode_ = false;
+  platform::SoundBufferId buffer_ = 0;
+  File file_;
+  platform::TimerId timer_ = 0;
+  uint32_t data_size_ = 0;
+  uint32_t data_offset_ = 0;
+  uint32_t wave_count_ = 0;  // bytes of the data read so far: where the next read starts
+  uint32_t loop_start_ = 0;  // bytes from the data start
+  int32_t end_block_ = -1;
+  int32_t next_block_ = 0;
+  int32_t volume_ = 0;
+  int32_t fade_step_ = 0;
+};
+
+extern WaveBgm WaveBgmPlayer;
+
+}  // namespace zr3

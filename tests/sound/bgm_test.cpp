@@ -25,6 +25,7 @@
 #include "state/game_state.h"
 #include "tests/support/headless_backend.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/ui_fixture.h"
 #include "tools/archive_writer.h"
 
 namespace zr3 {
@@ -415,7 +416,11 @@ TEST_F(BgmTest, WithoutItsBufferThePlayerDoesNothing) {
   // A sound device that failed after start-up found one.
   platform::CloseAudio();
   WriteTrack(5, ToBytes(Noise(44100, 5)));
+  // The diagnostic box comes up; "go on" is chosen.
+  ASSERT_TRUE(Script(Presses(Press(300, "down"), Press(500, "return"))));
+  const uint32_t start = VirtualNow();
   EXPECT_FALSE(InitBgm(1));
+  EXPECT_GE(VirtualNow() - start, 500u) << "the box waited for its answer";
   EXPECT_EQ(Buffer(), 0u);
   PlayBgm(5);
   SetBgmVolume(3);

@@ -18,6 +18,7 @@
 #include "platform/headless/headless.h"
 #include "platform/riff.h"
 #include "tests/support/headless_backend.h"
+#include "tests/support/pcm.h"
 #include "tests/support/temp_dir.h"
 
 namespace platform {
@@ -29,15 +30,6 @@ using Bytes = std::vector<uint8_t>;
 using Samples = std::vector<int16_t>;
 
 const AudioFormat kCd{2, 16, 44100};
-
-Bytes Pcm16(const Samples& samples) {
-  Bytes bytes;
-  for (int16_t s : samples) {
-    bytes.push_back(static_cast<uint8_t>(s));
-    bytes.push_back(static_cast<uint8_t>(static_cast<uint16_t>(s) >> 8));
-  }
-  return bytes;
-}
 
 // A buffer holding these bytes.
 SoundBufferId Filled(const AudioFormat& format, const Bytes& bytes) {

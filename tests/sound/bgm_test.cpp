@@ -24,6 +24,7 @@
 #include "sound/wave_bgm.h"
 #include "state/game_state.h"
 #include "tests/support/headless_backend.h"
+#include "tests/support/pcm.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/ui_fixture.h"
 #include "tools/archive_writer.h"
@@ -52,15 +53,6 @@ Samples Noise(size_t frames, uint32_t seed) {
   }
   samples[0] = 1000;
   return samples;
-}
-
-Bytes ToBytes(const Samples& samples) {
-  Bytes bytes;
-  for (int16_t s : samples) {
-    bytes.push_back(static_cast<uint8_t>(s));
-    bytes.push_back(static_cast<uint8_t>(static_cast<uint16_t>(s) >> 8));
-  }
-  return bytes;
 }
 
 // data, then data from loop_start (in samples) round and round, count samples in all.
@@ -159,7 +151,7 @@ TEST_F(BgmTest, ALoopingTrackPlaysItsDataThenTheLoopRegionRoundAndRoundBitExact)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.track);
     const Samples data = Noise(c.data_bytes / 4 + 1, c.track);
-    Bytes bytes = ToBytes(data);
+    Bytes bytes = Pcm16(data);
     bytes.resize(c.data_bytes);
     WriteTrack(c.track, bytes);
     if (c.loop_start_ms != kBgmPlayOnce) SetLoop(c.track, 0, 0, c.loop_start_ms);
@@ -179,7 +171,7 @@ TEST_F(BgmTest, AOnceOnlyTrackStopsWithin100MsOfReachingItsEndBlock) {
   for (const size_t data_bytes : {size_t{3} * kBlock + 1000, size_t{3} * kBlock}) {
     SCOPED_TRACE(data_bytes);
     const Samples data = Noise(data_bytes / 4, 11);
-    WriteTrack(11, ToBytes(data));
+    WriteTrack(11, Pcm16(data));
     SetLoop(11, 0, kBgmPlayOnce, 0);
     StartTrack(11);
     int64_t reached = -1;
@@ -209,7 +201,7 @@ TEST_F(BgmTest, AOnceOnlyTrackStopsWithin100MsOfReachingItsEndBlock) {
 }
 
 TEST_F(BgmTest, FadeOutFalls400ATickToTheFloorThenStops) {
-  WriteTrack(5, ToBytes(Noise(44100 * 3, 5)));
+  WriteTrack(5, Pcm16(Noise(44100 * 3, 5)));
   SetLoop(5, 0, 0, 0);
   StartTrack(5);
   AdvanceClock(250);
@@ -235,9 +227,9 @@ TEST_F(BgmTest, FadeOutFalls400ATickToTheFloorThenStops) {
 }
 
 TEST_F(BgmTest, AFadeEndsByPlayingTheQueuedTrackOnTheMainThread) {
-  WriteTrack(5, ToBytes(Noise(44100 * 3, 5)));
-  WriteTrack(7, ToBytes(Noise(44100 * 3, 7)));
-  WriteTrack(9, ToBytes(Noise(44100 * 3, 9)));
+  WriteTrack(5, Pcm16(Noise(44100 * 3, 5)));
+  WriteTrack(7, Pcm16(Noise(44100 * 3, 7)));
+  WriteTrack(9, Pcm16(Noise(44100 * 3, 9)));
   StartTrack(5);
   // Below one tick: the next tick ends the fade.
   FadeOutBgm(7, 50);
@@ -282,7 +274,7 @@ TEST_F(BgmTest, AFadeEndsByPlayingTheQueuedTrackOnTheMainThread) {
 }
 
 TEST_F(BgmTest, AFadeFromNearTheFloorStillEnds) {
-  WriteTrack(5, ToBytes(Noise(44100 * 3, 5)));
+  WriteTrack(5, Pcm16(Noise(44100 * 3, 5)));
   StartTrack(5);
   SetBgmFadeLevel(254);
   EXPECT_EQ(BufferVolume(), -3968);
@@ -293,7 +285,7 @@ TEST_F(BgmTest, AFadeFromNearTheFloorStillEnds) {
 }
 
 TEST_F(BgmTest, VolumesFollowTheLevelTableAndTheFadeLevel) {
-  WriteTrack(5, ToBytes(Noise(44100, 5)));
+  WriteTrack(5, Pcm16(Noise(44100, 5)));
   struct Case {
     uint32_t setting;
     int32_t fade_level;
@@ -321,7 +313,7 @@ TEST_F(BgmTest, VolumesFollowTheLevelTableAndTheFadeLevel) {
 }
 
 TEST_F(BgmTest, PlayingTheSameTrackAgainRestartsOnlyTheBanner) {
-  WriteTrack(5, ToBytes(Noise(44100 * 3, 5)));
+  WriteTrack(5, Pcm16(Noise(44100 * 3, 5)));
   StartTrack(5);
   AdvanceClock(300);
   const uint32_t position = platform::SoundBufferPositions(Buffer())->play;
@@ -401,7 +393,7 @@ TEST_F(BgmTest, TracksThatCannotPlayLeaveThePlayerIdle) {
 
 TEST_F(BgmTest, TheMediaRootIsSearchedAfterTheProgramDirectory) {
   const std::string media = At("disc/");
-  WriteTrack(5, ToBytes(Noise(44100, 5)), media + "ZR3_WIN/");
+  WriteTrack(5, Pcm16(Noise(44100, 5)), media + "ZR3_WIN/");
   ASSERT_TRUE(InitBgm(1));
   PlayBgm(5);
   EXPECT_EQ(WaveBgmPlayer.GetState(), kBgmIdle) << "the default root is the program directory";
@@ -415,7 +407,7 @@ TEST_F(BgmTest, TheMediaRootIsSearchedAfterTheProgramDirectory) {
 TEST_F(BgmTest, WithoutItsBufferThePlayerDoesNothing) {
   // A sound device that failed after start-up found one.
   platform::CloseAudio();
-  WriteTrack(5, ToBytes(Noise(44100, 5)));
+  WriteTrack(5, Pcm16(Noise(44100, 5)));
   // The diagnostic box comes up; "go on" is chosen.
   ASSERT_TRUE(Script(Presses(Press(300, "down"), Press(500, "return"))));
   const uint32_t start = VirtualNow();
@@ -432,8 +424,8 @@ TEST_F(BgmTest, WithoutItsBufferThePlayerDoesNothing) {
 }
 
 TEST_F(BgmTest, ADiscTrackPlaysNothingWithoutADiscAndTheNextFileTrackPlays) {
-  WriteTrack(5, ToBytes(Noise(44100 * 3, 5)));
-  WriteTrack(30, ToBytes(Noise(44100, 30)));
+  WriteTrack(5, Pcm16(Noise(44100 * 3, 5)));
+  WriteTrack(30, Pcm16(Noise(44100, 30)));
   SetLoop(30, 4, 0, 0);
   StartTrack(5);
   PlayBgm(30);
@@ -450,7 +442,7 @@ TEST_F(BgmTest, ADiscTrackPlaysNothingWithoutADiscAndTheNextFileTrackPlays) {
 }
 
 TEST_F(BgmTest, ReleaseStopsTheTimerAndTheNextInitPlaysAgain) {
-  WriteTrack(5, ToBytes(Noise(44100 * 3, 5)));
+  WriteTrack(5, Pcm16(Noise(44100 * 3, 5)));
   StartTrack(5);
   ReleaseBgm();
   EXPECT_EQ(BgmMode, 0);

@@ -86,7 +86,8 @@ struct BgmLoopRecord {
 constexpr uint32_t kBgmPlayOnce = 0xFFFFFFFF;
 constexpr size_t kBgmLoopRecordBytes = 12;
 
-// Track n's record in BgmLoopTime (which start-up's "LoadBgmLoopTime" fills); zeros (not on the disc, loop from the start) for a track without one.
+// Track n's record in BgmLoopTime (start-up's "LoadBgmLoopTime" fills it); zeros (not on the
+// disc, loop from the start) for a track without one.
 BgmLoopRecord GetBgmLoopRecord(int32_t track);
 
 // Each track's length in seconds, counted while no music plays.

@@ -1,6 +1,7 @@
 #include "sound/wave_bgm.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <type_traits>
 
@@ -125,7 +126,8 @@ bool WaveBgm::OpenWaveFile(const std::string& path) {
                : std::nullopt;
   std::optional<platform::RiffChunk> data =
       chunks ? chunks->Find(platform::FourCc("data")) : std::nullopt;
-  if (!data || data->offset > UINT32_MAX || !file_.Seek(static_cast<uint32_t>(data->offset))) {
+  // Reads are placed by 32-bit offsets from the start of the file.
+  if (!data || data->offset > UINT32_MAX - uint64_t{data->size}) {
     file_.Close();
     return false;
   }
@@ -385,6 +387,7 @@ void WaveBgm::ReleaseWave() {
   StartTimerC(kReleaseWaitUnits);
   WaitTimerC();
   Locked([&] {
+    StopLocked();
     file_.Close();
     DebugPrint("mmioCloseOk\n");
     platform::ReleaseSoundBuffer(buffer_);

@@ -6,7 +6,9 @@
 #include <string_view>
 
 #include "cutscene/demo_player.h"
+#include "field/equipment.h"
 #include "field/field_hooks.h"
+#include "field/item_table.h"
 #include "platform/backend.h"
 #include "platform/display.h"
 #include "platform/events.h"
@@ -111,6 +113,12 @@ void InstallHooks() {
   zr3::InstallCutsceneHooks();
 }
 
+// The content tables of the data directory's tables folder; a missing or damaged one has been
+// named on stderr when this gives false.
+bool LoadContentTables() {
+  return zr3::LoadItemTable() && zr3::LoadEquipCategoryTable();
+}
+
 int Fail(int status, const std::string& message) {
   std::fprintf(stderr, "zr3: %s\n", message.c_str());
   return status;
@@ -139,6 +147,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zr3: another zr3 is already running on the data in %s\n",
                  platform::ProgramDirectory().c_str());
     return 0;
+  }
+  if (!LoadContentTables()) {
+    platform::ReleaseSingleInstance();
+    return kExitFailure;
   }
 
   if (!platform::StartBackend(options.backend, &error)) return Fail(kExitFailure, error);

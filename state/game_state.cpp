@@ -1,11 +1,19 @@
 #include "state/game_state.h"
 
+#include <cstring>
+
 namespace zr3 {
 
 GameState CurrentState;
 GameState StagingState;
 GameState RamSnapshot;
 uint8_t RamSnapshotValid = 0;
+
+BattleChar GameState::MemberRecord(size_t m) const {
+  BattleChar record;
+  if (m < kMemberCount) std::memcpy(record.Bytes(), Bytes() + Member(m), BattleChar::kSize);
+  return record;
+}
 
 bool GameState::Flag(uint32_t n) const {
   return n < kFlagCount && (U8(kEventFlags + n / 8) >> (n % 8) & 1) != 0;

@@ -151,6 +151,9 @@ class GameState : public ByteRecord<28784> {
     return kGemSlots + 4 * (holder * kGemSlotCount + k);
   }
 
+  // A copy of member record m (0..23; any other m gives a record of zeros).
+  BattleChar MemberRecord(size_t m) const;
+
   // Event flag n is bit n mod 8 of byte n div 8 of the flag bytes; flags past the last read as
   // clear and are never set.
   bool Flag(uint32_t n) const;

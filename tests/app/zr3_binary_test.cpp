@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/system.h"
+#include "tools/content_tables.h"
 
 extern char** environ;
 
@@ -45,6 +46,7 @@ class Zr3Binary : public ::testing::Test {
     work_ = pattern;
     data_ = work_ / "data";
     fs::create_directory(data_);
+    ASSERT_TRUE(zr3::tools::WriteItemTables(data_.string() + "/"));
     // The instance lock of every zr3 started here lives in the test's own directory.
     run_ = work_ / "run";
     fs::create_directory(run_);
@@ -136,6 +138,29 @@ TEST_F(Zr3Binary, BadInvocationsFailWithOneLineOnStderr) {
     EXPECT_EQ(r.out, "") << command;
     EXPECT_EQ(CountFiles(run_), 0) << command << ": the instance lock is removed on every exit";
   }
+}
+
+TEST_F(Zr3Binary, AMissingOrDamagedTableEndsStartUpNamingItsFileAndLine) {
+  const fs::path script = Script("100 quit\n");
+  const std::vector<std::string> args = {"--headless", "--data", data_.string(), "--input",
+                                         script.string()};
+  std::ofstream(data_ / "tables" / "items.txt") << "columns id name flags price target category "
+                                                   "stats*6 extra*2\n\n5 \"x\" 0 0 0 0\n";
+  RunResult r = Run(args);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "zr3: tables/items.txt line 3: 6 values where the table has 14\n");
+  EXPECT_EQ(CountFiles(run_), 0) << "the instance lock is removed";
+
+  ASSERT_TRUE(zr3::tools::WriteItemTables(data_.string() + "/", zr3::tools::SampleItems(), {}));
+  r = Run(args);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "zr3: tables/equip_categories.txt: 0 rows where the table needs 21\n");
+
+  fs::remove(data_ / "tables" / "items.txt");
+  r = Run(args);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "zr3: content table tables/items.txt in " + data_.string() + "/: cannot read it\n");
 }
 
 TEST_F(Zr3Binary, SecondInstanceOnTheSameDataLeavesAtOnce) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "state/game_state.h"
+#include "tests/support/item_tables.h"
 
 namespace zr3 {
 namespace {
@@ -103,6 +104,7 @@ TEST(InitNewGame, WritesTheNewGameImageOverAnyEarlierState) {
 }
 
 TEST(InitNewGame, AddsItems428And211AndNothingElse) {
+  InstallItemTables();  // 428 a key item, 211 a formation
   InitNewGame();
   using GS = GameState;
   EXPECT_EQ(CurrentState.U16(0x2AC), 428);  // key-item list, slot 0

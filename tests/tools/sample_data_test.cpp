@@ -10,6 +10,8 @@
 #include "engine/archive.h"
 #include "engine/loaders.h"
 #include "engine/work_areas.h"
+#include "field/equipment.h"
+#include "field/item_table.h"
 #include "platform/system.h"
 #include "platform/text_encoding.h"
 
@@ -55,8 +57,17 @@ TEST_F(SampleDataTest, TextsAreTheJapaneseOnesInCp932) {
   EXPECT_EQ(TextAt(TownName, U16(TownName)), "はじまりの村");
   EXPECT_EQ(U16(TownName + 2), 12);  // its world map cell
   EXPECT_EQ(U16(TownName + 4), 24);
-  EXPECT_EQ(TextAt(ItemMessage, U16(ItemMessage + 2 * 51)), "やくそう：体力を少し回復する。");
+  EXPECT_EQ(TextAt(ItemMessage, U16(ItemMessage + 2 * 51)), "木の剣：練習用の軽い剣。");
+  EXPECT_EQ(TextAt(ItemMessage, U16(ItemMessage + 2 * 350)), "やくそう：体力を少し回復する。");
   EXPECT_EQ(TextAt(MagicMessage, U16(MagicMessage + 2 * 31)), "いやし：味方一人の体力を回復する。");
+}
+
+TEST_F(SampleDataTest, TheItemTablesLoadWithTheirJapaneseNames) {
+  ASSERT_TRUE(LoadItemTable());
+  ASSERT_TRUE(LoadEquipCategoryTable());
+  EXPECT_EQ(platform::Cp932ToUtf8(GetItemName(300)), "やくそう");
+  EXPECT_EQ(GetItemPrice(300), 10);
+  EXPECT_EQ(EquipSlotForCategory(3, 11), 3);
 }
 
 TEST_F(SampleDataTest, SaysItIsMadeUpAndHasTheTitleTune) {

@@ -1,12 +1,13 @@
 // zr3_make_sample_data DIR: writes the sample data set, made up for this project, into DIR:
-// the data archives with every start-up entry, the title tune and a README that says what the
-// data is.
+// the data archives with every start-up entry, the content tables, the title tune and a README
+// that says what the data is.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <string>
 
 #include "tools/archive_writer.h"
+#include "tools/content_tables.h"
 #include "tools/sample_data/pictures.h"
 #include "tools/sample_data/texts.h"
 #include "tools/sample_data/tune.h"
@@ -33,6 +34,9 @@ constexpr char kReadme[] =
     "                      monster texts, music loop table, world block table, world map\n"
     "  ZR3_DT00..06.DAT    further data archives (empty for now)\n"
     "  MIDI_GM/ZR3GM001.MID  the title tune\n"
+    "  tables/             the content tables (plain text): items.txt, the items with their\n"
+    "                      names, prices and bonuses; equip_categories.txt, what each\n"
+    "                      member's equipment slots accept\n"
     "\n"
     "Run zr3 on it with ./run.sh (no --data needed), or zr3 --data <this directory>.\n";
 
@@ -65,6 +69,12 @@ bool Write(const fs::path& path, const Bytes& bytes) {
   return false;
 }
 
+bool WriteTables(const fs::path& dir) {
+  if (zr3::tools::WriteItemTables(dir.string() + "/")) return true;
+  std::fprintf(stderr, "zr3_make_sample_data: cannot write the tables in %s\n", dir.c_str());
+  return false;
+}
+
 bool WriteSampleData(const fs::path& dir) {
   fs::create_directories(dir / "MIDI_GM");
   for (int number = 0; number <= 6; ++number) {
@@ -75,7 +85,7 @@ bool WriteSampleData(const fs::path& dir) {
   const std::string text = kReadme;
   return Write(dir / "ZR3_DT09.DAT",
                zr3::tools::BuildArchive(zr3::tools::StartUpEntries(SampleContent()))) &&
-         Write(dir / "MIDI_GM" / "ZR3GM001.MID", zr3::sample::TitleTune()) &&
+         Write(dir / "MIDI_GM" / "ZR3GM001.MID", zr3::sample::TitleTune()) && WriteTables(dir) &&
          Write(dir / "README.txt", Bytes(text.begin(), text.end()));
 }
 

@@ -52,19 +52,21 @@ tools::Bytes PlaceNameTable() {
 }
 
 tools::Bytes ItemTextTable() {
-  return NumberedTable(kShopTexts + 8, {
-                                           {0, "いらっしゃいませ。"},
-                                           {1, "何を お求めですか？"},
-                                           {2, "まいど ありがとうございます。"},
-                                           {30, "旅の宿へ ようこそ。"},
-                                           {kShopTexts + 1, "やくそう：体力を少し回復する。"},
-                                           {kShopTexts + 2, "どくけし：毒を消す。"},
-                                           {kShopTexts + 3, "せいすい：魔力を少し回復する。"},
-                                           {kShopTexts + 4, "木の剣：練習用の軽い剣。"},
-                                           {kShopTexts + 5, "革の盾：なめし革を張った盾。"},
-                                           {kShopTexts + 6, "旅人の服：丈夫な布の服。"},
-                                           {kShopTexts + 7, "世界地図：この世界の地図。"},
-                                       });
+  constexpr int kItems = 500;
+  return NumberedTable(kShopTexts + kItems,
+                       {
+                           {0, "いらっしゃいませ。"},
+                           {1, "何を お求めですか？"},
+                           {2, "まいど ありがとうございます。"},
+                           {30, "旅の宿へ ようこそ。"},
+                           {kShopTexts + 1, "木の剣：練習用の軽い剣。"},
+                           {kShopTexts + 140, "旅人の服：丈夫な布の服。"},
+                           {kShopTexts + 160, "革の盾：なめし革を張った盾。"},
+                           {kShopTexts + 300, "やくそう：体力を少し回復する。"},
+                           {kShopTexts + 301, "どくけし：毒を消す。"},
+                           {kShopTexts + 302, "せいすい：魔力を少し回復する。"},
+                           {kShopTexts + 429, "世界地図：この世界の地図。"},
+                       });
 }
 
 tools::Bytes MagicTextTable() {

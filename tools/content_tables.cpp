@@ -1,0 +1,191 @@
+#include "tools/content_tables.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "tools/archive_writer.h"
+
+namespace zr3::tools {
+namespace {
+
+constexpr int32_t kShopItem = kDiscardable | kSellable;
+constexpr int32_t kConsumable = kUsableInBattle | kStackable | kDiscardable | kSellable;
+constexpr int32_t kNotFromCamp = 0x10;
+
+constexpr char kItemTableHead[] =
+    "# The item table: one row per item id 0..499; an id left out reads as item 0.\n"
+    "# flags: 0x01 usable in battle, 0x02 stackable, 0x04 may be discarded, 0x08 may be sold,\n"
+    "#        0x10..0x80 not usable from the camp menu\n"
+    "# target: 0 none, 1 one party member, 2 the battle's target cursor on the enemies\n"
+    "# category: 0-7 weapons, 8 and 9 armour, 10 gems, 11 accessories, 12 and 13 consumables,\n"
+    "#           14, 19 and 20 key items, 15 formations, 16, 17 and 18 collections, 25 nothing\n"
+    "# stats: attack, defence, luck, speed, magic, magic defence bonuses when worn\n"
+    "columns id name flags price target category stats*6 extra*2\n";
+
+constexpr char kEquipTableHead[] =
+    "# The item category that each of a member's four equipment slots accepts; 25: none.\n"
+    "columns member categories*4\n";
+
+std::string Number(int64_t value) {
+  return std::to_string(value);
+}
+
+std::string Hex(int32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(value));
+  return text;
+}
+
+bool WriteText(const std::filesystem::path& path, const std::string& text) {
+  return WriteFileBytes(path.string(),
+                        std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+}  // namespace
+
+const std::vector<ItemRow>& SampleItems() {
+  static const std::vector<ItemRow> items = {
+      {.id = 0, .name = "----------------", .category = 25},
+      {.id = 1, .name = "木の剣", .flags = kShopItem, .price = 50, .stats = {3}},
+      {.id = 2, .name = "鉄の剣", .flags = kShopItem, .price = 300, .stats = {8}},
+      {.id = 20,
+       .name = "樫の杖",
+       .flags = kShopItem,
+       .price = 80,
+       .category = 1,
+       .stats = {2, 0, 0, 0, 3, 0}},
+      {.id = 40,
+       .name = "革のむち",
+       .flags = kShopItem,
+       .price = 120,
+       .category = 5,
+       .stats = {4, 0, 0, 1, 0, 0}},
+      {.id = 140,
+       .name = "旅人の服",
+       .flags = kShopItem,
+       .price = 40,
+       .category = 8,
+       .stats = {0, 2}},
+      {.id = 141,
+       .name = "革のよろい",
+       .flags = kShopItem,
+       .price = 200,
+       .category = 8,
+       .stats = {0, 5, 0, -1, 0, 0}},
+      {.id = 160,
+       .name = "革の盾",
+       .flags = kShopItem,
+       .price = 90,
+       .category = 9,
+       .stats = {0, 3}},
+      {.id = 170,
+       .name = "守りの指輪",
+       .flags = kShopItem,
+       .price = 500,
+       .category = 11,
+       .stats = {0, 1, 0, 0, 0, 3}},
+      {.id = 171,
+       .name = "はやての靴",
+       .flags = kShopItem,
+       .price = 800,
+       .category = 11,
+       .stats = {0, 0, 1, 4, 0, 0}},
+      {.id = 180, .name = "赤い宝石", .category = 10, .stats = {2}},
+      {.id = 181, .name = "青い宝石", .category = 10, .stats = {0, 0, 0, 0, 2, 1}},
+      {.id = 210, .name = "横一列の陣", .category = 15},
+      {.id = 211, .name = "三角の陣", .category = 15},
+      {.id = 240, .name = "旅の紋章", .category = 16},
+      {.id = 300,
+       .name = "やくそう",
+       .flags = kConsumable,
+       .price = 10,
+       .target = 1,
+       .category = 12},
+      {.id = 301,
+       .name = "どくけし",
+       .flags = kConsumable,
+       .price = 8,
+       .target = 1,
+       .category = 12},
+      {.id = 302,
+       .name = "せいすい",
+       .flags = kConsumable,
+       .price = 30,
+       .target = 1,
+       .category = 12},
+      {.id = 320,
+       .name = "けむりだま",
+       .flags = kConsumable | kNotFromCamp,
+       .price = 20,
+       .category = 13},
+      {.id = 398, .name = "星のかけら入れ", .category = 14},
+      {.id = 399, .name = "古文書の束", .category = 14},
+      {.id = 428, .name = "冒険の手帳", .category = 14},
+      {.id = 429, .name = "世界地図", .category = 20},
+      {.id = 430, .name = "古い鍵", .category = 19},
+      {.id = 450, .name = "星のかけら・赤", .category = 17},
+      {.id = 451, .name = "星のかけら・青", .category = 17},
+      {.id = 475, .name = "古文書・一", .category = 18},
+      {.id = 476, .name = "古文書・二", .category = 18},
+  };
+  return items;
+}
+
+const EquipCategories& StandardEquipCategories() {
+  static const EquipCategories categories = [] {
+    constexpr std::array<int32_t, 4> kSword = {0, 8, 9, 11};
+    EquipCategories rows(21, kSword);
+    rows[1] = {1, 8, 25, 11};
+    rows[2] = {5, 8, 25, 11};
+    rows[3] = rows[14] = {25, 25, 25, 11};
+    rows[7] = rows[8] = {7, 8, 25, 11};
+    rows[9] = {2, 8, 25, 11};
+    rows[10] = {4, 8, 25, 11};
+    rows[11] = rows[16] = {3, 8, 25, 11};
+    rows[13] = {6, 8, 9, 11};
+    return rows;
+  }();
+  return categories;
+}
+
+std::string QuotedText(const std::string& utf8) {
+  std::string quoted = "\"";
+  for (char c : utf8) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+std::string ItemTableText(std::span<const ItemRow> rows) {
+  std::string text = kItemTableHead;
+  for (const ItemRow& row : rows) {
+    text += Number(row.id) + " " + QuotedText(row.name) + " " + Hex(row.flags) + " " +
+            Number(row.price) + " " + Number(row.target) + " " + Number(row.category);
+    for (int32_t stat : row.stats) text += " " + Number(stat);
+    for (int32_t value : row.extra) text += " " + Number(value);
+    text += "\n";
+  }
+  return text;
+}
+
+std::string EquipCategoryTableText(const EquipCategories& rows) {
+  std::string text = kEquipTableHead;
+  for (size_t member = 0; member < rows.size(); ++member) {
+    text += Number(static_cast<int64_t>(member));
+    for (int32_t category : rows[member]) text += " " + Number(category);
+    text += "\n";
+  }
+  return text;
+}
+
+bool WriteItemTables(const std::string& directory, std::span<const ItemRow> items,
+                     const EquipCategories& categories) {
+  const std::filesystem::path folder = std::filesystem::path(directory) / "tables";
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  return WriteText(folder / "items.txt", ItemTableText(items)) &&
+         WriteText(folder / "equip_categories.txt", EquipCategoryTableText(categories));
+}
+
+}  // namespace zr3::tools

@@ -1,0 +1,58 @@
+// Writers of the content table files (docs/tables.md) and the item and equipment tables of the
+// sample data set, which tests install as their fixture:
+//
+//   std::vector<tools::ItemRow> items = tools::SampleItems();
+//   items.push_back({.id = 7, .name = "安い石", .flags = tools::kSellable, .price = 1});
+//   tools::WriteItemTables(data_dir, items);   // tables/items.txt, tables/equip_categories.txt
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace zr3::tools {
+
+// One row of tables/items.txt; the name in UTF-8.
+struct ItemRow {
+  int32_t id = 0;
+  std::string name;
+  int32_t flags = 0;
+  int32_t price = 0;
+  int32_t target = 0;
+  int32_t category = 0;
+  std::array<int32_t, 6> stats{};  // attack, defence, luck, speed, magic, magic defence
+  std::array<int32_t, 2> extra{};
+};
+
+constexpr int32_t kUsableInBattle = 0x01;
+constexpr int32_t kStackable = 0x02;
+constexpr int32_t kDiscardable = 0x04;
+constexpr int32_t kSellable = 0x08;
+
+// Row m: the categories that member m's four equipment slots accept.
+using EquipCategories = std::vector<std::array<int32_t, 4>>;
+
+// The sample items, made up for this project. Ids the tests rely on:
+//   0 the empty item; 1 木の剣 (category 0, attack 3); 2 鉄の剣 (category 0); 20 樫の杖 (1);
+//   140 旅人の服 (8, defence 2); 141 革のよろい (8); 160 革の盾 (9); 170, 171 accessories (11);
+//   180, 181 gems (10); 210, 211 formations (15); 240 (16); 300 やくそう, 301 どくけし,
+//   302 せいすい (12, stackable, price 10, 8, 30); 320 けむりだま (13, stackable);
+//   398, 399 the collection containers (14); 428 冒険の手帳 (14); 429 世界地図 (20);
+//   430 古い鍵 (19); 450, 451 (17); 475, 476 (18).
+const std::vector<ItemRow>& SampleItems();
+// The accepted categories of members 0..20 as the program defines them.
+const EquipCategories& StandardEquipCategories();
+
+// A quoted table text: the UTF-8 name with " and \ escaped.
+std::string QuotedText(const std::string& utf8);
+std::string ItemTableText(std::span<const ItemRow> rows);
+std::string EquipCategoryTableText(const EquipCategories& rows);
+
+// Writes tables/items.txt and tables/equip_categories.txt under directory (a host path ending
+// in '/'), creating the folder. False when a file cannot be written.
+bool WriteItemTables(const std::string& directory, std::span<const ItemRow> items = SampleItems(),
+                     const EquipCategories& categories = StandardEquipCategories());
+
+}  // namespace zr3::tools

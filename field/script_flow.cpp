@@ -4,6 +4,7 @@
 #include "engine/loaders.h"
 #include "engine/random.h"
 #include "engine/timers.h"
+#include "field/equipment.h"
 #include "state/game_state.h"
 
 namespace zr3 {
@@ -11,23 +12,12 @@ namespace zr3 {
 namespace {
 
 // Worn by a party member, this item keeps the random flag of opcode 54 clear.
-constexpr uint32_t kItemKeepingRandomFlagClear = 276;
+constexpr int32_t kItemKeepingRandomFlagClear = 276;
 // Flags set together by opcode 143.
 constexpr int32_t kFlagBlockFirst = 5120;
 constexpr int32_t kFlagBlockLast = 5151;
 // Frame periods the frame timer waits after a yield, less one.
 constexpr uint16_t kYieldFrames = 5;
-
-bool IsEquippedByParty(uint32_t item) {
-  for (size_t slot = 0; slot < GameState::kPartySlotCount; ++slot) {
-    const int32_t member = CurrentState.I32(GameState::PartySlot(slot));
-    if (member < 0 || static_cast<size_t>(member) >= GameState::kMemberCount) continue;
-    for (size_t k = 0; k < GameState::kEquipSlotCount; ++k) {
-      if (CurrentState.U16(GameState::EquipSlot(k, member)) == item) return true;
-    }
-  }
-  return false;
-}
 
 // Puts ScriptBase back however the external run ends.
 class ScriptBaseRestorer {

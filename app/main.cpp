@@ -153,6 +153,8 @@ int main(int argc, char** argv) {
     return kExitFailure;
   }
 
+  // Only tests read the records of past presents; a long headless run keeps none.
+  options.backend.kept_presents = 0;
   if (!platform::StartBackend(options.backend, &error)) return Fail(kExitFailure, error);
   // A headless run without a script has nothing to do: an empty script quits at once.
   if (options.backend.headless && options.backend.input_script.empty() &&

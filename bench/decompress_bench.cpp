@@ -1,13 +1,15 @@
-// Output throughput of the block decoder on realistic data, encoded in each block kind, beside
-// memcpy and zlib's inflate of the same output as references.
+// Output throughput of the block decoder on realistic data, encoded in each block kind and in a
+// stream that alternates the two, beside memcpy and zlib's inflate of the same output.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/ratio_report.h"
 #include "engine/decompress.h"
 #include "tools/stream_encoder.h"
 
@@ -67,6 +69,33 @@ Bytes ChipSet() {
   return chips;
 }
 
+// The picture with a third of its pixels one step up or down: few long matches survive.
+Bytes NoisyPicture() {
+  std::mt19937 rng(8);
+  Bytes pixels = Picture();
+  for (uint8_t& p : pixels) {
+    const unsigned r = rng() % 6;
+    if (r == 0) ++p;
+    if (r == 1) --p;
+  }
+  return pixels;
+}
+
+// Mostly bytes seen once: runs of 4..40 random bytes between short copies from up to 4 KB back.
+Bytes LiteralHeavy() {
+  std::mt19937 rng(9);
+  Bytes out;
+  while (out.size() < 256 * 1024) {
+    const size_t run = 4 + rng() % 37;
+    for (size_t i = 0; i < run; ++i) out.push_back(static_cast<uint8_t>(rng()));
+    const size_t back = 16 + rng() % 4080;
+    const size_t length = 4 + rng() % 9;
+    const size_t from = out.size() > back ? out.size() - back : 0;
+    for (size_t i = 0; i < length; ++i) out.push_back(out[from + i]);
+  }
+  return out;
+}
+
 void Decode(benchmark::State& state, const Bytes& output, zr3::tools::BlockKind kind) {
   const Bytes stream = zr3::tools::Compress(output, kind);
   Bytes out(output.size());
@@ -108,24 +137,40 @@ void Inflate(benchmark::State& state, const Bytes& output) {
   state.counters["ratio"] = static_cast<double>(packed_size) / output.size();
 }
 
+constexpr struct {
+  const char* name;
+  zr3::tools::BlockKind kind;
+} kKinds[] = {{"byte_token", zr3::tools::BlockKind::ByteToken},
+              {"bit_flag", zr3::tools::BlockKind::BitFlag},
+              {"alternating", zr3::tools::BlockKind::Alternating}};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   static const struct {
     const char* name;
     Bytes data;
-  } inputs[] = {{"picture_640x480", Picture()}, {"map_block", MapBlock()}, {"chip_set", ChipSet()}};
+  } inputs[] = {{"picture_640x480", Picture()},
+                {"map_block", MapBlock()},
+                {"chip_set", ChipSet()},
+                {"noisy_picture", NoisyPicture()},
+                {"literal_heavy", LiteralHeavy()}};
   for (const auto& in : inputs) {
     const std::string name = in.name;
-    benchmark::RegisterBenchmark((name + "/byte_token").c_str(), Decode, in.data,
-                                 zr3::tools::BlockKind::ByteToken);
-    benchmark::RegisterBenchmark((name + "/bit_flag").c_str(), Decode, in.data,
-                                 zr3::tools::BlockKind::BitFlag);
+    for (const auto& kind : kKinds) {
+      benchmark::RegisterBenchmark((name + "/" + kind.name).c_str(), Decode, in.data, kind.kind);
+    }
     benchmark::RegisterBenchmark((name + "/memcpy").c_str(), Copy, in.data);
     benchmark::RegisterBenchmark((name + "/zlib_inflate").c_str(), Inflate, in.data);
   }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const zr3::bench::RunTimes times = zr3::bench::RunBenchmarks(argc, argv);
+  std::printf("\nDecoder speed as a multiple of zlib's inflate, and as a share of memcpy:\n");
+  for (const auto& in : inputs) {
+    const std::string name = in.name;
+    for (const auto& kind : kKinds) {
+      times.PrintSpeed(name + "/" + kind.name, name + "/zlib_inflate", "x zlib");
+      times.PrintSpeed(name + "/" + kind.name, name + "/memcpy", "% of memcpy", 100);
+    }
+  }
   return 0;
 }

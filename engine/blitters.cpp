@@ -1,6 +1,8 @@
 #include "engine/blitters.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 
 #include "engine/color_tables.h"
@@ -80,9 +82,170 @@ struct Translucent {
   }
 };
 
+// Whole tiles (every tile of an unclipped layer, and every sprite tile inside the play view)
+// are drawn a row at a time without a jump that depends on a pixel where that can be helped, so
+// scattered transparent pixels cost no mispredictions: a plain copy moves 16-byte rows; a keyed
+// row selects with masks of all-ones or all-zero bytes, which the compiler does 16 bytes at a
+// time; a dithered row does the same in 8-pixel words; the table modes look up every pixel,
+// transparent ones too, and then choose; a translucent row is a keyed row whose few shades are
+// looked up afterwards. Tiles cut by the clip keep the per-pixel walk above.
+constexpr int kRow = kTileSize;
+
+void CopyWholeTile(const uint8_t* tile, uint8_t* out, int pitch) {
+  for (int row = 0; row < kTileSize; ++row, tile += kRow, out += pitch) {
+    std::memcpy(out, tile, kRow);
+  }
+}
+
+// A row drawn as the tile has it, except that transparent pixels keep the background.
+void KeyedRow(const uint8_t* tile, uint8_t* out) {
+  uint8_t src[kRow];
+  uint8_t dst[kRow];
+  std::memcpy(src, tile, kRow);
+  std::memcpy(dst, out, kRow);
+  for (int i = 0; i < kRow; ++i) {
+    const auto keep = static_cast<uint8_t>(-(src[i] == kTransparent));  // all ones: background
+    dst[i] = static_cast<uint8_t>((src[i] & ~keep) | (dst[i] & keep));
+  }
+  std::memcpy(out, dst, kRow);
+}
+
+// pixel(p, b) for each pixel; a transparent pixel keeps the background when skip16.
+template <bool skip16, class PixelOp>
+void LookupWholeTile(const uint8_t* tile, uint8_t* out, int pitch, PixelOp pixel) {
+  for (int row = 0; row < kTileSize; ++row, tile += kRow, out += pitch) {
+    for (int i = 0; i < kRow; ++i) {
+      const uint8_t p = tile[i];
+      const uint8_t b = out[i];
+      const uint8_t drawn = pixel(p, b);
+      out[i] = skip16 && p == kTransparent ? b : drawn;
+    }
+  }
+}
+
+template <class PixelOp>
+void LookupWholeTile(bool skip16, const uint8_t* tile, uint8_t* out, int pitch, PixelOp pixel) {
+  if (skip16) {
+    LookupWholeTile<true>(tile, out, pitch, pixel);
+  } else {
+    LookupWholeTile<false>(tile, out, pitch, pixel);
+  }
+}
+
+// Eight pixels as one word, the first pixel in the lowest byte.
+uint64_t LoadPixels(const uint8_t* p) {
+  uint64_t word = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&word, p, sizeof word);
+  } else {
+    for (int i = 0; i < 8; ++i) word |= uint64_t{p[i]} << (8 * i);
+  }
+  return word;
+}
+
+void StorePixels(uint8_t* p, uint64_t word) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &word, sizeof word);
+  } else {
+    for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(word >> (8 * i));
+  }
+}
+
+constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+constexpr uint64_t kHigh = 0x8080808080808080u;
+
+// 0x80 in each byte of v that is zero, 0 in the others; no carry crosses a byte.
+uint64_t ZeroBytes(uint64_t v) {
+  return ~(((v & kLow7) + kLow7) | v | kLow7);
+}
+
+// 0xFF in each byte whose top bit is set, 0 in the others.
+uint64_t WholeBytes(uint64_t top_bits) {
+  return (top_bits >> 7) * 0xFF;
+}
+
+// The dithered row in whole words: the background stays where the pattern byte is zero, and at
+// transparent pixels when skip16. The pattern repeats every 8 columns, one word.
+template <bool skip16>
+void DitheredRow(const uint8_t* tile, uint8_t* out, const uint8_t* pattern_row) {
+  const uint64_t dithered_away = WholeBytes(ZeroBytes(LoadPixels(pattern_row)));
+  for (int half = 0; half < kRow; half += 8) {
+    const uint64_t src = LoadPixels(tile + half);
+    const uint64_t dst = LoadPixels(out + half);
+    uint64_t keep = dithered_away;
+    if constexpr (skip16) keep |= WholeBytes(ZeroBytes(src ^ 0x1010101010101010u));
+    StorePixels(out + half, (src & ~keep) | (dst & keep));
+  }
+}
+
+// 0x80 in each byte holding a shade (96..127: top bits 011).
+uint64_t Shades(uint64_t pixels) {
+  return ZeroBytes((pixels & 0xE0E0E0E0E0E0E0E0u) ^ 0x6060606060606060u);
+}
+
+template <bool skip16, bool dithered>
+void TranslucentWholeTile(const uint8_t* tile, uint8_t* out, int pitch, const uint8_t* dither,
+                          const Translucent& shade) {
+  for (int row = 0; row < kTileSize; ++row, tile += kRow, out += pitch) {
+    const uint8_t* pattern_row = dithered ? dither + (row & 7) * 8 : nullptr;
+    const uint64_t drawn = dithered ? ~ZeroBytes(LoadPixels(pattern_row)) & kHigh : kHigh;
+    const uint64_t shades[2] = {Shades(LoadPixels(tile)) & drawn,
+                                Shades(LoadPixels(tile + 8)) & drawn};
+    uint8_t background[kRow];
+    if ((shades[0] | shades[1]) != 0) std::memcpy(background, out, kRow);
+    if constexpr (dithered) {
+      DitheredRow<skip16>(tile, out, pattern_row);
+    } else if constexpr (skip16) {
+      KeyedRow(tile, out);
+    } else {
+      std::memcpy(out, tile, kRow);
+    }
+    for (int half = 0; half < 2; ++half) {
+      for (uint64_t bits = shades[half]; bits != 0; bits &= bits - 1) {
+        const int i = half * 8 + std::countr_zero(bits) / 8;
+        out[i] = background[i];
+        shade(tile[i], out[i]);
+      }
+    }
+  }
+}
+
+void BlitWhole(TileKind kind, int mode, const uint8_t* tile, uint8_t* out, const uint8_t* dither,
+               int pitch) {
+  const bool skip16 = kind != TileKind::Opaque;
+  if (mode == kModeNormal && kind == TileKind::Opaque) {
+    CopyWholeTile(tile, out, pitch);
+  } else if (mode == kModeNormal && kind == TileKind::Masked) {
+    LookupWholeTile(skip16, tile, out, pitch,
+                    [](uint8_t p, uint8_t b) { return BlendTable[p * 256 + b]; });
+  } else if (mode == kModeNormal) {
+    for (int row = 0; row < kTileSize; ++row) {
+      KeyedRow(tile + row * kRow, out + static_cast<ptrdiff_t>(row) * pitch);
+    }
+  } else if (mode >= 0 && mode < kModeShadowFirst) {
+    const auto& row = RemapTables[mode];
+    LookupWholeTile(skip16, tile, out, pitch, [&row](uint8_t p, uint8_t) { return row[p]; });
+  } else if (mode >= kModeShadowFirst && mode < kModeTranslucent) {
+    const auto& row = RemapTables[mode - kModeShadowFirst];
+    LookupWholeTile(skip16, tile, out, pitch, [&row](uint8_t, uint8_t b) { return row[b]; });
+  } else {
+    const Translucent shade(mode);
+    const bool dithered = dither != nullptr;
+    if (skip16 && dithered) TranslucentWholeTile<true, true>(tile, out, pitch, dither, shade);
+    if (skip16 && !dithered) TranslucentWholeTile<true, false>(tile, out, pitch, dither, shade);
+    if (!skip16 && dithered) TranslucentWholeTile<false, true>(tile, out, pitch, dither, shade);
+    if (!skip16 && !dithered) TranslucentWholeTile<false, false>(tile, out, pitch, dither, shade);
+  }
+}
+
 void BlitTile(TileKind kind, int x, int y, int mode, const uint8_t* tile, uint8_t* dst,
               const uint8_t* dither, int pitch, int clip) {
   const TileSpan span = ClipTile(x, y, clip != 0);
+  if (span.width == kTileSize && span.height == kTileSize && tile != nullptr && dst != nullptr) {
+    uint8_t* out = dst + static_cast<ptrdiff_t>(span.dst_y) * pitch + span.dst_x;
+    BlitWhole(kind, mode, tile, out, dither, pitch);
+    return;
+  }
   const bool skip16 = kind != TileKind::Opaque;
   auto walk = [&](const uint8_t* pattern, auto op) {
     WalkTile(span, tile, dst, pitch, pattern, [&](uint8_t p, uint8_t& b) {

@@ -39,7 +39,7 @@ struct PaletteRecord {
   int first = 0;
   std::vector<PaletteEntry> entries;
 };
-// The latest 2048 of each, oldest first.
+// The latest of each (BackendOptions::kept_presents, 2048 unless set), oldest first.
 const std::vector<PresentRecord>& Presents();
 const std::vector<PaletteRecord>& PaletteUploads();
 void ClearRecords();

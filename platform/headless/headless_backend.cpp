@@ -1,5 +1,7 @@
 // The headless backend: a virtual clock, scripted input and a record of every present.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -19,14 +21,60 @@
 namespace platform::headless {
 namespace {
 
-constexpr size_t kMaxRecords = 2048;
 constexpr int kFrameRate = 60;
 constexpr int kJoystickCentre = 32767;
 
+// The latest records in slots that are used again: once the ring is full a new record takes
+// the oldest slot with its buffers, so recording allocates nothing more. With no slots, a
+// single scratch record serves whoever needs the latest one (the frame files).
 template <typename T>
-void KeepLast(std::vector<T>* records, T record) {
-  if (records->size() >= kMaxRecords) records->erase(records->begin());
-  records->push_back(std::move(record));
+class RecordRing {
+ public:
+  explicit RecordRing(size_t capacity) : capacity_(capacity) {}
+
+  bool Keeps() const { return capacity_ > 0; }
+
+  // The slot for a new record, holding whatever an older record left in it.
+  T& Next() {
+    if (capacity_ == 0) return scratch_;
+    if (records_.size() < capacity_) return records_.emplace_back();
+    T& slot = records_[oldest_];
+    oldest_ = (oldest_ + 1) % capacity_;
+    return slot;
+  }
+
+  // Oldest first.
+  const std::vector<T>& InOrder() {
+    std::rotate(records_.begin(), records_.begin() + static_cast<ptrdiff_t>(oldest_),
+                records_.end());
+    oldest_ = 0;
+    return records_;
+  }
+
+  void Clear() {
+    records_.clear();
+    oldest_ = 0;
+  }
+
+ private:
+  size_t capacity_;
+  std::vector<T> records_;
+  size_t oldest_ = 0;  // the slot the next record takes once the ring is full
+  T scratch_;
+};
+
+// Copies the shown page row by row into the record's buffer, which keeps its capacity from one
+// use of the slot to the next: no allocation and no clearing once the slot has held a frame.
+void CopyShownPage(PresentRecord* record) {
+  const detail::ShownPage shown = detail::ShownPixels();
+  constexpr size_t kRow = kScreenWidth;
+  record->pixels.clear();
+  record->pixels.reserve(kRow * kScreenHeight);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const uint8_t* row = shown.bits + static_cast<size_t>(y) * shown.pitch;
+    record->pixels.insert(record->pixels.end(), row, row + kRow);
+  }
+  record->palette.assign(detail::CurrentPalette(), detail::CurrentPalette() + 256);
 }
 
 class HeadlessBackend;
@@ -38,7 +86,9 @@ class HeadlessBackend final : public detail::Backend, private VirtualClock::Sche
       : clock_(options.clock_start_ms),
         script_base_(options.clock_start_ms),
         present_cost_(options.present_cost_ms),
-        record_dir_(options.record_frames_dir) {
+        record_dir_(options.record_frames_dir),
+        presents_(options.kept_presents),
+        palette_uploads_(options.kept_presents) {
     clock_.SetSchedule(this);
     live = this;
   }
@@ -124,11 +174,11 @@ class HeadlessBackend final : public detail::Backend, private VirtualClock::Sche
     PostEvent(Event{.type = EventType::Paint});
   }
 
-  const std::vector<PresentRecord>& presents() const { return presents_; }
-  const std::vector<PaletteRecord>& palette_uploads() const { return palette_uploads_; }
+  const std::vector<PresentRecord>& presents() { return presents_.InOrder(); }
+  const std::vector<PaletteRecord>& palette_uploads() { return palette_uploads_.InOrder(); }
   void ClearRecords() {
-    presents_.clear();
-    palette_uploads_.clear();
+    presents_.Clear();
+    palette_uploads_.Clear();
   }
 
  private:
@@ -137,6 +187,7 @@ class HeadlessBackend final : public detail::Backend, private VirtualClock::Sche
     return script_base_ + script_.actions[next_action_].time_ms;
   }
   void RunNext(uint64_t now) override;
+  void WriteFrameFile(const PresentRecord& record);
 
   HeadlessBackend* previous_live_ = live;
   VirtualClock clock_;
@@ -154,8 +205,8 @@ class HeadlessBackend final : public detail::Backend, private VirtualClock::Sche
   size_t next_action_ = 0;
   JoystickState joystick_{kJoystickCentre, kJoystickCentre, 0};
 
-  std::vector<PresentRecord> presents_;
-  std::vector<PaletteRecord> palette_uploads_;
+  RecordRing<PresentRecord> presents_;
+  RecordRing<PaletteRecord> palette_uploads_;
 };
 
 void HeadlessBackend::RunNext(uint64_t) {
@@ -196,34 +247,32 @@ void HeadlessBackend::RunNext(uint64_t) {
 }
 
 void HeadlessBackend::Presented() {
-  PresentRecord record;
-  record.time_ms = static_cast<uint32_t>(clock_.Now());
-  const detail::ShownPage shown = detail::ShownPixels();
-  record.pixels.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight);
-  for (int y = 0; y < kScreenHeight; ++y) {
-    std::copy_n(shown.bits + static_cast<size_t>(y) * shown.pitch, kScreenWidth,
-                record.pixels.begin() + static_cast<size_t>(y) * kScreenWidth);
+  if (presents_.Keeps() || !record_dir_.empty()) {
+    PresentRecord& record = presents_.Next();
+    record.time_ms = static_cast<uint32_t>(clock_.Now());
+    CopyShownPage(&record);
+    if (!record_dir_.empty()) WriteFrameFile(record);
   }
-  record.palette.assign(detail::CurrentPalette(), detail::CurrentPalette() + 256);
-
-  if (!record_dir_.empty()) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%06u.png", frames_written_++);
-    const std::string path = (std::filesystem::path(record_dir_) / name).string();
-    if (!WriteFramePng(record, path) && !record_failure_reported_) {
-      std::fprintf(stderr, "zr3: cannot write frame %s\n", path.c_str());
-      record_failure_reported_ = true;
-    }
-  }
-  KeepLast(&presents_, std::move(record));
   clock_.Advance(present_cost_);
 }
 
+void HeadlessBackend::WriteFrameFile(const PresentRecord& record) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%06u.png", frames_written_++);
+  const std::string path = (std::filesystem::path(record_dir_) / name).string();
+  if (!WriteFramePng(record, path) && !record_failure_reported_) {
+    std::fprintf(stderr, "zr3: cannot write frame %s\n", path.c_str());
+    record_failure_reported_ = true;
+  }
+}
+
 void HeadlessBackend::PaletteUploaded(int first, int count) {
+  if (!palette_uploads_.Keeps()) return;
   const PaletteEntry* palette = detail::CurrentPalette();
-  KeepLast(&palette_uploads_,
-           PaletteRecord{static_cast<uint32_t>(clock_.Now()), first,
-                         std::vector<PaletteEntry>(palette + first, palette + first + count)});
+  PaletteRecord& record = palette_uploads_.Next();
+  record.time_ms = static_cast<uint32_t>(clock_.Now());
+  record.first = first;
+  record.entries.assign(palette + first, palette + first + count);
 }
 
 std::optional<InputScript> ReadScriptFile(const std::string& path, std::string* error) {

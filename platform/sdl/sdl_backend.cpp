@@ -3,7 +3,6 @@
 
 #include <SDL.h>
 
-#include <array>
 #include <chrono>
 #include <cstring>
 #include <deque>
@@ -14,6 +13,7 @@
 #include "platform/display.h"
 #include "platform/input_state.h"
 #include "platform/sdl/picture_area.h"
+#include "platform/sdl/pixel_conversion.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_events.h"
 #include "platform/sdl/sdl_joysticks.h"
@@ -196,19 +196,9 @@ bool SdlBackend::ConvertShownPage() {
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return false;
-  const PaletteEntry* palette = detail::CurrentPalette();
-  std::array<uint32_t, 256> colours;
-  for (size_t i = 0; i < colours.size(); ++i) {
-    colours[i] = 0xFF000000u | uint32_t{palette[i].red} << 16 | uint32_t{palette[i].green} << 8 |
-                 palette[i].blue;
-  }
   const detail::ShownPage shown = detail::ShownPixels();
-  for (int y = 0; y < kScreenHeight; ++y) {
-    const uint8_t* in = shown.bits + static_cast<size_t>(y) * shown.pitch;
-    auto* out =
-        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<size_t>(y) * pitch);
-    for (int x = 0; x < kScreenWidth; ++x) out[x] = colours[in[x]];
-  }
+  ConvertIndexedPixels(shown.bits, shown.pitch, detail::CurrentPalette(),
+                       static_cast<uint8_t*>(pixels), pitch, kScreenWidth, kScreenHeight);
   SDL_UnlockTexture(texture_);
   return true;
 }

@@ -1,0 +1,171 @@
+// The cost of one frame's pixel work beside a memcpy of the frame: a full 640 x 480 layer of
+// 16 x 16 tiles in each blitter mode, a present in each backend, and the 8-to-32-bit conversion
+// the windowed backend does on every present.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/ratio_report.h"
+#include "engine/blitters.h"
+#include "engine/color_tables.h"
+#include "platform/backend.h"
+#include "platform/display.h"
+#include "platform/sdl/pixel_conversion.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Blitter = void (*)(int, int, int, const uint8_t*, uint8_t*, const uint8_t*, int, int);
+
+constexpr int kWidth = platform::kScreenWidth;
+constexpr int kHeight = platform::kScreenHeight;
+constexpr int kPitch = 704;  // as the display's surfaces have
+constexpr int kColumns = kWidth / zr3::kTileSize;
+constexpr int kTiles = kColumns * (kHeight / zr3::kTileSize);
+constexpr const char* kMemcpy = "memcpy_frame";
+
+// Tiles with scattered transparent pixels (one in eight) and translucent shades (one in eight)
+// among ordinary colours: the worst case for a per-pixel branch.
+Bytes ScatteredTiles() {
+  std::mt19937 rng(4);
+  Bytes tiles(size_t{kTiles} * zr3::kTileBytes);
+  for (uint8_t& p : tiles) {
+    const unsigned r = rng();
+    p = r % 8 == 0   ? zr3::kTransparent
+        : r % 8 == 1 ? static_cast<uint8_t>(96 + (r >> 8) % 32)
+                     : static_cast<uint8_t>(17 + (r >> 8) % 190);
+  }
+  return tiles;
+}
+
+// Sprite-like tiles: a solid disc, transparent around it, a few translucent rows.
+Bytes RegularTiles() {
+  Bytes tiles(size_t{kTiles} * zr3::kTileBytes);
+  for (int t = 0; t < kTiles; ++t) {
+    for (int y = 0; y < zr3::kTileSize; ++y) {
+      for (int x = 0; x < zr3::kTileSize; ++x) {
+        const int d = (x - 8) * (x - 8) + (y - 8) * (y - 8);
+        uint8_t p = static_cast<uint8_t>(40 + t % 50 + y);
+        if (d > 56) p = zr3::kTransparent;
+        if (y == 12 && d <= 56) p = static_cast<uint8_t>(100 + x);
+        tiles[size_t{zr3::kTileBytes} * t + y * zr3::kTileSize + x] = p;
+      }
+    }
+  }
+  return tiles;
+}
+
+void FillTables() {
+  std::mt19937 rng(5);
+  for (auto& row : zr3::RemapTables) {
+    for (uint8_t& v : row) v = static_cast<uint8_t>(rng());
+  }
+  for (uint8_t& v : zr3::BlendTable) v = static_cast<uint8_t>(rng());
+}
+
+Bytes Frame() {
+  Bytes frame(size_t{kPitch} * kHeight);
+  std::mt19937 rng(6);
+  for (uint8_t& p : frame) p = static_cast<uint8_t>(rng());
+  return frame;
+}
+
+void Layer(benchmark::State& state, const Bytes& tiles, Blitter blit, int mode,
+           const uint8_t* dither) {
+  Bytes frame = Frame();
+  for (auto _ : state) {
+    for (int i = 0; i < kTiles; ++i) {
+      blit(i % kColumns * zr3::kTileSize, i / kColumns * zr3::kTileSize, mode,
+           tiles.data() + size_t{zr3::kTileBytes} * i, frame.data(), dither, kPitch, 0);
+    }
+    benchmark::ClobberMemory();
+  }
+}
+
+void CopyFrame(benchmark::State& state) {
+  const Bytes from(size_t{kWidth} * kHeight, 7);
+  Bytes to(from.size());
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), from.size());
+    benchmark::ClobberMemory();
+  }
+}
+
+void Convert(benchmark::State& state) {
+  const Bytes frame = Frame();
+  std::vector<platform::PaletteEntry> palette(256);
+  for (int i = 0; i < 256; ++i) {
+    palette[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i * 3), static_cast<uint8_t>(~i)};
+  }
+  Bytes out(size_t{kWidth} * 4 * kHeight);
+  for (auto _ : state) {
+    platform::sdl::ConvertIndexedPixels(frame.data(), kPitch, palette.data(), out.data(),
+                                        kWidth * 4, kWidth, kHeight);
+    benchmark::ClobberMemory();
+  }
+}
+
+// Flips in a started backend, so each iteration is one present of a full page.
+void Present(benchmark::State& state, platform::BackendOptions options) {
+  std::string error;
+  if (!platform::StartBackend(options, &error) || !platform::OpenDisplay()) {
+    state.SkipWithError(("cannot start the backend: " + error).c_str());
+    return;
+  }
+  for (auto _ : state) platform::Flip();
+  platform::StopBackend();
+}
+
+platform::BackendOptions Headless() {
+  platform::BackendOptions options;
+  options.headless = true;
+  return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  FillTables();
+  static const Bytes scattered = ScatteredTiles();
+  static const Bytes regular = RegularTiles();
+  const uint8_t* dither = zr3::DitherPatterns[4].data();
+  static const struct {
+    const char* name;
+    Blitter blit;
+    int mode;
+    bool dithered;
+  } modes[] = {
+      {"opaque", zr3::BlitTileOpaque, zr3::kModeNormal, false},
+      {"keyed", zr3::BlitTileRemap, zr3::kModeNormal, false},
+      {"blend_table", zr3::BlitTileMasked, zr3::kModeNormal, false},
+      {"recolour", zr3::BlitTileRemap, 5, false},
+      {"shadow", zr3::BlitTileRemap, zr3::kModeShadowFirst + 5, false},
+      {"translucent", zr3::BlitTileRemap, zr3::kModeTranslucent, false},
+      {"translucent_dithered", zr3::BlitTileRemap, zr3::kModeTranslucent, true},
+  };
+  std::vector<std::string> layers;
+  benchmark::RegisterBenchmark(kMemcpy, CopyFrame);
+  for (const auto& m : modes) {
+    for (const auto& [set, tiles] : {std::pair{"scattered", &scattered}, {"regular", &regular}}) {
+      layers.push_back(std::string("layer/") + m.name + "/" + set);
+      benchmark::RegisterBenchmark(layers.back().c_str(), Layer, *tiles, m.blit, m.mode,
+                                   m.dithered ? dither : nullptr);
+    }
+  }
+  benchmark::RegisterBenchmark("convert_8_to_32", Convert);
+  benchmark::RegisterBenchmark("present/headless", Present, Headless());
+  platform::BackendOptions windowed;
+  benchmark::RegisterBenchmark("present/sdl", Present, windowed);
+
+  const zr3::bench::RunTimes times = zr3::bench::RunBenchmarks(argc, argv);
+  std::printf("\nMedian time as a multiple of a memcpy of the frame:\n");
+  for (const std::string& name : layers) times.PrintCost(name, kMemcpy, "x memcpy");
+  for (const char* name : {"convert_8_to_32", "present/headless", "present/sdl"}) {
+    times.PrintCost(name, kMemcpy, "x memcpy");
+  }
+  return 0;
+}

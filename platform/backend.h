@@ -12,10 +12,11 @@ struct BackendOptions {
   std::string data_dir = ".";     // the program directory; game paths resolve under it
   std::string input_script;       // headless: file of timed input events
   std::string record_frames_dir;  // headless: write each present as an indexed PNG here
-  size_t kept_presents = 2048;    // headless: latest presents and palette uploads kept
   bool fullscreen = false;        // SDL: desktop full screen
   uint32_t clock_start_ms = 0;    // headless: first value of the virtual clock
   uint32_t present_cost_ms = 0;   // headless: virtual time one present takes
+  // headless: how many of the latest presents and palette uploads stay readable in memory
+  size_t kept_presents = 2048;
 };
 
 // Starts the chosen backend. On failure returns false with a one-line reason in *error.

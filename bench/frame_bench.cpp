@@ -109,20 +109,25 @@ void Convert(benchmark::State& state) {
   }
 }
 
-// Flips in a started backend, so each iteration is one present of a full page.
+// Flips in a started backend, so each iteration is one present of a full page. The headless
+// record ring is filled first, so that the loop sees its steady state.
 void Present(benchmark::State& state, platform::BackendOptions options) {
   std::string error;
   if (!platform::StartBackend(options, &error) || !platform::OpenDisplay()) {
     state.SkipWithError(("cannot start the backend: " + error).c_str());
     return;
   }
+  if (options.headless) {
+    for (size_t i = 0; i < options.kept_presents; ++i) platform::Flip();
+  }
   for (auto _ : state) platform::Flip();
   platform::StopBackend();
 }
 
-platform::BackendOptions Headless() {
+platform::BackendOptions Headless(size_t kept_presents) {
   platform::BackendOptions options;
   options.headless = true;
+  options.kept_presents = kept_presents;
   return options;
 }
 
@@ -157,14 +162,18 @@ int main(int argc, char** argv) {
     }
   }
   benchmark::RegisterBenchmark("convert_8_to_32", Convert);
-  benchmark::RegisterBenchmark("present/headless", Present, Headless());
+  // Tests keep the latest presents (2048 by default; 256 here: slots out of the caches alike);
+  // the program keeps none.
+  benchmark::RegisterBenchmark("present/headless_kept", Present, Headless(256));
+  benchmark::RegisterBenchmark("present/headless", Present, Headless(0));
   platform::BackendOptions windowed;
   benchmark::RegisterBenchmark("present/sdl", Present, windowed);
 
   const zr3::bench::RunTimes times = zr3::bench::RunBenchmarks(argc, argv);
   std::printf("\nMedian time as a multiple of a memcpy of the frame:\n");
   for (const std::string& name : layers) times.PrintCost(name, kMemcpy, "x memcpy");
-  for (const char* name : {"convert_8_to_32", "present/headless", "present/sdl"}) {
+  for (const char* name :
+       {"convert_8_to_32", "present/headless_kept", "present/headless", "present/sdl"}) {
     times.PrintCost(name, kMemcpy, "x memcpy");
   }
   return 0;

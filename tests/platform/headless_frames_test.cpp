@@ -5,14 +5,15 @@
 #include <array>
 #include <cstring>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/backend.h"
 #include "platform/display.h"
 #include "platform/headless/headless.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/headless_backend.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -118,6 +119,57 @@ TEST(PresentRecords, OnlyTheLatestPresentsAreKept) {
   ASSERT_EQ(presents.size(), 2048u);
   EXPECT_EQ(presents.front().time_ms, start + 2);
   EXPECT_EQ(presents.back().time_ms, start + 2049);
+}
+
+// The records live in reused slots; whenever they are read, and however often, they come oldest
+// first, each with the page and palette of its own present.
+TEST(PresentRecords, ReusedSlotsReadOldestFirstWithTheirOwnPages) {
+  platform::BackendOptions options;
+  options.kept_presents = 3;
+  options.present_cost_ms = 1;
+  ASSERT_TRUE(StartHeadless(options));
+  ASSERT_TRUE(platform::OpenDisplay());
+  auto present = [](uint8_t colour) {
+    platform::Fill(platform::kBackSurface, kScreen, colour);
+    const platform::PaletteEntry entry{colour, 0, 0, 0};
+    platform::SetPalette(0, std::span(&entry, 1));
+    platform::Flip();
+  };
+  const auto colours = [] {
+    std::vector<int> seen;
+    for (const auto& p : platform::headless::Presents()) {
+      EXPECT_EQ(p.pixels.size(), 640u * 480u);
+      EXPECT_EQ(p.pixels.back(), p.palette[0].red) << "page and palette of one present";
+      seen.push_back(p.pixels.front());
+    }
+    return seen;
+  };
+  for (uint8_t c = 1; c <= 4; ++c) present(c);
+  EXPECT_EQ(colours(), (std::vector<int>{2, 3, 4}));
+  EXPECT_EQ(colours(), (std::vector<int>{2, 3, 4}));
+  present(5);
+  EXPECT_EQ(colours(), (std::vector<int>{3, 4, 5}));
+  present(6);
+  present(7);
+  EXPECT_EQ(colours(), (std::vector<int>{5, 6, 7}));
+  const auto& uploads = platform::headless::PaletteUploads();
+  ASSERT_EQ(uploads.size(), 3u);
+  EXPECT_EQ(uploads.front().entries[0].red, 5);
+  EXPECT_EQ(uploads.back().entries[0].red, 7);
+}
+
+// The program keeps no records, yet still writes every frame file.
+TEST_F(RecordedFrames, FramesAreWrittenWithNoRecordsKept) {
+  platform::BackendOptions options;
+  options.kept_presents = 0;
+  options.record_frames_dir = At("frames");
+  ASSERT_TRUE(StartHeadless(options));
+  ASSERT_TRUE(platform::OpenDisplay());
+  platform::Flip();
+  platform::Flip();
+  EXPECT_EQ(ReadPngChunks(At("frames/000001.png")).size(), 4u);
+  EXPECT_TRUE(platform::headless::Presents().empty());
+  EXPECT_TRUE(platform::headless::PaletteUploads().empty());
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ TEST(DecompressShapes, HardCasesRoundTripInEveryKindAndLeaveTheRestOfTheDestinat
       Bytes followed = stream;  // more source after the stream: fast paths up to its end
       followed.insert(followed.end(), 16, 0x55);
       for (size_t spare : {size_t{0}, size_t{1}, size_t{100}}) {
-        for (const Bytes* source : {&stream, &followed}) {
+        for (const Bytes* source : {&stream, static_cast<const Bytes*>(&followed)}) {
           const Result r = Decode(*source, in.data.size() + spare);
           ASSERT_TRUE(r.ok) << "spare " << spare;
           EXPECT_TRUE(r.output == in.data) << "spare " << spare;

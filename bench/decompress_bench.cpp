@@ -99,7 +99,7 @@ Bytes LiteralHeavy() {
 void Decode(benchmark::State& state, const Bytes& output, zr3::tools::BlockKind kind) {
   const Bytes stream = zr3::tools::Compress(output, kind);
   Bytes out(output.size());
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     const uint8_t* source = stream.data();
     uint8_t* destination = out.data();
     benchmark::DoNotOptimize(
@@ -113,7 +113,7 @@ void Decode(benchmark::State& state, const Bytes& output, zr3::tools::BlockKind 
 
 void Copy(benchmark::State& state, const Bytes& output) {
   Bytes out(output.size());
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     std::memcpy(out.data(), output.data(), output.size());
     benchmark::ClobberMemory();
   }
@@ -128,7 +128,7 @@ void Inflate(benchmark::State& state, const Bytes& output) {
     return;
   }
   Bytes out(output.size());
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     uLongf out_size = out.size();
     benchmark::DoNotOptimize(uncompress(out.data(), &out_size, packed.data(), packed_size));
     benchmark::ClobberMemory();

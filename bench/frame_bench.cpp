@@ -77,7 +77,7 @@ Bytes Frame() {
 void Layer(benchmark::State& state, const Bytes& tiles, Blitter blit, int mode,
            const uint8_t* dither) {
   Bytes frame = Frame();
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     for (int i = 0; i < kTiles; ++i) {
       blit(i % kColumns * zr3::kTileSize, i / kColumns * zr3::kTileSize, mode,
            tiles.data() + size_t{zr3::kTileBytes} * i, frame.data(), dither, kPitch, 0);
@@ -89,7 +89,7 @@ void Layer(benchmark::State& state, const Bytes& tiles, Blitter blit, int mode,
 void CopyFrame(benchmark::State& state) {
   const Bytes from(size_t{kWidth} * kHeight, 7);
   Bytes to(from.size());
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     std::memcpy(to.data(), from.data(), from.size());
     benchmark::ClobberMemory();
   }
@@ -102,7 +102,7 @@ void Convert(benchmark::State& state) {
     palette[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i * 3), static_cast<uint8_t>(~i)};
   }
   Bytes out(size_t{kWidth} * 4 * kHeight);
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     platform::sdl::ConvertIndexedPixels(frame.data(), kPitch, palette.data(), out.data(),
                                         kWidth * 4, kWidth, kHeight);
     benchmark::ClobberMemory();
@@ -120,7 +120,7 @@ void Present(benchmark::State& state, platform::BackendOptions options) {
   if (options.headless) {
     for (size_t i = 0; i < options.kept_presents; ++i) platform::Flip();
   }
-  for (auto _ : state) platform::Flip();
+  for ([[maybe_unused]] auto _ : state) platform::Flip();
   platform::StopBackend();
 }
 

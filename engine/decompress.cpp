@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 
 namespace zr3 {
@@ -52,10 +51,10 @@ bool Literals(DecompressContext& ctx, const uint8_t* from, size_t count) {
   return true;
 }
 
-// The bit-flag kind's matches and literal runs are mostly a few bytes long, too short to pay for
-// a library call. Such a copy writes one 16-byte piece instead: the bytes of the piece past the
-// copy are written back as they were read, so no byte after the output ever changes. It needs 16
-// bytes of room at dst and at src.
+// The bit-flag kind's matches are mostly a few bytes long, too short to pay for a library call.
+// Such a copy writes one 16-byte piece instead: the bytes of the piece past the copy are written
+// back as they were read, so no byte after the output ever changes. It needs 16 bytes of room in
+// the destination (which covers the 16 bytes read from the match's source).
 constexpr size_t kPiece = 16;
 
 // Row n: n bytes 0xFF, then zeros; the bytes a piece of n takes from its source.

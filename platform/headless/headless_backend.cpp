@@ -1,7 +1,6 @@
 // The headless backend: a virtual clock, scripted input and a record of every present.
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -63,8 +62,9 @@ class RecordRing {
   T scratch_;
 };
 
-// Copies the shown page row by row into the record's buffer, which keeps its capacity from one
-// use of the slot to the next: no allocation and no clearing once the slot has held a frame.
+// Appends the shown page row by row to the record's emptied buffer, which keeps its capacity
+// from one use of the slot to the next: no allocation once the slot has held a frame, and no
+// clearing of the pixels at all.
 void CopyShownPage(PresentRecord* record) {
   const detail::ShownPage shown = detail::ShownPixels();
   constexpr size_t kRow = kScreenWidth;

@@ -250,13 +250,16 @@ Step BitCommand(DecompressContext& ctx, BitReader& in) {
 // The longest command takes two groups and three data bytes.
 constexpr size_t kBitCommandBytes = 8;
 
-// A bit-flag command with at least kBitCommandBytes of source left: no source checks.
+// A bit-flag command with at least kBitCommandBytes of source left: no source checks. Literals
+// whose flags are already in hand follow one another without a return to the command loop.
 Step BitCommandFar(DecompressContext& ctx, BitReader& in) {
   in.Need(1);
   if ((in.Peek() & 1) == 0) {
-    in.Drop(1);
-    if (ctx.out == ctx.out_end) return Step::Damaged;
-    *ctx.out++ = static_cast<uint8_t>(in.NextByte());
+    do {
+      in.Drop(1);
+      if (ctx.out == ctx.out_end) return Step::Damaged;
+      *ctx.out++ = static_cast<uint8_t>(in.NextByte());
+    } while (in.Count() > 0 && (in.Peek() & 1) == 0 && in.SourceLeft() > 0);
     return Step::Next;
   }
   in.Need(2);

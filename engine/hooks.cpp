@@ -14,6 +14,9 @@ bool NoSound(int32_t /*n*/, uint8_t /*allow_dup*/, uint8_t /*load_only*/, int32_
 bool NobodyInControl() {
   return false;
 }
+const uint8_t* NoName(uint32_t /*id*/) {
+  return reinterpret_cast<const uint8_t*>("");
+}
 
 constexpr EngineHooks kDefaultHooks{Nothing,
                                     Nothing,
@@ -23,7 +26,8 @@ constexpr EngineHooks kDefaultHooks{Nothing,
                                     NothingForNotify,
                                     NothingForActivate,
                                     NoSound,
-                                    NobodyInControl};
+                                    NobodyInControl,
+                                    NoName};
 
 }  // namespace
 

@@ -26,6 +26,8 @@ struct EngineHooks {
   bool (*play_se)(int32_t n, uint8_t allow_dup, uint8_t load_only, int32_t attenuation);
   // The player may act in this field frame (the field tick set it).
   bool (*player_in_control)();
+  // The zero-terminated name of item id, which the messages insert.
+  const uint8_t* (*item_name)(uint32_t id);
 };
 
 extern EngineHooks Hooks;

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/ui/select_menu.h"
+#include "engine/ui/list_menus.h"
 
 namespace zr3 {
 

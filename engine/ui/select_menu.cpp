@@ -160,11 +160,11 @@ int SelectMenu::GetSelection() {
   return scroll_top + cursor_row;
 }
 
-bool SelectMenu::HasItem(int32_t s) const {
+bool SelectMenu::HasItemIn(const PackedText* list, int32_t s) const {
   if (s < 0 || (item_count > 0 && s >= item_count)) return false;
-  if (texts == nullptr) return true;
+  if (list == nullptr) return true;
   for (int32_t i = 0; i <= s; ++i) {
-    if (texts[i].bytes == nullptr) return false;
+    if (list[i].bytes == nullptr) return false;
   }
   return true;
 }
@@ -191,28 +191,40 @@ void SelectMenu::MovePointerToCursor() {
   GlideMouseTo(x + 8 * width_units, y + 26 + header_height + kRowHeight * cursor_row);
 }
 
-void SelectMenu::DrawBody(uint8_t* destination, int pitch) {
-  if (destination == nullptr) return;
-  DrawCachedFrame(destination, pitch);
+void SelectMenu::DrawScrollMarks(uint8_t* destination, int pitch) {
   const int phase = static_cast<int>(tick / 4 % 4);
   const int mark_x = x + 8 * width_units - 8;
   if (scroll_top > 0) DrawSheetIcon(destination, pitch, mark_x, y, kUpMark + phase);
   if (item_count - scroll_top > visible_rows) {
     DrawSheetIcon(destination, pitch, mark_x, y + 4 * height_units + 8, kDownMark + phase);
   }
-  if (texts != nullptr) {
+}
+
+void SelectMenu::DrawItems(uint8_t* destination, int pitch, const PackedText* list,
+                           const int32_t* flags) {
+  if (list != nullptr) {
     // A list with an item count ends there too, so that a list the owner shrank is never read
     // past its end.
     const int32_t end = item_count > 0 ? std::min(scroll_top + visible_rows, item_count)
                                        : scroll_top + visible_rows;
-    for (int32_t i = scroll_top; i < end && texts[i].bytes != nullptr; ++i) {
-      if (enabled != nullptr) text_renderer.SetColor(enabled[i] ? kItemColour : disabled_colour);
+    for (int32_t i = std::max(scroll_top, 0); i < end && list[i].bytes != nullptr; ++i) {
+      if (flags != nullptr) text_renderer.SetColor(flags[i] ? kItemColour : disabled_colour);
       const int row = i - scroll_top;
-      text_renderer.DrawText(
-          ScreenPen(destination, pitch, x + 16, ItemTop() + 2 + kRowHeight * row), texts[i]);
+      DrawItem(ScreenPen(destination, pitch, x + 16, ItemTop() + 2 + kRowHeight * row), i, list[i]);
     }
   }
   text_renderer.SetColor(kItemColour);
+}
+
+void SelectMenu::DrawItem(Pen pen, int32_t /*index*/, PackedText text) {
+  text_renderer.DrawText(pen, text);
+}
+
+void SelectMenu::DrawBody(uint8_t* destination, int pitch) {
+  if (destination == nullptr) return;
+  DrawCachedFrame(destination, pitch);
+  DrawScrollMarks(destination, pitch);
+  DrawItems(destination, pitch, texts, enabled);
 }
 
 void SelectMenu::DrawCursor(uint8_t* destination, int pitch) {
@@ -221,6 +233,11 @@ void SelectMenu::DrawCursor(uint8_t* destination, int pitch) {
 
 void SelectMenu::DrawCursorBar(uint8_t* destination, int pitch, int left, int top,
                                uint32_t colour) {
+  DrawOutline(destination, pitch, left, top, 8 * width_units, kRowHeight, colour);
+}
+
+void SelectMenu::DrawOutline(uint8_t* destination, int pitch, int left, int top, int width,
+                             int height, uint32_t colour) const {
   if (destination == nullptr) return;
   uint8_t outer = static_cast<uint8_t>(colour);
   uint8_t inner = outer;
@@ -229,15 +246,14 @@ void SelectMenu::DrawCursorBar(uint8_t* destination, int pitch, int left, int to
     outer = kOuterByPhase[phase];
     inner = kInnerByPhase[phase];
   }
-  const int width = 8 * width_units;
   const int last = width - 1;
-  for (int r = 0; r < kRowHeight; ++r) {
+  for (int r = 0; r < height; ++r) {
     const int py = top + r;
-    if (r == 0 || r == kRowHeight - 1) {
+    if (r == 0 || r == height - 1) {
       for (int c = 0; c < width; ++c) Plot(destination, pitch, left + c, py, outer);
       continue;
     }
-    const bool inner_row = r == 1 || r == kRowHeight - 2;
+    const bool inner_row = r == 1 || r == height - 2;
     if (inner_row) {
       for (int c = 1; c < last; ++c) Plot(destination, pitch, left + c, py, inner);
     } else {
@@ -267,6 +283,11 @@ void SelectMenu::DrawBlink(uint8_t* destination, int pitch) {
 }
 
 void SelectMenu::Update(uint8_t* destination, int pitch, uint16_t keys) {
+  UpdateWith(destination, pitch, keys, user_value, 0);
+}
+
+void SelectMenu::UpdateWith(uint8_t* destination, int pitch, uint16_t keys, int32_t first,
+                            int32_t last) {
   const int32_t old = scroll_top + cursor_row;
   if (MoveByKeys(keys)) ResetBlink();
   const int row = RowUnderPointer();
@@ -276,7 +297,7 @@ void SelectMenu::Update(uint8_t* destination, int pitch, uint16_t keys) {
   }
   cursor_colour = kCursorAnimated;
   if (scroll_top + cursor_row != old && change_callback != nullptr) {
-    change_callback(user_value, scroll_top + cursor_row, 0);
+    change_callback(first, scroll_top + cursor_row, last);
     scene_dirty = 1;
     return;
   }
@@ -285,11 +306,20 @@ void SelectMenu::Update(uint8_t* destination, int pitch, uint16_t keys) {
   DrawCursorBlink(destination, pitch);
 }
 
-int SelectMenu::OnInput(uint8_t* destination, int pitch, uint16_t keys, int px, int py) {
+void SelectMenu::TrackPointer(int px, int py) {
   pointer_before_x = pointer_now_x;
   pointer_before_y = pointer_now_y;
   pointer_now_x = px;
   pointer_now_y = py;
+}
+
+int SelectMenu::Confirm(uint8_t* destination, int pitch, bool refused, int choice) {
+  DrawHighlighted(destination, pitch, refused ? kCursorRefused : kCursorChosen);
+  return refused ? kMenuRefused : choice;
+}
+
+int SelectMenu::OnInput(uint8_t* destination, int pitch, uint16_t keys, int px, int py) {
+  TrackPointer(px, py);
   if (keys & kInputCancel) {
     DrawBlink(destination, pitch);
     return kMenuCancelled;
@@ -300,9 +330,7 @@ int SelectMenu::OnInput(uint8_t* destination, int pitch, uint16_t keys, int px, 
   }
   const int32_t s = GetSelection();
   // A row without an item (past the list's end) is refused like a disabled one.
-  const bool refused = !HasItem(s) || (enabled != nullptr && enabled[s] == 0);
-  DrawHighlighted(destination, pitch, refused ? kCursorRefused : kCursorChosen);
-  return refused ? kMenuRefused : s;
+  return Confirm(destination, pitch, !HasItem(s) || (enabled != nullptr && enabled[s] == 0), s);
 }
 
 int ScrollMenu::OnInput(uint8_t* destination, int pitch, uint16_t keys, int px, int py) {

@@ -35,7 +35,8 @@ constexpr uint32_t kDisabledColour = 17;
 // Bit 0 of Window::input_flags: a direction key was handled in this frame.
 constexpr uint16_t kDirectionHandled = 0x01;
 
-// Called with (user value, new selection, 0) when the selection changes; the result is not used.
+// Called with (user value, new selection, 0) when the selection changes (some menus pass their
+// own context words first and last); the result is not used.
 using MenuChangeCallback = int (*)(int32_t user_value, int32_t selection, int32_t zero);
 
 // The layout that SelectMenu::Setup reads and SelectMenu::GetSetup writes.
@@ -137,11 +138,28 @@ class SelectMenu : public Window {
   int32_t user_value = 0;
 
  protected:
-  // Selection s names an item that exists: below the item count when one is set, and no null
-  // text at or before it.
-  bool HasItem(int32_t s) const;
+  // Selection s names an item of list that exists: below the item count when one is set, and
+  // no null text at or before it.
+  bool HasItem(int32_t s) const { return HasItemIn(texts, s); }
+  bool HasItemIn(const PackedText* list, int32_t s) const;
   int32_t ItemTop() const { return y + 16 + header_height; }
   bool InItemArea(int px, int py) const;
+  // Pointer before := pointer now; pointer now := (px, py).
+  void TrackPointer(int px, int py);
+  // The confirm feedback: choice highlighted in 241, or refused in 242 with kMenuRefused.
+  int Confirm(uint8_t* destination, int pitch, bool refused, int choice);
+  // Update, calling the change callback with (first, new selection, last).
+  void UpdateWith(uint8_t* destination, int pitch, uint16_t keys, int32_t first, int32_t last);
+  // The scroll marks of a list that does not fit.
+  void DrawScrollMarks(uint8_t* destination, int pitch);
+  // The visible items of list from scroll top, coloured by flags when given, up to a null text;
+  // afterwards the enabled colour is set again.
+  void DrawItems(uint8_t* destination, int pitch, const PackedText* list, const int32_t* flags);
+  // One item at the pen of its row.
+  virtual void DrawItem(Pen pen, int32_t index, PackedText text);
+  // The double-outline box of DrawCursorBar in any size.
+  void DrawOutline(uint8_t* destination, int pitch, int left, int top, int width, int height,
+                   uint32_t colour) const;
 };
 
 // A long list that scrolls: left and right page, up and down move by a line.
@@ -158,19 +176,6 @@ class ScrollMenu : public SelectMenu {
   void LineUp();
   void PageDown();
   void LineDown();
-};
-
-// Stand-ins until the list menus with counts, icons and grids exist: they keep their fields and
-// run as their base classes.
-class ItemCountMenu : public ScrollMenu {
- public:
-  const int32_t* counts = nullptr;
-  const int32_t* icons = nullptr;
-};
-
-class ColumnGridMenu : public SelectMenu {
- public:
-  const int32_t* icons = nullptr;
 };
 
 }  // namespace zr3

@@ -217,6 +217,14 @@ void TextRenderer::SetFontSize(uint32_t size) {
 }
 
 Pen TextRenderer::DrawText(Pen pen, PackedText text) {
+  return DrawTextWith(pen, text, true);
+}
+
+Pen TextRenderer::DrawPlainText(Pen pen, const uint8_t* text) {
+  return DrawTextWith(pen, PackedText(text), false);
+}
+
+Pen TextRenderer::DrawTextWith(Pen pen, PackedText text, bool escapes) {
   if (text.bytes == nullptr) return pen;
   line_start_ = pen;
   kana_mode_ = 0;
@@ -225,7 +233,7 @@ Pen TextRenderer::DrawText(Pen pen, PackedText text) {
   args_left_ = std::min(text.arg_count, kMaxTextArgs);
   next_kind_ = text.kinds.data();
   for (const uint8_t* p = text.bytes; *p != 0; ++p) {
-    if (*p == '%') {
+    if (*p == '%' && escapes) {
       if (!DrawEscape(&pen, &p)) break;
     } else if (*p < 0x20) {
       pen = DrawControl(pen, *p);

@@ -124,6 +124,8 @@ class TextRenderer {
   // Draws a whole packed text; returns the pen after it. Colour and size stay as the text set
   // them.
   virtual Pen DrawText(Pen pen, PackedText text);
+  // The same for a text without escapes: a percent sign is drawn as a character.
+  Pen DrawPlainText(Pen pen, const uint8_t* text);
   // The full-width glyph of the two bytes at pair.
   virtual Pen DrawWideGlyph(Pen pen, const uint8_t* pair, uint32_t colour);
 
@@ -147,6 +149,7 @@ class TextRenderer {
   uint32_t size_ = 0;
 
  private:
+  Pen DrawTextWith(Pen pen, PackedText text, bool escapes);
   // False when the text ends inside the escape; the cursor is left on the escape's last byte.
   bool DrawEscape(Pen* pen, const uint8_t** cursor);
   bool NextArg(TextArg* arg);

@@ -73,8 +73,9 @@ bool AllEqual(const uint8_t* group, uint8_t value) {
   return group[0] == value && group[1] == value && group[2] == value && group[3] == value;
 }
 
-// Draws the 16 x 16 image at (x, y), skipping palette index 16.
-void DrawMasked16(uint8_t* destination, int pitch, int x, int y, const uint8_t* image) {
+}  // namespace
+
+void DrawImage16(uint8_t* destination, int pitch, int x, int y, const uint8_t* image) {
   if (destination == nullptr || image == nullptr) return;
   for (int r = std::max(0, -y); r < std::min(kIconSide, kScreenH - y); ++r) {
     uint8_t* out = destination + static_cast<ptrdiff_t>(y + r) * pitch;
@@ -84,8 +85,6 @@ void DrawMasked16(uint8_t* destination, int pitch, int x, int y, const uint8_t* 
     }
   }
 }
-
-}  // namespace
 
 WindowObject::~WindowObject() {
   ForgetWindow(this);
@@ -115,17 +114,19 @@ void Window::SetRectAndDraw(uint8_t* destination, int pitch, int x_, int y_, int
   Draw(destination, pitch);
 }
 
-void Window::DrawCachedFrame(uint8_t* destination, int pitch) {
+void Window::DrawCachedFrame(uint8_t* destination, int pitch, int extra_height_units) {
   if (destination == nullptr) return;
   const int left = x - 8;
   const int style = static_cast<int>(frame_style);
+  const int h = height_units + extra_height_units;
+  const int height = FrameHeight() + 4 * extra_height_units;
   if (redraw_always) {
-    DrawFrame(destination, pitch, left, y, width_units, height_units, style);
+    DrawFrame(destination, pitch, left, y, width_units, h, style);
   } else if (frame_cached) {
-    LoadFrameCache(destination, pitch, FrameWidth(), FrameHeight(), left, y);
+    LoadFrameCache(destination, pitch, FrameWidth(), height, left, y);
   } else {
-    DrawFrame(destination, pitch, left, y, width_units, height_units, style);
-    StoreFrameCache(destination, pitch, FrameWidth(), FrameHeight(), left, y);
+    DrawFrame(destination, pitch, left, y, width_units, h, style);
+    StoreFrameCache(destination, pitch, FrameWidth(), height, left, y);
   }
 }
 
@@ -176,7 +177,7 @@ void DrawFrame(uint8_t* destination, int pitch, int left, int top, int w, int h,
 
 void DrawSheetIcon(uint8_t* destination, int pitch, int x, int y, int raw_index) {
   if (IconSheet == nullptr || raw_index < 0 || raw_index >= kSheetIcons) return;
-  DrawMasked16(destination, pitch, x, y, IconSheet + raw_index * kIconBytes);
+  DrawImage16(destination, pitch, x, y, IconSheet + raw_index * kIconBytes);
 }
 
 void DrawIcon(uint8_t* destination, int pitch, int x, int y, int index) {
@@ -184,7 +185,7 @@ void DrawIcon(uint8_t* destination, int pitch, int x, int y, int index) {
 }
 
 void DrawIcon16(const uint8_t* source, int x, int y) {
-  DrawMasked16(LockedBits, LockedPitch, x, y, source);
+  DrawImage16(LockedBits, LockedPitch, x, y, source);
 }
 
 void GaugeBox::SetBox(int32_t x_, int32_t y_, int32_t value_, int32_t maximum_, PackedText label_) {

@@ -93,9 +93,9 @@ class Window : public WindowObject {
   PackedText text;
 
  protected:
-  // The frame at (x - 8, y): blended when redraw always is set, else copied from FrameCache when
-  // cached, else blended and stored there.
-  void DrawCachedFrame(uint8_t* destination, int pitch);
+  // The frame at (x - 8, y), extra height units taller than the window: blended when redraw
+  // always is set, else copied from FrameCache when cached, else blended and stored there.
+  void DrawCachedFrame(uint8_t* destination, int pitch, int extra_height_units = 0);
   // Text columns and rows as width and height units.
   void SetGeometry(int x, int y, int columns, int rows);
 };
@@ -111,7 +111,9 @@ void DrawFrame(uint8_t* destination, int pitch, int left, int top, int w, int h,
 void DrawIcon(uint8_t* destination, int pitch, int x, int y, int index);
 // The icon with the raw IconSheet index (the menus' marks).
 void DrawSheetIcon(uint8_t* destination, int pitch, int x, int y, int raw_index);
-// A 16 x 16 image of pitch 16 at (x, y) of the locked surface, palette index 16 transparent.
+// A 16 x 16 image of pitch 16 at (x, y), palette index 16 transparent.
+void DrawImage16(uint8_t* destination, int pitch, int x, int y, const uint8_t* image);
+// The same at (x, y) of the locked surface.
 void DrawIcon16(const uint8_t* source, int x, int y);
 
 // A framed pair of numbers under a label: the battle's enemy status panels.

@@ -13,6 +13,9 @@
 #include "engine/hooks.h"
 #include "engine/settings.h"
 #include "engine/shell.h"
+#include "engine/ui/font.h"
+#include "engine/ui/sjis.h"
+#include "engine/ui/text_renderer.h"
 #include "engine/work_areas.h"
 #include "platform/backend.h"
 #include "platform/display.h"
@@ -71,6 +74,13 @@ ScriptLines Presses(const More&... presses) {
   ScriptLines all;
   (all.insert(all.end(), presses.begin(), presses.end()), ...);
   return all;
+}
+
+// Both fonts on fake glyphs, the two global renderers and the half-width font.
+inline ::testing::AssertionResult InitTestFonts() {
+  platform::UseFakeGlyphs(true);
+  if (!InitFonts()) return ::testing::AssertionFailure() << "fonts";
+  return ::testing::AssertionSuccess();
 }
 
 // Headless display with copy presents, work areas, identity blend table, fake glyphs.

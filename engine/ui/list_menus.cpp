@@ -142,16 +142,7 @@ void PagedMenu::DrawBody(uint8_t* destination, int pitch) {
   DrawItems(destination, pitch, PageTexts(), PageEnabled());
 }
 
-int PagedMenu::OnInput(uint8_t* destination, int pitch, uint16_t keys, int px, int py) {
-  TrackPointer(px, py);
-  if (keys & kInputCancel) {
-    DrawBlink(destination, pitch);
-    return kMenuCancelled;
-  }
-  if (!(keys & kInputConfirm)) {
-    Update(destination, pitch, keys);
-    return kMenuGoOn;
-  }
+int PagedMenu::OnConfirm(uint8_t* destination, int pitch) {
   const int32_t s = GetSelection();
   const int32_t* flags = PageEnabled();
   const bool refused = !HasItemIn(PageTexts(), s) || (flags != nullptr && flags[s] == 0);
@@ -214,16 +205,7 @@ void PagedMenu2::DrawBody(uint8_t* destination, int pitch) {
   text_renderer.SetColor(kItemColour);
 }
 
-int PagedMenu2::OnInput(uint8_t* destination, int pitch, uint16_t keys, int px, int py) {
-  TrackPointer(px, py);
-  if (keys & kInputCancel) {
-    DrawBlink(destination, pitch);
-    return kMenuCancelled;
-  }
-  if (!(keys & kInputConfirm)) {
-    Update(destination, pitch, keys);
-    return kMenuGoOn;
-  }
+int PagedMenu2::OnConfirm(uint8_t* destination, int pitch) {
   const int32_t s = GetSelection();
   const bool refused = s < 0 || s >= kItems || (enabled != nullptr && enabled[s] == 0);
   return Confirm(destination, pitch, refused, user_value * 256 + s);

@@ -18,7 +18,7 @@ class PagedMenu : public SelectMenu {
   PagedMenu() { header_height = 20; }
 
   void DrawBody(uint8_t* destination, int pitch) override;
-  int OnInput(uint8_t* destination, int pitch, uint16_t keys, int px, int py) override;
+  int OnConfirm(uint8_t* destination, int pitch) override;
   int HitTest(int px, int py) override;
   void MovePointerToCursor() override;
   void Left() override { PrevPage(); }
@@ -43,7 +43,7 @@ class PagedMenu2 : public PagedMenu {
   static constexpr int32_t kItems = 8;
 
   void DrawBody(uint8_t* destination, int pitch) override;
-  int OnInput(uint8_t* destination, int pitch, uint16_t keys, int px, int py) override;
+  int OnConfirm(uint8_t* destination, int pitch) override;
   void PrevPage() override;
   void NextPage() override;
 

@@ -101,30 +101,21 @@ void MsgWnd::SetPos(int x_, int y_) {
   caret_y = 0;
 }
 
-void MsgWnd::SaveBox(const uint8_t* destination, int pitch, uint8_t* image, int x_, int y_, int w,
-                     int h) const {
+void MsgWnd::CopyBox(Copy direction, uint8_t* destination, int pitch, uint8_t* image, int x_,
+                     int y_, int w, int h) const {
   if (destination == nullptr || image == nullptr) return;
   const int left = std::max({x_, 0, -frame_x});
   const int right = std::min({x_ + w, kWidth, kScreenW - frame_x});
   if (right <= left) return;
   for (int r = std::max({y_, 0, -frame_y}); r < std::min({y_ + h, kHeight, kScreenH - frame_y});
        ++r) {
-    std::memcpy(image + r * kWidth + left,
-                destination + static_cast<ptrdiff_t>(frame_y + r) * pitch + frame_x + left,
-                right - left);
-  }
-}
-
-void MsgWnd::RestoreBox(uint8_t* destination, int pitch, const uint8_t* image, int x_, int y_,
-                        int w, int h) const {
-  if (destination == nullptr || image == nullptr) return;
-  const int left = std::max({x_, 0, -frame_x});
-  const int right = std::min({x_ + w, kWidth, kScreenW - frame_x});
-  if (right <= left) return;
-  for (int r = std::max({y_, 0, -frame_y}); r < std::min({y_ + h, kHeight, kScreenH - frame_y});
-       ++r) {
-    std::memcpy(destination + static_cast<ptrdiff_t>(frame_y + r) * pitch + frame_x + left,
-                image + r * kWidth + left, right - left);
+    uint8_t* screen = destination + static_cast<ptrdiff_t>(frame_y + r) * pitch + frame_x + left;
+    uint8_t* box = image + r * kWidth + left;
+    if (direction == Copy::ToImage) {
+      std::memcpy(box, screen, right - left);
+    } else {
+      std::memcpy(screen, box, right - left);
+    }
   }
 }
 

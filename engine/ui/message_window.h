@@ -107,12 +107,18 @@ class MsgWnd : public Window {
   // One frame of the opening or closing animation: the scene, the windows, the frame.
   void AnimationFrame(int top, int width_units, int height_units);
 
-  // Copies the rectangle (x, y, w, h) of the box between the screen image and a box image,
+  // Copies the rectangle (x, y, w, h) of the box from the screen into a box image, or back,
   // clipped to both.
-  void SaveBox(const uint8_t* destination, int pitch, uint8_t* image, int x, int y, int w,
+  enum class Copy { ToImage, ToScreen };
+  void CopyBox(Copy direction, uint8_t* destination, int pitch, uint8_t* image, int x, int y, int w,
                int h) const;
-  void RestoreBox(uint8_t* destination, int pitch, const uint8_t* image, int x, int y, int w,
-                  int h) const;
+  void SaveBox(uint8_t* destination, int pitch, uint8_t* image, int x, int y, int w, int h) const {
+    CopyBox(Copy::ToImage, destination, pitch, image, x, y, w, h);
+  }
+  void RestoreBox(uint8_t* destination, int pitch, uint8_t* image, int x, int y, int w,
+                  int h) const {
+    CopyBox(Copy::ToScreen, destination, pitch, image, x, y, w, h);
+  }
 
   MemBlock composed_block_;
   MemBlock clean_block_;

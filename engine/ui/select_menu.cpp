@@ -328,6 +328,10 @@ int SelectMenu::OnInput(uint8_t* destination, int pitch, uint16_t keys, int px, 
     Update(destination, pitch, keys);
     return kMenuGoOn;
   }
+  return OnConfirm(destination, pitch);
+}
+
+int SelectMenu::OnConfirm(uint8_t* destination, int pitch) {
   const int32_t s = GetSelection();
   // A row without an item (past the list's end) is refused like a disabled one.
   return Confirm(destination, pitch, !HasItem(s) || (enabled != nullptr && enabled[s] == 0), s);

@@ -146,6 +146,8 @@ class SelectMenu : public Window {
   bool InItemArea(int px, int py) const;
   // Pointer before := pointer now; pointer now := (px, py).
   void TrackPointer(int px, int py);
+  // The answer to confirm: the selection, or kMenuRefused for a disabled one, with the feedback.
+  virtual int OnConfirm(uint8_t* destination, int pitch);
   // The confirm feedback: choice highlighted in 241, or refused in 242 with kMenuRefused.
   int Confirm(uint8_t* destination, int pitch, bool refused, int choice);
   // Update, calling the change callback with (first, new selection, last).

@@ -14,31 +14,13 @@
 #include "engine/ui/window_list.h"
 #include "engine/work_areas.h"
 #include "state/game_state.h"
+#include "tests/support/canvas.h"
 #include "tests/support/ui_fixture.h"
 
 namespace zr3 {
 namespace {
 
-constexpr uint8_t kPaper = 7;
-
-// A 640 x 480 destination whose rows are wider than the screen.
-struct Canvas {
-  static constexpr int kPitch = 700;
-  std::vector<uint8_t> pixels = std::vector<uint8_t>(kPitch * 480, kPaper);
-
-  uint8_t* bits() { return pixels.data(); }
-  uint8_t at(int x, int y) const { return pixels[y * kPitch + x]; }
-  void Clear() { std::fill(pixels.begin(), pixels.end(), kPaper); }
-  // Glyph ink (text colours are 210 and above) in the w x 16 cell at (x, y).
-  bool Ink(int x, int y, int w = 8) const {
-    for (int r = y; r < y + 16; ++r) {
-      for (int c = x; c < x + w; ++c) {
-        if (at(c, r) >= 200) return true;
-      }
-    }
-    return false;
-  }
-};
+constexpr uint8_t kPaper = Canvas::kPaper;
 
 // The 8 x 16 cell at (x, y) shows character c as a renderer in colour code draws it.
 bool ShowsChar(const Canvas& canvas, int x, int y, char c, uint32_t colour) {
@@ -352,8 +334,7 @@ TEST_F(PartyGridTest, ThePointerPicksTheCellUnderItAndCancelDrawsNothing) {
   }
   canvas.Clear();
   EXPECT_EQ(Input(menu, kInputCancel), kMenuCancelled);
-  EXPECT_TRUE(std::all_of(canvas.pixels.begin(), canvas.pixels.end(),
-                          [](uint8_t p) { return p == kPaper; }));
+  EXPECT_TRUE(canvas.Blank());
 }
 
 TEST_F(PartyGridTest, FiguresStandInTheirMembersCellsAndEntriesOutsideTheTablesAreSkipped) {
@@ -469,9 +450,7 @@ TEST_F(SliderTest, KeysAndThePointerSetTheLevelThatConfirmReturns) {
   }
   canvas.Clear();
   EXPECT_EQ(Input(menu, kInputCancel), kMenuCancelled);
-  EXPECT_TRUE(std::all_of(canvas.pixels.begin(), canvas.pixels.end(), [](uint8_t p) {
-    return p == kPaper;
-  })) << "no feedback";
+  EXPECT_TRUE(canvas.Blank()) << "no feedback";
 }
 
 // ---- ColumnGridMenu

@@ -11,6 +11,7 @@
 #include "engine/input.h"
 #include "engine/ui/window_list.h"
 #include "state/game_state.h"
+#include "tests/support/canvas.h"
 #include "tests/support/ui_fixture.h"
 
 namespace zr3 {
@@ -20,34 +21,21 @@ using platform::headless::AdvanceClock;
 using platform::headless::Presents;
 using platform::headless::VirtualNow;
 
-constexpr uint8_t kPaper = 7;
+constexpr uint8_t kPaper = Canvas::kPaper;
 constexpr uint8_t kFirstMark = 150;  // icon 112 + k is filled with 150 + k
 
-// A 640 x 480 destination whose rows are wider than the screen, allocated to its exact size.
-struct Canvas {
-  static constexpr int kPitch = 700;
-  std::vector<uint8_t> pixels = std::vector<uint8_t>(kPitch * 480, kPaper);
+// Five one-letter lines.
+constexpr char kFiveLines[] =
+    "A\x01"
+    "B\x01"
+    "C\x01"
+    "D\x01"
+    "E";
 
-  uint8_t* bits() { return pixels.data(); }
-  uint8_t at(int x, int y) const { return pixels[y * kPitch + x]; }
-  // Glyph ink (the text colours are 210 and above; frames and paper are far below).
-  bool Ink(int x, int y, int w = 8, int h = 16) const {
-    for (int r = y; r < y + h; ++r) {
-      for (int c = x; c < x + w; ++c) {
-        if (at(c, r) >= 200) return true;
-      }
-    }
-    return false;
-  }
-  bool MarginUntouched() const {
-    for (int y = 0; y < 480; ++y) {
-      for (int x = 640; x < kPitch; ++x) {
-        if (at(x, y) != kPaper) return false;
-      }
-    }
-    return true;
-  }
-};
+// The empty box at screen row y (style 0 frame patterns show their row).
+uint8_t BoxBackground(int y) {
+  return PatternRowValue(16 + (y - 24 - 12) % 4);
+}
 
 const uint8_t* Bytes(const char* text) {
   return reinterpret_cast<const uint8_t*>(text);
@@ -174,7 +162,7 @@ TEST_F(MsgWndTest, FastOrCancelTypesUpToTheEndOrTheNextWaitInOneCall) {
     EXPECT_EQ(window.status & (MsgWnd::kClearPending | MsgWnd::kVisible),
               MsgWnd::kClearPending | MsgWnd::kVisible);
     EXPECT_TRUE(InkOnLine(1, 1)) << "the old page stays until the new one draws";
-    p = Render(p, fast ? 0 : kInputCancel, fast);
+    Render(p, fast ? 0 : kInputCancel, fast);
     EXPECT_LT(window.GetStatus(), 0);
     EXPECT_TRUE(InkOnLine(0, 1));
     EXPECT_FALSE(InkOnLine(1, 1));
@@ -182,12 +170,7 @@ TEST_F(MsgWndTest, FastOrCancelTypesUpToTheEndOrTheNextWaitInOneCall) {
 }
 
 TEST_F(MsgWndTest, FiveLinesWaitForAKeyAtTheFourthNewLineAndTheFifthOpensAFreshPage) {
-  const uint8_t* text = Bytes(
-      "A\x01"
-      "B\x01"
-      "C\x01"
-      "D\x01"
-      "E");
+  const uint8_t* text = Bytes(kFiveLines);
   const uint8_t* p = text;
   EXPECT_EQ(RenderToStop(&p), 5) << "four glyphs, then the wait";
   EXPECT_EQ(p, text + 7) << "back on the fourth new line";
@@ -202,23 +185,18 @@ TEST_F(MsgWndTest, FiveLinesWaitForAKeyAtTheFourthNewLineAndTheFifthOpensAFreshP
   p = Render(p);
   EXPECT_TRUE(InkOnLine(0));
   for (int n = 1; n < 4; ++n) EXPECT_FALSE(InkOnLine(n)) << n;
-  EXPECT_EQ(canvas.at(504, 98), PatternRowValue(16 + (98 - 24 - 12) % 4)) << "mark cleared";
+  EXPECT_EQ(canvas.at(504, 98), BoxBackground(98)) << "mark cleared";
 }
 
 TEST_F(MsgWndTest, AutoPagesWaitOneHundredEightyTicksWhateverTheKeys) {
   SetKeyMode(false);
-  const uint8_t* text = Bytes(
-      "A\x01"
-      "B\x01"
-      "C\x01"
-      "D\x01"
-      "E");
+  const uint8_t* text = Bytes(kFiveLines);
   const uint8_t* p = text;
   for (int i = 0; i < 4; ++i) p = Render(p);
   const uint32_t start = VirtualNow();
   p = Render(p, kInputConfirm);
   EXPECT_EQ(p, text + 7);
-  EXPECT_EQ(canvas.at(504, 98), PatternRowValue(16 + (98 - 24 - 12) % 4)) << "no mark";
+  EXPECT_EQ(canvas.at(504, 98), BoxBackground(98)) << "no mark";
   AdvanceTo(start + 180 * 16 - 1);
   p = Render(p, kInputConfirm | kInputCancel);
   EXPECT_EQ(p, text + 7) << "still waiting one millisecond before the end";
@@ -228,7 +206,7 @@ TEST_F(MsgWndTest, AutoPagesWaitOneHundredEightyTicksWhateverTheKeys) {
   EXPECT_EQ(window.status & (MsgWnd::kClearPending | MsgWnd::kVisible | MsgWnd::kTimedWait),
             MsgWnd::kClearPending)
       << "a timed turn is not a visible one";
-  p = Render(p);
+  Render(p);
   EXPECT_TRUE(InkOnLine(0));
   EXPECT_FALSE(InkOnLine(3));
 }
@@ -248,10 +226,10 @@ TEST_F(MsgWndTest, CodeThirteenThenAPageWaitWaitsSixtyTicksInBothModesWithoutAMa
     AdvanceTo(start + 60 * 16 - 1);
     p = Render(p, kInputConfirm);
     EXPECT_EQ(p, text + 2) << "keys " << keys;
-    EXPECT_EQ(canvas.at(504, 38), PatternRowValue(16 + (38 - 24 - 12) % 4)) << "no mark";
+    EXPECT_EQ(canvas.at(504, 38), BoxBackground(38)) << "no mark";
     p = Render(p, kInputConfirm);
     EXPECT_EQ(p, text + 3) << "keys " << keys;
-    p = Render(p);
+    Render(p);
     EXPECT_TRUE(InkOnLine(0));
   }
 }
@@ -289,7 +267,7 @@ TEST_F(MsgWndTest, AFirstLineStaysThroughPageTurnsUntilCodeFourClearsTheWholeBox
   EXPECT_FALSE(canvas.Ink(128, 38)) << "the name's second letter is gone";
   p = Render(p);
   p = Render(p, kInputConfirm);
-  p = Render(p);
+  Render(p);
   EXPECT_TRUE(InkOnLine(1)) << "later pages still start on the second line";
   EXPECT_TRUE(InkOnLine(0)) << "and keep the first line, now C";
 }
@@ -348,7 +326,7 @@ TEST_F(MsgWndTest, AnAmountRightAfterAPageTurnClearsTheOldPageFirst) {
   RenderToStop(&p);
   p = Render(p, kInputConfirm);
   EXPECT_TRUE(InkOnLine(0, 5));
-  p = Render(p);
+  Render(p);
   EXPECT_TRUE(InkOnLine(0, 0)) << "the amount";
   EXPECT_FALSE(InkOnLine(0, 5)) << "the old page";
 }

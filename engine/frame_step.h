@@ -11,6 +11,10 @@ using RenderFunction = void (*)();
 // The current frame renderer; NullHandler draws nothing.
 extern RenderFunction RenderCallback;
 void NullHandler();
+// One frame of the current renderer, when there is one.
+inline void RenderScene() {
+  if (RenderCallback) RenderCallback();
+}
 
 // Bits 0-1 count the frames skipped or dropped since the last drawn frame.
 extern uint32_t FrameSkipPhase;

@@ -54,10 +54,6 @@ constexpr int kFullLevel = 16;
 constexpr int kRampFirst = 112;
 constexpr int kRampCount = 16;
 
-void Render() {
-  if (RenderCallback) RenderCallback();
-}
-
 bool MessageKeyMode() {
   return (CurrentState.U32(GameState::kSystemFlags) & kMessageKeysFlag) != 0;
 }
@@ -103,7 +99,7 @@ void CloseSequence() {
   UpdateCursorShape();
   RestoreMouseCursor(1);
   for (int page = 0; page < 2; ++page) {
-    Render();
+    RenderScene();
     DrawWindows();
     PresentWithCursor();
   }
@@ -113,16 +109,16 @@ void CloseSequence() {
 const uint8_t* ShowFirstLine(const uint8_t* text) {
   ClosePlaceNameBox();
   RestoreMouseCursor(1);
-  Render();
+  RenderScene();
   DrawWindows();
   MessageWindow.OpenAnim();
-  Render();
+  RenderScene();
   DrawWindows();
   LockSurface(1);
   const uint8_t* after = MessageWindow.TypesetLine(LockedBits, LockedPitch, text);
   UnlockSurface();
   PresentWithCursor();
-  Render();
+  RenderScene();
   DrawWindows();
   LockSurface(1);
   MessageWindow.Present(LockedBits, LockedPitch);
@@ -176,7 +172,7 @@ const uint8_t* RunMessage(const uint8_t* text) {
   RestoreMouseCursor(1);
   if (!IsWindowOpen(&MessageWindow)) {
     MessageWindow.OpenAnim();
-    Render();
+    RenderScene();
     DrawWindows();
   }
   MessageWindow.ResetKanaMode();
@@ -222,7 +218,7 @@ const uint8_t* ShowMessageLineNow(const uint8_t* text) {
 const uint8_t* ShowCaptionScroll(const uint8_t* text) {
   for (int page = 0; page < 2; ++page) {
     RestoreMouseCursor(1);
-    Render();
+    RenderScene();
     Present();
   }
   StartWaitB(10);

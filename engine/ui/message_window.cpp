@@ -59,10 +59,6 @@ bool IsBlank(const uint8_t* p) {
   return p[0] == 0x20 || (p[0] == 0x81 && p[1] == 0x40);
 }
 
-void RenderScene() {
-  if (RenderCallback) RenderCallback();
-}
-
 }  // namespace
 
 bool MsgWnd::Create() {

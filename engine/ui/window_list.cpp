@@ -32,10 +32,6 @@ void PlayMenuSound(int32_t n) {
   Hooks.play_se(n, 1, 0, 0);
 }
 
-void Render() {
-  if (RenderCallback) RenderCallback();
-}
-
 void DrawListed(bool blend_anew) {
   LockSurface(1);
   if (LockedBits != nullptr) {
@@ -55,7 +51,7 @@ void PaintSceneBehind() {
   if (!rendered && mode != 5) return;
   for (int page = 0; page < 2; ++page) {
     if (rendered) {
-      Render();
+      RenderScene();
     } else {
       CopyPictureToSurface(1);
     }
@@ -93,13 +89,13 @@ int RunMenuFrame(SelectMenu* menu, uint8_t allow_cancel) {
   if (menu->input_flags & kDirectionHandled) PlayMenuSound(kCursorSound);
   if (menu->scene_dirty) {
     menu->scene_dirty = 0;
-    Render();
+    RenderScene();
     DrawWindows();
     PresentWithCursor();
-    Render();
+    RenderScene();
     DrawWindows();
   } else if (menu->redraw_always) {
-    Render();
+    RenderScene();
     DrawWindows();
   }
   WaitBSkippable();

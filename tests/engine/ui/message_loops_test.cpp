@@ -54,7 +54,7 @@ void CountReset() {
 }
 
 // The scene: a flat back buffer.
-void RenderScene() {
+void FlatScene() {
   LockSurface(1);
   for (int y = 0; y < 480 && LockedBits != nullptr; ++y)
     std::memset(LockedBits + y * LockedPitch, kScene, 640);
@@ -79,7 +79,7 @@ class MessageLoopTest : public UiTest {
     ASSERT_TRUE(MessageWindow.Create());
     Hooks.play_se = RecordSound;
     Hooks.reset_disp_work = CountReset;
-    RenderCallback = RenderScene;
+    RenderCallback = FlatScene;
     Sounds.clear();
     Resets = 0;
     SetGameMode(1);

@@ -2,17 +2,27 @@
 
 #include "engine/hooks.h"
 #include "field/display_list.h"
+#include "field/item_table.h"
 #include "field/scroll_picture.h"
 #include "field/status_panels.h"
 #include "field/world_map.h"
 
 namespace zr3 {
 
+namespace {
+
+const uint8_t* ItemNameOf(uint32_t id) {
+  return reinterpret_cast<const uint8_t*>(GetItemName(static_cast<int32_t>(id)));
+}
+
+}  // namespace
+
 void InstallFieldHooks() {
   Hooks.reset_disp_work = ResetDispWork;
   Hooks.draw_party_status = DrawPartyStatus;
   Hooks.centre_map_on_party = CentreMapOnParty;
   Hooks.step_scroll_picture = StepScrollPicture;
+  Hooks.item_name = ItemNameOf;
 }
 
 }  // namespace zr3

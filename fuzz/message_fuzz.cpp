@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   text.push_back(0);
 
   zr3::CurrentState.SetU32(zr3::GameState::kSystemFlags,
-                           (mode & 1) != 0 ? zr3::kMessageKeysFlag : 0);
+                           (mode & 1) != 0 ? zr3::SystemFlag::kMessageKeys : 0);
   zr3::MsgWnd& window = zr3::MessageWindow;
   window.ClearStatus();
   window.SetPos(x, y);

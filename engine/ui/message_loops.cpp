@@ -55,11 +55,12 @@ constexpr int kRampFirst = 112;
 constexpr int kRampCount = 16;
 
 bool MessageKeyMode() {
-  return (CurrentState.U32(GameState::kSystemFlags) & kMessageKeysFlag) != 0;
+  return (CurrentState.U32(GameState::kSystemFlags) & SystemFlag::kMessageKeys) != 0;
 }
 
 bool FastMessages() {
-  return (CurrentState.U32(GameState::kSystemFlags) & (kInstantTextFlag | kFastMessagesFlag)) != 0;
+  return (CurrentState.U32(GameState::kSystemFlags) &
+          (SystemFlag::kInstantText | SystemFlag::kFastMessages)) != 0;
 }
 
 // One frame of RunMessage; true once the end is reached.

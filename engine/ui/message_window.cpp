@@ -52,7 +52,7 @@ constexpr uint8_t kFirstLineColour = 0x14;
 constexpr uint8_t kPlainColour = 0x15;
 
 bool KeyMode() {
-  return (CurrentState.U32(GameState::kSystemFlags) & kMessageKeysFlag) != 0;
+  return (CurrentState.U32(GameState::kSystemFlags) & SystemFlag::kMessageKeys) != 0;
 }
 
 bool IsBlank(const uint8_t* p) {

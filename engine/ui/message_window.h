@@ -14,12 +14,6 @@ namespace zr3 {
 
 class SjisLiteral;
 
-// SystemFlags bits the messages read: pages wait for a key (otherwise they turn by themselves),
-// instant text, and the fast-message option.
-constexpr uint32_t kMessageKeysFlag = 0x4000;
-constexpr uint32_t kInstantTextFlag = 0x8000;
-constexpr uint32_t kFastMessagesFlag = 0x0004;
-
 // The names that message codes 7 and 8 put after an amount.
 extern const SjisLiteral GoldName;
 extern const SjisLiteral RName;

@@ -114,7 +114,7 @@ TEST_F(MessageLoopTest, AutoPagesTypeAGlyphEveryFourFramesAndWaitOneHundredEight
 }
 
 TEST_F(MessageLoopTest, KeyPagesTypeAGlyphEachFrameAndWaitForTheKey) {
-  SetFlags(kMessageKeysFlag);
+  SetFlags(SystemFlag::kMessageKeys);
   ASSERT_TRUE(Script(Press(2000, "return")));
   const uint8_t* text = Bytes(
       "ABC\x02"
@@ -136,27 +136,27 @@ TEST_F(MessageLoopTest, SoundsFollowTheVisibleGlyphsOfEachFrameAndTheKeyTurns) {
     std::vector<int32_t> sounds;
   };
   const Case cases[] = {
-      {kMessageKeysFlag, "A B", {5, 5}},
+      {SystemFlag::kMessageKeys, "A B", {5, 5}},
       // Auto pages ignore the key (pressed during the wait).
       {0,
        "A\x02"
        "B",
        {5, 5}},
-      {kMessageKeysFlag,
+      {SystemFlag::kMessageKeys,
        "A\x81\x40"
        "B",
        {5, 5}},
       // The fast option types a page a frame; the frame that reaches the end is silent.
-      {kMessageKeysFlag | kFastMessagesFlag,
+      {SystemFlag::kMessageKeys | SystemFlag::kFastMessages,
        "ABC\x02"
        "D",
        {5, 0}},
-      {kMessageKeysFlag | kInstantTextFlag,
+      {SystemFlag::kMessageKeys | SystemFlag::kInstantText,
        "ABC\x02"
        "D",
        {5, 0}},
       // Without key pages neither fast flag counts.
-      {kFastMessagesFlag, "AB", {5, 5}},
+      {SystemFlag::kFastMessages, "AB", {5, 5}},
   };
   for (const Case& c : cases) {
     SetFlags(c.flags);
@@ -172,7 +172,7 @@ TEST_F(MessageLoopTest, SoundsFollowTheVisibleGlyphsOfEachFrameAndTheKeyTurns) {
 }
 
 TEST_F(MessageLoopTest, AFirstLineShownNowStaysAboveEveryPageUntilTheWindowCloses) {
-  SetFlags(kMessageKeysFlag);
+  SetFlags(SystemFlag::kMessageKeys);
   PlaceNameBox.Setup({.x = 240, .y = 80, .columns = 16, .rows = 1});
   OpenWindow(&PlaceNameBox, 0);
   PlaceNameCountdown = 50;
@@ -217,7 +217,7 @@ TEST_F(MessageLoopTest, LinesShownNowStepThroughASequence) {
 }
 
 TEST_F(MessageLoopTest, ClearingWithTheChimeEmptiesTheWholeBox) {
-  SetFlags(kMessageKeysFlag);
+  SetFlags(SystemFlag::kMessageKeys);
   ShowMessageNow(Bytes("NAME"));
   RunMessage(Bytes("AB"));
   ClearMessageWithChime();

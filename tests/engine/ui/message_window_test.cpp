@@ -59,7 +59,7 @@ class MsgWndTest : public UiTest {
     UiTest::TearDown();
   }
   static void SetKeyMode(bool keys) {
-    CurrentState.SetU32(GameState::kSystemFlags, keys ? kMessageKeysFlag : 0);
+    CurrentState.SetU32(GameState::kSystemFlags, keys ? SystemFlag::kMessageKeys : 0);
   }
   const uint8_t* Render(const uint8_t* text, uint16_t keys = 0, bool fast = false) {
     return window.Render(canvas.bits(), Canvas::kPitch, text, keys, fast);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -36,6 +37,8 @@ class FileHandle {
 // Host paths (already mapped). Reading is shared; writing creates or truncates.
 std::unique_ptr<FileHandle> OpenForReading(const std::string& path);
 std::unique_ptr<FileHandle> OpenForWriting(const std::string& path);
+// The whole content of a file (a host path); nullopt when it cannot be read whole.
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path);
 
 std::optional<std::time_t> ModificationTime(const std::string& path);
 std::optional<uint64_t> FreeSpace(const std::string& path);

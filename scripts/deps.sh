@@ -8,6 +8,7 @@ packages=(
   libsdl2-dev libfreetype-dev zlib1g-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   clang libclang-rt-dev
+  libfluidsynth-dev timgm6mb-soundfont
 )
 
 missing=()

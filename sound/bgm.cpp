@@ -9,6 +9,10 @@
 #include "engine/ui/sjis.h"
 #include "platform/clock.h"
 #include "platform/events.h"
+#include "platform/midi.h"
+#include "sound/mci_midi_bgm.h"
+#include "sound/midi_stream.h"
+#include "sound/midi_stream_bgm.h"
 #include "sound/sound_effects.h"
 #include "sound/wave_bgm.h"
 #include "state/game_state.h"
@@ -29,10 +33,10 @@ constexpr auto kNominalLengths = [] {
   return seconds;
 }();
 
-// The player of each "BGM" value 0 to 5. The sequencer (2), MIDI stream (3), disc audio (4)
-// and ADPCM (5) players take their slots as they arrive; until then the silent player stands in.
-BgmPlayer* const kPlayers[] = {&NullBgmPlayer, &WaveBgmPlayer, &NullBgmPlayer,
-                               &NullBgmPlayer, &NullBgmPlayer, &NullBgmPlayer};
+// The player of each "BGM" value 0 to 5. The disc audio (4) and ADPCM (5) players take their
+// slots as they arrive; until then the silent player stands in.
+BgmPlayer* const kPlayers[] = {&NullBgmPlayer,       &WaveBgmPlayer, &MciMidiBgmPlayer,
+                               &MidiStreamBgmPlayer, &NullBgmPlayer, &NullBgmPlayer};
 constexpr int32_t kModes = static_cast<int32_t>(std::size(kPlayers));
 
 bool MusicOn() {
@@ -111,20 +115,43 @@ void BgmPlayer::OnPlayerNotice() {
 
 void BgmPlayer::QueuePlay(int32_t track) {
   if (track != -1) queued_play_ = track;
-  if (track != -1 || diagnostic_ != nullptr) PostPlayerNotice();
+  if (track != -1 || diagnostic_noted_) PostPlayerNotice();
 }
 
 void BgmPlayer::NoteDiagnostic(const SjisLiteral& text) {
-  const SjisLiteral* none = nullptr;
-  diagnostic_.compare_exchange_strong(none, &text);
+  std::lock_guard lock(diagnostic_mutex_);
+  if (diagnostic_noted_) return;
+  diagnostic_literal_ = &text;
+  diagnostic_noted_ = true;
+}
+
+void BgmPlayer::NoteDiagnostic(std::string text) {
+  std::lock_guard lock(diagnostic_mutex_);
+  if (diagnostic_noted_) return;
+  diagnostic_literal_ = nullptr;
+  diagnostic_text_ = std::move(text);
+  diagnostic_noted_ = true;
 }
 
 void BgmPlayer::RaiseDiagnostic() {
-  if (const SjisLiteral* text = diagnostic_.exchange(nullptr)) DebugMess(*text);
+  if (!diagnostic_noted_) return;
+  const SjisLiteral* literal = nullptr;
+  std::string text;
+  {
+    std::lock_guard lock(diagnostic_mutex_);
+    literal = diagnostic_literal_;
+    text.swap(diagnostic_text_);
+    diagnostic_noted_ = false;
+  }
+  if (literal != nullptr) {
+    DebugMess(*literal);
+  } else {
+    DebugMess(text.c_str());
+  }
 }
 
 void BgmPlayer::PostNoticeIfNoted() {
-  if (diagnostic_ != nullptr) PostPlayerNotice();
+  if (diagnostic_noted_) PostPlayerNotice();
 }
 
 void BgmPlayer::PumpWhileFading(const std::atomic<bool>& fading) const {
@@ -237,9 +264,11 @@ void BgmTimerProc() {
   Current().OnTimer();
 }
 
-// No MIDI stream device exists until the MIDI players bring theirs.
+// A stream opens on the MIDI output and closes again.
 bool IsMidiStreamAvailable() {
-  return false;
+  if (!OpenMidiDevice() || !platform::OpenMidiStream(nullptr)) return false;
+  platform::CloseMidiStream();
+  return true;
 }
 
 void InstallSoundHooks() {

@@ -7,6 +7,9 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
+#include <string>
+#include <type_traits>
 
 namespace zr3 {
 
@@ -63,19 +66,42 @@ class BgmPlayer {
   void DropQueuedPlay() { queued_play_ = -1; }
   // Keeps text for the main thread; only the first one noted waits.
   void NoteDiagnostic(const SjisLiteral& text);
+  // The same for a text made at run time.
+  void NoteDiagnostic(std::string text);
   // Main thread, with no lock held: shows the noted diagnostic.
   void RaiseDiagnostic();
   // Timer thread: hands a noted diagnostic to the main thread.
   void PostNoticeIfNoted();
   // Pumps messages while fading is set or a queued play waits.
   void PumpWhileFading(const std::atomic<bool>& fading) const;
+  // Runs f under mutex, then shows what it noted for the diagnostic box.
+  template <typename F>
+  auto RunLocked(std::mutex& mutex, F f);
 
   std::atomic<int32_t> current_track_{-1};
 
  private:
   std::atomic<int32_t> queued_play_{-1};
-  std::atomic<const SjisLiteral*> diagnostic_{nullptr};
+  std::atomic<bool> diagnostic_noted_{false};
+  std::mutex diagnostic_mutex_;
+  const SjisLiteral* diagnostic_literal_ = nullptr;
+  std::string diagnostic_text_;
 };
+
+template <typename F>
+auto BgmPlayer::RunLocked(std::mutex& mutex, F f) {
+  std::unique_lock lock(mutex);
+  if constexpr (std::is_void_v<decltype(f())>) {
+    f();
+    lock.unlock();
+    RaiseDiagnostic();
+  } else {
+    auto result = f();
+    lock.unlock();
+    RaiseDiagnostic();
+    return result;
+  }
+}
 
 // One 12-byte record of the loop table per track.
 struct BgmLoopRecord {

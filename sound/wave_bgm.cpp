@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <type_traits>
 
 #include "engine/log.h"
 #include "engine/path.h"
@@ -49,17 +48,7 @@ WaveBgm WaveBgmPlayer;
 
 template <typename F>
 auto WaveBgm::Locked(F f) {
-  std::unique_lock lock(mutex_);
-  if constexpr (std::is_void_v<decltype(f())>) {
-    f();
-    lock.unlock();
-    RaiseDiagnostic();
-  } else {
-    auto result = f();
-    lock.unlock();
-    RaiseDiagnostic();
-    return result;
-  }
+  return RunLocked(mutex_, f);
 }
 
 platform::SoundBufferId WaveBgm::buffer() const {

@@ -96,6 +96,19 @@ std::unique_ptr<FileHandle> OpenForWriting(const std::string& path) {
   return OpenDescriptor(path, O_WRONLY | O_CREAT | O_TRUNC);
 }
 
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
+  std::unique_ptr<FileHandle> file = OpenForReading(path);
+  const int64_t size = file ? file->Size() : -1;
+  if (size < 0 || static_cast<uint64_t>(size) > SIZE_MAX) return std::nullopt;
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  for (size_t done = 0; done < bytes.size();) {
+    const long count = file->Read(bytes.data() + done, bytes.size() - done);
+    if (count <= 0) return std::nullopt;
+    done += static_cast<size_t>(count);
+  }
+  return bytes;
+}
+
 std::optional<std::time_t> ModificationTime(const std::string& path) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return std::nullopt;

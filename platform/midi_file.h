@@ -1,0 +1,53 @@
+// Standard MIDI files turned into stream blocks: every track merged into one time-ordered
+// sequence of records, written into blocks of 4,096 bytes that the MIDI stream (midi.h) plays.
+//
+// A record is three little-endian u32 words, {delta ticks since the previous record, stream id,
+// event}, where the event's top byte gives its kind:
+//   0x00 a channel message: bits 0-7 status, 8-15 first data byte, 16-23 second data byte;
+//   0x01 a tempo: bits 0-23 microseconds a quarter note (stream id 0xFFFFFFFF);
+//   0x80 a system-exclusive message: bits 0-23 its length m; m bytes follow (0xF0 and the
+//        event's data), padded with zeros to a multiple of 4.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+constexpr uint32_t kMidiBlockBytes = 4096;
+constexpr uint32_t kMidiRecordBytes = 12;  // a record without message bytes
+constexpr uint32_t kMidiEventShort = 0x00000000;
+constexpr uint32_t kMidiEventTempo = 0x01000000;
+constexpr uint32_t kMidiEventLong = 0x80000000;
+constexpr uint32_t kMidiTempoStreamId = 0xFFFFFFFF;
+constexpr int kMidiChannels = 16;
+// A channel without volume controllers.
+constexpr uint8_t kMidiDefaultVolume = 100;
+
+struct MidiSong {
+  uint16_t division = 0;  // the header's time-division word, unchanged
+  // The bytes written into each block, at most kMidiBlockBytes each.
+  std::vector<std::vector<uint8_t>> blocks;
+  // Each channel's average controller-7 value (truncated), kMidiDefaultVolume without any.
+  std::array<uint8_t, kMidiChannels> channel_volumes{};
+};
+
+// Converts a whole file. Tracks are merged by the time of their events, the lower track first
+// on equal times; end-of-track and meta events other than tempo write nothing, and their time
+// passes to the next record. A track ends at its end-of-track event or where its bytes end.
+// nullopt, with the reason in *error, for a file that is not a standard MIDI file or is
+// damaged: a header or chunk running past the end, a chunk other than "MTrk" where a track is
+// expected, a division of 0, a track shorter than its first delta time, a variable-length
+// number longer than four bytes, running status before any status byte, a status from 0xF1 to
+// 0xFE, a system-exclusive message longer than a block, or a time past 2^32 - 1 ticks.
+std::optional<MidiSong> ConvertMidiFile(std::span<const uint8_t> file, std::string* error);
+
+// The time-division word is valid: ticks a quarter note (1 to 32,767), or SMPTE frames a second
+// (24, 25, 29 or 30 in the negated high byte) with ticks a frame (1 to 255).
+bool ValidMidiDivision(uint32_t division);
+
+}  // namespace platform

@@ -1,9 +1,10 @@
-// Starting the headless backend from a test.
+// Starting a backend from a test: headless, or SDL with dummy drivers.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "platform/backend.h"
@@ -25,4 +26,16 @@ inline ::testing::AssertionResult StartHeadlessAt(uint32_t clock_start_ms,
   options.clock_start_ms = clock_start_ms;
   options.present_cost_ms = present_cost_ms;
   return StartHeadless(options);
+}
+
+// The SDL backend under SDL's dummy video and audio drivers: real timer and sound threads
+// without a window or a sound card.
+inline ::testing::AssertionResult StartDummySdl() {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::string error;
+  if (!platform::StartBackend(platform::BackendOptions{}, &error)) {
+    return ::testing::AssertionFailure() << error;
+  }
+  return ::testing::AssertionSuccess();
 }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "sound/sound_effects.h"
 #include "sound/wave_bgm.h"
 #include "state/game_state.h"
+#include "tests/support/headless_backend.h"
 #include "tests/support/temp_dir.h"
 #include "tools/archive_writer.h"
 
@@ -29,12 +29,8 @@ class BgmThreads : public TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
     platform::SetProgramDirectory(dir_);
-    platform::BackendOptions options;
-    std::string error;
-    ASSERT_TRUE(platform::StartBackend(options, &error)) << error;
+    ASSERT_TRUE(StartDummySdl());
     SoundAvailable = 1;
     ASSERT_TRUE(InitDirectSound());
     InstallSoundHooks();

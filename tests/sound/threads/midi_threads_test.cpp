@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -18,6 +17,7 @@
 #include "sound/bgm.h"
 #include "sound/midi_stream_bgm.h"
 #include "state/game_state.h"
+#include "tests/support/headless_backend.h"
 #include "tests/support/temp_dir.h"
 #include "tools/archive_writer.h"
 #include "tools/midi_writer.h"
@@ -29,12 +29,8 @@ class MidiThreads : public TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
     platform::SetProgramDirectory(dir_);
-    platform::BackendOptions options;
-    std::string error;
-    ASSERT_TRUE(platform::StartBackend(options, &error)) << error;
+    ASSERT_TRUE(StartDummySdl());
     platform::detail::UseSynthesiser(std::make_shared<platform::detail::RecordingSynthesiser>());
     ASSERT_TRUE(IsMidiStreamAvailable());
     MidiAvailable = 1;

@@ -9,6 +9,8 @@
 #include "field/equipment.h"
 #include "field/field_hooks.h"
 #include "field/item_table.h"
+#include "field/sprite_loaders.h"
+#include "field/track_banner.h"
 #include "platform/backend.h"
 #include "platform/display.h"
 #include "platform/events.h"
@@ -116,7 +118,8 @@ void InstallHooks() {
 // The content tables of the data directory's tables folder; a missing or damaged one has been
 // named on stderr when this gives false.
 bool LoadContentTables() {
-  return zr3::LoadItemTable() && zr3::LoadEquipCategoryTable();
+  return zr3::LoadItemTable() && zr3::LoadEquipCategoryTable() && zr3::LoadEffectSpriteTable() &&
+         zr3::LoadTrackBannerTable();
 }
 
 int Fail(int status, const std::string& message) {

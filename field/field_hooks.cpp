@@ -5,7 +5,9 @@
 #include "field/item_table.h"
 #include "field/scroll_picture.h"
 #include "field/status_panels.h"
+#include "field/track_banner.h"
 #include "field/world_map.h"
+#include "sound/bgm.h"
 
 namespace zr3 {
 
@@ -23,6 +25,7 @@ void InstallFieldHooks() {
   Hooks.centre_map_on_party = CentreMapOnParty;
   Hooks.step_scroll_picture = StepScrollPicture;
   Hooks.item_name = ItemNameOf;
+  StartTrackBannerHook = StartTrackBanner;
 }
 
 }  // namespace zr3

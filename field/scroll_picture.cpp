@@ -4,5 +4,6 @@ namespace zr3 {
 
 // Nothing scrolls until the scrolling picture exists.
 void StepScrollPicture() {}
+void UpdateScrollPictureWhileLoading() {}
 
 }  // namespace zr3

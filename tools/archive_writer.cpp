@@ -29,6 +29,22 @@ std::vector<uint8_t> BuildArchive(const std::vector<std::vector<uint8_t>>& entri
   return bytes;
 }
 
+bool WriteArchives(const std::string& directory,
+                   const std::map<int32_t, std::vector<uint8_t>>& entries) {
+  std::map<int, std::vector<std::vector<uint8_t>>> archives;
+  for (const auto& [id, bytes] : entries) {
+    if (id < 0) throw std::invalid_argument("a negative entry id");
+    std::vector<std::vector<uint8_t>>& archive = archives[id >> 12];
+    const size_t index = id & 0xFFF;
+    if (archive.size() <= index) archive.resize(index + 1);
+    archive[index] = bytes;
+  }
+  for (const auto& [number, archive] : archives) {
+    if (!WriteFileBytes(directory + ArchiveFileName(number), BuildArchive(archive))) return false;
+  }
+  return true;
+}
+
 std::string ArchiveFileName(int number) {
   char name[32];
   std::snprintf(name, sizeof name, "ZR3_DT%02d.DAT", number);

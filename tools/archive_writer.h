@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -11,6 +12,12 @@ namespace zr3::tools {
 
 // The archive's bytes; the table holds one offset more than there are entries (the end).
 std::vector<uint8_t> BuildArchive(const std::vector<std::vector<uint8_t>>& entries);
+
+// Writes the archives that hold the entries, given by entry id (archive number x 4096 + index),
+// into directory (a host path ending in '/'); indexes without an entry are empty entries. An
+// archive written here replaces the whole file. False when a file cannot be written.
+bool WriteArchives(const std::string& directory,
+                   const std::map<int32_t, std::vector<uint8_t>>& entries);
 
 // "ZR3_DT%02d.DAT".
 std::string ArchiveFileName(int number);

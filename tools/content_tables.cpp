@@ -26,6 +26,16 @@ constexpr char kEquipTableHead[] =
     "# The item category that each of a member's four equipment slots accepts; 25: none.\n"
     "columns member categories*4\n";
 
+constexpr char kEffectSpriteHead[] =
+    "# The effect sprite sets by animation number 0..53: the archive entries of the chips and\n"
+    "# of the patterns. An animation without a row (or with 0xFFFF) has no sprites.\n"
+    "columns anim chips patterns\n";
+
+constexpr char kTrackBannerHead[] =
+    "# The track banners by music track 0..129: the archive entries of the banner's chips and\n"
+    "# patterns. A track without a row (or with 0) has no banner.\n"
+    "columns track chips patterns\n";
+
 std::string Number(int64_t value) {
   return std::to_string(value);
 }
@@ -39,6 +49,22 @@ std::string Hex(int32_t value) {
 bool WriteText(const std::filesystem::path& path, const std::string& text) {
   return WriteFileBytes(path.string(),
                         std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+// The tables folder under directory, created when missing.
+std::filesystem::path TablesFolder(const std::string& directory) {
+  const std::filesystem::path folder = std::filesystem::path(directory) / "tables";
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  return folder;
+}
+
+std::string SpriteSetTableText(const char* head, std::span<const SpriteSetRow> rows) {
+  std::string text = head;
+  for (const SpriteSetRow& row : rows) {
+    text += Number(row.key) + " " + Hex(row.chips) + " " + Hex(row.patterns) + "\n";
+  }
+  return text;
 }
 
 }  // namespace
@@ -179,13 +205,40 @@ std::string EquipCategoryTableText(const EquipCategories& rows) {
   return text;
 }
 
+const std::vector<SpriteSetRow>& SampleEffectSprites() {
+  static const std::vector<SpriteSetRow> rows;
+  return rows;
+}
+
+const std::vector<SpriteSetRow>& SampleTrackBanners() {
+  static const std::vector<SpriteSetRow> rows;
+  return rows;
+}
+
+std::string EffectSpriteTableText(std::span<const SpriteSetRow> rows) {
+  return SpriteSetTableText(kEffectSpriteHead, rows);
+}
+
+std::string TrackBannerTableText(std::span<const SpriteSetRow> rows) {
+  return SpriteSetTableText(kTrackBannerHead, rows);
+}
+
 bool WriteItemTables(const std::string& directory, std::span<const ItemRow> items,
                      const EquipCategories& categories) {
-  const std::filesystem::path folder = std::filesystem::path(directory) / "tables";
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
+  const std::filesystem::path folder = TablesFolder(directory);
   return WriteText(folder / "items.txt", ItemTableText(items)) &&
          WriteText(folder / "equip_categories.txt", EquipCategoryTableText(categories));
+}
+
+bool WriteSpriteTables(const std::string& directory, std::span<const SpriteSetRow> effects,
+                       std::span<const SpriteSetRow> banners) {
+  const std::filesystem::path folder = TablesFolder(directory);
+  return WriteText(folder / "effect_sprites.txt", EffectSpriteTableText(effects)) &&
+         WriteText(folder / "track_banners.txt", TrackBannerTableText(banners));
+}
+
+bool WriteSampleTables(const std::string& directory) {
+  return WriteItemTables(directory) && WriteSpriteTables(directory);
 }
 
 }  // namespace zr3::tools

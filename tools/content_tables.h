@@ -55,4 +55,28 @@ std::string EquipCategoryTableText(const EquipCategories& rows);
 bool WriteItemTables(const std::string& directory, std::span<const ItemRow> items = SampleItems(),
                      const EquipCategories& categories = StandardEquipCategories());
 
+// One row of tables/effect_sprites.txt (key: the animation number 0..53) or
+// tables/track_banners.txt (key: the track 0..129): the archive entries of a sprite set's chips
+// and patterns.
+struct SpriteSetRow {
+  int32_t key = 0;
+  int32_t chips = 0;
+  int32_t patterns = 0;
+};
+
+// The sample sets: none yet (no animation has effect sprites, no track a banner).
+const std::vector<SpriteSetRow>& SampleEffectSprites();
+const std::vector<SpriteSetRow>& SampleTrackBanners();
+
+std::string EffectSpriteTableText(std::span<const SpriteSetRow> rows);
+std::string TrackBannerTableText(std::span<const SpriteSetRow> rows);
+
+// Writes tables/effect_sprites.txt and tables/track_banners.txt under directory.
+bool WriteSpriteTables(const std::string& directory,
+                       std::span<const SpriteSetRow> effects = SampleEffectSprites(),
+                       std::span<const SpriteSetRow> banners = SampleTrackBanners());
+
+// Writes every content table with the sample rows.
+bool WriteSampleTables(const std::string& directory);
+
 }  // namespace zr3::tools

@@ -5,13 +5,12 @@
 
 #include "engine/archive.h"
 #include "tools/archive_writer.h"
+#include "tools/map_builder.h"
 #include "tools/stream_encoder.h"
 
 namespace zr3::tools {
 
 namespace {
-
-constexpr uint16_t kEmptyBlock = 0xFFFF;
 
 void PutText(Bytes& out, const std::string& text) {
   out.insert(out.end(), text.begin(), text.end());
@@ -21,16 +20,6 @@ void PutText(Bytes& out, const std::string& text) {
 uint16_t Offset16(size_t offset) {
   if (offset > 0xFFFF) throw std::invalid_argument("table larger than u16 offsets reach");
   return static_cast<uint16_t>(offset);
-}
-
-// Every block empty: no map block, nothing to walk into.
-Bytes EmptyWorld() {
-  Bytes table(kWorldBlockTableBytes, 0);
-  for (size_t at = 0; at < table.size(); at += 12) {
-    PutU16(table, at, kEmptyBlock);
-    PutU16(table, at + 4, kEmptyBlock);
-  }
-  return table;
 }
 
 }  // namespace
@@ -104,7 +93,7 @@ StartUpContent MinimalStartUpContent() {
   content.magic_texts = OffsetTextTable({""});
   content.monster_texts = OffsetTextTable({""});
   content.bgm_loop_time.assign(12, 0);
-  content.world_block_table = EmptyWorld();
+  content.world_block_table = WorldTableData().Raw();
   return content;
 }
 

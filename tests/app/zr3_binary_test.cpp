@@ -46,7 +46,7 @@ class Zr3Binary : public ::testing::Test {
     work_ = pattern;
     data_ = work_ / "data";
     fs::create_directory(data_);
-    ASSERT_TRUE(zr3::tools::WriteItemTables(data_.string() + "/"));
+    ASSERT_TRUE(zr3::tools::WriteSampleTables(data_.string() + "/"));
     // The instance lock of every zr3 started here lives in the test's own directory.
     run_ = work_ / "run";
     fs::create_directory(run_);

@@ -18,6 +18,7 @@
 #include "engine/work_areas.h"
 #include "platform/system.h"
 #include "state/game_state.h"
+#include "tests/support/log_traces.h"
 #include "tests/support/palette_values.h"
 #include "tests/support/temp_dir.h"
 #include "tools/archive_writer.h"
@@ -105,18 +106,7 @@ class LoadersTest : public TempDirTest {
   }
 
   // The trace pieces of the loaders written to the log, in order.
-  std::vector<std::string> Traces() {
-    std::ifstream in(At("ZR3TXT.LOG"), std::ios::binary);
-    const std::string log(std::istreambuf_iterator<char>(in), {});
-    std::vector<std::string> traces;
-    for (size_t at = 0; at < log.size();) {
-      const size_t end = log.find('\0', at);
-      const std::string piece = log.substr(at, end - at);
-      if (piece.starts_with("Load")) traces.push_back(piece);
-      at = end == std::string::npos ? log.size() : end + 1;
-    }
-    return traces;
-  }
+  std::vector<std::string> Traces() { return LogTraces(At("ZR3TXT.LOG"), {"Load"}); }
 
   tools::StartUpContent content_;
 };

@@ -36,7 +36,9 @@ constexpr char kReadme[] =
     "  MIDI_GM/ZR3GM001.MID  the title tune\n"
     "  tables/             the content tables (plain text): items.txt, the items with their\n"
     "                      names, prices and bonuses; equip_categories.txt, what each\n"
-    "                      member's equipment slots accept\n"
+    "                      member's equipment slots accept; effect_sprites.txt and\n"
+    "                      track_banners.txt, the sprite sets of magic effects and music\n"
+    "                      tracks (none yet)\n"
     "\n"
     "Run zr3 on it with ./run.sh (no --data needed), or zr3 --data <this directory>.\n";
 
@@ -70,7 +72,7 @@ bool Write(const fs::path& path, const Bytes& bytes) {
 }
 
 bool WriteTables(const fs::path& dir) {
-  if (zr3::tools::WriteItemTables(dir.string() + "/")) return true;
+  if (zr3::tools::WriteSampleTables(dir.string() + "/")) return true;
   std::fprintf(stderr, "zr3_make_sample_data: cannot write the tables in %s\n", dir.c_str());
   return false;
 }

@@ -236,15 +236,15 @@ TEST_F(MapBlocksTest, WalkingOffAnEdgeEntersTheMapOfTheBlockBeyond) {
   ASSERT_TRUE(UpdateMapBlocks(true));
   const EntryCase cases[] = {
       {"left edge", 480, 300, 0, kInputLeft, true, 0x3101, 11, 0},
-      {"one cell inside the left edge", 481, 300, 0, kInputLeft, false},
-      {"left edge between two cells", 480, 300, 8, kInputLeft, false},
-      {"left edge holding right", 480, 300, 0, kInputRight, false},
+      {"one cell inside the left edge", 481, 300, 0, kInputLeft, false, 0, 0, 0},
+      {"left edge between two cells", 480, 300, 8, kInputLeft, false, 0, 0, 0},
+      {"left edge holding right", 480, 300, 0, kInputRight, false, 0, 0, 0},
       {"right edge", 638, 300, 0, kInputRight, true, 0x3102, 12, 4},
-      {"short of the right edge", 637, 300, 0, kInputRight, false},
+      {"short of the right edge", 637, 300, 0, kInputRight, false, 0, 0, 0},
       {"top edge", 500, 278, 0, kInputUp, true, 0x3103, 13, 2},
-      {"below the top edge", 500, 279, 0, kInputUp | kInputLeft, false},
+      {"below the top edge", 500, 279, 0, kInputUp | kInputLeft, false, 0, 0, 0},
       {"bottom edge", 500, 413, 0, kInputDown, true, 0x3104, 14, 6},
-      {"short of the bottom edge", 500, 412, 0, kInputDown, false},
+      {"short of the bottom edge", 500, 412, 0, kInputDown, false, 0, 0, 0},
       {"left and up at the corner: left comes first", 480, 278, 0, kInputLeft | kInputUp, true,
        0x3101, 11, 0},
   };

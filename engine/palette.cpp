@@ -221,6 +221,15 @@ void SetTintTarget(Colour colour) {
   SetSystemFlag(kPaletteUploadPending, true);
 }
 
+void TakeColourRecords(int first, int count, const uint8_t* records) {
+  for (int i = std::max(0, -first); i < count && first + i < 256; ++i) {
+    platform::PaletteEntry& entry = BasePalette[first + i];
+    entry.red = records[4 * i];
+    entry.green = records[4 * i + 1];
+    entry.blue = records[4 * i + 2];
+  }
+}
+
 void SetPaletteGradient(int first, int count, Colour from, Colour to) {
   if (count <= 0) return;
   const int r0 = RedOf(from), g0 = GreenOf(from), b0 = BlueOf(from);

@@ -61,6 +61,10 @@ void TintPaletteRangeEx(int first, int count, double f, Colour scale, Colour off
 void TintPaletteRangeFloat(int first, int count, double f, Colour flat, Colour scale);
 void SetTintTarget(Colour colour);
 void SetPaletteGradient(int first, int count, Colour from, Colour to);
+// BasePalette entries first .. first + count - 1 take red, green and blue of count 4-byte
+// colour records {red, green, blue, not read} of a data file; their flags stay. Clipped to the
+// 256 entries.
+void TakeColourRecords(int first, int count, const uint8_t* records);
 
 // The end-of-frame palette work of FrameStep: counts PaletteCountdown down (restoring the scene
 // colours when it reaches 0) and uploads when an upload is pending.

@@ -75,12 +75,7 @@ uint8_t* QuadrantStart(int q) {
 // The chip set's colours: BasePalette 16..95 (red, green, blue; the flags stay), then the
 // shade colours and colour tables built on them.
 void TakeChipSetColours(const uint8_t* records) {
-  for (size_t i = 0; i < kChipSetColours; ++i) {
-    platform::PaletteEntry& entry = BasePalette[kFirstMapColour + i];
-    entry.red = records[4 * i];
-    entry.green = records[4 * i + 1];
-    entry.blue = records[4 * i + 2];
-  }
+  TakeColourRecords(kFirstMapColour, kChipSetColours, records);
   MapPaletteCopy = BasePalette;
   AddShadeColours();
   BuildColorTables();

@@ -10,9 +10,9 @@ namespace zr3 {
 
 // The chip set entry: 80 colour records {red, green, blue, not read} for palette entries
 // 16..95, then one compressed stream of 2048 chips.
-constexpr size_t kChipSetColours = 80;
+constexpr int kChipSetColours = 80;
 constexpr int kFirstMapColour = 16;
-constexpr size_t kChipSetColourBytes = kChipSetColours * 4;
+constexpr size_t kChipSetColourBytes = size_t{kChipSetColours} * 4;
 
 // Map block id into field-map quadrant q (0..11): 65535 clears the quadrant; a cached block is
 // copied without a read; otherwise the least recently used slot takes the block. False when

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <span>
+#include <string>
 
 #include "battle/magic_table.h"
 #include "engine/archive.h"
@@ -49,11 +50,6 @@ constexpr uint16_t kEmptyTile = 0x7FF;
 constexpr size_t kListRecordBytes = 6;
 constexpr uint16_t kListEnd = 0xFFFF;
 
-struct SpriteEntries {
-  int32_t chips = kNoSprites;
-  int32_t patterns = kNoSprites;
-};
-
 // By member id; member 20 shares member 6's sprites and member 21 has none.
 constexpr std::array<SpriteEntries, 22> kMemberSprites = [] {
   std::array<SpriteEntries, 22> m{};
@@ -87,16 +83,6 @@ bool Fits(int first, int count, int limit) {
   return first >= 0 && count >= 0 && first <= limit && count <= limit - first;
 }
 
-void TakeSpriteColours(const uint8_t* records) {
-  for (int i = 0; i < kSpriteColours; ++i) {
-    platform::PaletteEntry& entry = BasePalette[kFirstSpriteColour + i];
-    entry.red = records[4 * i];
-    entry.green = records[4 * i + 1];
-    entry.blue = records[4 * i + 2];
-  }
-  ResetWorkPalette();
-}
-
 // Chips are classed after any conversion, so that the classes see the shade codes the chips
 // are drawn with.
 bool LoadBankChips(int32_t id, int slot, int count, bool colours, bool convert) {
@@ -113,7 +99,10 @@ bool LoadBankChips(int32_t id, int slot, int count, bool colours, bool convert) 
   std::fill_n(staging.begin(), header, 0);
   std::fill_n(staging.begin() + header, bytes, kClearPixel);
   if (!LoadEntry(staging, id)) return false;
-  if (colours) TakeSpriteColours(staging.data());
+  if (colours) {
+    TakeColourRecords(kFirstSpriteColour, kSpriteColours, staging.data());
+    ResetWorkPalette();
+  }
   uint8_t* chips = ChipBanks + slot * kBankUnitBytes;
   std::memcpy(chips, staging.data() + header, bytes);
   if (convert) RemapPixelIndices(chips, static_cast<int>(bytes), false);
@@ -186,19 +175,11 @@ void WalkSpriteList(uint16_t offset, Load load) {
   }
 }
 
-enum EffectColumn { kAnim, kChips, kPatterns };
-constexpr TableColumn kEffectColumns[] = {
-    {.name = "anim", .type = ColumnType::Int, .min = 0, .max = kEffectAnimations - 1},
-    {.name = "chips", .type = ColumnType::Int, .min = 0, .max = 0xFFFF},
-    {.name = "patterns", .type = ColumnType::Int, .min = 0, .max = 0xFFFF},
-};
+constexpr auto kEffectColumns = SpriteSetColumns("anim", kEffectAnimations - 1);
 
 bool AcceptEffectSprites(const ContentTable& table, std::string* /*error*/) {
   std::array<SpriteEntries, kEffectAnimations> sets{};
-  for (const TableRow& row : table.rows()) {
-    sets[row.Int(kAnim)] = {static_cast<int32_t>(row.Int(kChips)),
-                            static_cast<int32_t>(row.Int(kPatterns))};
-  }
+  ReadSpriteSets(table, sets);
   EffectSprites() = sets;
   return true;
 }
@@ -215,6 +196,12 @@ bool LoadRequiredSprites(int32_t chips, int32_t patterns, const SpritePlace& pla
     return false;
   }
   return true;
+}
+
+void ReadSpriteSets(const ContentTable& table, std::span<SpriteEntries> sets) {
+  for (const TableRow& row : table.rows()) {
+    sets[row.Int(0)] = {static_cast<int32_t>(row.Int(1)), static_cast<int32_t>(row.Int(2))};
+  }
 }
 
 const TableSchema kEffectSpriteTableSchema{.file = "effect_sprites.txt",

@@ -5,9 +5,10 @@
 // cannot be read.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <span>
 
 #include "engine/content_table.h"
 #include "field/display_list.h"
@@ -38,6 +39,12 @@ constexpr int32_t kNoSprites = 0xFFFF;
 // 65535 loads nothing (true). False when the entry cannot be read or the units lie outside
 // the banks.
 bool LoadChipBank(int32_t id, int slot, int count, bool withPalette);
+
+// A sprite set: the archive entries of its chips and of its patterns.
+struct SpriteEntries {
+  int32_t chips = kNoSprites;
+  int32_t patterns = kNoSprites;
+};
 
 // Where a sprite set goes and how its chips are read.
 struct SpritePlace {
@@ -74,6 +81,15 @@ extern uint16_t ChipSetListOffset;
 extern uint16_t ChipBankListOffset;
 void LoadChipSetList();   // pattern entries into pattern slots
 void LoadChipBankList();  // chip entries into chip-bank units
+
+// Content tables of sprite sets by a key 0..max_key: the columns key, chips and patterns, and
+// each row's set into sets[key] (the rows' keys lie inside sets).
+constexpr std::array<TableColumn, 3> SpriteSetColumns(const char* key, int64_t max_key) {
+  return {{{.name = key, .type = ColumnType::Int, .min = 0, .max = max_key},
+           {.name = "chips", .type = ColumnType::Int, .min = 0, .max = 0xFFFF},
+           {.name = "patterns", .type = ColumnType::Int, .min = 0, .max = 0xFFFF}}};
+}
+void ReadSpriteSets(const ContentTable& table, std::span<SpriteEntries> sets);
 
 // The effect sprite sets by animation number (0..53): chip and pattern entries, read at
 // start-up from tables/effect_sprites.txt; an animation without a row has no set.

@@ -13,29 +13,23 @@ uint32_t TrackBannerCountdown = 0;
 
 namespace {
 
-struct BannerEntries {
-  int32_t chips = 0;
-  int32_t patterns = 0;
-};
-
-std::array<BannerEntries, kBannerTracks>& Banners() {
-  static std::array<BannerEntries, kBannerTracks> banners{};
+// Entry 0 in either column: no banner.
+std::array<SpriteEntries, kBannerTracks> NoBanners() {
+  std::array<SpriteEntries, kBannerTracks> banners;
+  banners.fill({0, 0});
   return banners;
 }
 
-enum BannerColumn { kTrack, kChips, kPatterns };
-constexpr TableColumn kBannerColumns[] = {
-    {.name = "track", .type = ColumnType::Int, .min = 0, .max = kBannerTracks - 1},
-    {.name = "chips", .type = ColumnType::Int, .min = 0, .max = 0xFFFF},
-    {.name = "patterns", .type = ColumnType::Int, .min = 0, .max = 0xFFFF},
-};
+std::array<SpriteEntries, kBannerTracks>& Banners() {
+  static std::array<SpriteEntries, kBannerTracks> banners = NoBanners();
+  return banners;
+}
+
+constexpr auto kBannerColumns = SpriteSetColumns("track", kBannerTracks - 1);
 
 bool AcceptBanners(const ContentTable& table, std::string* /*error*/) {
-  std::array<BannerEntries, kBannerTracks> banners{};
-  for (const TableRow& row : table.rows()) {
-    banners[row.Int(kTrack)] = {static_cast<int32_t>(row.Int(kChips)),
-                                static_cast<int32_t>(row.Int(kPatterns))};
-  }
+  std::array<SpriteEntries, kBannerTracks> banners = NoBanners();
+  ReadSpriteSets(table, banners);
   Banners() = banners;
   return true;
 }
@@ -57,7 +51,7 @@ void StartTrackBanner(int32_t track) {
   TrackBannerCountdown = 0;
   // The banner's two parts close here once the banner is drawn in its windows.
   if (track < 0 || track >= kBannerTracks) return;
-  const BannerEntries banner = Banners()[track];
+  const SpriteEntries banner = Banners()[track];
   if (banner.chips == 0 || banner.patterns == 0) return;
   if (!LoadRequiredSprites(banner.chips, banner.patterns,
                            {.bank = kBannerBank,

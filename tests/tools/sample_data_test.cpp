@@ -12,6 +12,8 @@
 #include "engine/work_areas.h"
 #include "field/equipment.h"
 #include "field/item_table.h"
+#include "field/sprite_loaders.h"
+#include "field/track_banner.h"
 #include "platform/system.h"
 #include "platform/text_encoding.h"
 
@@ -68,6 +70,11 @@ TEST_F(SampleDataTest, TheItemTablesLoadWithTheirJapaneseNames) {
   EXPECT_EQ(platform::Cp932ToUtf8(GetItemName(300)), "やくそう");
   EXPECT_EQ(GetItemPrice(300), 10);
   EXPECT_EQ(EquipSlotForCategory(3, 11), 3);
+}
+
+TEST_F(SampleDataTest, TheSpriteSetTablesLoad) {
+  EXPECT_TRUE(LoadEffectSpriteTable());
+  EXPECT_TRUE(LoadTrackBannerTable());
 }
 
 TEST_F(SampleDataTest, SaysItIsMadeUpAndHasTheTitleTune) {

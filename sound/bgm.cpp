@@ -10,6 +10,8 @@
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/midi.h"
+#include "sound/adpcm_bgm.h"
+#include "sound/cdda_bgm.h"
 #include "sound/mci_midi_bgm.h"
 #include "sound/midi_stream.h"
 #include "sound/midi_stream_bgm.h"
@@ -33,10 +35,9 @@ constexpr auto kNominalLengths = [] {
   return seconds;
 }();
 
-// The player of each "BGM" value 0 to 5. The disc audio (4) and ADPCM (5) players take their
-// slots as they arrive; until then the silent player stands in.
+// The player of each "BGM" value 0 to 5.
 BgmPlayer* const kPlayers[] = {&NullBgmPlayer,       &WaveBgmPlayer, &MciMidiBgmPlayer,
-                               &MidiStreamBgmPlayer, &NullBgmPlayer, &NullBgmPlayer};
+                               &MidiStreamBgmPlayer, &CddaBgmPlayer, &AdpcmBgmPlayer};
 constexpr int32_t kModes = static_cast<int32_t>(std::size(kPlayers));
 
 bool MusicOn() {

@@ -166,7 +166,9 @@ void WaveBgm::Stop() {
 
 void WaveBgm::StopLocked() {
   if (state_ == kBgmIdle) return;
-  if (!cd_mode_) {
+  if (cd_mode_) {
+    cd_.Close();
+  } else {
     platform::StopSoundBuffer(buffer_);
     DebugPrint(platform::SoundBufferPlaying(buffer_) ? "Wave Stop Error\n" : "WaveStopOk\n");
     file_.Close();
@@ -230,7 +232,11 @@ void WaveBgm::OnTimer() {
   if (busy_.exchange(true)) return;
   {
     std::lock_guard lock(mutex_);
-    if (!cd_mode_ && state_ == kBgmPlaying && buffer_ != 0) UpdateWave();
+    if (cd_mode_ && state_ == kBgmPlaying) {
+      UpdateCd();
+    } else if (!cd_mode_ && state_ == kBgmPlaying && buffer_ != 0) {
+      UpdateWave();
+    }
   }
   busy_ = false;
   PostNoticeIfNoted();
@@ -282,8 +288,15 @@ void WaveBgm::FadeOut(int32_t next_track, int32_t ms) {
 void WaveBgm::StartFade(int32_t next_track, int32_t ms) {
   current_track_ = next_track;
   if (cd_mode_) {
-    // Without a volume control on the disc's output the fade is an immediate stop.
-    StopLocked();
+    // Without a volume control on the disc's output the fade is an immediate stop, which
+    // forgets the queued track.
+    if (!cd_.HasVolumeControl()) {
+      StopLocked();
+      return;
+    }
+    fading_ = true;
+    cd_fade_step_ = CdFadeStep(cd_level_, ms);
+    DebugPrint("CDFadeOutStart\n");
     return;
   }
   fading_ = true;
@@ -307,7 +320,11 @@ void WaveBgm::ApplyVolume(int32_t volume) {
 
 void WaveBgm::SetVolume(int32_t level) {
   Locked([&] {
-    if (!cd_mode_ && buffer_ != 0) ApplyVolume(LevelVolume(level));
+    if (cd_mode_) {
+      if (cd_.HasVolumeControl()) cd_level_ = cd_.SetLevel(CdSettingLevel(level));
+    } else if (buffer_ != 0) {
+      ApplyVolume(LevelVolume(level));
+    }
   });
 }
 
@@ -386,11 +403,12 @@ void WaveBgm::ReleaseWave() {
   busy_ = false;
 }
 
-// CD mode: no disc-audio device exists until the disc player brings one, so a disc track
-// cannot be opened and the player stays idle, as without a disc.
+// CD mode: the disc track of the loop record, played through the disc-audio device; the fade
+// lowers the disc's volume control.
 
 bool WaveBgm::InitCd() {
   DebugPrint("InitCDDA\n");
+  Locked([&] { cd_.FindVolumeControl(true); });
   if (timer_ == 0) timer_ = platform::StartPeriodicTimer(kTimerMs, BgmTimerProc);
   return true;
 }
@@ -401,12 +419,56 @@ void WaveBgm::ReleaseCd() {
   busy_ = false;
 }
 
-bool WaveBgm::OpenCd(int32_t /*track*/) {
-  return false;
+bool WaveBgm::OpenCd(int32_t track) {
+  if (!cd_.Open()) return false;
+  current_track_ = track;
+  cd_track_ = DiscTrack(track);
+  if (cd_.HasVolumeControl()) cd_level_ = cd_.SetLevel(CdSettingLevel(Settings.BgmVolumeCD));
+  looping_ = GetBgmLoopRecord(track).loop != kBgmPlayOnce;
+  return true;
 }
 
 bool WaveBgm::StartCd() {
-  return false;
+  if (state_ != kBgmOpened) return false;
+  if (!cd_.PlayTrack(cd_track_)) {
+    StopLocked();
+    return false;
+  }
+  state_ = kBgmPlaying;
+  DebugPrint("CDPlayOk\n");
+  return true;
+}
+
+// One tick in CD mode: the fade lowers the level and ends below 0.
+void WaveBgm::UpdateCd() {
+  if (!fading_) return;
+  cd_level_ += cd_fade_step_;
+  if (cd_level_ < 0) {
+    DebugPrint("CDFadeOutEnd\n");
+    QueuePlay(current_track_);
+    StopLocked();
+    return;
+  }
+  if (cd_.HasVolumeControl()) cd_level_ = cd_.SetLevel(cd_level_);
+}
+
+void WaveBgm::OnMciNotify(uint32_t flags, uint32_t device_id) {
+  Locked([&] {
+    if (!cd_mode_ || !cd_.Sent(device_id) || (flags & platform::kCdPlayFinished) == 0) return;
+    // The end of a looping disc track plays it again from its start.
+    if (looping_) {
+      state_ = kBgmOpened;
+      StartCd();
+    } else {
+      StopLocked();
+    }
+  });
+}
+
+void WaveBgm::OnDeviceChange(uint32_t event) {
+  Locked([&] {
+    if (cd_mode_ && event == platform::kDeviceRemoved && state_ == kBgmPlaying) StopLocked();
+  });
 }
 
 }  // namespace zr3

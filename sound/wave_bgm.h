@@ -15,6 +15,7 @@
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "sound/bgm.h"
+#include "sound/cd_device.h"
 
 namespace zr3 {
 
@@ -35,6 +36,8 @@ class WaveBgm : public BgmPlayer {
   int32_t GetState() override;
   bool Init() override;
   void Release() override;
+  void OnMciNotify(uint32_t flags, uint32_t device_id) override;
+  void OnDeviceChange(uint32_t event) override;
   void OnTimer() override;
   void SetFadeLevel(int32_t level) override;
 
@@ -59,6 +62,7 @@ class WaveBgm : public BgmPlayer {
   void StartFade(int32_t next_track, int32_t ms);
   void ApplyVolume(int32_t level);
   void UpdateWave();
+  void UpdateCd();
   bool FillWaveBlock(int32_t n);
   bool ReadBlock(uint8_t* out, int32_t n);
 
@@ -89,6 +93,11 @@ class WaveBgm : public BgmPlayer {
   int32_t next_block_ = 0;
   int32_t volume_ = 0;
   int32_t fade_step_ = 0;
+  // CD mode.
+  CdDevice cd_;
+  uint32_t cd_track_ = 0;
+  int32_t cd_level_ = 0;  // 0 to 256, what a fade lowers
+  int32_t cd_fade_step_ = 0;
 };
 
 extern WaveBgm WaveBgmPlayer;

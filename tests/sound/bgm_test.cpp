@@ -23,9 +23,8 @@
 #include "sound/sound_effects.h"
 #include "sound/wave_bgm.h"
 #include "state/game_state.h"
-#include "tests/support/headless_backend.h"
+#include "tests/support/music.h"
 #include "tests/support/pcm.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/ui_fixture.h"
 #include "tools/archive_writer.h"
 
@@ -33,27 +32,13 @@ namespace zr3 {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using Samples = std::vector<int16_t>;
 using platform::headless::AdvanceClock;
 using platform::headless::VirtualNow;
 
 constexpr uint32_t kBlock = WaveBgm::kBlockSize;
-constexpr uint32_t kMusicOn = 0x2;
 constexpr uint32_t kNoMusicSwitch = 0x4;
 
 std::vector<int32_t> Banners;
-
-// Frames of a fixed noise; the first sample is never 0, so that the start can be found.
-Samples Noise(size_t frames, uint32_t seed) {
-  Samples samples(frames * 2);
-  uint32_t x = seed;
-  for (int16_t& s : samples) {
-    x = x * 1103515245u + 12345u;
-    s = static_cast<int16_t>(x >> 16);
-  }
-  samples[0] = 1000;
-  return samples;
-}
 
 // data, then data from loop_start (in samples) round and round, count samples in all.
 Samples Looped(const Samples& data, size_t loop_start, size_t count) {
@@ -65,23 +50,6 @@ Samples Looped(const Samples& data, size_t loop_start, size_t count) {
   return out;
 }
 
-// The samples heard since the capture was cleared, from the first frame that is not silent.
-Samples Heard() {
-  const Samples& all = platform::headless::CapturedAudio().samples;
-  const auto first = std::find_if(all.begin(), all.end(), [](int16_t s) { return s != 0; });
-  const auto start = (first - all.begin()) / 2 * 2;
-  return Samples(all.begin() + start, all.end());
-}
-
-// Index of the first difference, or -1.
-long FirstDifference(const Samples& heard, const Samples& expected) {
-  const size_t n = std::min(heard.size(), expected.size());
-  for (size_t i = 0; i < n; ++i) {
-    if (heard[i] != expected[i]) return static_cast<long>(i);
-  }
-  return -1;
-}
-
 platform::SoundBufferId Buffer() {
   return WaveBgmPlayer.buffer();
 }
@@ -90,17 +58,10 @@ int BufferVolume() {
   return platform::SoundBufferVolume(Buffer()).value_or(1);
 }
 
-class BgmTest : public TempDirTest {
+class BgmTest : public MusicTest {
  protected:
   void SetUp() override {
-    TempDirTest::SetUp();
-    platform::SetProgramDirectory(dir_);
-    ASSERT_TRUE(StartHeadless());
-    SoundAvailable = 1;
-    ASSERT_TRUE(InitDirectSound());
-    Settings.BgmVolume = 9;
-    CurrentState.SetU32(GameState::kSystemFlags, kMusicOn);
-    InstallSoundHooks();
+    MusicTest::SetUp();
     StartTrackBannerHook = [](int32_t track) { Banners.push_back(track); };
   }
 
@@ -110,13 +71,6 @@ class BgmTest : public TempDirTest {
     const std::string path = (root.empty() ? dir_ : root) + name;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     ASSERT_TRUE(tools::WriteFileBytes(path, platform::MakeWavImage(platform::AudioFormat{}, data)));
-  }
-
-  static void SetLoop(int track, uint32_t cd_track, uint32_t loop, uint32_t start_ms) {
-    uint8_t* p = BgmLoopTime.data() + track * kBgmLoopRecordBytes;
-    for (uint32_t v : {cd_track, loop, start_ms}) {
-      for (int i = 0; i < 4; ++i) *p++ = static_cast<uint8_t>(v >> (8 * i));
-    }
   }
 
   // Starts the WAV stream player on track with the capture cleared just before.

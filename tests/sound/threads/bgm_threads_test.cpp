@@ -12,6 +12,7 @@
 #include "engine/shell.h"
 #include "platform/audio.h"
 #include "platform/backend.h"
+#include "platform/config_store.h"
 #include "platform/riff.h"
 #include "platform/system.h"
 #include "sound/bgm.h"
@@ -19,6 +20,9 @@
 #include "sound/wave_bgm.h"
 #include "state/game_state.h"
 #include "tests/support/headless_backend.h"
+#include "tests/support/ima_adpcm.h"
+#include "tests/support/music.h"
+#include "tests/support/pcm.h"
 #include "tests/support/temp_dir.h"
 #include "tools/archive_writer.h"
 
@@ -85,6 +89,50 @@ TEST_F(BgmThreads, TheTimerThreadAndTheMainThreadShareThePlayer) {
   }
   ReleaseBgm();
   EXPECT_EQ(WaveBgmPlayer.buffer(), 0u);
+}
+
+TEST_F(BgmThreads, TheAdpcmAndDiscPlayersShareThemToo) {
+  // Tracks 1 and 2 loop, track 3 plays 0.3 s once; each plays the disc track of its number.
+  for (int track = 1; track <= 3; ++track) {
+    const size_t frames = track == 3 ? 13230 : 44100;
+    char name[32];
+    std::snprintf(name, sizeof name, "WAVE/ZR3AD%03d.WAV", track);
+    WriteText(name, "");
+    const Samples samples = Noise(frames, track);
+    ASSERT_TRUE(tools::WriteFileBytes(
+        At(name), ima::WavImage(ima::Encode(samples, 2, 1024), 2, 44100, 1024)));
+    std::snprintf(name, sizeof name, "disc/TRACK%02d.WAV", track);
+    WriteText(name, "");
+    ASSERT_TRUE(tools::WriteFileBytes(At(name), platform::MakeWavImage({}, Pcm16(samples))));
+    SetLoop(track, track, track == 3 ? kBgmPlayOnce : 0, 0);
+  }
+  const std::string disc = At("disc");
+  // The SDL backend keeps settings in the user's file: this test keeps its own.
+  platform::SetConfigFile(At("config.txt"));
+  ASSERT_TRUE(platform::WriteValue("SOFTWARE\\DOVMAR\\ZR3_WIN", "CdRoot",
+                                   {platform::ValueType::String, {disc.begin(), disc.end()}}));
+
+  for (const int32_t mode : {5, 4}) {
+    SCOPED_TRACE(mode);
+    ASSERT_TRUE(InitBgm(mode));
+    PlayBgm(1);
+    FadeOutBgm(2, 500);
+    while (GetBgmNo() != 2 || CurrentBgm.load()->GetState() != kBgmPlaying) {
+      IsBgmEnd();
+      PumpMessages();
+    }
+    PlayBgm(3);
+    for (int level = 0; !IsBgmEnd(); ++level) {
+      SetBgmVolume(level % 10);
+      GetBgmNo();
+      PumpMessages();
+    }
+    PlayBgm(1);
+    FadeOutBgm(-1, 300);
+    WaitBgmFade();
+    EXPECT_EQ(GetBgmNo(), -1);
+    ReleaseBgm();
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/ui/sjis.h"
 #include "platform/files.h"
 #include "platform/riff.h"
+#include "sound/music_volume.h"
 #include "sound/sound_effects.h"
 
 namespace zr3 {
@@ -53,10 +54,6 @@ void TraceFormat(const uint8_t* format) {
 void TraceValue(const char* label, uint32_t value) {
   DebugPrint(label);
   DebugPrintInt(static_cast<int>(value));
-}
-
-int32_t LevelVolume(int32_t level) {
-  return SeVolumeTable[std::clamp(level, 0, kSeVolumeLevels - 1)];
 }
 
 }  // namespace
@@ -167,7 +164,7 @@ bool AdpcmBgm::OpenLocked(int32_t track) {
   }
   // The track is the current one only once it can play, so that a failed one can be tried again.
   current_track_ = track;
-  ApplyVolume(LevelVolume(static_cast<int32_t>(Settings.BgmVolume)));
+  ApplyVolume(BgmLevelVolume(static_cast<int32_t>(Settings.BgmVolume)));
   wave_count_ = 0;
   written_ = 0;
   played_ = 0;
@@ -333,10 +330,7 @@ void AdpcmBgm::FadeOut(int32_t next_track, int32_t ms) {
     // A fade under way takes the new track and a new step from the present volume.
     current_track_ = next_track;
     fading_ = true;
-    const int32_t ticks = std::max(ms / static_cast<int32_t>(kTimerMs), 1);
-    fade_step_ = (kSeVolumeFloor - volume_) / ticks;
-    // A step that rounds to 0 would never reach the floor, and WaitFade would pump for ever.
-    if (fade_step_ == 0) fade_step_ = -1;
+    fade_step_ = FadeStep(volume_, kSeVolumeFloor, ms, kTimerMs);
     return false;
   });
   if (play_now) Play(next_track);
@@ -352,7 +346,7 @@ void AdpcmBgm::ApplyVolume(int32_t volume) {
 }
 
 void AdpcmBgm::SetVolume(int32_t level) {
-  RunLocked(mutex_, [&] { ApplyVolume(LevelVolume(level)); });
+  RunLocked(mutex_, [&] { ApplyVolume(BgmLevelVolume(level)); });
 }
 
 // Life of the timer and the buffer.

@@ -12,7 +12,6 @@ namespace zr3 {
 
 namespace {
 
-constexpr uint32_t kTimerMs = 100;
 constexpr uint32_t kDefaultDiscTrack = 2;
 constexpr int64_t kSettingLevels = 9;
 
@@ -70,11 +69,6 @@ uint32_t DiscTrack(int32_t track) {
 int32_t CdSettingLevel(int64_t level) {
   return static_cast<int32_t>(
       std::clamp<int64_t>(level * kCdLevelFull / kSettingLevels, 0, kCdLevelFull));
-}
-
-int32_t CdFadeStep(int32_t level, int32_t ms) {
-  const int32_t ticks = std::max(ms / static_cast<int32_t>(kTimerMs), 1);
-  return std::min(level / -ticks, -1);
 }
 
 }  // namespace zr3

@@ -44,8 +44,4 @@ uint32_t DiscTrack(int32_t track);
 // A settings level 0 to 9 on the control's scale: level × 256 / 9, clamped to 0..256.
 int32_t CdSettingLevel(int64_t level);
 
-// The step of a fade of the disc's level over ms, one step each 100 ms tick: at least one level
-// a tick, so that a low level still ends its fade.
-int32_t CdFadeStep(int32_t level, int32_t ms);
-
 }  // namespace zr3

@@ -1,6 +1,7 @@
 #include "sound/cdda_bgm.h"
 
 #include "engine/log.h"
+#include "sound/music_volume.h"
 
 namespace zr3 {
 
@@ -67,7 +68,7 @@ void CddaBgm::FadeOut(int32_t next_track, int32_t ms) {
     // A fade under way takes the new track and a new step from the present level.
     current_track_ = next_track;
     fading_ = true;
-    fade_step_ = CdFadeStep(level_, ms);
+    fade_step_ = FadeStep(level_, 0, ms, kTimerMs);
     return false;
   });
   if (play_now) Play(next_track);

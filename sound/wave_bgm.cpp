@@ -12,6 +12,7 @@
 #include "engine/ui/sjis.h"
 #include "platform/files.h"
 #include "platform/riff.h"
+#include "sound/music_volume.h"
 #include "sound/sound_effects.h"
 
 namespace zr3 {
@@ -36,10 +37,6 @@ std::string MediaRoot() {
 void TracePath(const std::optional<std::string>& path) {
   DebugPrint(path ? path->c_str() : "");
   DebugPrint("\n");
-}
-
-int32_t LevelVolume(int32_t level) {
-  return SeVolumeTable[std::clamp(level, 0, kSeVolumeLevels - 1)];
 }
 
 }  // namespace
@@ -142,7 +139,7 @@ bool WaveBgm::OpenWave(int32_t track) {
   platform::SetSoundBufferPosition(buffer_, 0);
   for (int32_t n = 0; n < kPrefillBlocks; ++n) FillWaveBlock(n);
   next_block_ = kPrefillBlocks;
-  ApplyVolume(LevelVolume(static_cast<int32_t>(Settings.BgmVolume)));
+  ApplyVolume(BgmLevelVolume(static_cast<int32_t>(Settings.BgmVolume)));
   return true;
 }
 
@@ -295,15 +292,12 @@ void WaveBgm::StartFade(int32_t next_track, int32_t ms) {
       return;
     }
     fading_ = true;
-    cd_fade_step_ = CdFadeStep(cd_level_, ms);
+    cd_fade_step_ = FadeStep(cd_level_, 0, ms, kTimerMs);
     DebugPrint("CDFadeOutStart\n");
     return;
   }
   fading_ = true;
-  const int32_t ticks = std::max(ms / static_cast<int32_t>(kTimerMs), 1);
-  fade_step_ = (kSeVolumeFloor - volume_) / ticks;
-  // A step that rounds to 0 would never reach the floor, and WaitFade would pump for ever.
-  if (fade_step_ == 0) fade_step_ = -1;
+  fade_step_ = FadeStep(volume_, kSeVolumeFloor, ms, kTimerMs);
   DebugPrint("WaveFadeOutStart\n");
 }
 
@@ -323,7 +317,7 @@ void WaveBgm::SetVolume(int32_t level) {
     if (cd_mode_) {
       if (cd_.HasVolumeControl()) cd_level_ = cd_.SetLevel(CdSettingLevel(level));
     } else if (buffer_ != 0) {
-      ApplyVolume(LevelVolume(level));
+      ApplyVolume(BgmLevelVolume(level));
     }
   });
 }
@@ -331,7 +325,7 @@ void WaveBgm::SetVolume(int32_t level) {
 void WaveBgm::SetFadeLevel(int32_t level) {
   Locked([&] {
     if (cd_mode_ || buffer_ == 0) return;
-    const int64_t top = LevelVolume(static_cast<int32_t>(Settings.BgmVolume));
+    const int64_t top = BgmLevelVolume(static_cast<int32_t>(Settings.BgmVolume));
     const int64_t volume = top - (top - kSeVolumeFloor) * level / 256;
     ApplyVolume(static_cast<int32_t>(
         std::clamp<int64_t>(volume, platform::kVolumeMin, platform::kVolumeMax)));

@@ -130,7 +130,9 @@ inline std::vector<uint8_t> WavImage(const std::vector<uint8_t>& data, int chann
     u16(v & 0xFFFF);
     u16(v >> 16);
   };
-  auto id = [&out](const char* four) { out.insert(out.end(), four, four + 4); };
+  auto id = [&out](const char* four) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(four[i]));
+  };
   const size_t per_block = SamplesPerBlock(channels, block_align);
   const size_t pad = data.size() & 1;
   id("RIFF");

@@ -56,19 +56,14 @@ class BgmThreads : public TempDirTest {
     uint8_t* record = BgmLoopTime.data() + track * kBgmLoopRecordBytes;
     record[4] = record[5] = record[6] = record[7] = once ? 0xFF : 0;
   }
-};
 
-TEST_F(BgmThreads, TheTimerThreadAndTheMainThreadShareThePlayer) {
-  WriteTrack(1, 44100, false);
-  WriteTrack(2, 44100, false);
-  WriteTrack(3, 13230, true);  // 0.3 s, once
-  ASSERT_TRUE(InitBgm(1));
-
-  for (int round = 0; round < 2; ++round) {
+  // Tracks 1 and 2 loop, track 3 ends by itself: the current player plays, fades and stops them
+  // against its ticks.
+  static void PlayRound() {
     // A fade that the ticks carry out and the queued track the main thread starts.
     PlayBgm(1);
     FadeOutBgm(2, 500);
-    while (GetBgmNo() != 2 || WaveBgmPlayer.GetState() != kBgmPlaying) {
+    while (GetBgmNo() != 2 || CurrentBgm.load()->GetState() != kBgmPlaying) {
       IsBgmEnd();
       PumpMessages();
     }
@@ -87,6 +82,15 @@ TEST_F(BgmThreads, TheTimerThreadAndTheMainThreadShareThePlayer) {
     WaitBgmFade();
     EXPECT_EQ(GetBgmNo(), -1);
   }
+};
+
+TEST_F(BgmThreads, TheTimerThreadAndTheMainThreadShareThePlayer) {
+  WriteTrack(1, 44100, false);
+  WriteTrack(2, 44100, false);
+  WriteTrack(3, 13230, true);  // 0.3 s, once
+  ASSERT_TRUE(InitBgm(1));
+
+  for (int round = 0; round < 2; ++round) PlayRound();
   ReleaseBgm();
   EXPECT_EQ(WaveBgmPlayer.buffer(), 0u);
 }
@@ -115,22 +119,7 @@ TEST_F(BgmThreads, TheAdpcmAndDiscPlayersShareThemToo) {
   for (const int32_t mode : {5, 4}) {
     SCOPED_TRACE(mode);
     ASSERT_TRUE(InitBgm(mode));
-    PlayBgm(1);
-    FadeOutBgm(2, 500);
-    while (GetBgmNo() != 2 || CurrentBgm.load()->GetState() != kBgmPlaying) {
-      IsBgmEnd();
-      PumpMessages();
-    }
-    PlayBgm(3);
-    for (int level = 0; !IsBgmEnd(); ++level) {
-      SetBgmVolume(level % 10);
-      GetBgmNo();
-      PumpMessages();
-    }
-    PlayBgm(1);
-    FadeOutBgm(-1, 300);
-    WaitBgmFade();
-    EXPECT_EQ(GetBgmNo(), -1);
+    PlayRound();
     ReleaseBgm();
   }
 }

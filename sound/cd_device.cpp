@@ -34,6 +34,8 @@ void CdDevice::FindVolumeControl(bool trace) {
 }
 
 bool CdDevice::Open() {
+  // Each track opens the device afresh; one still open is given back first.
+  if (device_ != 0) Close();
   const std::optional<std::string> root = LoadSettingText("CdRoot");
   if (root && !root->empty()) device_ = platform::OpenCdAudio(*root);
   return device_ != 0;
@@ -57,7 +59,9 @@ void CdDevice::Close() {
 int32_t CdDevice::SetLevel(int32_t level) {
   level = std::clamp(level, 0, kCdLevelFull);
   const auto v = static_cast<uint32_t>(level);
-  platform::SetCdAudioVolume((left_ * v / kCdLevelFull) | (right_ * v / kCdLevelFull) << 16);
+  if (has_volume_control_) {
+    platform::SetCdAudioVolume((left_ * v / kCdLevelFull) | (right_ * v / kCdLevelFull) << 16);
+  }
   return level;
 }
 

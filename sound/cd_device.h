@@ -27,7 +27,7 @@ class CdDevice {
   // Stops, puts the saved volume back and closes.
   void Close();
   // The control gets each half of the saved volume times level / 256, with level clamped to
-  // 0..256 (returned). Only with a volume control.
+  // 0..256 (returned); without a control nothing is written.
   int32_t SetLevel(int32_t level);
 
  private:

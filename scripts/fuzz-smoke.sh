@@ -10,7 +10,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${ZR3_FUZZ_SECONDS:-3}
 build=$root/build-fuzz
 targets=(decompress archive config_store input_script game_path screen_picture cp932 text script
-  content_table message midi_file)
+  content_table message midi_file ima_adpcm)
 
 for tool in clang clang++; do
   if ! command -v "$tool" >/dev/null 2>&1; then

@@ -5,7 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "battle/magic/magic_table.h"
+#include "battle/move_tables.h"
 #include "cutscene/demo_player.h"
+#include "field/character_names.h"
 #include "field/equipment.h"
 #include "field/field_hooks.h"
 #include "field/item_table.h"
@@ -119,7 +122,8 @@ void InstallHooks() {
 // named on stderr when this gives false.
 bool LoadContentTables() {
   return zr3::LoadItemTable() && zr3::LoadEquipCategoryTable() && zr3::LoadEffectSpriteTable() &&
-         zr3::LoadTrackBannerTable();
+         zr3::LoadTrackBannerTable() && zr3::LoadMagicTable() && zr3::LoadMoveTables() &&
+         zr3::LoadCharacterNameTable();
 }
 
 int Fail(int status, const std::string& message) {

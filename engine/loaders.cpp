@@ -32,10 +32,6 @@ std::span<uint8_t> ScenarioPart(size_t offset, size_t size) {
 }
 constexpr size_t kTableScratchBytes = 0x20000;  // BuffWork's general scratch before MinigameBuff
 
-std::span<uint8_t> TableScratch() {
-  return SubAreaBytes(BuffScratch, kTableScratchBytes);
-}
-
 bool LoadTownName() {
   return LoadEntry(WorkAreaBytes(WorkArea::TownName), kTownNameEntry);
 }
@@ -77,6 +73,10 @@ constexpr ResourceStep kResourceSteps[] = {
 };
 
 }  // namespace
+
+std::span<uint8_t> TableScratch() {
+  return SubAreaBytes(BuffScratch, kTableScratchBytes);
+}
 
 bool LoadResources() {
   for (const ResourceStep& step : kResourceSteps) {

@@ -88,7 +88,8 @@ std::span<uint8_t> EventScriptBuffer();
 // The map's script block, named by the game state's map number.
 bool LoadScenario();
 bool LoadEventEntry(int32_t id);  // into EventScriptBuffer()
-// Into the start of BuffWork.
+// The start of BuffWork that the next three load into, as far as their tables may reach.
+std::span<uint8_t> TableScratch();
 bool LoadShopTable();
 bool LoadWorldMapTable();
 bool LoadKeyItemTexts();

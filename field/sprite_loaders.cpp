@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "battle/magic_table.h"
+#include "battle/magic/magic_table.h"
 #include "engine/archive.h"
 #include "engine/color_tables.h"
 #include "engine/log.h"

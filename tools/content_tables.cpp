@@ -36,6 +36,29 @@ constexpr char kTrackBannerHead[] =
     "# patterns. A track without a row (or with 0) has no banner.\n"
     "columns track chips patterns\n";
 
+constexpr char kMagicTableHead[] =
+    "# The magic table: one row per magic id 0..199; an id left out reads as magic 0.\n"
+    "# flags: 0x80 usable from the camp menu, 0x40 a member's battle move, 0x04 aimed\n"
+    "# category: the skill group 0-5 (list colour 16 + category)\n"
+    "# target: 0 one opponent, 1 one ally, 2 a cell, 3 no choice\n"
+    "columns id name flags category range target cast_time mp_cost level anim power\n";
+
+constexpr char kMemberMoveTableHead[] =
+    "# Per member 0..20: its eight own moves and the eight moves it learns by level (0: none).\n"
+    "columns member own*8 level*8\n";
+
+constexpr char kGemMoveTableHead[] =
+    "# Per gem 180..203: the six moves it gives members 0, 1 and 2 (0: none).\n"
+    "columns gem moves*6\n";
+
+constexpr char kCharacterNameTableHead[] =
+    "# The characters' names by character id 0..21.\n"
+    "columns id name\n";
+
+constexpr int32_t kCampMagic = 0x80;
+constexpr int32_t kBattleMagic = 0x40;
+constexpr int32_t kAimed = 0x04;
+
 std::string Number(int64_t value) {
   return std::to_string(value);
 }
@@ -174,6 +197,126 @@ const EquipCategories& StandardEquipCategories() {
   return categories;
 }
 
+const std::vector<MagicRow>& SampleMagic() {
+  static const std::vector<MagicRow> magic = {
+      {.id = 0, .name = "----", .level = 1},
+      {.id = 1,
+       .name = "炎の矢",
+       .flags = kBattleMagic | kAimed,
+       .range = 6,
+       .cast_time = 20,
+       .mp_cost = 3,
+       .level = 1,
+       .anim = 1,
+       .power = 20},
+      {.id = 2,
+       .name = "氷の刃",
+       .flags = kBattleMagic | kAimed,
+       .range = 6,
+       .cast_time = 20,
+       .mp_cost = 4,
+       .level = 3,
+       .anim = 2,
+       .power = 26},
+      {.id = 3,
+       .name = "いかずち",
+       .flags = kBattleMagic,
+       .range = 8,
+       .target = 3,
+       .cast_time = 40,
+       .mp_cost = 9,
+       .level = 8,
+       .anim = 3,
+       .power = 40},
+      {.id = 26,
+       .name = "回し蹴り",
+       .flags = kBattleMagic | kAimed,
+       .category = 2,
+       .range = 1,
+       .cast_time = 8,
+       .mp_cost = 0,
+       .level = 2,
+       .anim = 4,
+       .power = 15},
+      {.id = 31,
+       .name = "いやし",
+       .flags = kCampMagic | kBattleMagic,
+       .category = 1,
+       .range = 4,
+       .target = 1,
+       .cast_time = 16,
+       .mp_cost = 4,
+       .level = 1,
+       .anim = 5,
+       .power = 30},
+      {.id = 32,
+       .name = "いやしの風",
+       .flags = kCampMagic | kBattleMagic,
+       .category = 1,
+       .range = 4,
+       .target = 1,
+       .cast_time = 24,
+       .mp_cost = 8,
+       .level = 5,
+       .anim = 5,
+       .power = 80},
+      {.id = 34,
+       .name = "大いなるいやし",
+       .flags = kCampMagic | kBattleMagic,
+       .category = 1,
+       .range = 4,
+       .target = 1,
+       .cast_time = 32,
+       .mp_cost = 16,
+       .level = 12,
+       .anim = 5,
+       .power = 200},
+      {.id = 38,
+       .name = "きよめ",
+       .flags = kCampMagic | kBattleMagic,
+       .category = 1,
+       .range = 4,
+       .target = 1,
+       .cast_time = 16,
+       .mp_cost = 2,
+       .level = 3,
+       .anim = 6},
+      {.id = 43, .name = "めぐみ", .category = 1, .target = 1, .power = 50},
+      {.id = 104, .name = "魔力の水", .category = 1, .target = 1, .power = 20},
+      {.id = 105, .name = "魔力の泉", .category = 1, .target = 1, .power = 60},
+      {.id = 106, .name = "魔力の海", .category = 1, .target = 1, .power = 200},
+  };
+  return magic;
+}
+
+const std::vector<MemberMoveRow>& SampleMemberMoves() {
+  static const std::vector<MemberMoveRow> rows = {
+      {.member = 0, .level = {26}},
+      {.member = 1, .level = {31, 38}},
+      {.member = 2, .level = {26}},
+      {.member = 3, .own = {1, 31}, .level = {2}},
+      {.member = 4, .own = {31, 32, 38}, .level = {34}},
+  };
+  return rows;
+}
+
+const std::vector<GemMoveRow>& SampleGemMoves() {
+  static const std::vector<GemMoveRow> rows = {
+      {.gem = 180, .moves = {1, 2, 3}},
+      {.gem = 181, .moves = {31, 38, 32}},
+  };
+  return rows;
+}
+
+const std::vector<std::string>& SampleCharacterNames() {
+  static const std::vector<std::string> names = {
+      "アルト", "リナ",   "ガルド", "ポポ",   "セラ",   "ドーガ", "ミオ", "カイ",
+      "ルゥ",   "バルト", "エマ",   "ジン",   "ノア",   "ティオ", "ピピ", "レオン",
+      "サラ",   "グレン", "ユナ",   "ボルド", "フィー", "ゼノ",
+  };
+  return names;
+}
+
 std::string QuotedText(const std::string& utf8) {
   std::string quoted = "\"";
   for (char c : utf8) {
@@ -223,6 +366,48 @@ std::string TrackBannerTableText(std::span<const SpriteSetRow> rows) {
   return SpriteSetTableText(kTrackBannerHead, rows);
 }
 
+std::string MagicTableText(std::span<const MagicRow> rows) {
+  std::string text = kMagicTableHead;
+  for (const MagicRow& row : rows) {
+    text += Number(row.id) + " " + QuotedText(row.name) + " " + Hex(row.flags);
+    for (int32_t value : {row.category, row.range, row.target, row.cast_time, row.mp_cost,
+                          row.level, row.anim, row.power}) {
+      text += " " + Number(value);
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+std::string MemberMoveTableText(std::span<const MemberMoveRow> rows) {
+  std::string text = kMemberMoveTableHead;
+  for (const MemberMoveRow& row : rows) {
+    text += Number(row.member);
+    for (int32_t move : row.own) text += " " + Number(move);
+    for (int32_t move : row.level) text += " " + Number(move);
+    text += "\n";
+  }
+  return text;
+}
+
+std::string GemMoveTableText(std::span<const GemMoveRow> rows) {
+  std::string text = kGemMoveTableHead;
+  for (const GemMoveRow& row : rows) {
+    text += Number(row.gem);
+    for (int32_t move : row.moves) text += " " + Number(move);
+    text += "\n";
+  }
+  return text;
+}
+
+std::string CharacterNameTableText(std::span<const std::string> names) {
+  std::string text = kCharacterNameTableHead;
+  for (size_t id = 0; id < names.size(); ++id) {
+    text += Number(static_cast<int64_t>(id)) + " " + QuotedText(names[id]) + "\n";
+  }
+  return text;
+}
+
 bool WriteItemTables(const std::string& directory, std::span<const ItemRow> items,
                      const EquipCategories& categories) {
   const std::filesystem::path folder = TablesFolder(directory);
@@ -238,7 +423,15 @@ bool WriteSpriteTables(const std::string& directory, std::span<const SpriteSetRo
 }
 
 bool WriteSampleTables(const std::string& directory) {
-  return WriteItemTables(directory) && WriteSpriteTables(directory);
+  return WriteItemTables(directory) && WriteSpriteTables(directory) && WriteMagicTables(directory);
+}
+
+bool WriteMagicTables(const std::string& directory) {
+  const std::filesystem::path folder = TablesFolder(directory);
+  return WriteText(folder / "magic.txt", MagicTableText(SampleMagic())) &&
+         WriteText(folder / "member_moves.txt", MemberMoveTableText(SampleMemberMoves())) &&
+         WriteText(folder / "gem_moves.txt", GemMoveTableText(SampleGemMoves())) &&
+         WriteText(folder / "character_names.txt", CharacterNameTableText(SampleCharacterNames()));
 }
 
 }  // namespace zr3::tools

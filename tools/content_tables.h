@@ -45,10 +45,51 @@ const std::vector<ItemRow>& SampleItems();
 // The accepted categories of members 0..20 as the program defines them.
 const EquipCategories& StandardEquipCategories();
 
+// One row of tables/magic.txt; the name in UTF-8.
+struct MagicRow {
+  int32_t id = 0;
+  std::string name;
+  int32_t flags = 0;  // 0x80 usable from the camp menu, 0x40 a battle move, 0x04 aimed
+  int32_t category = 0;
+  int32_t range = 0;
+  int32_t target = 0;  // 0 opponent, 1 ally, 2 cell, 3 none
+  int32_t cast_time = 0;
+  int32_t mp_cost = 0;
+  int32_t level = 0;
+  int32_t anim = 0;
+  int32_t power = 0;
+};
+
+// One row of tables/member_moves.txt and of tables/gem_moves.txt.
+struct MemberMoveRow {
+  int32_t member = 0;
+  std::array<int32_t, 8> own{};
+  std::array<int32_t, 8> level{};
+};
+struct GemMoveRow {
+  int32_t gem = 180;
+  std::array<int32_t, 6> moves{};
+};
+
+// The sample magic, made up for this project. Ids the tests rely on: 0 (level 1); 1 炎の矢 (a
+// battle move, 3 MP); 31 いやし (heal, camp and battle, target 1, 4 MP, level 1, power 30); 32
+// いやしの風 (heal, 8 MP, level 5, power 80); 38 きよめ (poison cure, 2 MP, level 3).
+const std::vector<MagicRow>& SampleMagic();
+// Members 0-2 learn moves by level; the others have own moves too. Gems 180 and 181 hold moves.
+const std::vector<MemberMoveRow>& SampleMemberMoves();
+const std::vector<GemMoveRow>& SampleGemMoves();
+// The names of characters 0..21 in UTF-8 (index = character id).
+const std::vector<std::string>& SampleCharacterNames();
+
 // A quoted table text: the UTF-8 name with " and \ escaped.
 std::string QuotedText(const std::string& utf8);
 std::string ItemTableText(std::span<const ItemRow> rows);
 std::string EquipCategoryTableText(const EquipCategories& rows);
+
+std::string MagicTableText(std::span<const MagicRow> rows);
+std::string MemberMoveTableText(std::span<const MemberMoveRow> rows);
+std::string GemMoveTableText(std::span<const GemMoveRow> rows);
+std::string CharacterNameTableText(std::span<const std::string> names);
 
 // Writes tables/items.txt and tables/equip_categories.txt under directory (a host path ending
 // in '/'), creating the folder. False when a file cannot be written.
@@ -75,6 +116,11 @@ std::string TrackBannerTableText(std::span<const SpriteSetRow> rows);
 bool WriteSpriteTables(const std::string& directory,
                        std::span<const SpriteSetRow> effects = SampleEffectSprites(),
                        std::span<const SpriteSetRow> banners = SampleTrackBanners());
+
+// Writes tables/magic.txt, tables/member_moves.txt, tables/gem_moves.txt and
+// tables/character_names.txt under directory (a host path ending in '/') from the sample rows.
+// False when a file cannot be written.
+bool WriteMagicTables(const std::string& directory);
 
 // Writes every content table with the sample rows.
 bool WriteSampleTables(const std::string& directory);

@@ -14,9 +14,12 @@ SelectMenu SystemMenu;
 SelectMenu OptionsMenu;
 MenuDesc MemberSelectDesc;
 
-std::array<PackedText, kSpecialMoveRows + 1> SpecialMoveTexts = {};
-std::array<int32_t, kSpecialMoveRows> SpecialMoveEnabled = {};
+std::array<PackedText, kSkillListRows + 1> SpecialMoveTexts = {};
+std::array<int32_t, kSkillListRows> SpecialMoveEnabled = {};
 std::array<PackedText, kItemNameRows + 1> ItemNameTexts = {};
+std::array<int32_t, kItemNameRows> ListIds = {};
+std::array<int32_t, kItemNameRows> ListCounts = {};
+std::array<int32_t, kItemNameRows> ListMarks = {};
 std::array<PackedText, kMemberNameRows + 1> MemberNameTexts = {};
 std::array<int32_t, kMemberNameRows> MemberSelectEnabled = {};
 std::array<PackedText, kCampEntries + 1> CampMenuTexts = {};

@@ -20,12 +20,19 @@ extern SelectMenu OptionsMenu;
 // The layout that the member-selection window applies.
 extern MenuDesc MemberSelectDesc;
 
-// Tables filled at run time; each has room for a null text after its last row.
+// Tables filled at run time; each has room for a null text after its last row. The move list
+// is laid out for 16 rows, but a member's list holds up to 32 moves, so its tables take 32.
 constexpr int kSpecialMoveRows = 16;
-extern std::array<PackedText, kSpecialMoveRows + 1> SpecialMoveTexts;
-extern std::array<int32_t, kSpecialMoveRows> SpecialMoveEnabled;
+constexpr int kSkillListRows = 32;
+extern std::array<PackedText, kSkillListRows + 1> SpecialMoveTexts;
+extern std::array<int32_t, kSkillListRows> SpecialMoveEnabled;
 constexpr int kItemNameRows = 81;
 extern std::array<PackedText, kItemNameRows + 1> ItemNameTexts;
+// The list work arrays that the camp lists fill beside their texts: per row the id of the thing
+// listed, its count and the mark (icon) drawn before it.
+extern std::array<int32_t, kItemNameRows> ListIds;
+extern std::array<int32_t, kItemNameRows> ListCounts;
+extern std::array<int32_t, kItemNameRows> ListMarks;
 constexpr int kMemberNameRows = 24;
 extern std::array<PackedText, kMemberNameRows + 1> MemberNameTexts;
 extern std::array<int32_t, kMemberNameRows> MemberSelectEnabled;

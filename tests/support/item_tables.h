@@ -1,5 +1,6 @@
-// Installs the item table and the equipment categories for a test, from the rows of
-// tools/content_tables (the sample data set's tables unless the test gives its own).
+// Installs the item table and the equipment categories, or the magic, move and name tables, for
+// a test, from the rows of tools/content_tables (the sample data set's tables unless the test
+// gives its own).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +8,9 @@
 #include <span>
 #include <string>
 
+#include "battle/magic/magic_table.h"
+#include "battle/move_tables.h"
+#include "field/character_names.h"
 #include "field/equipment.h"
 #include "field/item_table.h"
 #include "tools/content_tables.h"
@@ -20,6 +24,24 @@ inline void InstallItemTables(
   ASSERT_TRUE(InstallContentTable(kItemTableSchema, tools::ItemTableText(items), &error)) << error;
   ASSERT_TRUE(InstallContentTable(kEquipCategoryTableSchema,
                                   tools::EquipCategoryTableText(categories), &error))
+      << error;
+}
+
+inline void InstallMagicTables(
+    std::span<const tools::MagicRow> magic = tools::SampleMagic(),
+    std::span<const tools::MemberMoveRow> member_moves = tools::SampleMemberMoves(),
+    std::span<const tools::GemMoveRow> gem_moves = tools::SampleGemMoves()) {
+  std::string error;
+  ASSERT_TRUE(InstallContentTable(kMagicTableSchema, tools::MagicTableText(magic), &error))
+      << error;
+  ASSERT_TRUE(
+      InstallContentTable(kMemberMoveTableSchema, tools::MemberMoveTableText(member_moves), &error))
+      << error;
+  ASSERT_TRUE(InstallContentTable(kGemMoveTableSchema, tools::GemMoveTableText(gem_moves), &error))
+      << error;
+  ASSERT_TRUE(InstallContentTable(kCharacterNameTableSchema,
+                                  tools::CharacterNameTableText(tools::SampleCharacterNames()),
+                                  &error))
       << error;
 }
 

@@ -7,9 +7,12 @@
 #include <iterator>
 #include <string>
 
+#include "battle/magic/magic_table.h"
+#include "battle/move_tables.h"
 #include "engine/archive.h"
 #include "engine/loaders.h"
 #include "engine/work_areas.h"
+#include "field/character_names.h"
 #include "field/equipment.h"
 #include "field/item_table.h"
 #include "field/sprite_loaders.h"
@@ -75,6 +78,23 @@ TEST_F(SampleDataTest, TheItemTablesLoadWithTheirJapaneseNames) {
 TEST_F(SampleDataTest, TheSpriteSetTablesLoad) {
   EXPECT_TRUE(LoadEffectSpriteTable());
   EXPECT_TRUE(LoadTrackBannerTable());
+}
+
+TEST_F(SampleDataTest, TheMagicMoveAndNameTablesLoadAndMonsterLinesHaveTheirLayout) {
+  ASSERT_TRUE(LoadMagicTable());
+  ASSERT_TRUE(LoadMoveTables());
+  ASSERT_TRUE(LoadCharacterNameTable());
+  EXPECT_EQ(platform::Cp932ToUtf8(GetMagicName(31)), "いやし");
+  EXPECT_EQ(GemMoves(181)[0], 31);
+  EXPECT_EQ(platform::Cp932ToUtf8(GetCharacterName(0)), "アルト");
+  ASSERT_TRUE(LoadResources());
+  // Monster 1: byte 0, level 1, element 2, byte 3, then a line of 24 bytes.
+  const uint8_t* entry = MonsMessage + U16(MonsMessage + 2);
+  EXPECT_EQ(entry[0], 0);
+  EXPECT_EQ(entry[1], 1);
+  EXPECT_EQ(entry[2], 2);
+  EXPECT_EQ(entry[3], 3);
+  EXPECT_EQ(std::strlen(reinterpret_cast<const char*>(entry + 4)), 24u);
 }
 
 TEST_F(SampleDataTest, SaysItIsMadeUpAndHasTheTitleTune) {

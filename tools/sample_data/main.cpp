@@ -38,7 +38,9 @@ constexpr char kReadme[] =
     "                      names, prices and bonuses; equip_categories.txt, what each\n"
     "                      member's equipment slots accept; effect_sprites.txt and\n"
     "                      track_banners.txt, the sprite sets of magic effects and music\n"
-    "                      tracks (none yet)\n"
+    "                      tracks (none yet); magic.txt, the magic and special moves;\n"
+    "                      member_moves.txt and gem_moves.txt, the moves members and gems\n"
+    "                      give; character_names.txt\n"
     "\n"
     "Run zr3 on it with ./run.sh (no --data needed), or zr3 --data <this directory>.\n";
 

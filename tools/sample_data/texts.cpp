@@ -74,17 +74,33 @@ tools::Bytes MagicTextTable() {
                                 {1, "炎の矢：敵一体に炎のダメージ。"},
                                 {2, "氷の刃：敵一体に冷気のダメージ。"},
                                 {3, "いかずち：敵全体に雷のダメージ。"},
+                                {26, "回し蹴り：そばの敵一体を蹴りとばす。"},
                                 {31, "いやし：味方一人の体力を回復する。"},
-                                {32, "きよめ：味方一人の毒を消す。"},
+                                {32, "いやしの風：味方一人の体力を大きく回復する。"},
+                                {38, "きよめ：味方一人の毒を消す。"},
                             });
 }
 
 tools::Bytes MonsterTextTable() {
-  return NumberedTable(8, {
-                              {1, "スライム：草原に住む弱い魔物。"},
-                              {2, "おおこうもり：洞窟を飛び回る。"},
-                              {3, "いしのへい：遺跡を守る石の兵士。"},
-                          });
+  // Per monster: a byte 0, its level, its element (0-6), a byte 3, then the list line:
+  // "Lv", the level (2), the name in 12 bytes, the element (2), the defeat count (3); the list
+  // fills in level, element and count.
+  struct Monster {
+    int id;
+    int level;
+    int element;
+    const char* name;
+  };
+  constexpr Monster kMonsters[] = {
+      {1, 1, 2, "スライム"}, {2, 3, 4, "おおこうもり"}, {3, 7, 1, "いしのへい"}};
+  std::vector<std::string> texts(8);
+  for (const Monster& m : kMonsters) {
+    std::string name = Cp932(m.name);
+    name.resize(12, ' ');
+    std::string entry{'\0', static_cast<char>(m.level), static_cast<char>(m.element), '\3'};
+    texts.at(m.id) = entry + "Lv    " + name + "      ";
+  }
+  return tools::OffsetTextTable(texts);
 }
 
 }  // namespace zr3::sample

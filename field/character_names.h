@@ -1,0 +1,20 @@
+// The names of the characters by character id 0..21 (the u16 at +0x04 of a member record), read
+// at start-up from the content table tables/character_names.txt (docs/tables.md). An id outside
+// the table, or one the file leaves out, has an empty name.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/content_table.h"
+
+namespace zr3 {
+
+constexpr int32_t kCharacterCount = 22;
+
+// The CP932 name, zero-terminated.
+const char* GetCharacterName(int32_t id);
+
+extern const TableSchema kCharacterNameTableSchema;
+bool LoadCharacterNameTable();
+
+}  // namespace zr3

@@ -12,6 +12,7 @@
 #include "engine/log.h"
 #include "engine/palette.h"
 #include "engine/work_areas.h"
+#include "field/actors.h"
 #include "field/map_blocks.h"
 #include "field/map_chips.h"
 #include "field/scroll_picture.h"
@@ -218,7 +219,7 @@ bool LoadMapPat() {
   } else {
     LoadFixedMap();
   }
-  // The door under the leader opens here once field characters can open doors (OpenDoorTiles).
+  OpenDoorTiles(ActorFieldIndex(0));
   return true;
 }
 

@@ -249,6 +249,24 @@ TEST_F(FixedMapTest, LoadsChipsPatternsBlocksAndAttributesAndLaterOnlyTheBlocks)
   EXPECT_EQ(Traces(), expected);
 }
 
+TEST_F(FixedMapTest, TheDoorUnderTheLeaderOpensOnceTheMapIsLoaded) {
+  entries_[0x0101] = [] {
+    tools::MapBlockData block;
+    tools::DrawAscii(block, 4, 8, {"..", "..", "[]"},
+                     {{'.', Cell(1)}, {'[', Cell(3018, 1)}, {']', Cell(3019, 1)}});
+    return block.Stored();
+  }();
+  Install();
+  CurrentState.SetI32(GS::kOriginX, 0);
+  CurrentState.SetI32(GS::kOriginY, 0);
+  CurrentState.SetI32(GS::Actor(0) + GS::kActorX, 164);
+  CurrentState.SetI32(GS::Actor(0) + GS::kActorY, 10);
+  ASSERT_TRUE(LoadMapPat());
+  EXPECT_EQ(MapCell(0, 164, 10), 3012);
+  EXPECT_EQ(MapCell(0, 165, 8), 3009);
+  EXPECT_EQ(MapCell(4, 165, 10), 0) << "the attributes follow the opened door";
+}
+
 TEST_F(FixedMapTest, AnimatedPatternsStepEveryPeriodPlusOneFrames) {
   Install();
   ASSERT_TRUE(LoadMapPat());

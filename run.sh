@@ -4,9 +4,11 @@
 # what they say.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
-"$root/scripts/deps.sh"
+# The build's own lines go to stderr, and none when nothing was rebuilt, so that stdout is
+# zr3's alone (./run.sh --help prints only the usage there).
+"$root/scripts/deps.sh" >&2
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR3_TESTS=OFF >/dev/null
-cmake --build "$root/build" --target zr3 zr3_sample_data
+cmake --build "$root/build" --target zr3 zr3_sample_data 2>&1 | sed '/^ninja: no work to do\.$/d' >&2
 # Without --data zr3 runs on the sample data set that the build generates.
 args=(--data "$root/build/data" "$@")
 for arg in "$@"; do

@@ -5,18 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "battle/magic/magic_table.h"
-#include "battle/move_tables.h"
+#include "app/game_main.h"
 #include "cutscene/demo_player.h"
-#include "field/character_names.h"
-#include "field/equipment.h"
 #include "field/field_hooks.h"
-#include "field/item_table.h"
-#include "field/sprite_loaders.h"
-#include "field/track_banner.h"
 #include "platform/backend.h"
-#include "platform/display.h"
-#include "platform/events.h"
 #include "platform/headless/headless.h"
 #include "platform/system.h"
 #include "sound/bgm.h"
@@ -85,45 +77,11 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
   return true;
 }
 
-void ShowBlankFrame() {
-  const platform::Rect screen{0, 0, platform::kScreenWidth, platform::kScreenHeight};
-  platform::Fill(platform::kBackSurface, screen, 0);
-  platform::Copy(platform::kShownSurface, screen, platform::kBackSurface, screen, false);
-}
-
-// Stands in for the program shell until it exists: one black frame, then events until quit.
-// A paint (the display came back) restores the surfaces and shows the frame again.
-void RunUntilQuit() {
-  ShowBlankFrame();
-  for (;;) {
-    platform::Event event;
-    while (platform::PollEvent(&event)) {
-      if (event.type == platform::EventType::Quit) return;
-      if (event.type == platform::EventType::Paint) {
-        bool restored = true;
-        for (int id = 0; id < platform::kFixedSurfaces; ++id) {
-          restored = restored && platform::Restore(id);
-        }
-        if (restored) ShowBlankFrame();
-      }
-    }
-    platform::WaitVerticalBlank();
-  }
-}
-
 // The engine calls up into the game layers only through the hooks they install here.
 void InstallHooks() {
   zr3::InstallSoundHooks();
   zr3::InstallFieldHooks();
   zr3::InstallCutsceneHooks();
-}
-
-// The content tables of the data directory's tables folder; a missing or damaged one has been
-// named on stderr when this gives false.
-bool LoadContentTables() {
-  return zr3::LoadItemTable() && zr3::LoadEquipCategoryTable() && zr3::LoadEffectSpriteTable() &&
-         zr3::LoadTrackBannerTable() && zr3::LoadMagicTable() && zr3::LoadMoveTables() &&
-         zr3::LoadCharacterNameTable();
 }
 
 int Fail(int status, const std::string& message) {
@@ -155,11 +113,6 @@ int main(int argc, char** argv) {
                  platform::ProgramDirectory().c_str());
     return 0;
   }
-  if (!LoadContentTables()) {
-    platform::ReleaseSingleInstance();
-    return kExitFailure;
-  }
-
   // Only tests read the records of past presents; a long headless run keeps none.
   options.backend.kept_presents = 0;
   if (!platform::StartBackend(options.backend, &error)) return Fail(kExitFailure, error);
@@ -169,13 +122,8 @@ int main(int argc, char** argv) {
     platform::StopBackend();
     return Fail(kExitFailure, error);
   }
-  if (!platform::OpenDisplay()) {
-    platform::StopBackend();
-    return Fail(kExitFailure, "cannot open the display");
-  }
-  RunUntilQuit();
-  platform::CloseDisplay();
+  const int status = zr3::RunGame(options.command_line);
   platform::StopBackend();
   platform::ReleaseSingleInstance();
-  return 0;
+  return status;
 }

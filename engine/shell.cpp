@@ -17,6 +17,7 @@ uint8_t SoundAvailable = 0;
 uint8_t MidiAvailable = 0;
 uint8_t JoystickAvailable = 0;
 uint32_t MouseButtons[3] = {};
+bool ShutDownBegun = false;
 
 namespace {
 
@@ -31,12 +32,15 @@ void OnMouseButton(const platform::Event& event, bool down) {
   }
 }
 
-// Hands every queued event to WndProc; a quit event throws.
+// Hands every queued event to WndProc; a quit event throws, unless the shut-down runs already.
 void DrainEvents() {
   platform::Event event;
   while (platform::PollEvent(&event)) {
-    if (event.type == EventType::Quit) ThrowControl(kQuitProgram);
-    WndProc(event);
+    if (event.type != EventType::Quit) {
+      WndProc(event);
+    } else if (!ShutDownBegun) {
+      ThrowControl(kQuitProgram);
+    }
   }
 }
 

@@ -16,12 +16,16 @@ extern uint8_t JoystickAvailable;
 // [0] click latch, [1] left held, [2] right held.
 extern uint32_t MouseButtons[3];
 
+// Set when the orderly shut-down begins: from then on the pumps drop quit events, so that every
+// release step runs.
+extern bool ShutDownBegun;
+
 // Handles one event other than quit (paint, activation, keys, mouse buttons, device and music
 // notices).
 void WndProc(const platform::Event& event);
 
-// Delivers every queued event; throws ControlCode{kQuitProgram} on quit and does not return
-// while the shown surface is lost.
+// Delivers every queued event; throws ControlCode{kQuitProgram} on quit (before the shut-down)
+// and does not return while the shown surface is lost.
 void PumpMessages();
 // Pumps until the left button is pressed.
 void WaitMouseClick();

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/backend_impl.h"
 #include "platform/display.h"
@@ -278,7 +280,9 @@ void HeadlessBackend::PaletteUploaded(int first, int count) {
 std::optional<InputScript> ReadScriptFile(const std::string& path, std::string* error) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
-  if (!in || !(text << in.rdbuf())) {
+  // An empty file is an empty script: copying no characters sets the stream's fail bit.
+  if (!in || (in.peek() != std::ifstream::traits_type::eof() && !(text << in.rdbuf())) ||
+      in.bad()) {
     if (error != nullptr) *error = "cannot read input script " + path;
     return std::nullopt;
   }
@@ -286,6 +290,28 @@ std::optional<InputScript> ReadScriptFile(const std::string& path, std::string* 
   std::optional<InputScript> script = ParseInputScript(text.str(), &problem);
   if (!script && error != nullptr) *error = "input script " + path + ": " + problem;
   return script;
+}
+
+// A frame file's name: six digits and ".png".
+bool IsFrameFileName(const std::string& name) {
+  return name.size() == 10 && name.ends_with(".png") &&
+         std::all_of(name.begin(), name.begin() + 6, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The frame directory exists and holds no frame files of an earlier run, which the new frames
+// would otherwise mix with; other files stay.
+bool PrepareFrameDirectory(const std::string& dir, std::string* error) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  std::vector<std::filesystem::path> stale;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (IsFrameFileName(it->path().filename().string())) stale.push_back(it->path());
+  }
+  for (const std::filesystem::path& path : stale) {
+    if (!ec) std::filesystem::remove(path, ec);
+  }
+  if (ec && error != nullptr) *error = "cannot prepare frame directory " + dir + ": " + ec.message();
+  return !ec;
 }
 
 // The hooks act on the live headless backend, the default one when none was started.
@@ -365,15 +391,9 @@ namespace platform::detail {
 
 std::unique_ptr<Backend> MakeHeadlessBackend(const BackendOptions& options, std::string* error) {
   auto backend = std::make_unique<headless::HeadlessBackend>(options);
-  if (!options.record_frames_dir.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(options.record_frames_dir, ec);
-    if (ec) {
-      if (error != nullptr) {
-        *error = "cannot create frame directory " + options.record_frames_dir + ": " + ec.message();
-      }
-      return nullptr;
-    }
+  if (!options.record_frames_dir.empty() &&
+      !headless::PrepareFrameDirectory(options.record_frames_dir, error)) {
+    return nullptr;
   }
   if (!options.input_script.empty()) {
     std::optional<headless::InputScript> script =

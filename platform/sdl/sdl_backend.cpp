@@ -25,6 +25,7 @@ namespace sdl {
 namespace {
 
 constexpr const char* kWindowTitle = "ゾルテア Ⅲ";
+constexpr int kAwayWaitMs = 10;
 SDL_Window* current_window = nullptr;
 
 class SdlBackend final : public detail::Backend {
@@ -64,6 +65,7 @@ class SdlBackend final : public detail::Backend {
 
  private:
   void PumpSdlEvents();
+  bool QueueEmpty();
   void HandleWindowChange(const SDL_Event& sdl_event);
   Rect WindowArea();
   bool ConvertShownPage();
@@ -117,11 +119,25 @@ bool SdlBackend::Start(std::string* error) {
 
 bool SdlBackend::PollEvent(Event* event) {
   PumpSdlEvents();
+  // A minimised window keeps every wait pumping until it is back; wait for SDL's next event
+  // there instead of spinning a processor.
+  if (IsLost(kShownSurface) && QueueEmpty()) {
+    SDL_Event next;
+    if (SDL_WaitEventTimeout(&next, kAwayWaitMs) != 0) {
+      SDL_PushEvent(&next);
+      PumpSdlEvents();
+    }
+  }
   std::lock_guard lock(queue_mutex_);
   if (queue_.empty()) return false;
   *event = queue_.front();
   queue_.pop_front();
   return true;
+}
+
+bool SdlBackend::QueueEmpty() {
+  std::lock_guard lock(queue_mutex_);
+  return queue_.empty();
 }
 
 void SdlBackend::PostEvent(const Event& event) {
@@ -143,11 +159,30 @@ void SdlBackend::PumpSdlEvents() {
 void SdlBackend::HandleWindowChange(const SDL_Event& sdl_event) {
   if (sdl_event.type == SDL_JOYDEVICEADDED || sdl_event.type == SDL_JOYDEVICEREMOVED) {
     joysticks_->CloseAll();
-  } else if (sdl_event.type == SDL_WINDOWEVENT &&
-             (sdl_event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-              sdl_event.window.event == SDL_WINDOWEVENT_EXPOSED)) {
-    // The picture is scaled to the new size at once; the game repaints on its Paint event.
-    ShowPicture();
+    return;
+  }
+  if (sdl_event.type != SDL_WINDOWEVENT) return;
+  switch (sdl_event.window.event) {
+    case SDL_WINDOWEVENT_MINIMIZED:
+      // As a full-screen display switched away: the surfaces are lost and every wait stands
+      // still until the window comes back.
+      detail::SetLost(true);
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      // Back: the Paint event that follows lets the game restore the surfaces and repaint.
+      detail::SetLost(false);
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      detail::SetLost(false);
+      ShowPicture();
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      // The picture is scaled to the new size at once; the game repaints on its Paint event.
+      ShowPicture();
+      break;
+    default:
+      break;
   }
 }
 

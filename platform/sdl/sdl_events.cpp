@@ -76,6 +76,10 @@ Key KeyFromScancode(SDL_Scancode scancode) {
 
 namespace {
 
+// The codes of the device changes the music players react to: a device arrived, or is gone.
+constexpr uint32_t kDeviceArrival = 0x8000;
+constexpr uint32_t kDeviceRemoval = 0x8004;
+
 bool TranslateKey(const SDL_KeyboardEvent& key, Event* event) {
   // A held key is already down; its auto-repeats carry nothing new.
   if (key.repeat != 0) return false;
@@ -108,6 +112,7 @@ bool TranslateWindowEvent(const SDL_WindowEvent& window, Event* event) {
       event->active = window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
       return true;
     case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
     case SDL_WINDOWEVENT_EXPOSED:
       event->type = EventType::Paint;
       return true;
@@ -139,6 +144,16 @@ bool TranslateEvent(const SDL_Event& sdl_event, Rect window_area, Event* event) 
     }
     case SDL_WINDOWEVENT:
       return TranslateWindowEvent(sdl_event.window, event);
+    case SDL_AUDIODEVICEADDED:
+    case SDL_JOYDEVICEADDED:
+      event->type = EventType::DeviceChange;
+      event->code = kDeviceArrival;
+      return true;
+    case SDL_AUDIODEVICEREMOVED:
+    case SDL_JOYDEVICEREMOVED:
+      event->type = EventType::DeviceChange;
+      event->code = kDeviceRemoval;
+      return true;
     default:
       return false;
   }

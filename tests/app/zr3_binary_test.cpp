@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/loaders.h"
 #include "platform/system.h"
+#include "tests/support/game_data.h"
 #include "tools/content_tables.h"
 
 extern char** environ;
@@ -38,6 +41,50 @@ int CountFiles(const fs::path& dir) {
   return static_cast<int>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
 }
 
+constexpr const char* kLogEndLine = ";--- End of debug log ------------------------------\n";
+
+// The first of expected that does not follow the previous one in pieces; "" when all do.
+std::string MissingInOrder(const std::vector<std::string>& pieces,
+                           const std::vector<std::string>& expected) {
+  auto at = pieces.begin();
+  for (const std::string& e : expected) {
+    at = std::find(at, pieces.end(), e);
+    if (at == pieces.end()) return e;
+    ++at;
+  }
+  return "";
+}
+
+// The shut-down's trace: each release, then the work areas in their order.
+std::vector<std::string> ShutDownTrace() {
+  std::vector<std::string> trace = {"\n<FreeResources>\n",    "IME release OK\n",
+                                    "BGM release OK\n",        "DirectSound release OK\n",
+                                    "DirectDraw release OK\n", "DirectInput release OK\n"};
+  for (const char* area :
+       {"Chip         : ", "ChrPat       : ", "MenuWindow   : ", "MapPat       : ",
+        "MapAnime     : ", "Map          : ", "DispWork     : ", "Overlay      : ",
+        "lpbtBuff     : ", "LibHeader    : ", "Scenario     : ", "MaskDispWork : ",
+        "MapTable     : ", "MouseCursor  : ", "TownName     : ", "ItemMessage  : ",
+        "MagicMessage : ", "MonsMessage  : ", "OvlChipWork  : ", "MiniFont     : "}) {
+    trace.push_back(area);
+  }
+  trace.push_back(kLogEndLine);
+  return trace;
+}
+
+// Key presses 200 ms apart from start, each held 40 ms, then a last line far later, so that the
+// script's closing quit comes only after what the keys started.
+std::string Keys(const std::vector<std::string>& keys, uint32_t start) {
+  std::string text;
+  uint32_t t = start;
+  for (const std::string& key : keys) {
+    text += std::to_string(t) + " key-down " + key + "\n";
+    text += std::to_string(t + 40) + " key-up " + key + "\n";
+    t += 200;
+  }
+  return text + "60000 key-up f1\n";
+}
+
 class Zr3Binary : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -46,7 +93,7 @@ class Zr3Binary : public ::testing::Test {
     work_ = pattern;
     data_ = work_ / "data";
     fs::create_directory(data_);
-    ASSERT_TRUE(zr3::tools::WriteSampleTables(data_.string() + "/"));
+    ASSERT_TRUE(zr3::testing::WriteGameData(data_.string() + "/"));
     // The instance lock of every zr3 started here lives in the test's own directory.
     run_ = work_ / "run";
     fs::create_directory(run_);
@@ -54,6 +101,17 @@ class Zr3Binary : public ::testing::Test {
     setenv("XDG_RUNTIME_DIR", run_.c_str(), 1);
   }
   void TearDown() override { fs::remove_all(work_); }
+
+  // The debug log's pieces, each of which was written with its zero byte.
+  std::vector<std::string> LogPieces() const {
+    const std::string log = ReadFile(work_ / "ZR3TXT.LOG");
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    for (size_t end; (end = log.find('\0', start)) != std::string::npos; start = end + 1) {
+      pieces.push_back(log.substr(start, end - start));
+    }
+    return pieces;
+  }
 
   fs::path Script(const std::string& text) {
     const fs::path path = work_ / "input.txt";
@@ -72,6 +130,8 @@ class Zr3Binary : public ::testing::Test {
     const fs::path err = work_ / "stderr.txt";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    // The debug log goes to the current directory.
+    posix_spawn_file_actions_addchdir_np(&actions, work_.c_str());
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -107,6 +167,81 @@ TEST_F(Zr3Binary, HeadlessRunEndsWithItsScriptsQuit) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_GE(CountFiles(frames), 2) << "the frame is shown at the start and after the regain";
+}
+
+TEST_F(Zr3Binary, AnEmptyInputScriptQuitsAtOnce) {
+  const RunResult r = Run({"--headless", "--data", data_.string(), "--input", Script("").string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(Zr3Binary, RecordedFramesReplaceThoseOfAnEarlierRunAndNothingElse) {
+  const fs::path frames = work_ / "frames";
+  fs::create_directory(frames);
+  std::ofstream(frames / "999999.png") << "an earlier run";
+  std::ofstream(frames / "notes.txt") << "mine";
+  std::ofstream(frames / "12345.png") << "not a frame name";
+  const RunResult r = Run({"--headless", "--data", data_.string(), "--input",
+                           Script("100 quit\n").string(), "--record-frames", frames.string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(fs::exists(frames / "999999.png"));
+  EXPECT_TRUE(fs::exists(frames / "notes.txt"));
+  EXPECT_TRUE(fs::exists(frames / "12345.png"));
+  EXPECT_TRUE(fs::exists(frames / "000000.png"));
+  EXPECT_NE(ReadFile(frames / "000000.png").substr(1, 3), "n e") << "this run's first frame";
+}
+
+// The trace of a whole run: start-up, the title with its music, "終了" chosen from the title
+// menu (the music fades out), the shut-down in its order and the log's end line.
+TEST_F(Zr3Binary, AStartUpAndAQuitFromTheTitleMenuTraceEveryStepInOrder) {
+  const fs::path script = Script(Keys({"down", "down", "down", "return"}, 10000));
+  const RunResult r = Run({"--headless", "--data", data_.string(), "--input", script.string(),
+                           "/LOG"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  std::vector<std::string> expected = {
+      "InitDraw\n",       "DrawOk\n",         "InitInput\n",     "Direct Input OK\n",
+      "InitEtc\n",        "InitOk\n",         "LoadResources\n", "LoadFrame\n",
+      "LoadMouse\n",      "LoadMenu\n",       "LoadTownName\n",  "LoadItemMes\n",
+      "LoadMagicMes\n",   "LoadMonsMes\n",    "LoadMiniFont\n",  "LoadBgmLoopTime\n",
+      "InitDirectSoud\n", "InitMidiStream\n", "InitJoyStick\n",  "InitBgm for LOGO\n",
+      "InitWave\n",       "LogoStart\n",      "ZR3_DT10.DAT",    "InitBgm for GAME\n",
+      "InitWave\n",       "LoadSE\n",         "WavePlayOk\n",    "WaveFadeOutStart\n",
+      "WaveFadeOutWaitStart\n", "WaveFadeOutWaitEnd\n"};
+  const std::vector<std::string> shut_down = ShutDownTrace();
+  expected.insert(expected.end(), shut_down.begin(), shut_down.end());
+  const std::vector<std::string> pieces = LogPieces();
+  EXPECT_EQ(MissingInOrder(pieces, expected), "");
+  EXPECT_EQ(pieces.back(), kLogEndLine);
+}
+
+TEST_F(Zr3Binary, ClosingTheWindowDuringTheLogoShutsDownInOrder) {
+  const RunResult r = Run({"--headless", "--data", data_.string(), "--input",
+                           Script("300 quit\n").string(), "/LOG"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> pieces = LogPieces();
+  std::vector<std::string> expected = {"InitBgm for LOGO\n", "LogoStart\n"};
+  const std::vector<std::string> shut_down = ShutDownTrace();
+  expected.insert(expected.end(), shut_down.begin(), shut_down.end());
+  EXPECT_EQ(MissingInOrder(pieces, expected), "");
+  EXPECT_EQ(std::count(pieces.begin(), pieces.end(), "InitBgm for GAME\n"), 0);
+  EXPECT_EQ(pieces.back(), kLogEndLine);
+}
+
+TEST_F(Zr3Binary, ADamagedStartUpEntryEndsStartUpNamingTheEntry) {
+  zr3::tools::StartUpContent content = zr3::tools::MinimalStartUpContent();
+  content.more[zr3::kMouseCursorEntry] = {1, 2, 3};
+  ASSERT_TRUE(zr3::tools::WriteStartUpData(data_.string() + "/", content));
+  // The bad-entry screen waits for a click before start-up ends.
+  const fs::path script = Script("2000 mouse-down left\n2040 mouse-up left\n60000 key-up f1\n");
+  const RunResult r = Run({"--headless", "--data", data_.string(), "--input", script.string(),
+                           "/LOG"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "zr3: data entry 0x9001 (archive 9, entry 1): bad length of its first block\n");
+  const std::vector<std::string> pieces = LogPieces();
+  EXPECT_EQ(MissingInOrder(pieces, {"LoadMouse\n", "\n<FreeResources>\n"}), "");
+  EXPECT_EQ(std::count(pieces.begin(), pieces.end(), "LoadMenu\n"), 0);
+  EXPECT_EQ(pieces.back(), kLogEndLine);
 }
 
 TEST_F(Zr3Binary, HelpPrintsUsageToStdout) {

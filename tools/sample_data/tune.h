@@ -1,4 +1,5 @@
-// The sample data's title tune, an eight-bar standard MIDI file composed for this project.
+// The sample data's title tune, an eight-bar piece composed for this project: as a standard MIDI
+// file, and rendered by a small synthesiser as the WAV file the WAV stream player plays.
 #pragma once
 
 #include <cstdint>
@@ -7,5 +8,7 @@
 namespace zr3::sample {
 
 std::vector<uint8_t> TitleTune();
+// A WAV file of 44.1 kHz 16-bit stereo samples, the whole tune once (it loops from its start).
+std::vector<uint8_t> TitleTuneWave();
 
 }  // namespace zr3::sample

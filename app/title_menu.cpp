@@ -99,8 +99,8 @@ bool OnTitleChoice(int choice) {
 }
 
 void TitleLoop() {
-  TitleTexts = {PackedText(kTitleTexts[0]), PackedText(kTitleTexts[1]),
-                PackedText(kTitleTexts[2]), PackedText(kTitleTexts[3]), PackedText()};
+  TitleTexts = {PackedText(kTitleTexts[0]), PackedText(kTitleTexts[1]), PackedText(kTitleTexts[2]),
+                PackedText(kTitleTexts[3]), PackedText()};
   SelectMenu title_menu;
   title_menu.Setup({.x = 224, .y = 132, .rows = 4, .columns = 20, .texts = TitleTexts.data()});
   title_menu.SetFont(&GothicFont);

@@ -56,8 +56,8 @@ void Wait(uint16_t units) {
 // Nothing plays yet, so there is nothing to pause or resume.
 void DemoPlayer::OnActivateApp(uint32_t /*active*/) {}
 
-bool PlayDemo(const char* name, int32_t /*bgm_track*/, int32_t /*loop_start*/,
-              int32_t /*loop_end*/, int32_t /*skip_fade_frames*/) {
+bool PlayDemo(const char* name, int32_t /*bgm_track*/, int32_t /*loop_start*/, int32_t /*loop_end*/,
+              int32_t /*skip_fade_frames*/) {
   SetGameMode(kCutSceneMode);
   ResetLoaderCaches();
   // The sequencer's scripts cue the MIDI tracks; every other music mode the WAV ones.

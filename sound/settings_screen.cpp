@@ -66,9 +66,9 @@ void RunSwitchMenu(uint32_t& setting, uint8_t device_works) {
 }
 
 // The music modes 0 to 5.
-const SjisLiteral kBgmModeTexts[] = {SjisLiteral("Ｏ Ｆ Ｆ"),        SjisLiteral("ＷＡＶＥ"),
-                                     SjisLiteral("ＭＩＤＩ"),        SjisLiteral("BGM MIDIStream"),
-                                     SjisLiteral("BGM CDDA"),        SjisLiteral("BGM ADPCM")};
+const SjisLiteral kBgmModeTexts[] = {SjisLiteral("Ｏ Ｆ Ｆ"), SjisLiteral("ＷＡＶＥ"),
+                                     SjisLiteral("ＭＩＤＩ"), SjisLiteral("BGM MIDIStream"),
+                                     SjisLiteral("BGM CDDA"), SjisLiteral("BGM ADPCM")};
 constexpr int32_t kBgmModes = 6;
 constexpr int32_t kBgmModeRows = 3;
 ScrollMenu BgmMenu;
@@ -126,9 +126,9 @@ constexpr int kAutomatic = 0;
 SelectMenu FlipMenu;
 std::array<PackedText, 3> FlipTexts;
 
-const SjisLiteral kSettingsTexts[] = {SjisLiteral("   Ｂ  Ｇ  Ｍ"), SjisLiteral("   効  果  音"),
-                                      SjisLiteral(" ボ リ ュ ー ム"), SjisLiteral(" 描  画  精  度"),
-                                      SjisLiteral("ジョイスティック")};
+const SjisLiteral kSettingsTexts[] = {
+    SjisLiteral("   Ｂ  Ｇ  Ｍ"), SjisLiteral("   効  果  音"), SjisLiteral(" ボ リ ュ ー ム"),
+    SjisLiteral(" 描  画  精  度"), SjisLiteral("ジョイスティック")};
 SelectMenu SettingsMenu;
 std::array<PackedText, 6> SettingsTexts;
 
@@ -158,8 +158,7 @@ void OpenSettingsEntry(int choice) {
 
 void SettingsScreen() {
   SettingsTexts = TextsOf(kSettingsTexts);
-  SettingsMenu.Setup(
-      {.x = 240, .y = 280, .rows = 5, .columns = 16, .texts = SettingsTexts.data()});
+  SettingsMenu.Setup({.x = 240, .y = 280, .rows = 5, .columns = 16, .texts = SettingsTexts.data()});
   SettingsMenu.SetFont(&GothicFont);
   for (;;) {
     const int choice = RunWindow(&SettingsMenu, 1, 0, 0);
@@ -226,9 +225,9 @@ void VolumeMenu(bool from_system_menu) {
 void VolumeSliders(int kind, bool from_system_menu) {
   kind = std::clamp(kind, 0, kSliderKinds - 1);
   uint32_t& setting = VolumeSetting(kind);
-  SliderTexts = {PackText(SliderLine.data(), SliderLine.size(), kSliderTexts[kind].bytes(),
-                          nullptr, 0),
-                 PackedText()};
+  SliderTexts = {
+      PackText(SliderLine.data(), SliderLine.size(), kSliderTexts[kind].bytes(), nullptr, 0),
+      PackedText()};
   const Place at = PlaceFor(from_system_menu, {424, 372}, {312, 132});
   VolumeSlider.Setup({.x = at.x,
                       .y = at.y,
@@ -263,13 +262,13 @@ void VolumeSliders(int kind, bool from_system_menu) {
 void DrawingPrecisionMenu(bool from_system_menu) {
   PrecisionTexts = TextsOf(kPrecisionTexts);
   const Place at = PlaceFor(from_system_menu, {424, 280}, {312, 32});
-  const int frame = RunSubMenu(PrecisionMenu, {.x = at.x,
-                                               .y = at.y,
-                                               .rows = 3,
-                                               .columns = 8,
-                                               .cursor_row = static_cast<int32_t>(
-                                                   std::min<uint32_t>(Settings.Frame, 2)),
-                                               .texts = PrecisionTexts.data()});
+  const int frame = RunSubMenu(
+      PrecisionMenu, {.x = at.x,
+                      .y = at.y,
+                      .rows = 3,
+                      .columns = 8,
+                      .cursor_row = static_cast<int32_t>(std::min<uint32_t>(Settings.Frame, 2)),
+                      .texts = PrecisionTexts.data()});
   if (frame < 0) return;
   Settings.Frame = static_cast<uint32_t>(frame);
   FlipTexts = TextsOf(kFlipTexts);

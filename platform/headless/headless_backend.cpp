@@ -310,7 +310,8 @@ bool PrepareFrameDirectory(const std::string& dir, std::string* error) {
   for (const std::filesystem::path& path : stale) {
     if (!ec) std::filesystem::remove(path, ec);
   }
-  if (ec && error != nullptr) *error = "cannot prepare frame directory " + dir + ": " + ec.message();
+  if (ec && error != nullptr)
+    *error = "cannot prepare frame directory " + dir + ": " + ec.message();
   return !ec;
 }
 

@@ -57,7 +57,7 @@ std::string MissingInOrder(const std::vector<std::string>& pieces,
 
 // The shut-down's trace: each release, then the work areas in their order.
 std::vector<std::string> ShutDownTrace() {
-  std::vector<std::string> trace = {"\n<FreeResources>\n",    "IME release OK\n",
+  std::vector<std::string> trace = {"\n<FreeResources>\n",     "IME release OK\n",
                                     "BGM release OK\n",        "DirectSound release OK\n",
                                     "DirectDraw release OK\n", "DirectInput release OK\n"};
   for (const char* area :
@@ -195,19 +195,40 @@ TEST_F(Zr3Binary, RecordedFramesReplaceThoseOfAnEarlierRunAndNothingElse) {
 // menu (the music fades out), the shut-down in its order and the log's end line.
 TEST_F(Zr3Binary, AStartUpAndAQuitFromTheTitleMenuTraceEveryStepInOrder) {
   const fs::path script = Script(Keys({"down", "down", "down", "return"}, 10000));
-  const RunResult r = Run({"--headless", "--data", data_.string(), "--input", script.string(),
-                           "/LOG"});
+  const RunResult r =
+      Run({"--headless", "--data", data_.string(), "--input", script.string(), "/LOG"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  std::vector<std::string> expected = {
-      "InitDraw\n",       "DrawOk\n",         "InitInput\n",     "Direct Input OK\n",
-      "InitEtc\n",        "InitOk\n",         "LoadResources\n", "LoadFrame\n",
-      "LoadMouse\n",      "LoadMenu\n",       "LoadTownName\n",  "LoadItemMes\n",
-      "LoadMagicMes\n",   "LoadMonsMes\n",    "LoadMiniFont\n",  "LoadBgmLoopTime\n",
-      "InitDirectSoud\n", "InitMidiStream\n", "InitJoyStick\n",  "InitBgm for LOGO\n",
-      "InitWave\n",       "LogoStart\n",      "ZR3_DT10.DAT",    "InitBgm for GAME\n",
-      "InitWave\n",       "LoadSE\n",         "WavePlayOk\n",    "WaveFadeOutStart\n",
-      "WaveFadeOutWaitStart\n", "WaveFadeOutWaitEnd\n"};
+  std::vector<std::string> expected = {"InitDraw\n",
+                                       "DrawOk\n",
+                                       "InitInput\n",
+                                       "Direct Input OK\n",
+                                       "InitEtc\n",
+                                       "InitOk\n",
+                                       "LoadResources\n",
+                                       "LoadFrame\n",
+                                       "LoadMouse\n",
+                                       "LoadMenu\n",
+                                       "LoadTownName\n",
+                                       "LoadItemMes\n",
+                                       "LoadMagicMes\n",
+                                       "LoadMonsMes\n",
+                                       "LoadMiniFont\n",
+                                       "LoadBgmLoopTime\n",
+                                       "InitDirectSoud\n",
+                                       "InitMidiStream\n",
+                                       "InitJoyStick\n",
+                                       "InitBgm for LOGO\n",
+                                       "InitWave\n",
+                                       "LogoStart\n",
+                                       "ZR3_DT10.DAT",
+                                       "InitBgm for GAME\n",
+                                       "InitWave\n",
+                                       "LoadSE\n",
+                                       "WavePlayOk\n",
+                                       "WaveFadeOutStart\n",
+                                       "WaveFadeOutWaitStart\n",
+                                       "WaveFadeOutWaitEnd\n"};
   const std::vector<std::string> shut_down = ShutDownTrace();
   expected.insert(expected.end(), shut_down.begin(), shut_down.end());
   const std::vector<std::string> pieces = LogPieces();
@@ -216,8 +237,8 @@ TEST_F(Zr3Binary, AStartUpAndAQuitFromTheTitleMenuTraceEveryStepInOrder) {
 }
 
 TEST_F(Zr3Binary, ClosingTheWindowDuringTheLogoShutsDownInOrder) {
-  const RunResult r = Run({"--headless", "--data", data_.string(), "--input",
-                           Script("300 quit\n").string(), "/LOG"});
+  const RunResult r = Run(
+      {"--headless", "--data", data_.string(), "--input", Script("300 quit\n").string(), "/LOG"});
   EXPECT_EQ(r.status, 0) << r.err;
   const std::vector<std::string> pieces = LogPieces();
   std::vector<std::string> expected = {"InitBgm for LOGO\n", "LogoStart\n"};
@@ -234,8 +255,8 @@ TEST_F(Zr3Binary, ADamagedStartUpEntryEndsStartUpNamingTheEntry) {
   ASSERT_TRUE(zr3::tools::WriteStartUpData(data_.string() + "/", content));
   // The bad-entry screen waits for a click before start-up ends.
   const fs::path script = Script("2000 mouse-down left\n2040 mouse-up left\n60000 key-up f1\n");
-  const RunResult r = Run({"--headless", "--data", data_.string(), "--input", script.string(),
-                           "/LOG"});
+  const RunResult r =
+      Run({"--headless", "--data", data_.string(), "--input", script.string(), "/LOG"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "zr3: data entry 0x9001 (archive 9, entry 1): bad length of its first block\n");
   const std::vector<std::string> pieces = LogPieces();

@@ -104,6 +104,16 @@ TEST_F(ShellTest, PumpStaysInsideWhileTheDisplayIsLost) {
   EXPECT_EQ(ThrownCode(PumpMessages), kQuitProgram);
 }
 
+// Once the shut-down has begun a quit no longer throws: the waits of the release steps run out.
+TEST_F(ShellTest, AfterTheShutDownHasBegunQuitsAreDropped) {
+  StartWithScript("40 quit\n50 quit\n");
+  ShutDownBegun = true;
+  StartTimerC(20);
+  EXPECT_EQ(ThrownCode(WaitTimerC), -1);
+  EXPECT_GE(VirtualNow(), 320u);
+  ShutDownBegun = false;
+}
+
 TEST_F(ShellTest, WaitMouseClickWaitsForAFreshClick) {
   StartWithScript("50 mouse-down left\n60 mouse-up left\n100000 quit\n");
   MouseButtons[0] = 1;  // an earlier click does not count

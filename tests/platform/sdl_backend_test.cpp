@@ -146,6 +146,12 @@ SDL_Event QuitEvent() {
   return e;
 }
 
+SDL_Event DeviceEvent(uint32_t type) {
+  SDL_Event e{};
+  e.type = type;
+  return e;
+}
+
 TEST_F(SdlBackendTest, TranslatesInjectedSdlEvents) {
   Resize(1280, 960);  // the picture doubled, no border
   struct Case {
@@ -217,7 +223,24 @@ TEST_F(SdlBackendTest, TranslatesInjectedSdlEvents) {
        {.type = EventType::Activate, .active = true}},
       {"restored", WindowEvent(SDL_WINDOWEVENT_RESTORED), true, {.type = EventType::Paint}},
       {"exposed", WindowEvent(SDL_WINDOWEVENT_EXPOSED), true, {.type = EventType::Paint}},
+      {"maximised", WindowEvent(SDL_WINDOWEVENT_MAXIMIZED), true, {.type = EventType::Paint}},
       {"window close", QuitEvent(), true, {.type = EventType::Quit}},
+      {"audio device added",
+       DeviceEvent(SDL_AUDIODEVICEADDED),
+       true,
+       {.type = EventType::DeviceChange, .code = 0x8000}},
+      {"audio device removed",
+       DeviceEvent(SDL_AUDIODEVICEREMOVED),
+       true,
+       {.type = EventType::DeviceChange, .code = 0x8004}},
+      {"joystick added",
+       DeviceEvent(SDL_JOYDEVICEADDED),
+       true,
+       {.type = EventType::DeviceChange, .code = 0x8000}},
+      {"joystick removed",
+       DeviceEvent(SDL_JOYDEVICEREMOVED),
+       true,
+       {.type = EventType::DeviceChange, .code = 0x8004}},
   };
   for (const Case& c : cases) {
     SDL_Event in = c.in;
@@ -234,12 +257,34 @@ TEST_F(SdlBackendTest, TranslatesInjectedSdlEvents) {
     EXPECT_EQ(got[0].active, c.out.active) << c.what;
     EXPECT_EQ(got[0].x, c.out.x) << c.what;
     EXPECT_EQ(got[0].y, c.out.y) << c.what;
+    EXPECT_EQ(got[0].code, c.out.code) << c.what;
   }
   // The key state follows the events: space went up, keypad 8 is still held.
   EXPECT_FALSE(KeyIsDown(Key::Space));
   EXPECT_TRUE(KeyIsDown(Key::Numpad8));
   EXPECT_EQ(PointerPosition().x, 320);
   EXPECT_EQ(PointerPosition().y, 240);
+}
+
+// A minimised window is a display switched away: the surfaces are lost and cannot be restored
+// until the window is back, when a repaint is asked for.
+TEST_F(SdlBackendTest, MinimisingLosesTheDisplayUntilTheWindowIsRestored) {
+  SDL_Event minimised = WindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+  ASSERT_EQ(SDL_PushEvent(&minimised), 1);
+  EXPECT_TRUE(Drain().empty());
+  EXPECT_TRUE(IsLost(kShownSurface));
+  EXPECT_FALSE(Restore(kShownSurface));
+  EXPECT_FALSE(Lock(kBackSurface).has_value());
+
+  SDL_Event restored = WindowEvent(SDL_WINDOWEVENT_RESTORED);
+  ASSERT_EQ(SDL_PushEvent(&restored), 1);
+  const std::vector<Event> got = Drain();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].type, EventType::Paint);
+  EXPECT_TRUE(Restore(kShownSurface));
+  EXPECT_FALSE(IsLost(kShownSurface));
+  EXPECT_TRUE(Lock(kBackSurface).has_value());
+  Unlock(kBackSurface);
 }
 
 TEST_F(SdlBackendTest, SettingThePointerMovesTheMouseInWindowCoordinates) {

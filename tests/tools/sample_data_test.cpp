@@ -2,10 +2,14 @@
 // Japanese ones written for it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "battle/magic/magic_table.h"
 #include "battle/move_tables.h"
@@ -19,6 +23,7 @@
 #include "field/track_banner.h"
 #include "platform/system.h"
 #include "platform/text_encoding.h"
+#include "sound/sound_effects.h"
 
 namespace zr3 {
 namespace {
@@ -49,7 +54,9 @@ class SampleDataTest : public ::testing::Test {
 };
 
 TEST_F(SampleDataTest, StartUpLoadsEveryEntry) {
-  for (int archive = 0; archive <= 6; ++archive) EXPECT_EQ(ArchiveOffsetCount[archive], 1);
+  for (int archive = 0; archive <= 6; ++archive) {
+    EXPECT_EQ(ArchiveOffsetCount[archive], archive == 5 ? kSeCount + 1 : 1) << archive;
+  }
   EXPECT_TRUE(LoadResources());
   EXPECT_TRUE(LoadWorldBlockTable());
   EXPECT_TRUE(LoadWorldMapPicture());
@@ -108,6 +115,36 @@ TEST_F(SampleDataTest, SaysItIsMadeUpAndHasTheTitleTune) {
                          static_cast<uint8_t>(tune[20]) << 8 | static_cast<uint8_t>(tune[21]);
   EXPECT_EQ(tune.size(), 22u + track);
   EXPECT_EQ(tune.substr(tune.size() - 3), std::string("\xFF\x2F\x00", 3));  // end of track
+}
+
+// Every sound effect plays: each of the 229 entries of archive 5 is a PCM WAV image.
+TEST_F(SampleDataTest, EverySoundEffectIsAWavImage) {
+  for (int n = 0; n < kSeCount; ++n) {
+    std::vector<uint8_t> image(EntrySize(SeArchiveIds[n]).value_or(0));
+    ASSERT_EQ(ReadEntryRaw(image, SeArchiveIds[n]), image.size()) << n;
+    const std::optional<WavImage> wav = ParseWav(image);
+    ASSERT_TRUE(wav.has_value()) << n;
+    EXPECT_GT(wav->data.size(), 1000u) << n;
+  }
+}
+
+// The WAV stream player's title track: the tune's eight bars at 96 beats a minute (20 s), in the
+// player's 44.1 kHz 16-bit stereo, not silent.
+TEST_F(SampleDataTest, TheTitleTuneIsAlsoAWavFileForTheWavPlayer) {
+  const std::string file = ReadFile("WAVEDVD/ZR3WV001.WAV");
+  const std::vector<uint8_t> image(file.begin(), file.end());
+  const std::optional<WavImage> wav = ParseWav(image);
+  ASSERT_TRUE(wav.has_value());
+  EXPECT_EQ(wav->format.rate, 44100u);
+  EXPECT_EQ(wav->format.channels, 2);
+  EXPECT_EQ(wav->format.bits, 16);
+  EXPECT_EQ(wav->data.size(), 20u * 44100 * 4);
+  int16_t loudest = 0;
+  for (size_t i = 0; i + 1 < wav->data.size(); i += 2) {
+    const auto s = static_cast<int16_t>(wav->data[i] | wav->data[i + 1] << 8);
+    loudest = std::max<int16_t>(loudest, static_cast<int16_t>(std::abs(s)));
+  }
+  EXPECT_GT(loudest, 4000);
 }
 
 }  // namespace

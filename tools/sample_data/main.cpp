@@ -99,8 +99,8 @@ bool WriteSampleData(const fs::path& dir) {
   return Write(dir / "ZR3_DT09.DAT",
                zr3::tools::BuildArchive(zr3::tools::StartUpEntries(SampleContent()))) &&
          Write(dir / "MIDI_GM" / "ZR3GM001.MID", zr3::sample::TitleTune()) &&
-         Write(dir / "WAVEDVD" / "ZR3WV001.WAV", zr3::sample::TitleTuneWave()) && WriteTables(dir) &&
-         Write(dir / "README.txt", Bytes(text.begin(), text.end()));
+         Write(dir / "WAVEDVD" / "ZR3WV001.WAV", zr3::sample::TitleTuneWave()) &&
+         WriteTables(dir) && Write(dir / "README.txt", Bytes(text.begin(), text.end()));
 }
 
 }  // namespace

@@ -91,7 +91,8 @@ constexpr double kPanLeft[3] = {0.5, 0.6, 0.4};
 
 void AddNote(const Note& note, std::vector<double>& left, std::vector<double>& right) {
   const double frequency = 440.0 * std::pow(2.0, (note.key - 69) / 12.0);
-  const double gain = note.velocity / 127.0 * (note.channel == kChords ? kChordsVolume / 127.0 : 1) *
+  const double gain = note.velocity / 127.0 *
+                      (note.channel == kChords ? kChordsVolume / 127.0 : 1) *
                       (note.channel == kChords ? 0.2 : 0.35);
   const double held = note.length * kSecondsPerTick;
   const auto first = static_cast<size_t>(note.tick * kSecondsPerTick * kRate);
@@ -100,7 +101,8 @@ void AddNote(const Note& note, std::vector<double>& left, std::vector<double>& r
     const double t = static_cast<double>(i) / kRate;
     double envelope = std::min(1.0, t / kAttack);
     if (t > held) envelope *= std::max(0.0, 1.0 - (t - held) / kRelease);
-    const double sample = gain * envelope * Partials(note.channel, 2 * std::numbers::pi * frequency * t);
+    const double sample =
+        gain * envelope * Partials(note.channel, 2 * std::numbers::pi * frequency * t);
     left[first + i] += sample * kPanLeft[note.channel];
     right[first + i] += sample * (1 - kPanLeft[note.channel]);
   }

@@ -1,0 +1,324 @@
+// The program's entry run inside the test's own process: the title frame, the music back ends of
+// the logo and the title, what the settings screen stores, the command-line switches, and the
+// shut-down.
+#include "app/game_main.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/resources.h"
+#include "app/title_menu.h"
+#include "cutscene/demo_player.h"
+#include "engine/display.h"
+#include "engine/game_mode.h"
+#include "engine/settings.h"
+#include "engine/shell.h"
+#include "engine/work_areas.h"
+#include "field/field_hooks.h"
+#include "platform/config_store.h"
+#include "platform/display.h"
+#include "platform/events.h"
+#include "platform/glyphs.h"
+#include "platform/headless/headless.h"
+#include "platform/system.h"
+#include "sound/bgm.h"
+#include "sound/sound_effects.h"
+#include "sound/wave_bgm.h"
+#include "tests/support/child_process.h"
+#include "tests/support/game_data.h"
+#include "tests/support/headless_backend.h"
+#include "tests/support/temp_dir.h"
+
+namespace zr3 {
+namespace {
+
+using platform::headless::Presents;
+
+constexpr const char* kSettingsKey = "SOFTWARE\\DOVMAR\\ZR3_WIN";
+constexpr const char* kSettingNames[] = {"BGM",      "BgmVolume",   "BgmVolumeCD", "SE",
+                                         "SEVolume", "DirectSound", "DirectInput", "Joystick",
+                                         "Video",    "Frame",       "Flip",        "Surface"};
+
+std::optional<uint32_t> StoredSetting(const char* name) {
+  const std::optional<platform::StoredValue> value = platform::ReadValue(kSettingsKey, name);
+  if (!value || value->type != platform::ValueType::Dword || value->bytes.size() != 4) {
+    return std::nullopt;
+  }
+  const auto& b = value->bytes;
+  return b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
+}
+
+void StoreSetting(const char* name, uint32_t v) {
+  ASSERT_TRUE(
+      platform::WriteValue(kSettingsKey, name,
+                           {platform::ValueType::Dword,
+                            {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
+                             static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)}}));
+}
+
+// What each PlayBgm met: the track, the mode of the music back end and whether that was the WAV
+// stream player. The track banner is shown at every play, so its hook records them.
+struct MusicPlay {
+  int32_t track;
+  int32_t mode;
+  bool wave_player;
+};
+std::vector<MusicPlay> Plays;
+void RecordPlay(int32_t track) {
+  Plays.push_back({track, BgmMode, CurrentBgm.load() == &WaveBgmPlayer});
+}
+
+// Key presses 200 ms apart from start, each held 40 ms.
+std::string Keys(const std::vector<std::string>& keys, uint32_t start) {
+  std::string text;
+  uint32_t t = start;
+  for (const std::string& key : keys) {
+    text += std::to_string(t) + " key-down " + key + "\n";
+    text += std::to_string(t + 40) + " key-up " + key + "\n";
+    t += 200;
+  }
+  return text;
+}
+
+// The title menu is up well before this.
+constexpr uint32_t kAtTitle = 10000;
+
+class GameMainTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    // The debug log goes to the current directory.
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    platform::UseFakeGlyphs(true);
+    platform::SetProgramDirectory(dir_);
+    InstallSoundHooks();
+    InstallFieldHooks();
+    InstallCutsceneHooks();
+    StartTrackBannerHook = RecordPlay;
+    Plays.clear();
+  }
+  void TearDown() override {
+    platform::StopBackend();
+    ASSERT_EQ(chdir("/"), 0);
+    TempDirTest::TearDown();
+  }
+
+  // Runs the program on the data with the script (its closing quit a minute later) and the
+  // command line; the exit status.
+  int Run(const std::string& script, const std::string& command_line,
+          const tools::StartUpContent& content = tools::MinimalStartUpContent()) {
+    EXPECT_TRUE(testing::WriteGameData(dir_, content));
+    platform::BackendOptions options;
+    options.kept_presents = 2;
+    EXPECT_TRUE(StartHeadless(options));
+    std::string error;
+    EXPECT_TRUE(platform::headless::LoadInputScript(script + "60000 key-up f1\n", &error)) << error;
+    return RunGame(command_line);
+  }
+
+  std::vector<std::string> LogPieces() const {
+    const std::string log = ReadText("ZR3TXT.LOG");
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    for (size_t end; (end = log.find('\0', start)) != std::string::npos; start = end + 1) {
+      pieces.push_back(log.substr(start, end - start));
+    }
+    return pieces;
+  }
+
+  // The pieces from the first from to the first to after it.
+  std::vector<std::string> Between(const std::string& from, const std::string& to) const {
+    const std::vector<std::string> pieces = LogPieces();
+    auto begin = std::find(pieces.begin(), pieces.end(), from);
+    auto end = std::find(begin, pieces.end(), to);
+    return {begin, end};
+  }
+};
+
+// The title picture: 24 colours (64..87) in 40-pixel squares, each colour distinct.
+tools::StartUpContent WithTitlePicture() {
+  tools::StartUpContent content = tools::MinimalStartUpContent();
+  tools::PictureData& title = content.frames[0];
+  title.width = 640;
+  title.height = 480;
+  title.pixels.resize(640 * 480);
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) title.pixels[y * 640 + x] = 64 + (x / 40 + y / 40) % 24;
+  }
+  for (int i = 0; i < 256; ++i) title.SetColour(i, i, 3 * i % 256, 255 - i);
+  return content;
+}
+
+TEST_F(GameMainTest, TheTitleFrameIsThePictureAtFullBrightnessWithTheMenuOverIt) {
+  EXPECT_EQ(Run("", "", WithTitlePicture()), 0);
+  ASSERT_FALSE(Presents().empty());
+  const platform::headless::PresentRecord& frame = Presents().back();
+  // The menu: its frame from (216, 132), 208 pixels wide; its four rows of text from y 150, 20
+  // pixels apart.
+  auto in_menu = [](int x, int y) { return x >= 216 && x < 424 && y >= 132 && y < 240; };
+  std::array<int, 4> row_ink{};
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const uint8_t picture = 64 + (x / 40 + y / 40) % 24;
+      const uint8_t shown = frame.pixels[y * 640 + x];
+      if (!in_menu(x, y)) {
+        ASSERT_EQ(shown, picture) << "at " << x << ", " << y;
+      } else if (y >= 150 && y < 230 && shown != picture) {
+        ++row_ink[(y - 150) / 20];
+      }
+    }
+  }
+  for (int row = 0; row < 4; ++row) EXPECT_GT(row_ink[row], 200) << "the text of row " << row;
+  for (int i = 64; i < 88; ++i) {
+    EXPECT_EQ(frame.palette[i].red, i) << i;
+    EXPECT_EQ(frame.palette[i].green, 3 * i % 256) << i;
+    EXPECT_EQ(frame.palette[i].blue, 255 - i) << i;
+  }
+}
+
+TEST_F(GameMainTest, TheLogoPlaysWithTheWavPlayerAndTheTitleWithTheConfiguredOne) {
+  struct Case {
+    uint32_t bgm;
+    bool logo_wave;      // the WAV stream player started for the logo
+    int32_t title_mode;  // the back end that plays the title music
+  };
+  // Each case in a process of its own: the program starts once per process.
+  const Case cases[] = {{3, true, 3}, {0, false, 0}, {1, true, 1}};
+  for (const Case& c : cases) {
+    const int status = InChild([&] {
+      StoreSetting("BGM", c.bgm);
+      Run("", "/LOG");
+      const std::vector<std::string> logo = Between("InitBgm for LOGO\n", "LogoStart\n");
+      const std::vector<std::string> game = Between("InitBgm for GAME\n", "LoadSE\n");
+      bool ok = (std::count(logo.begin(), logo.end(), "InitWave\n") == 1) == c.logo_wave;
+      ok = ok && std::count(game.begin(), game.end(), "InitWave\n") == (c.title_mode == 1);
+      ok = ok && !Plays.empty() && Plays.front().track == 1 && Plays.front().mode == c.title_mode &&
+           Plays.front().wave_player == (c.title_mode == 1);
+      return ok ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0) << "BGM " << c.bgm;
+  }
+}
+
+// The settings screen: the sound effects switched off, the music volume two steps down, then the
+// screen left with cancel, which stores all twelve settings.
+TEST_F(GameMainTest, WhatTheSettingsScreenChangedIsStoredWhenItIsLeft) {
+  const std::string keys = Keys({"down", "down", "return",            // the settings screen
+                                 "down", "return", "down", "return",  // "使用しない"
+                                 "down", "return", "return",          // the music volume's slider
+                                 "left", "left", "return", "escape", "escape",  // level 7
+                                 "escape"},
+                                kAtTitle);
+  EXPECT_EQ(Run(keys, ""), 0);
+  EXPECT_EQ(StoredSetting("SE"), 0u);
+  EXPECT_EQ(StoredSetting("BgmVolume"), 7u);
+  for (const char* name : kSettingNames) EXPECT_TRUE(StoredSetting(name).has_value()) << name;
+  EXPECT_EQ(StoredSetting("BGM"), 1u);
+  EXPECT_EQ(StoredSetting("SEVolume"), 9u);
+  // Back in the title menu the title music plays again.
+  ASSERT_EQ(Plays.size(), 2u);
+  EXPECT_EQ(Plays[1].track, 1);
+}
+
+TEST_F(GameMainTest, SoundOffSilencesTheRunAndStoresNothingUnlessTheSettingsScreenIsLeft) {
+  struct Case {
+    std::string keys;
+    uint32_t stored_bgm;  // after the run
+    uint32_t stored_se;
+  };
+  const Case cases[] = {
+      {"", 3, 1},
+      {Keys({"down", "down", "return", "escape"}, kAtTitle), 0, 0},
+  };
+  for (const Case& c : cases) {
+    const int status = InChild([&] {
+      StoreSetting("BGM", 3);
+      StoreSetting("SE", 1);
+      Run(c.keys, "-/SOUND_OFF-");
+      const bool silent = !Plays.empty() && Plays.front().mode == 0 && Settings.SE == 0;
+      return silent && StoredSetting("BGM") == c.stored_bgm && StoredSetting("SE") == c.stored_se
+                 ? 0
+                 : 1;
+    });
+    EXPECT_EQ(status, 0) << "keys: " << c.keys;
+  }
+}
+
+// The switches are found anywhere in the command line, case-sensitively.
+TEST_F(GameMainTest, TheLogOpensOnlyForAnUpperCaseLogSwitch) {
+  struct Case {
+    const char* command_line;
+    bool log;
+    uint8_t hardware;
+  };
+  const Case cases[] = {
+      {"x/LOGy", true, 1}, {"/log", false, 1}, {"/NO_HARDER", false, 0}, {"/no_hard", false, 1}};
+  for (const Case& c : cases) {
+    const int status = InChild([&] {
+      Run("", c.command_line);
+      const bool logged = std::ifstream(At("ZR3TXT.LOG")).good();
+      return logged == c.log && HardwareFlag == c.hardware ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0) << c.command_line;
+    std::remove(At("ZR3TXT.LOG").c_str());
+  }
+}
+
+// Until the field exists a started game goes straight back to the title menu, where the title
+// music plays again: a new game after its opening, and continue without any saved game.
+TEST_F(GameMainTest, NewGameAndContinueComeBackToTheTitleMenu) {
+  const std::string keys = Keys({"down", "return"}, kAtTitle) +       // new game
+                           Keys({"up", "return"}, kAtTitle + 20000);  // continue
+  EXPECT_EQ(Run(keys, "/LOG"), 0);
+  ASSERT_EQ(Plays.size(), 3u);
+  for (const MusicPlay& play : Plays) EXPECT_EQ(play.track, 1);
+  const std::vector<std::string> pieces = LogPieces();
+  EXPECT_EQ(std::count(pieces.begin(), pieces.end(), "ZR3_DT07.DAT"), 1) << "the opening";
+  EXPECT_EQ(GameMode, 5u);
+}
+
+TEST(TitleMenu, AnAnswerOutsideTheMenuEndsTheLoopAtOnceWithoutTheFade) {
+  ASSERT_TRUE(StartHeadless());
+  for (int choice : {-2, -1, 4, 255}) {
+    const uint32_t before = platform::headless::VirtualNow();
+    EXPECT_FALSE(OnTitleChoice(choice)) << choice;
+    EXPECT_EQ(platform::headless::VirtualNow(), before) << choice;
+  }
+  EXPECT_TRUE(Presents().empty());
+  EXPECT_TRUE(platform::headless::PaletteUploads().empty());
+  platform::StopBackend();
+}
+
+// A quit that arrives while the music is released (which waits and pumps) is dropped: every
+// release step still runs.
+TEST(FreeResources, RunsEveryStepThroughAQuitThatArrivesMeanwhile) {
+  ASSERT_TRUE(StartHeadless());
+  ASSERT_TRUE(AllocWorkAreas());
+  ASSERT_TRUE(InitDraw());
+  ASSERT_TRUE(InitDirectSound());
+  SoundAvailable = 1;
+  ASSERT_TRUE(InitBgm(1));
+  platform::headless::InjectEvent({.type = platform::EventType::Quit});
+  EXPECT_NO_THROW(FreeResources());
+  EXPECT_EQ(BgmMode, 0);
+  EXPECT_FALSE(SoundDevice);
+  EXPECT_FALSE(platform::DisplayIsOpen());
+  for (int k = 0; k < kWorkAreaCount; ++k) {
+    EXPECT_FALSE(WorkAreaBlock(static_cast<WorkArea>(k)).Allocated()) << k;
+  }
+  platform::StopBackend();
+}
+
+}  // namespace
+}  // namespace zr3

@@ -38,6 +38,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/game_data.h"
 #include "tests/support/headless_backend.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace zr3 {
@@ -79,18 +80,6 @@ void RecordPlay(int32_t track) {
   Plays.push_back({track, BgmMode, CurrentBgm.load() == &WaveBgmPlayer});
 }
 
-// Key presses 200 ms apart from start, each held 40 ms.
-std::string Keys(const std::vector<std::string>& keys, uint32_t start) {
-  std::string text;
-  uint32_t t = start;
-  for (const std::string& key : keys) {
-    text += std::to_string(t) + " key-down " + key + "\n";
-    text += std::to_string(t + 40) + " key-up " + key + "\n";
-    t += 200;
-  }
-  return text;
-}
-
 // The title menu is up well before this.
 constexpr uint32_t kAtTitle = 10000;
 
@@ -127,15 +116,7 @@ class GameMainTest : public TempDirTest {
     return RunGame(command_line);
   }
 
-  std::vector<std::string> LogPieces() const {
-    const std::string log = ReadText("ZR3TXT.LOG");
-    std::vector<std::string> pieces;
-    size_t start = 0;
-    for (size_t end; (end = log.find('\0', start)) != std::string::npos; start = end + 1) {
-      pieces.push_back(log.substr(start, end - start));
-    }
-    return pieces;
-  }
+  std::vector<std::string> LogPieces() const { return testing::LogPieces(At("ZR3TXT.LOG")); }
 
   // The pieces from the first from to the first to after it.
   std::vector<std::string> Between(const std::string& from, const std::string& to) const {
@@ -214,12 +195,12 @@ TEST_F(GameMainTest, TheLogoPlaysWithTheWavPlayerAndTheTitleWithTheConfiguredOne
 // The settings screen: the sound effects switched off, the music volume two steps down, then the
 // screen left with cancel, which stores all twelve settings.
 TEST_F(GameMainTest, WhatTheSettingsScreenChangedIsStoredWhenItIsLeft) {
-  const std::string keys = Keys({"down", "down", "return",            // the settings screen
-                                 "down", "return", "down", "return",  // "使用しない"
-                                 "down", "return", "return",          // the music volume's slider
-                                 "left", "left", "return", "escape", "escape",  // level 7
-                                 "escape"},
-                                kAtTitle);
+  const std::string keys = testing::Keys({"down", "down", "return",  // the settings screen
+                                          "down", "return", "down", "return",  // "使用しない"
+                                          "down", "return", "return",  // the music volume's slider
+                                          "left", "left", "return", "escape", "escape",  // level 7
+                                          "escape"},
+                                         kAtTitle);
   EXPECT_EQ(Run(keys, ""), 0);
   EXPECT_EQ(StoredSetting("SE"), 0u);
   EXPECT_EQ(StoredSetting("BgmVolume"), 7u);
@@ -239,7 +220,7 @@ TEST_F(GameMainTest, SoundOffSilencesTheRunAndStoresNothingUnlessTheSettingsScre
   };
   const Case cases[] = {
       {"", 3, 1},
-      {Keys({"down", "down", "return", "escape"}, kAtTitle), 0, 0},
+      {testing::Keys({"down", "down", "return", "escape"}, kAtTitle), 0, 0},
   };
   for (const Case& c : cases) {
     const int status = InChild([&] {
@@ -278,8 +259,8 @@ TEST_F(GameMainTest, TheLogOpensOnlyForAnUpperCaseLogSwitch) {
 // Until the field exists a started game goes straight back to the title menu, where the title
 // music plays again: a new game after its opening, and continue without any saved game.
 TEST_F(GameMainTest, NewGameAndContinueComeBackToTheTitleMenu) {
-  const std::string keys = Keys({"down", "return"}, kAtTitle) +       // new game
-                           Keys({"up", "return"}, kAtTitle + 20000);  // continue
+  const std::string keys = testing::Keys({"down", "return"}, kAtTitle) +       // new game
+                           testing::Keys({"up", "return"}, kAtTitle + 20000);  // continue
   EXPECT_EQ(Run(keys, "/LOG"), 0);
   ASSERT_EQ(Plays.size(), 3u);
   for (const MusicPlay& play : Plays) EXPECT_EQ(play.track, 1);

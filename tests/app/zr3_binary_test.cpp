@@ -17,6 +17,7 @@
 #include "engine/loaders.h"
 #include "platform/system.h"
 #include "tests/support/game_data.h"
+#include "tests/support/program_run.h"
 #include "tools/content_tables.h"
 
 extern char** environ;
@@ -43,18 +44,6 @@ int CountFiles(const fs::path& dir) {
 
 constexpr const char* kLogEndLine = ";--- End of debug log ------------------------------\n";
 
-// The first of expected that does not follow the previous one in pieces; "" when all do.
-std::string MissingInOrder(const std::vector<std::string>& pieces,
-                           const std::vector<std::string>& expected) {
-  auto at = pieces.begin();
-  for (const std::string& e : expected) {
-    at = std::find(at, pieces.end(), e);
-    if (at == pieces.end()) return e;
-    ++at;
-  }
-  return "";
-}
-
 // The shut-down's trace: each release, then the work areas in their order.
 std::vector<std::string> ShutDownTrace() {
   std::vector<std::string> trace = {"\n<FreeResources>\n",     "IME release OK\n",
@@ -72,17 +61,10 @@ std::vector<std::string> ShutDownTrace() {
   return trace;
 }
 
-// Key presses 200 ms apart from start, each held 40 ms, then a last line far later, so that the
-// script's closing quit comes only after what the keys started.
-std::string Keys(const std::vector<std::string>& keys, uint32_t start) {
-  std::string text;
-  uint32_t t = start;
-  for (const std::string& key : keys) {
-    text += std::to_string(t) + " key-down " + key + "\n";
-    text += std::to_string(t + 40) + " key-up " + key + "\n";
-    t += 200;
-  }
-  return text + "60000 key-up f1\n";
+// Keys from start, then a last line far later, so that the script's closing quit comes only
+// after what the keys started.
+std::string KeysThenWait(const std::vector<std::string>& keys, uint32_t start) {
+  return zr3::testing::Keys(keys, start) + "60000 key-up f1\n";
 }
 
 class Zr3Binary : public ::testing::Test {
@@ -102,15 +84,8 @@ class Zr3Binary : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(work_); }
 
-  // The debug log's pieces, each of which was written with its zero byte.
   std::vector<std::string> LogPieces() const {
-    const std::string log = ReadFile(work_ / "ZR3TXT.LOG");
-    std::vector<std::string> pieces;
-    size_t start = 0;
-    for (size_t end; (end = log.find('\0', start)) != std::string::npos; start = end + 1) {
-      pieces.push_back(log.substr(start, end - start));
-    }
-    return pieces;
+    return zr3::testing::LogPieces((work_ / "ZR3TXT.LOG").string());
   }
 
   fs::path Script(const std::string& text) {
@@ -194,7 +169,7 @@ TEST_F(Zr3Binary, RecordedFramesReplaceThoseOfAnEarlierRunAndNothingElse) {
 // The trace of a whole run: start-up, the title with its music, "終了" chosen from the title
 // menu (the music fades out), the shut-down in its order and the log's end line.
 TEST_F(Zr3Binary, AStartUpAndAQuitFromTheTitleMenuTraceEveryStepInOrder) {
-  const fs::path script = Script(Keys({"down", "down", "down", "return"}, 10000));
+  const fs::path script = Script(KeysThenWait({"down", "down", "down", "return"}, 10000));
   const RunResult r =
       Run({"--headless", "--data", data_.string(), "--input", script.string(), "/LOG"});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -232,7 +207,7 @@ TEST_F(Zr3Binary, AStartUpAndAQuitFromTheTitleMenuTraceEveryStepInOrder) {
   const std::vector<std::string> shut_down = ShutDownTrace();
   expected.insert(expected.end(), shut_down.begin(), shut_down.end());
   const std::vector<std::string> pieces = LogPieces();
-  EXPECT_EQ(MissingInOrder(pieces, expected), "");
+  EXPECT_EQ(zr3::testing::MissingInOrder(pieces, expected), "");
   EXPECT_EQ(pieces.back(), kLogEndLine);
 }
 
@@ -244,7 +219,7 @@ TEST_F(Zr3Binary, ClosingTheWindowDuringTheLogoShutsDownInOrder) {
   std::vector<std::string> expected = {"InitBgm for LOGO\n", "LogoStart\n"};
   const std::vector<std::string> shut_down = ShutDownTrace();
   expected.insert(expected.end(), shut_down.begin(), shut_down.end());
-  EXPECT_EQ(MissingInOrder(pieces, expected), "");
+  EXPECT_EQ(zr3::testing::MissingInOrder(pieces, expected), "");
   EXPECT_EQ(std::count(pieces.begin(), pieces.end(), "InitBgm for GAME\n"), 0);
   EXPECT_EQ(pieces.back(), kLogEndLine);
 }
@@ -260,7 +235,7 @@ TEST_F(Zr3Binary, ADamagedStartUpEntryEndsStartUpNamingTheEntry) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "zr3: data entry 0x9001 (archive 9, entry 1): bad length of its first block\n");
   const std::vector<std::string> pieces = LogPieces();
-  EXPECT_EQ(MissingInOrder(pieces, {"LoadMouse\n", "\n<FreeResources>\n"}), "");
+  EXPECT_EQ(zr3::testing::MissingInOrder(pieces, {"LoadMouse\n", "\n<FreeResources>\n"}), "");
   EXPECT_EQ(std::count(pieces.begin(), pieces.end(), "LoadMenu\n"), 0);
   EXPECT_EQ(pieces.back(), kLogEndLine);
 }

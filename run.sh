@@ -8,7 +8,8 @@ root=$(cd "$(dirname "$0")" && pwd)
 # zr3's alone (./run.sh --help prints only the usage there).
 "$root/scripts/deps.sh" >&2
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR3_TESTS=OFF >/dev/null
-cmake --build "$root/build" --target zr3 zr3_sample_data 2>&1 | sed '/^ninja: no work to do\.$/d' >&2
+cmake --build "$root/build" --target zr3 zr3_sample_data 2>&1 |
+  sed -e '/^ninja: no work to do\.$/d' -e '/^\[0\/[0-9]*\] Re-checking globbed directories\.\.\.$/d' >&2
 # Without --data zr3 runs on the sample data set that the build generates.
 args=(--data "$root/build/data" "$@")
 for arg in "$@"; do

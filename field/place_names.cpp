@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "engine/ui/message_loops.h"
 #include "engine/ui/text_renderer.h"
+#include "engine/ui/window_list.h"
 #include "engine/work_areas.h"
 
 namespace zr3 {
@@ -12,6 +14,10 @@ uint8_t PlaceNameBuffer[kPlaceNameField + 1] = "                ";
 namespace {
 
 constexpr size_t kRecordBytes = 6;
+
+// One line of 16 columns, frame style 0, blended anew on every draw.
+constexpr WindowDesc kPlaceNameBoxDesc{
+    .x = 240, .y = 80, .columns = 16, .rows = 1, .frame_style = 0, .redraw_always = 1};
 
 std::span<const uint8_t> PlaceTable() {
   if (TownName == nullptr) return {};
@@ -62,6 +68,19 @@ void CenterPlaceName(uint32_t place) {
   PlaceNameBuffer[kPlaceNameField] = 0;
   if (length > 0) std::memcpy(PlaceNameBuffer + column, name.data(), length);
   PlaceNameBuffer[column + length] = 0;
+}
+
+void ShowPlaceNameBox(uint32_t place) {
+  CenterPlaceName(place);
+  OpenWindow(&PlaceNameBox, 0);
+  PlaceNameBox.Setup(kPlaceNameBoxDesc);
+  SetWndText(&PlaceNameBox, PlaceNameBuffer);
+  PlaceNameCountdown = kPlaceNameFrames;
+}
+
+void CountDownPlaceNameBox() {
+  if (PlaceNameCountdown == 0) return;
+  if (--PlaceNameCountdown == 0) CloseWindow(&PlaceNameBox);
 }
 
 }  // namespace zr3

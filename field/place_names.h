@@ -1,5 +1,6 @@
-// Place names: the place-name table in the TownName work area and the shared name buffer that
-// the save list, the place-name box and the camp menu show.
+// Place names: the place-name table in the TownName work area, the shared name buffer that
+// the save list, the place-name box and the camp menu show, and the place-name box that a
+// script opens over the field for a while.
 #pragma once
 
 #include <cstddef>
@@ -22,5 +23,15 @@ std::span<const uint8_t> PlaceName(uint32_t place);
 // Fills PlaceNameBuffer with 16 spaces and puts the place's name, with its terminating zero, at
 // column (16 - length) / 2. Names longer than 16 bytes are cut at a character boundary.
 void CenterPlaceName(uint32_t place);
+
+// Drawn field frames that the place-name box stays open.
+constexpr uint32_t kPlaceNameFrames = 180;
+
+// Opens PlaceNameBox at (240, 80) with the place's name centred in it, for kPlaceNameFrames
+// drawn field frames.
+void ShowPlaceNameBox(uint32_t place);
+
+// One drawn field frame of the box: a running countdown goes down and closes the box at 0.
+void CountDownPlaceNameBox();
 
 }  // namespace zr3

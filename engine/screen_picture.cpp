@@ -12,6 +12,7 @@
 #include "engine/ui/window.h"
 #include "engine/ui/window_list.h"
 #include "engine/work_areas.h"
+#include "state/little_endian.h"
 
 namespace zr3 {
 
@@ -23,6 +24,7 @@ constexpr int kScreenW = static_cast<int>(ScreenWidth);
 constexpr int kScreenH = static_cast<int>(ScreenHeight);
 constexpr uint8_t kViewFill = 47;
 constexpr int kCell = 16;
+constexpr size_t kPictureHeader = 8;
 
 // The normal play view that the save covers.
 constexpr int kSaveLeft = 32;
@@ -55,36 +57,43 @@ struct Picture {
   Box Extent() const { return {0, 0, width, rows}; }
 };
 
-uint32_t ReadU32(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-
-Picture CurrentPicture() {
+// A picture {u32 width, u32 height, pixels} as its buffer holds it: its header's width and the
+// rows of that width that fit in the buffer, both limited to the screen.
+Picture PictureIn(std::span<const uint8_t> buffer) {
   Picture pic;
-  const uint8_t* base = ScreenPicture;
-  if (base == nullptr) return pic;
-  const uint32_t width = ReadU32(base);
-  const uint32_t height = ReadU32(base + 4);
+  if (buffer.size() < kPictureHeader) return pic;
+  const uint32_t width = LoadLe32(buffer.data());
+  const uint32_t height = LoadLe32(buffer.data() + 4);
   if (width == 0 || height == 0) return pic;
-  constexpr size_t kCapacity = kScreenPictureBytes - 8;
-  pic.pixels = base + 8;
+  const size_t capacity = buffer.size() - kPictureHeader;
+  pic.pixels = buffer.data() + kPictureHeader;
   pic.stride = width;
   // Columns past the screen are never shown; rows past the buffer do not exist.
   pic.width = static_cast<int>(std::min<uint32_t>(width, kScreenW));
-  pic.rows = static_cast<int>(std::min<size_t>({height, kCapacity / width, size_t{kScreenH}}));
+  pic.rows = static_cast<int>(std::min<size_t>({height, capacity / width, size_t{kScreenH}}));
   return pic;
 }
 
-// Copies the box of the picture to the same place of a locked surface, clipped to both.
-void CopyFromPicture(uint8_t* bits, int pitch, Box box) {
-  const Picture pic = CurrentPicture();
+Picture CurrentPicture() {
+  return PictureIn(SubAreaBytes(ScreenPicture, kScreenPictureBytes));
+}
+
+// Copies the box of the picture to the box moved by (dx, dy) of a locked surface, clipped to
+// both.
+void CopyPictureBox(uint8_t* bits, int pitch, const Picture& pic, Box box, int dx, int dy) {
   if (bits == nullptr || pic.pixels == nullptr) return;
-  box = Intersect(Intersect(box, kScreenBox), pic.Extent());
+  box = Intersect(box, pic.Extent());
+  box = Intersect(box, {-dx, -dy, kScreenW - dx, kScreenH - dy});
   if (box.Empty()) return;
   for (int y = box.top; y < box.bottom; ++y) {
-    std::memcpy(bits + static_cast<ptrdiff_t>(y) * pitch + box.left,
+    std::memcpy(bits + static_cast<ptrdiff_t>(y + dy) * pitch + box.left + dx,
                 pic.pixels + y * pic.stride + box.left, box.right - box.left);
   }
+}
+
+// Copies the box of the screen picture to the same place of a locked surface.
+void CopyFromPicture(uint8_t* bits, int pitch, Box box) {
+  CopyPictureBox(bits, pitch, CurrentPicture(), box, 0, 0);
 }
 
 void FillBox(uint8_t* bits, int pitch, Box box, uint8_t colour) {
@@ -145,6 +154,12 @@ void CopyPictureView(int n) {
     CopyFromPicture(LockedBits, LockedPitch, GameViewBox());
   }
   UnlockSurface();
+}
+
+void CopyPictureArea(std::span<const uint8_t> picture, int sx, int sy, int x, int y, int width,
+                     int height) {
+  CopyPictureBox(LockedBits, LockedPitch, PictureIn(picture), {sx, sy, sx + width, sy + height},
+                 x - sx, y - sy);
 }
 
 void CopyPictureCell(int cx, int cy) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace zr3 {
 
@@ -18,6 +19,11 @@ extern uint32_t ViewMode;
 // copy is clipped to the picture that exists and to the surface.
 void CopyPictureToSurface(int n);
 void CopyPictureView(int n);
+// Copies the width x height area at (sx, sy) of a picture laid out as ScreenPicture, held in the
+// buffer picture, to (x, y) of the locked surface; clipped to the picture, the buffer and the
+// screen.
+void CopyPictureArea(std::span<const uint8_t> picture, int sx, int sy, int x, int y, int width,
+                     int height);
 // The 16x16 cell at (32 + 16 cx, GameView.y + 16 cy) of the locked surface.
 void CopyPictureCell(int cx, int cy);
 void CopyPictureCellMasked(int cx, int cy, const uint8_t* mask);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,30 @@ TEST_F(ScreenPictureTest, PicturesOfOtherSizesAreCopiedOnlyWhereTheyExist) {
     const Page view = MakePage([&](int x, int y) { return InView(x, y) ? shows(x, y) : 3; });
     EXPECT_TRUE(SamePage(view, SurfacePage(2))) << c.width << " x " << c.height;
   }
+}
+
+TEST_F(ScreenPictureTest, AreaCopiesTakeAnyPictureBufferClippedToItAndToTheScreen) {
+  // A 30-column picture whose header names 25 rows, of which the buffer holds 20.
+  std::vector<uint8_t> buffer(8 + 30 * 20);
+  buffer[0] = 30;
+  buffer[4] = 25;
+  for (size_t i = 8; i < buffer.size(); ++i) buffer[i] = static_cast<uint8_t>(20 + (i - 8) % 200);
+  auto pixel = [](int sx, int sy) { return static_cast<uint8_t>(20 + (sy * 30 + sx) % 200); };
+  FillSurface(1, [](int, int) { return 3; });
+  LockSurface(1);
+  CopyPictureArea(buffer, 5, 2, 100, 200, 10, 4);
+  CopyPictureArea(buffer, 20, 15, 630, 470, 20, 20);  // past the picture and the screen
+  CopyPictureArea(buffer, 0, 0, -5, -3, 10, 10);      // above and left of the screen
+  CopyPictureArea(std::span<const uint8_t>(buffer).first(7), 0, 0, 300, 300, 5, 5);
+  UnlockSurface();
+
+  const Page expected = MakePage([&](int x, int y) -> uint8_t {
+    if (x >= 100 && x < 110 && y >= 200 && y < 204) return pixel(x - 95, y - 198);
+    if (x >= 630 && y >= 470 && y < 475) return pixel(x - 610, y - 455);
+    if (x < 5 && y < 7) return pixel(x + 5, y + 3);
+    return 3;
+  });
+  EXPECT_TRUE(SamePage(expected, SurfacePage(1)));
 }
 
 TEST_F(ScreenPictureTest, CellCopiesActOnTheLockedSurfaceFromTheViewTop) {

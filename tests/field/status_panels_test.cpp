@@ -39,6 +39,14 @@ constexpr Place kPlaces[6] = {{44, 375, 200, 390},  {400, 375, 556, 390}, {44, 4
 constexpr int kMenuRows[12] = {5, 40, 75, 117, 152, 187, 229, 264, 299, 341, 376, 411};
 constexpr int kNone = 255;
 
+// Colour codes inside the panel texts.
+const std::string kNorm = "\x15";
+const std::string kWarn = "\x14";
+const std::string kDanger = "\x17";
+const std::string kDown = "\x11";
+// The two-byte name アリア.
+const std::string kKana = "\x83\x41\x83\x8A\x83\x41";
+
 // What no drawing writes: the back buffer's paper.
 constexpr uint8_t kMarker = 3;
 
@@ -228,27 +236,15 @@ TEST_F(StatusPanelsTest, DrawsEveryPanelInFullFromTheMemberRecords) {
   DrawPartyStatus();
 
   Expected want;
-  want.Panel(0, -1,
-             "\x15"
-             "Aria          \x15   12",
-             "\x15"
-             " 50\x15/100     7/ 20",
-             {kNone, kNone, kNone});
+  want.Panel(0, -1, kNorm + "Aria          " + kNorm + "   12",
+             kNorm + " 50" + kNorm + "/100     7/ 20", {kNone, kNone, kNone});
   want.Background(1, -1);
-  want.Panel(2, -1,
-             "\x14"
-             "\x83\x41\x83\x8A\x83\x41        \x15    3",
-             "\x11"
-             "  0\x15/ 80     0/  0",
-             {kNone, kNone, 0xF1});
+  want.Panel(2, -1, kWarn + kKana + "        " + kNorm + "    3",
+             kDown + "  0" + kNorm + "/ 80     0/  0", {kNone, kNone, 0xF1});
   want.Background(3, -1);
   want.Background(4, -1);
-  want.Panel(5, -1,
-             "\x15"
-             "              \x15   99",
-             "\x15"
-             "999\x15/999   999/999",
-             {kNone, kNone, 0xF4});
+  want.Panel(5, -1, kNorm + "              " + kNorm + "   99",
+             kNorm + "999" + kNorm + "/999   999/999", {kNone, kNone, 0xF4});
   EXPECT_TRUE(SameFrame(want.page, SurfacePage(1), "field"));
 }
 
@@ -275,18 +271,10 @@ TEST_F(StatusPanelsTest, InBattleTheFullDrawShowsTheBattleRecords) {
 
   Expected want;
   for (int s = 0; s < 6; ++s) want.Background(s, -1);
-  want.Panel(0, -1,
-             "\x15"
-             "Bartholomew-Zed\x15   40",
-             "\x17"
-             "  1\x15/100     3/  9",
-             {kNone, kNone, kNone});
-  want.Panel(1, -1,
-             "\x15"
-             "Aria          \x15    2",
-             "\x15"
-             " 50\x15/100    10/ 20",
-             {kNone, kNone, 0xF2});
+  want.Panel(0, -1, kNorm + "Bartholomew-Zed" + kNorm + "   40",
+             kDanger + "  1" + kNorm + "/100     3/  9", {kNone, kNone, kNone});
+  want.Panel(1, -1, kNorm + "Aria          " + kNorm + "    2",
+             kNorm + " 50" + kNorm + "/100    10/ 20", {kNone, kNone, 0xF2});
   EXPECT_TRUE(SameFrame(want.page, SurfacePage(1), "battle_full"));
 }
 
@@ -294,40 +282,20 @@ TEST_F(StatusPanelsTest, HpValueColourFollowsItsShareOfTheMaximum) {
   struct Case {
     uint32_t hp;
     uint32_t max_hp;
-    const char* line;
+    std::string line;
   };
   const Case cases[] = {
-      {0, 100,
-       "\x11"
-       "  0\x15/100     5/ 10"},
-      {1, 100,
-       "\x17"
-       "  1\x15/100     5/ 10"},
-      {24, 100,
-       "\x17"
-       " 24\x15/100     5/ 10"},
-      {25, 100,
-       "\x14"
-       " 25\x15/100     5/ 10"},
-      {49, 100,
-       "\x14"
-       " 49\x15/100     5/ 10"},
-      {50, 100,
-       "\x15"
-       " 50\x15/100     5/ 10"},
-      {100, 100,
-       "\x15"
-       "100\x15/100     5/ 10"},
-      {1, 3,
-       "\x15"
-       "  1\x15/  3     5/ 10"},  // a quarter and a half of 3 round down
-      {0, 0,
-       "\x11"
-       "  0\x15/  0     5/ 10"},
+      {0, 100, kDown + "  0" + kNorm + "/100     5/ 10"},
+      {1, 100, kDanger + "  1" + kNorm + "/100     5/ 10"},
+      {24, 100, kDanger + " 24" + kNorm + "/100     5/ 10"},
+      {25, 100, kWarn + " 25" + kNorm + "/100     5/ 10"},
+      {49, 100, kWarn + " 49" + kNorm + "/100     5/ 10"},
+      {50, 100, kNorm + " 50" + kNorm + "/100     5/ 10"},
+      {100, 100, kNorm + "100" + kNorm + "/100     5/ 10"},
+      {1, 3, kNorm + "  1" + kNorm + "/  3     5/ 10"},  // a quarter and a half of 3 round down
+      {0, 0, kDown + "  0" + kNorm + "/  0     5/ 10"},
       // Compared unsigned; printed as stored.
-      {2000000000, 0xFFFFFFFF,
-       "\x14"
-       "2000000000\x15/ -1     5/ 10"},
+      {2000000000, 0xFFFFFFFF, kWarn + "2000000000" + kNorm + "/ -1     5/ 10"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hp);
@@ -336,10 +304,7 @@ TEST_F(StatusPanelsTest, HpValueColourFollowsItsShareOfTheMaximum) {
     DrawPartyStatus();
     Expected want;
     for (int s = 0; s < 6; ++s) want.Background(s, -1);
-    want.Panel(0, -1,
-               "\x15"
-               "Aria          \x15    1",
-               c.line, {kNone, kNone, kNone});
+    want.Panel(0, -1, kNorm + "Aria          " + kNorm + "    1", c.line, {kNone, kNone, kNone});
     EXPECT_TRUE(SameFrame(want.page, SurfacePage(1), "hp_" + std::to_string(c.hp)));
   }
   // Colour 241 for HP 0, 247 below a quarter: the ink of the value's first digit.
@@ -369,28 +334,24 @@ class BattlePanelsTest : public StatusPanelsTest {
 
   // The three panels as first drawn, with the MP of slot 1 given.
   static void Party(Expected& want, uint32_t mp1 = 10) {
-    want.Panel(0, -1,
-               "\x15"
-               "Aria          \x15   12",
-               "\x15"
-               " 50\x15/100    10/ 20",
-               {0x86, 0xF5, kNone});
+    Panel0(want);
     Panel1(want, mp1);
-    want.Panel(2, -1,
-               "\x15"
-               "\x83\x41\x83\x8A\x83\x41        \x15    1",
-               "\x15"
-               " 99\x15/ 99    10/ 20",
-               {kNone, kNone, kNone});
+    want.Panel(2, -1, kNorm + kKana + "        " + kNorm + "    1",
+               kNorm + " 99" + kNorm + "/ 99    10/ 20", {kNone, kNone, kNone});
+  }
+  static void Panel0(Expected& want, int kind = -1) {
+    want.Panel(0, kind, kNorm + "Aria          " + kNorm + "   12",
+               kNorm + " 50" + kNorm + "/100    10/ 20", {0x86, 0xF5, kNone});
+  }
+  static void Panel3(Expected& want, int kind = -1) {
+    want.Panel(3, kind, kNorm + "Aria          " + kNorm + "    5",
+               kNorm + " 50" + kNorm + "/100    10/ 20", {kNone, kNone, kNone});
   }
   static void Panel1(Expected& want, uint32_t mp) {
-    want.Panel(1, -1,
-               "\x15"
-               "Bartholomew-Zed\x15    7",
-               std::string("\x17"
-                           " 20\x15/100    ") +
-                   (mp == 10 ? "10" : " 9") + "/ 20",
-               {0x85, kNone, 0xF3});
+    want.Panel(
+        1, -1, kNorm + "Bartholomew-Zed" + kNorm + "    7",
+        std::string(kDanger + " 20" + kNorm + "/100    ") + (mp == 10 ? "10" : " 9") + "/ 20",
+        {0x85, kNone, 0xF3});
   }
 
   // One battle frame: a fresh back buffer, the refresh, what it drew, the present.
@@ -461,39 +422,19 @@ TEST_F(BattlePanelsTest, HighlightsChooseTheBackgroundAndEmptySlotsShowItToo) {
                     kPanelTargeted,  kPanelCommanded | kPanelTargeted,
                     kPanelCommanded, kPanelTargeted};
   Expected want;
-  want.Panel(0, 6,
-             "\x15"
-             "Aria          \x15   12",
-             "\x15"
-             " 50\x15/100    10/ 20",
-             {0x86, 0xF5, kNone});
+  Panel0(want, 6);
   Panel1(want, 10);
   want.Background(2, 1);
-  want.Panel(3, 4,
-             "\x15"
-             "Aria          \x15    5",
-             "\x15"
-             " 50\x15/100    10/ 20",
-             {kNone, kNone, kNone});
+  Panel3(want, 4);
   want.Background(4, 8);
   EXPECT_TRUE(SameFrame(want.page, Frame(), "highlights"));
 
   // Highlights cleared: each panel that had one goes back to the plain background.
   PanelHighlight.fill(0);
   Expected plain;
-  plain.Panel(0, -1,
-              "\x15"
-              "Aria          \x15   12",
-              "\x15"
-              " 50\x15/100    10/ 20",
-              {0x86, 0xF5, kNone});
+  Panel0(plain);
   plain.Background(2, -1);
-  plain.Panel(3, -1,
-              "\x15"
-              "Aria          \x15    5",
-              "\x15"
-              " 50\x15/100    10/ 20",
-              {kNone, kNone, kNone});
+  Panel3(plain);
   plain.Background(4, -1);
   EXPECT_TRUE(SameFrame(plain.page, Frame(), "highlights_cleared"));
 
@@ -502,19 +443,9 @@ TEST_F(BattlePanelsTest, HighlightsChooseTheBackgroundAndEmptySlotsShowItToo) {
   ResetStatusPanelCache();
   EXPECT_EQ(PanelHighlight, (std::array<uint32_t, 6>{}));
   Expected again;
-  again.Panel(0, -1,
-              "\x15"
-              "Aria          \x15   12",
-              "\x15"
-              " 50\x15/100    10/ 20",
-              {0x86, 0xF5, kNone});
+  Panel0(again);
   Panel1(again, 10);
-  again.Panel(3, -1,
-              "\x15"
-              "Aria          \x15    5",
-              "\x15"
-              " 50\x15/100    10/ 20",
-              {kNone, kNone, kNone});
+  Panel3(again);
   EXPECT_TRUE(SameFrame(again.page, Frame(), "after_reset"));
 }
 
@@ -552,10 +483,8 @@ TEST_F(BattlePanelsTest, IconsFollowActionStateStanceAndStatus) {
               .tactics = c.tactics,
               .magic = c.magic});
     Expected want;
-    want.Panel(0, -1, std::string(1, (c.status & 1) ? '\x14' : '\x15') + "Aria          \x15   12",
-               "\x15"
-               " 50\x15/100    10/ 20",
-               c.icons);
+    want.Panel(0, -1, ((c.status & 1) ? kWarn : kNorm) + "Aria          " + kNorm + "   12",
+               kNorm + " 50" + kNorm + "/100    10/ 20", c.icons);
     EXPECT_TRUE(SameFrame(want.page, Frame(), "icons_" + std::to_string(c.state)));
   }
 }

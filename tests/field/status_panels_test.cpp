@@ -20,6 +20,7 @@
 #include "state/game_state.h"
 #include "tests/support/pages.h"
 #include "tests/support/ui_fixture.h"
+#include "tools/content_tables.h"
 
 namespace zr3 {
 namespace {
@@ -168,18 +169,19 @@ class StatusPanelsTest : public UiTest {
   void SetUp() override {
     UiTest::SetUp();
     ASSERT_TRUE(InitTestFonts());
+    // Characters 0, 3 and 4 have names; magic 7 is of class 5, 199 of class 7, the rest of 2.
+    std::vector<std::string> names(22);
+    names[0] = "Aria";
+    names[3] = "アリア";
+    names[4] = "Bartholomew-Zed";
+    const tools::MagicRow magic[] = {{.id = 0, .name = "", .category = 2},
+                                     {.id = 7, .name = "", .category = 5},
+                                     {.id = 199, .name = "", .category = 7}};
     std::string error;
-    ASSERT_TRUE(InstallContentTable(
-        kCharacterNameTableSchema,
-        "columns id name\n0 \"Aria\"\n3 \"アリア\"\n4 \"Bartholomew-Zed\"\n", &error))
-        << error;
-    ASSERT_TRUE(InstallContentTable(kMagicTableSchema,
-                                    "columns id name flags category range target cast_time "
-                                    "mp_cost level anim power\n"
-                                    "0 \"\" 0 2 0 0 0 0 0 0 0\n"
-                                    "7 \"\" 0 5 0 0 0 0 0 0 0\n"
-                                    "199 \"\" 0 7 0 0 0 0 0 0 0\n",
+    ASSERT_TRUE(InstallContentTable(kCharacterNameTableSchema, tools::CharacterNameTableText(names),
                                     &error))
+        << error;
+    ASSERT_TRUE(InstallContentTable(kMagicTableSchema, tools::MagicTableText(magic), &error))
         << error;
     StoreHeader(ScreenPicture, 640, 480);
     for (int y = 0; y < 480; ++y) {

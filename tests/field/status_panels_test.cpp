@@ -454,25 +454,25 @@ TEST_F(BattlePanelsTest, HighlightsChooseTheBackgroundAndEmptySlotsShowItToo) {
 TEST_F(BattlePanelsTest, IconsFollowActionStateStanceAndStatus) {
   struct Case {
     uint8_t state;
-    uint16_t magic;
     uint8_t tactics;
+    uint16_t magic;
     uint32_t status;
     std::array<int, 3> icons;
   };
   // Magic 7 is of class 5, magic 0 (and every id of 200 and above) of class 2.
   const Case cases[] = {
-      {0, 0, 0x00, 0x0000, {0x86, 0xF5, kNone}}, {1, 0, 0x08, 0x200F, {kNone, kNone, 0xF4}},
-      {2, 0, 0x10, 0x000E, {kNone, 0xF6, 0xF3}}, {3, 0, 0x18, 0x000B, {0x85, kNone, 0xF2}},
-      {4, 0, 0xE7, 0x0003, {0x88, 0xF5, 0xF1}},  // other bits of the byte do not count
-      {5, 7, 0x08, 0x0002, {0x85, kNone, 0xF0}}, {5, 250, 0x08, 0x1000, {0x82, kNone, kNone}},
-      {6, 0, 0x08, 0, {0x87, kNone, kNone}},     {7, 0, 0x08, 0, {kNone, kNone, kNone}},
-      {19, 0, 0x08, 0, {kNone, kNone, kNone}},   {20, 0, 0x08, 0, {0x88, kNone, kNone}},
-      {24, 0, 0x08, 0, {0x88, kNone, kNone}},    {25, 0, 0x08, 0, {kNone, kNone, kNone}},
-      {28, 0, 0x08, 0, {kNone, kNone, kNone}},   {29, 199, 0x08, 0, {0x87, kNone, kNone}},
-      {33, 7, 0x08, 0, {0x85, kNone, kNone}},    {34, 0, 0x08, 0, {0x87, kNone, kNone}},
-      {35, 0, 0x08, 0, {0x85, kNone, kNone}},    {36, 0, 0x08, 0, {0x80, kNone, kNone}},
-      {37, 0, 0x08, 0, {0x83, kNone, kNone}},    {38, 0, 0x08, 0, {0x87, kNone, kNone}},
-      {39, 0, 0x08, 0, {kNone, kNone, kNone}},   {255, 0, 0x08, 0, {kNone, kNone, kNone}},
+      {0, 0x00, 0, 0x0000, {0x86, 0xF5, kNone}}, {1, 0x08, 0, 0x200F, {kNone, kNone, 0xF4}},
+      {2, 0x10, 0, 0x000E, {kNone, 0xF6, 0xF3}}, {3, 0x18, 0, 0x000B, {0x85, kNone, 0xF2}},
+      {4, 0xE7, 0, 0x0003, {0x88, 0xF5, 0xF1}},  // other bits of the byte do not count
+      {5, 0x08, 7, 0x0002, {0x85, kNone, 0xF0}}, {5, 0x08, 250, 0x1000, {0x82, kNone, kNone}},
+      {6, 0x08, 0, 0, {0x87, kNone, kNone}},     {7, 0x08, 0, 0, {kNone, kNone, kNone}},
+      {19, 0x08, 0, 0, {kNone, kNone, kNone}},   {20, 0x08, 0, 0, {0x88, kNone, kNone}},
+      {24, 0x08, 0, 0, {0x88, kNone, kNone}},    {25, 0x08, 0, 0, {kNone, kNone, kNone}},
+      {28, 0x08, 0, 0, {kNone, kNone, kNone}},   {29, 0x08, 199, 0, {0x87, kNone, kNone}},
+      {33, 0x08, 7, 0, {0x85, kNone, kNone}},    {34, 0x08, 0, 0, {0x87, kNone, kNone}},
+      {35, 0x08, 0, 0, {0x85, kNone, kNone}},    {36, 0x08, 0, 0, {0x80, kNone, kNone}},
+      {37, 0x08, 0, 0, {0x83, kNone, kNone}},    {38, 0x08, 0, 0, {0x87, kNone, kNone}},
+      {39, 0x08, 0, 0, {kNone, kNone, kNone}},   {255, 0x08, 0, 0, {kNone, kNone, kNone}},
   };
   for (int s = 1; s < 3; ++s) CurrentState.SetI32(GS::PartySlot(s), -1);
   for (const Case& c : cases) {

@@ -105,6 +105,25 @@ TEST_F(TrackBannerTest, HalvesShowTheBannerPatternsFromItsChipBank) {
     return x < 464 ? 150 : 151;
   });
   EXPECT_TRUE(SamePage(expected, SurfacePage(1)));
+
+  // Sliding out at x 384 + 13 * 13 = 553: the left half stands at 552 (columns 504..759), and
+  // only its tiles that start at column 607 or before are drawn, clipped to the view's right
+  // edge; the right half is all past it.
+  TrackBannerCountdown = 388;
+  UpdateTrackBanner();
+  ASSERT_EQ(TrackBanner[0].x, 552);
+  FillSurface(1, [](int, int) { return 3; });
+  DrawWindows();
+  const Page sliding = MakePage(
+      [](int x, int y) -> uint8_t { return y >= 232 && y < 360 && x >= 504 && x < 608 ? 150 : 3; });
+  EXPECT_TRUE(SamePage(sliding, SurfacePage(1)));
+
+  // The first frame stands wholly past the edge: nothing is drawn.
+  TrackBannerCountdown = kBannerFrames;
+  UpdateTrackBanner();
+  FillSurface(1, [](int, int) { return 3; });
+  DrawWindows();
+  EXPECT_TRUE(SamePage(Page(640 * 480, 3), SurfacePage(1)));
 }
 
 TEST_F(TrackBannerTest, HalvesClosedByAMenuComeBackTheNextFrame) {

@@ -391,6 +391,11 @@ bool VerticalStep(uint32_t actor) {
   return true;
 }
 
+bool ActorOnCell(uint32_t actor) {
+  return (ActorField(actor, GS::kActorFineX) & 15) == 0 &&
+         (ActorField(actor, GS::kActorFineY) & 15) == 0;
+}
+
 int64_t ActorFieldIndex(uint32_t actor) {
   return FieldIndex(Field(actor, GS::kActorX), Field(actor, GS::kActorY));
 }

@@ -105,6 +105,9 @@ void CountDownActorTimer(uint32_t actor);
 // One frame of a fall; false when the actor landed.
 bool VerticalStep(uint32_t actor);
 
+// True when the actor's fine position lies exactly on a cell boundary in x and y.
+bool ActorOnCell(uint32_t actor);
+
 // The field-map index of the actor's cell: (y - origin y) x 320 + (x - origin x).
 int64_t ActorFieldIndex(uint32_t actor);
 // Opens a closed door whose left cell is at this field-map index; true when it opened.

@@ -9,7 +9,7 @@
 #include "engine/camera.h"
 #include "engine/ui/debug_mess.h"
 #include "state/game_state.h"
-#include "tests/support/field_grid.h"
+#include "tests/support/field_actors.h"
 
 namespace zr3 {
 namespace {
@@ -18,58 +18,6 @@ using GS = GameState;
 
 constexpr uint32_t kMover = 0;
 constexpr uint32_t kOther = 1;
-
-// The run's one diagnostic box is raised on another thread and never pumped here, so falls
-// below go on without a box.
-void SpendDiagnosticBox() {
-  std::thread([] { DebugMess("spent"); }).join();
-}
-
-class ActorsTest : public FieldGridTest {
- protected:
-  void SetUp() override {
-    FieldGridTest::SetUp();
-    CurrentState = GameState();
-    SetLimits(0, 124, 0, 116);  // a lone block at the field map's upper left
-    CurrentState.SetU32(GS::kActorCount, 8);
-    for (uint32_t k = 0; k <= kProbeActorIndex; ++k) {
-      SetActorField(k, GS::kActorFlags, ActorFlag::kDisabled);
-      SetActorField(k, GS::kActorNextLinked, -1);
-    }
-  }
-
-  static void SetLimits(int32_t left, int32_t right, int32_t top, int32_t bottom) {
-    CurrentState.SetI32(GS::kScrollLeft, left);
-    CurrentState.SetI32(GS::kScrollRight, right);
-    CurrentState.SetI32(GS::kScrollTop, top);
-    CurrentState.SetI32(GS::kScrollBottom, bottom);
-    SetCameraBounds();
-  }
-
-  static void Place(uint32_t k, GridCell at, uint32_t flags = 0, uint32_t size_class = 0,
-                    uint32_t speed = 4) {
-    SetActorField(k, GS::kActorX, at.x);
-    SetActorField(k, GS::kActorY, at.y);
-    SetActorField(k, GS::kActorFineX, at.x * 16);
-    SetActorField(k, GS::kActorFineY, at.y * 16);
-    SetActorField(k, GS::kActorFlags, flags);
-    SetActorField(k, GS::kActorSizeClass, size_class);
-    SetActorField(k, GS::kActorSpeed, speed);
-    SetActorField(k, GS::kActorDirection, kNoDirection);
-  }
-
-  static MoveResult Step(uint32_t k, uint32_t direction) {
-    const DirVector v = SetActorDirection(k, direction);
-    return TryMoveActor(v, k, GetActorCollisionMask(k));
-  }
-
-  static GridCell CellOf(uint32_t k) {
-    return {ActorField(k, GS::kActorX), ActorField(k, GS::kActorY)};
-  }
-  static GridCell FineOf(uint32_t k) {
-    return {ActorField(k, GS::kActorFineX), ActorField(k, GS::kActorFineY)};
-  }
-};
 
 GridCell Offset(GridCell c, int dx, int dy) {
   return {c.x + dx, c.y + dy};

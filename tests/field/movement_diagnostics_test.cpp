@@ -1,16 +1,19 @@
-// Falls and a route search that runs out of room raise the diagnostic box, which shows once per
-// run: each test here needs a process of its own (as ctest runs them).
+// Falls, a route search that runs out of room, a full pool of curve slots and a follower with a
+// wait count raise the diagnostic box, which shows once per run: each test here needs a process
+// of its own (as ctest runs them).
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "battle/curve_paths.h"
 #include "engine/game_mode.h"
 #include "engine/ui/debug_mess.h"
 #include "engine/ui/sjis.h"
 #include "engine/ui/text_renderer.h"
 #include "field/actors.h"
+#include "field/leader_follower.h"
 #include "field/route_search.h"
 #include "state/game_state.h"
 #include "tests/support/field_grid.h"
@@ -81,6 +84,23 @@ TEST_F(MovementDiagnosticsTest, ARouteSearchOutOfRoomShowsItsMessageAndEnds) {
   PrepareRouteWindow(160, 138);
   EXPECT_LE(FindRoute(124, 116, 160, 138), kNoDirection);
   EXPECT_TRUE(ShowsMessage("ルート検索オーバー"));
+}
+
+TEST_F(MovementDiagnosticsTest, ASeventeenthCurveSlotShowsItsMessageOnceAndIsRefused) {
+  for (int32_t k = 0; k < 16; ++k) ASSERT_EQ(AllocSplineWork(), k);
+  EXPECT_EQ(AllocSplineWork(), -1);
+  EXPECT_TRUE(ShowsMessage("スプラインワークの空きがないぞ！"));
+
+  platform::headless::ClearRecords();
+  EXPECT_EQ(AllocSplineWork(), -1);
+  EXPECT_TRUE(Presents().empty()) << "the box shows once a run";
+}
+
+TEST_F(MovementDiagnosticsTest, AFollowerWithAWaitCountShowsItsMessage) {
+  SetActorField(1, GS::kActorCounter, 3);
+  MoveFollower(1);
+  EXPECT_TRUE(ShowsMessage("上！DEBUG"));
+  EXPECT_EQ(ActorField(1, GS::kActorCounter), 2);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "field/script.h"
 #include "field/script_flow.h"
+#include "field/script_messages.h"
 #include "field/script_operands.h"
 
 namespace zr3 {
@@ -27,14 +28,36 @@ constexpr ScriptOpArray BuildScriptOpTable() {
   t[5] = ScrOpLocalExpr;
   t[6] = ScrOpSkipWord;
   t[7] = ScrOpCall;
+  t[8] = ScrOpWait;
+  t[9] = ScrOpRedraw;
   t[10] = ScrOpTestClearFlag;
   t[11] = ScrOpTestSetFlag;
+  t[14] = ScrOpRedrawCall;
+  t[20] = ScrOpChangeMap;
+  t[33] = ScrOpCallWithLeader;
   t[40] = ScrOpYield;
   t[50] = ScrOpRandom;
   t[54] = ScrOpRandomFlag;
+  t[79] = ScrOpRedrawOnce;
   t[95] = ScrOpExternal;
+  t[107] = ScrOpShowHex;
+  t[110] = ScrOpShowHex;
   t[120] = ScrOpTimerGDone;
   t[143] = ScrOpSetFlagBlock;
+  // Messages and prompts.
+  t[15] = ScrOpMessage;
+  t[16] = ScrOpCloseMessageKey;
+  t[17] = ScrOpWaitKey;
+  t[18] = ScrOpMapSpeaker;
+  t[19] = ScrOpCharSpeaker;
+  t[21] = ScrOpMessageLine;
+  t[23] = ScrOpYesNo;
+  t[43] = ScrOpCloseMessage;
+  t[49] = ScrOpClearMessage;
+  t[59] = ScrOpChoice;
+  t[103] = ScrOpMessagePos;
+  t[111] = ScrOpCaption;
+  t[133] = ScrOpChoiceList;
   return t;
 }
 

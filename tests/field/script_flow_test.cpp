@@ -10,6 +10,7 @@
 #include "engine/random.h"
 #include "engine/timers.h"
 #include "engine/work_areas.h"
+#include "platform/headless/headless.h"
 #include "platform/system.h"
 #include "state/game_state.h"
 #include "tests/support/headless_backend.h"
@@ -224,6 +225,56 @@ TEST_F(ScriptFlowTest, TheFlagBlockIsFlags5120To5151) {
   EXPECT_FALSE(Flag(5119));
   for (int n = 5120; n <= 5151; ++n) EXPECT_TRUE(Flag(n)) << n;
   EXPECT_FALSE(Flag(5152));
+}
+
+TEST_F(ScriptFlowTest, WaitLastsSixteenMillisecondsATick) {
+  CurrentState.SetU8(kOut, 7);
+  struct Case {
+    Expr ticks;
+    uint32_t ms;
+  };
+  const Case cases[] = {
+      {Expr().Imm(0), 0},       {Expr().Imm(1), 16},         {Expr().Imm(0x5F), 1520},
+      {Expr().Var8(kOut), 112}, {Expr().Imm16(1000), 16000},
+  };
+  for (const Case& c : cases) {
+    ScriptAssembler as;
+    as.Op("Wait", {c.ticks});
+    as.End();
+    const uint32_t start = platform::headless::VirtualNow();
+    Run(as);
+    const uint32_t waited = platform::headless::VirtualNow() - start;
+    EXPECT_GE(waited, c.ms);
+    EXPECT_LT(waited, c.ms + 16) << "each read of the virtual clock costs a millisecond";
+  }
+}
+
+TEST_F(ScriptFlowTest, TheRunWithTheLeaderMakesActorZeroCurrentAndPutsTheOldOneBack) {
+  constexpr uint32_t kActor0 = 0xB28;
+  constexpr uint32_t kActor5 = 0xB28 + 96 * 5;
+  struct Case {
+    bool yields;
+    uint32_t result;
+  };
+  for (const Case& c : {Case{false, 0}, Case{true, kScriptYielded}}) {
+    SetCurrentObject(5);
+    CurrentState.SetU32(kActor0 + 0x10, 0);
+    CurrentState.SetU32(kActor5 + 0x10, 0);
+    ScriptAssembler as;
+    const Label sub = as.NewLabel();
+    as.Op("CallWithLeader", {sub});
+    as.Op("CallWithLeader", {0});
+    as.End();
+    as.Bind(sub);
+    as.Op("LocalExpr", {0x8010, Expr().Imm(42).Op(ExprOp::Set)});
+    if (c.yields) as.Op("Yield");
+    as.End();
+    EXPECT_EQ(Run(as), c.result);
+    EXPECT_EQ(CurrentState.U32(kActor0 + 0x10), 42u) << "a local of actor 0";
+    EXPECT_EQ(CurrentState.U32(kActor5 + 0x10), 0u);
+    EXPECT_EQ(CurrentObject, 5u);
+    EXPECT_EQ(LocalBase, kActor5);
+  }
 }
 
 // External scripts come from archive entries, in a program directory of the test's own.

@@ -447,5 +447,47 @@ TEST_F(ScriptMessageTest, ChoiceListScrollsOverItsCountOfTexts) {
   }
 }
 
+// The last presented frame around a window's top-left corner: the frame pattern's first row
+// from the corner on, the scene to its left and above.
+void ExpectCornerAt(int x, int y, bool exact_pattern) {
+  ASSERT_FALSE(platform::headless::Presents().empty());
+  const std::vector<uint8_t>& frame = platform::headless::Presents().back().pixels;
+  const auto at = [&](int px, int py) { return frame[static_cast<size_t>(py) * 640 + px]; };
+  if (exact_pattern) {
+    EXPECT_EQ(at(x, y), PatternRowValue(0));
+  } else {
+    EXPECT_NE(at(x, y), 5);
+  }
+  EXPECT_EQ(at(x - 1, y), 5);
+  EXPECT_EQ(at(x, y - 1), 5);
+}
+
+TEST_F(ScriptMessageTest, TheChoiceMenuIsPresentedAtItsPlace) {
+  for (const auto& [w, x] : {std::pair{10, 272}, std::pair{40, 152}}) {
+    SCOPED_TRACE(w);
+    ASSERT_TRUE(Script(Press(300, "escape")));
+    ScriptAssembler as;
+    as.Op("Choice", {kChoiceVariable, w, 2, 0, tools::Choices{{"A", "B"}}});
+    as.End();
+    platform::headless::ClearRecords();
+    Run(as);
+    ExpectCornerAt(x - 8, 32, true);  // a window's frame begins 8 pixels left of its x
+    Settle();
+  }
+}
+
+// The box's frame lies 24 pixels left of and 14 above the text origin.
+TEST_F(ScriptMessageTest, TheMessageBoxOpensAtThePlaceMessagePosGave) {
+  ScriptAssembler as;
+  as.Op("MessagePos", {1, 2});
+  as.Op("MessageLine", {tools::Text{"A"}});
+  as.End();
+  platform::headless::ClearRecords();
+  Run(as);
+  EXPECT_EQ(MessageWindow.frame_x, 48 - 24);
+  EXPECT_EQ(MessageWindow.frame_y, 48 - 14);
+  ExpectCornerAt(48 - 24, 48 - 14, false);
+}
+
 }  // namespace
 }  // namespace zr3

@@ -1,5 +1,6 @@
 #include "field/place_names.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "engine/ui/message_loops.h"
@@ -40,6 +41,21 @@ size_t FieldLength(std::span<const uint8_t> name) {
   return length;
 }
 
+// Fills PlaceNameBuffer with spaces and puts the name at column, or centred when column is
+// kCentred; returns the name's length in the buffer.
+constexpr size_t kCentred = SIZE_MAX;
+
+size_t PutPlaceName(uint32_t place, size_t column) {
+  const std::span<const uint8_t> name = PlaceName(place);
+  const size_t length = FieldLength(name);
+  if (column == kCentred) column = (kPlaceNameField - length) / 2;
+  std::memset(PlaceNameBuffer, ' ', kPlaceNameField);
+  PlaceNameBuffer[kPlaceNameField] = 0;
+  if (length > 0) std::memcpy(PlaceNameBuffer + column, name.data(), length);
+  PlaceNameBuffer[column + length] = 0;
+  return length;
+}
+
 }  // namespace
 
 uint32_t PlaceRecordLimit() {
@@ -61,13 +77,24 @@ std::span<const uint8_t> PlaceName(uint32_t place) {
 }
 
 void CenterPlaceName(uint32_t place) {
-  const std::span<const uint8_t> name = PlaceName(place);
-  const size_t length = FieldLength(name);
-  const size_t column = (kPlaceNameField - length) / 2;
-  std::memset(PlaceNameBuffer, ' ', kPlaceNameField);
-  PlaceNameBuffer[kPlaceNameField] = 0;
-  if (length > 0) std::memcpy(PlaceNameBuffer + column, name.data(), length);
-  PlaceNameBuffer[column + length] = 0;
+  PutPlaceName(place, kCentred);
+}
+
+size_t LeftAlignPlaceName(uint32_t place) {
+  return PutPlaceName(place, 0);
+}
+
+uint32_t PlaceCount() {
+  const std::span<const uint8_t> table = PlaceTable();
+  uint32_t count = 0;
+  while (count < table.size() / kRecordBytes && ReadU16(table, count * kRecordBytes) != 0) ++count;
+  return count;
+}
+
+PlaceCell PlaceCellOf(uint32_t place) {
+  const std::span<const uint8_t> table = PlaceTable();
+  if (place >= table.size() / kRecordBytes) return {0, 0};
+  return {ReadU16(table, place * kRecordBytes + 2), ReadU16(table, place * kRecordBytes + 4)};
 }
 
 void ShowPlaceNameBox(uint32_t place) {

@@ -23,6 +23,18 @@ std::span<const uint8_t> PlaceName(uint32_t place);
 // Fills PlaceNameBuffer with 16 spaces and puts the place's name, with its terminating zero, at
 // column (16 - length) / 2. Names longer than 16 bytes are cut at a character boundary.
 void CenterPlaceName(uint32_t place);
+// The same with the name at column 0; returns the name's length in the buffer.
+size_t LeftAlignPlaceName(uint32_t place);
+
+// A place record's cell of the world map grid.
+struct PlaceCell {
+  uint16_t column;
+  uint16_t row;
+};
+// The records before the table's end (the first record whose name offset is 0), within the area.
+uint32_t PlaceCount();
+// The cell of a record below PlaceCount().
+PlaceCell PlaceCellOf(uint32_t place);
 
 // Drawn field frames that the place-name box stays open.
 constexpr uint32_t kPlaceNameFrames = 180;

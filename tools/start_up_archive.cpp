@@ -81,6 +81,18 @@ Bytes OffsetTextTable(const std::vector<std::string>& texts) {
   return out;
 }
 
+Bytes MarkerSetTable(const std::vector<MarkerSet>& sets) {
+  Bytes out(2 * sets.size(), 0);
+  for (size_t i = 0; i < sets.size(); ++i) {
+    PutU16(out, 2 * i, Offset16(out.size()));
+    for (uint16_t cell : sets[i]) {
+      out.push_back(static_cast<uint8_t>(cell));
+      out.push_back(static_cast<uint8_t>(cell >> 8));
+    }
+  }
+  return out;
+}
+
 StartUpContent MinimalStartUpContent() {
   StartUpContent content;
   for (PictureData& frame : content.frames) frame = PlainPicture(4, 2, 17);

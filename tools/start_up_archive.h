@@ -84,6 +84,11 @@ struct Place {
 };
 Bytes PlaceTable(const std::vector<Place>& places);
 
+// The world map's marker sets: u16 byte offsets from the table's start, one per set, then each
+// set's 24 u16 cells, one per gem (column << 8 | row of the map grid; 0 no marker).
+using MarkerSet = std::array<uint16_t, 24>;
+Bytes MarkerSetTable(const std::vector<MarkerSet>& sets);
+
 // A table of u16 byte offsets from the table's start, one per text, followed by the texts with
 // their zero bytes (the layout of the item, magic and monster texts).
 Bytes OffsetTextTable(const std::vector<std::string>& texts);

@@ -60,6 +60,7 @@ TEST_F(SampleDataTest, StartUpLoadsEveryEntry) {
   EXPECT_TRUE(LoadResources());
   EXPECT_TRUE(LoadWorldBlockTable());
   EXPECT_TRUE(LoadWorldMapPicture());
+  EXPECT_TRUE(LoadWorldMapTable());
   const uint8_t size[8] = {0x80, 2, 0, 0, 0xE0, 1, 0, 0};  // 640 x 480
   EXPECT_EQ(std::memcmp(ScreenPicture, size, 8), 0);
 }

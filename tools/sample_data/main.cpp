@@ -1,9 +1,11 @@
 // zr3_make_sample_data DIR: writes the sample data set, made up for this project, into DIR:
 // the data archives with every start-up entry and the sound effects, the content tables, the
 // title tune (as a MIDI file and as a WAV file) and a README that says what the data is.
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "tools/archive_writer.h"
@@ -35,6 +37,7 @@ constexpr char kReadme[] =
     "  ZR3_DT09.DAT        the engine's data: title and frame pictures, pointer, icons and\n"
     "                      window skins, menu picture, mini font, place names, item, magic and\n"
     "                      monster texts, music loop table, world block table, world map\n"
+    "                      and its gem markers\n"
     "  ZR3_DT05.DAT        the sound effects, a short tone each\n"
     "  ZR3_DT00..06.DAT    the other data archives (empty for now)\n"
     "  MIDI_GM/ZR3GM001.MID  the title tune\n"
@@ -48,6 +51,15 @@ constexpr char kReadme[] =
     "                      give; character_names.txt\n"
     "\n"
     "Run zr3 on it with ./run.sh (no --data needed), or zr3 --data <this directory>.\n";
+
+// The places of the first gems on the world map grid (column << 8 | row), near the towns; set 0
+// is the start of a game and set 1 the one a new game's state names.
+zr3::tools::Bytes GemMarkers() {
+  zr3::tools::MarkerSet set{};
+  const uint16_t cells[] = {8 << 8 | 21, 24 << 8 | 19, 31 << 8 | 12, 43 << 8 | 27, 17 << 8 | 33};
+  std::copy(std::begin(cells), std::end(cells), set.begin());
+  return zr3::tools::StreamEntry(zr3::tools::MarkerSetTable({set, set}));
+}
 
 zr3::tools::StartUpContent SampleContent() {
   namespace sample = zr3::sample;
@@ -69,6 +81,7 @@ zr3::tools::StartUpContent SampleContent() {
   for (const sample::SamplePlace& p : sample::SamplePlaces()) towns.push_back({p.column, p.row});
   content.more[zr3::kWorldMapPictureEntry] =
       zr3::tools::PictureEntry(sample::WorldMapPicture(towns));
+  content.more[zr3::kWorldMapTableEntry] = GemMarkers();
   return content;
 }
 

@@ -360,7 +360,4 @@ void WorldMapViewer() {
   ReturnToField();
 }
 
-// Stand-in until the viewer exists: the item use returns at once.
-void WorldMapViewer() {}
-
 }  // namespace zr3

@@ -59,8 +59,6 @@ void WorldMapViewer();
 // Takes the view origin from the party's cell, fills the ring from the picture and copies it to
 // the back buffer. The display restore of game mode 7 calls it too.
 void CentreMapOnParty();
-// The whole viewer, from the world-map item of the camp menu until the player cancels.
-void WorldMapViewer();
 
 // Copies the ring into the play view of the back buffer.
 void CopyWorldMapRing(int ring_x, int ring_y);

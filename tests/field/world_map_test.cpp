@@ -14,6 +14,7 @@
 #include "engine/game_mode.h"
 #include "engine/loaders.h"
 #include "engine/palette.h"
+#include "engine/shell.h"
 #include "engine/ui/message_loops.h"
 #include "engine/ui/pointer.h"
 #include "engine/ui/window_list.h"
@@ -119,6 +120,8 @@ class WorldMapTest : public MapDataTest {
  protected:
   void SetUp() override {
     MapDataTest::SetUp();
+    // A button that an earlier test left held would cancel or pan at once.
+    std::ranges::fill(MouseButtons, 0u);
     ASSERT_TRUE(InitTestFonts());
     HardwareFlag = 0;
     Settings.Flip = 1;
@@ -460,7 +463,10 @@ TEST_F(WorldMapTest, APanShowsThePictureCropWithTheIconsInEveryFrame) {
                       {2900, "key-up left"},
                       {2900, "key-down up"},
                       {2900, "key-down right"},
-                      {3000, "key-down escape"}}));
+                      {3000, "key-up up"},
+                      {3000, "key-up right"},
+                      {3000, "key-down escape"},
+                      {3040, "key-up escape"}}));
   const ViewerRun run = RunViewer();
   ASSERT_GT(run.viewer.size(), 60u);
   const auto origins = CheckFrames(run, {232, 96}, 29, PanMarks);

@@ -331,16 +331,15 @@ void WorldMapViewer() {
   HideMouseCursor();
   RepaintField();
   FadeOutRange(kSceneFirst, kSceneCount, 0);
-  const bool pictured = LoadWorldMapPicture();
-  // Bytes past the marker table read as zeros: no marker.
-  std::ranges::fill(TableScratch(), uint8_t{0});
-  WorldMap.markers_loaded = LoadWorldMapTable();
-  CloseAllWindows();
-  if (!pictured) {
+  if (!LoadWorldMapPicture()) {
     // Without its picture the viewer has nothing to show; the field comes back at once.
     ReturnToField();
     return;
   }
+  // Bytes past the marker table read as zeros: no marker.
+  std::ranges::fill(TableScratch(), uint8_t{0});
+  WorldMap.markers_loaded = LoadWorldMapTable();
+  CloseAllWindows();
   FadePaletteRange(kSceneFirst, kSceneCount, 0);
   SetGameMode(kWorldMapMode);
 

@@ -15,6 +15,7 @@
 #include "field/items.h"
 #include "platform/input_state.h"
 #include "tests/support/camp_fixture.h"
+#include "tests/support/world_map_data.h"
 #include "tools/start_up_archive.h"
 
 namespace zr3 {
@@ -182,11 +183,13 @@ TEST_F(CampMenuTest, TheSortRowSortsTheInventory) {
 }
 
 TEST_F(CampMenuTest, TheWorldMapItemClosesTheItemScreenButNotTheCampMenu) {
+  WorldMapData map;
+  ASSERT_TRUE(map.Install());
   ASSERT_TRUE(AddItem(429, 1));
-  // "道    具"; row 1 (the map); "使  う"; back in the main menu: cancel.
+  // "道    具"; row 1 (the map); "使  う"; the viewer: cancel; back in the main menu: cancel.
   ASSERT_TRUE(Script(Presses(Press(300, "down"), Press(600, "down"), Press(900, "return"),
                              Press(1300, "down"), Press(1600, "return"), Press(1900, "return"),
-                             Press(2500, "escape"))));
+                             Press(4000, "escape"), Press(7000, "escape"))));
   EXPECT_EQ(CampMenu(0x40), 1);
   EXPECT_EQ(Sounds(), (std::vector<int32_t>{1, 0, 0, 1, 0, 1, 1, 2}));
   EXPECT_TRUE(HasItem(429));

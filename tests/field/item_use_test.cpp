@@ -18,6 +18,7 @@
 #include "field/items.h"
 #include "platform/system.h"
 #include "tests/support/camp_fixture.h"
+#include "tests/support/world_map_data.h"
 #include "tools/start_up_archive.h"
 
 namespace zr3 {
@@ -157,8 +158,13 @@ TEST_F(ItemUseTest, ThePartyRestoreRevivesEveryAvailableMemberWithoutAChoice) {
 }
 
 TEST_F(ItemUseTest, OnlyTheWorldMapClosesTheItemScreen) {
+  WorldMapData map;
+  ASSERT_TRUE(map.Install());
+  ASSERT_TRUE(Script({{0, "key-down escape"}, {2000, "key-up escape"}}));  // leaves the viewer
   CurrentState.SetI32(0xF4, 429);
   EXPECT_TRUE(UseItemInField());
+  EXPECT_EQ(GetGameMode(), 1u) << "the viewer ran and the field came back";
+  Settle();
   for (int32_t id : {0, 306, 420, 430, 1}) {
     CurrentState.SetI32(0xF4, id);
     EXPECT_FALSE(UseItemInField()) << id;

@@ -138,18 +138,23 @@ void ComposePatternChips() {
 
 void ReportMapFault(MapFault fault) {
   static constexpr const char* kWhat[] = {
-      "a map block names a chip outside the map's chips; it shows chip 0",
-      "a pattern names a chip outside the map's chips; that layer or frame is left out",
-      "a world block outside the 48 x 48 world was read; it reads as an empty block",
-      "a sprite slot, count or set lies outside the sprite area; it is not loaded",
-      "a map block was asked for outside the field map's quadrants; it is not loaded",
+      "map data: a map block names a chip outside the map's chips; it shows chip 0",
+      "map data: a pattern names a chip outside the map's chips; that layer or frame is left "
+      "out",
+      "map data: a world block outside the 48 x 48 world was read; it reads as an empty block",
+      "map data: a sprite slot, count or set lies outside the sprite area; it is not loaded",
+      "map data: a map block was asked for outside the field map's quadrants; it is not loaded",
+      "display list: a field character names a sprite pattern, tile or marker outside the "
+      "sprite area; those tiles are not drawn",
+      "display list: a frame needs more than 512 display buckets or 9,216 nodes; the further "
+      "sprite tiles are not drawn",
   };
   static_assert(std::size(kWhat) == static_cast<size_t>(MapFault::Count));
   static std::array<bool, std::size(kWhat)> reported{};
   const size_t k = static_cast<size_t>(fault);
   if (k >= reported.size() || reported[k]) return;
   reported[k] = true;
-  std::fprintf(stderr, "zr3: map data: %s\n", kWhat[k]);
+  std::fprintf(stderr, "zr3: %s\n", kWhat[k]);
 }
 
 }  // namespace zr3

@@ -80,13 +80,16 @@ void CheckPatternTable();
 // as it stands, so three passes settle patterns nested three deep.
 void ComposePatternChips();
 
-// Map data that names something outside its range; each kind is reported once per run.
+// Map and sprite data that names something outside its range, and a display list that
+// overflows; each kind is reported once per run.
 enum class MapFault {
-  CellOutside,      // a map cell naming chip 3072 or above
-  LayerOutside,     // a pattern layer or animation frame naming chip 3072 or above
-  WorldOutside,     // a world block table read outside the 48 x 48 grid
-  SpriteOutside,    // a sprite slot, count or set outside its area
-  QuadrantOutside,  // a map block loaded into no quadrant of the field map
+  CellOutside,         // a map cell naming chip 3072 or above
+  LayerOutside,        // a pattern layer or animation frame naming chip 3072 or above
+  WorldOutside,        // a world block table read outside the 48 x 48 grid
+  SpriteOutside,       // a sprite slot, count or set outside its area
+  QuadrantOutside,     // a map block loaded into no quadrant of the field map
+  ActorSpriteOutside,  // a field character's sprite pattern, tile or marker outside its table
+  DisplayListFull,     // a frame needing more display buckets or nodes than there are
   Count
 };
 void ReportMapFault(MapFault fault);

@@ -57,7 +57,7 @@ void SpritePatternData::Fill(int columns, int rows, uint16_t first_tile) {
   }
 }
 
-Bytes SpritePatternsStored(const std::vector<SpritePatternData>& patterns) {
+Bytes SpritePatternsRaw(const std::vector<SpritePatternData>& patterns) {
   Bytes content(patterns.size() * 128);
   for (size_t k = 0; k < patterns.size(); ++k) {
     for (int column = 0; column < 8; ++column) {
@@ -67,7 +67,11 @@ Bytes SpritePatternsStored(const std::vector<SpritePatternData>& patterns) {
       }
     }
   }
-  return StreamEntry(content);
+  return content;
+}
+
+Bytes SpritePatternsStored(const std::vector<SpritePatternData>& patterns) {
+  return StreamEntry(SpritePatternsRaw(patterns));
 }
 
 }  // namespace zr3::tools

@@ -50,7 +50,8 @@ struct SpritePatternData {
 };
 
 // A pattern entry: the patterns in order (four to a slot), each as the loader reads it: its
-// tiles column by column from the left, each column bottom up.
+// tiles column by column from the left, each column bottom up. Raw: before compression.
+Bytes SpritePatternsRaw(const std::vector<SpritePatternData>& patterns);
 Bytes SpritePatternsStored(const std::vector<SpritePatternData>& patterns);
 
 }  // namespace zr3::tools

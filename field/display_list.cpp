@@ -6,6 +6,7 @@
 #include "engine/blitters.h"
 #include "engine/timers.h"
 #include "engine/work_areas.h"
+#include "field/actors.h"
 #include "field/cell_composition.h"
 #include "field/map_blocks.h"
 #include "field/map_chips.h"
@@ -295,11 +296,11 @@ const uint8_t* SheetPattern(int64_t pattern) {
   return CharPat + pattern * kPatternCells * 2;
 }
 
-uint32_t ActorField(int actor, size_t field) {
-  return CurrentState.U32(GS::Actor(actor) + field);
+uint32_t ActorBits(int actor, size_t field) {
+  return static_cast<uint32_t>(ActorField(actor, field));
 }
 int64_t ActorValue(int actor, size_t field) {
-  return static_cast<int32_t>(ActorField(actor, field));
+  return ActorField(actor, field);
 }
 
 // The sprite of a character drawn from its fine position less its height.
@@ -327,23 +328,18 @@ bool OutsideView(const SpriteTiles& s, int64_t left_margin) {
 }
 
 bool Flagged(int actor, uint32_t any) {
-  return (ActorField(actor, GS::kActorFlags) & any) != 0;
-}
-
-int ActorCount() {
-  const int32_t count = CurrentState.I32(GS::kActorCount);
-  return std::clamp<int32_t>(count, 0, static_cast<int32_t>(GS::kActorSlots));
+  return (ActorBits(actor, GS::kActorFlags) & any) != 0;
 }
 
 // AddActorSprite for the actors with any of the flags in `with` and none of those in `without`.
 void AddSprites(uint32_t with, uint32_t without) {
-  for (int k = 0; k < ActorCount(); ++k) {
+  for (int k = 0; k < static_cast<int>(ActorsInUse()); ++k) {
     if (!Flagged(k, without) && (with == 0 || Flagged(k, with))) AddActorSprite(k);
   }
 }
 
 void AddShadows() {
-  for (int k = 0; k < ActorCount(); ++k) {
+  for (int k = 0; k < static_cast<int>(ActorsInUse()); ++k) {
     if (!Flagged(k, ActorFlag::kHidden | ActorFlag::kDisabled) && Flagged(k, ActorFlag::kShadow)) {
       AddActorShadow(k);
     }
@@ -440,9 +436,9 @@ void BuildFieldDisplayList() {
 
 void BuildBattleDisplayList() {
   TargetLayer = kMainLayer;
-  for (int k = 0; k < ActorCount(); ++k) {
+  for (int k = 0; k < static_cast<int>(ActorsInUse()); ++k) {
     if (!Flagged(k, ActorFlag::kHidden | ActorFlag::kDisabled) &&
-        (ActorField(k, GS::kActorDrawVariant) & kMarkerRequest)) {
+        (ActorBits(k, GS::kActorDrawVariant) & kMarkerRequest)) {
       AddBattleMarker(k);
     }
   }
@@ -458,16 +454,16 @@ void AddActorSprite(int actor) {
       ActorValue(actor, GS::kActorSpriteBase) + ActorValue(actor, GS::kActorPattern);
   SpriteTiles s =
       ActorTiles(actor, pattern, ActorValue(actor, GS::kActorTileBank),
-                 ActorField(actor, GS::kActorDrawVariant), Flagged(actor, ActorFlag::kOnTop));
+                 ActorBits(actor, GS::kActorDrawVariant), Flagged(actor, ActorFlag::kOnTop));
   s.height = ActorValue(actor, GS::kActorFineZ) + 1;
   if (!OutsideView(s, 1)) AddSpriteTiles(s);
 }
 
 void AddActorShadow(int actor) {
-  const int64_t size_class = ActorField(actor, GS::kActorSizeClass) & 15;
+  const int64_t size_class = ActorBits(actor, GS::kActorSizeClass) & 15;
   // The shadow lies on the ground: drawn from the fine position itself.
   SpriteTiles s = ActorTiles(actor, kShadowPatterns + size_class, kShadowBank,
-                             ActorField(actor, GS::kActorDrawVariant) & 31, false);
+                             ActorBits(actor, GS::kActorDrawVariant) & 31, false);
   const int64_t y = ActorValue(actor, GS::kActorFineY);
   s.row = y / 16;
   s.fy = static_cast<int>(y & 15);
@@ -476,7 +472,7 @@ void AddActorShadow(int actor) {
 }
 
 void AddBattleMarker(int actor) {
-  const uint32_t size = ActorField(actor, GS::kActorSizeClass);
+  const uint32_t size = ActorBits(actor, GS::kActorSizeClass);
   const int pattern = BattleMarkerPattern(static_cast<int>(size & 15), static_cast<int>(size >> 4));
   if (pattern < 0) {
     ReportMapFault(MapFault::ActorSpriteOutside);

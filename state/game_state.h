@@ -193,20 +193,6 @@ constexpr uint32_t kNoTrackBanner = 0x08;
 constexpr uint32_t kBattleCancelIgnored = 0x10;
 }  // namespace EngineSwitch
 
-// Bits of a field character's flags word.
-namespace ActorFlag {
-constexpr uint32_t kShadow = 0x0001;
-constexpr uint32_t kHidden = 0x0002;
-constexpr uint32_t kNoFootprint = 0x0008;
-constexpr uint32_t kNoWallSlide = 0x0010;
-constexpr uint32_t kGhost = 0x0020;
-constexpr uint32_t kOnTop = 0x0040;
-constexpr uint32_t kDisabled = 0x0080;
-constexpr uint32_t kFirstBattlePass = 0x0400;
-constexpr uint32_t kNoIdleAnimation = 0x0800;
-constexpr uint32_t kSecondLayer = 0x1000;
-}  // namespace ActorFlag
-
 // Why a map is entered (the EntryReason field).
 enum EntryReason : uint32_t {
   kFreshEntry = 0,

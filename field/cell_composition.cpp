@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "engine/color_tables.h"
+#include "engine/ui/select_menu.h"
 #include "engine/work_areas.h"
 #include "field/map_chips.h"
-#include "state/game_state.h"
 
 namespace zr3 {
 
@@ -87,7 +87,7 @@ uint8_t RampColour(int level, uint8_t p) {
 }
 
 int WhitePulseLevel(int level) {
-  const uint32_t tick = CurrentState.U32(GameState::kMenuTick);
+  const uint32_t tick = GetMenuTick();
   return tick == 0xFFFFFFFF ? Pulse(level) : Pulse(static_cast<int>((tick >> 1) & 15));
 }
 

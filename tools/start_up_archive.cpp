@@ -72,6 +72,21 @@ Bytes PlaceTable(const std::vector<Place>& places) {
   return out;
 }
 
+Bytes ShopTable(const std::vector<ShopRow>& shops) {
+  Bytes out(2 * shops.size(), 0);
+  for (size_t i = 0; i < shops.size(); ++i) {
+    PutU16(out, 2 * i, Offset16(out.size()));
+    out.push_back(shops[i].type);
+    out.push_back(shops[i].parameter);
+    out.push_back(static_cast<uint8_t>(shops[i].items.size()));
+    for (uint16_t id : shops[i].items) {
+      out.push_back(static_cast<uint8_t>(id));
+      out.push_back(static_cast<uint8_t>(id >> 8));
+    }
+  }
+  return out;
+}
+
 Bytes OffsetTextTable(const std::vector<std::string>& texts) {
   Bytes out(2 * texts.size(), 0);
   for (size_t i = 0; i < texts.size(); ++i) {

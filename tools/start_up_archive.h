@@ -89,6 +89,16 @@ Bytes PlaceTable(const std::vector<Place>& places);
 using MarkerSet = std::array<uint16_t, 24>;
 Bytes MarkerSetTable(const std::vector<MarkerSet>& sets);
 
+// The shop table: a u16 offset per shop number from the table's start, then each shop's record
+// {u8 type, u8 parameter, u8 item count, the u16 item ids}. The count byte is the number of
+// ids given, cut to the byte.
+struct ShopRow {
+  uint8_t type = 0;
+  uint8_t parameter = 0;
+  std::vector<uint16_t> items;
+};
+Bytes ShopTable(const std::vector<ShopRow>& shops);
+
 // A table of u16 byte offsets from the table's start, one per text, followed by the texts with
 // their zero bytes (the layout of the item, magic and monster texts).
 Bytes OffsetTextTable(const std::vector<std::string>& texts);

@@ -103,6 +103,24 @@ void DrawThickBox(uint8_t* destination, int pitch, int left, int top, int width,
 
 }  // namespace
 
+void DrawMenuTitle(Window& menu, uint8_t* destination, int pitch, const uint8_t* name) {
+  // Up to 16 bytes of whole characters in a field of 16 blanks between the colour bytes.
+  std::array<uint8_t, 19> title{};
+  title.fill(' ');
+  title[0] = kTitleColour;
+  int n = 0;
+  while (name[n] != 0) {
+    const int length = IsSjisLeadByte(name[n]) ? 2 : 1;
+    if (n + length > 16 || (length == 2 && name[n + 1] == 0)) break;
+    std::memcpy(&title[1 + n], name + n, length);
+    n += length;
+  }
+  title[17] = kPlainColour;
+  title[18] = 0;
+  const int left = menu.x + 16 + ((menu.width_units - n) * 8 - 16) / 2;
+  menu.text_renderer.DrawText(ScreenPen(destination, pitch, left, menu.y + 18), title.data());
+}
+
 // ---- PagedMenu
 
 const PackedText* PagedMenu::PageTexts() const {
@@ -176,24 +194,7 @@ void PagedMenu2::DrawBody(uint8_t* destination, int pitch) {
   if (destination == nullptr) return;
   DrawPagedFrame(destination, pitch);
   if (texts == nullptr) return;
-  if (const uint8_t* name = texts[kItems].bytes) {
-    // Up to 16 bytes of whole characters in a field of 16 blanks between the colour bytes.
-    std::array<uint8_t, 19> title{};
-    title.fill(' ');
-    title[0] = kTitleColour;
-    int n = 0;
-    while (name[n] != 0) {
-      const int length = IsSjisLeadByte(name[n]) ? 2 : 1;
-      if (n + length > 16 || (length == 2 && name[n + 1] == 0)) break;
-      std::memcpy(&title[1 + n], name + n, length);
-      n += length;
-    }
-    title[17] = kPlainColour;
-    title[18] = 0;
-    text_renderer.DrawText(
-        ScreenPen(destination, pitch, x + 16 + ((width_units - n) * 8 - 16) / 2, y + 18),
-        title.data());
-  }
+  if (const uint8_t* name = texts[kItems].bytes) DrawMenuTitle(*this, destination, pitch, name);
   const int32_t end = std::min(scroll_top + visible_rows, kItems);
   for (int32_t i = std::max(scroll_top, 0); i < end; ++i) {
     if (enabled != nullptr) text_renderer.SetColor(enabled[i] ? kItemColour : disabled_colour);

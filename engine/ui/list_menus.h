@@ -11,6 +11,10 @@
 
 namespace zr3 {
 
+// A title in the header row of a menu: up to 16 bytes of whole characters of name, in colour
+// code 0x14, centred over the menu's width.
+void DrawMenuTitle(Window& menu, uint8_t* destination, int pitch, const uint8_t* name);
+
 // Pages of a list (the save slots): the page is the user value, the page count the number of
 // pages; a choice is page * 256 + item. Left and right turn the page, wrapping.
 class PagedMenu : public SelectMenu {

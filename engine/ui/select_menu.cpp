@@ -192,11 +192,15 @@ void SelectMenu::MovePointerToCursor() {
 }
 
 void SelectMenu::DrawScrollMarks(uint8_t* destination, int pitch) {
+  DrawScrollMarksAt(destination, pitch, x + 8 * width_units - 8, y, y + 4 * height_units + 8);
+}
+
+void SelectMenu::DrawScrollMarksAt(uint8_t* destination, int pitch, int mark_x, int top,
+                                   int bottom) {
   const int phase = static_cast<int>(tick / 4 % 4);
-  const int mark_x = x + 8 * width_units - 8;
-  if (scroll_top > 0) DrawSheetIcon(destination, pitch, mark_x, y, kUpMark + phase);
+  if (scroll_top > 0) DrawSheetIcon(destination, pitch, mark_x, top, kUpMark + phase);
   if (item_count - scroll_top > visible_rows) {
-    DrawSheetIcon(destination, pitch, mark_x, y + 4 * height_units + 8, kDownMark + phase);
+    DrawSheetIcon(destination, pitch, mark_x, bottom, kDownMark + phase);
   }
 }
 

@@ -152,8 +152,10 @@ class SelectMenu : public Window {
   int Confirm(uint8_t* destination, int pitch, bool refused, int choice);
   // Update, calling the change callback with (first, new selection, last).
   void UpdateWith(uint8_t* destination, int pitch, uint16_t keys, int32_t first, int32_t last);
-  // The scroll marks of a list that does not fit.
+  // The scroll marks of a list that does not fit, at the right of the frame's top and bottom
+  // edges, or at column mark_x over the edges top and bottom.
   void DrawScrollMarks(uint8_t* destination, int pitch);
+  void DrawScrollMarksAt(uint8_t* destination, int pitch, int mark_x, int top, int bottom);
   // The visible items of list from scroll top, coloured by flags when given, up to a null text;
   // afterwards the enabled colour is set again.
   void DrawItems(uint8_t* destination, int pitch, const PackedText* list, const int32_t* flags);

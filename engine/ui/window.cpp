@@ -115,18 +115,22 @@ void Window::SetRectAndDraw(uint8_t* destination, int pitch, int x_, int y_, int
 }
 
 void Window::DrawCachedFrame(uint8_t* destination, int pitch, int extra_height_units) {
+  DrawCachedFrameSized(destination, pitch, width_units, height_units + extra_height_units);
+}
+
+void Window::DrawCachedFrameSized(uint8_t* destination, int pitch, int w, int h) {
   if (destination == nullptr) return;
   const int left = x - 8;
   const int style = static_cast<int>(frame_style);
-  const int h = height_units + extra_height_units;
-  const int height = FrameHeight() + 4 * extra_height_units;
+  const int width = 32 + 8 * w;
+  const int height = 24 + 4 * h;
   if (redraw_always) {
-    DrawFrame(destination, pitch, left, y, width_units, h, style);
+    DrawFrame(destination, pitch, left, y, w, h, style);
   } else if (frame_cached) {
-    LoadFrameCache(destination, pitch, FrameWidth(), height, left, y);
+    LoadFrameCache(destination, pitch, width, height, left, y);
   } else {
-    DrawFrame(destination, pitch, left, y, width_units, h, style);
-    StoreFrameCache(destination, pitch, FrameWidth(), height, left, y);
+    DrawFrame(destination, pitch, left, y, w, h, style);
+    StoreFrameCache(destination, pitch, width, height, left, y);
   }
 }
 

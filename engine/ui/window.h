@@ -96,6 +96,8 @@ class Window : public WindowObject {
   // The frame at (x - 8, y), extra height units taller than the window: blended when redraw
   // always is set, else copied from FrameCache when cached, else blended and stored there.
   void DrawCachedFrame(uint8_t* destination, int pitch, int extra_height_units = 0);
+  // The same for a frame of w x h units of its own instead of the window's size.
+  void DrawCachedFrameSized(uint8_t* destination, int pitch, int w, int h);
   // Text columns and rows as width and height units.
   void SetGeometry(int x, int y, int columns, int rows);
 };

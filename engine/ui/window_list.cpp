@@ -44,7 +44,33 @@ void DrawListed(bool blend_anew) {
   UnlockSurface();
 }
 
-// The scene behind the menu on both display pages, by game mode.
+bool KeepsRunning(int result, uint8_t allow_cancel) {
+  return result == kMenuGoOn || result == kMenuRefused ||
+         (result == kMenuCancelled && !allow_cancel);
+}
+
+// One frame of the modal loop; returns the menu's answer.
+int RunMenuFrame(SelectMenu* menu, uint8_t allow_cancel) {
+  const int result = RunMenuInput(menu);
+  if (menu->scene_dirty) {
+    menu->scene_dirty = 0;
+    RenderScene();
+    DrawWindows();
+    PresentWithCursor();
+    RenderScene();
+    DrawWindows();
+  } else if (menu->redraw_always) {
+    RenderScene();
+    DrawWindows();
+  }
+  WaitBSkippable();
+  PresentAndStartWaitB(1);
+  PlayMenuResultSound(result, allow_cancel);
+  return result;
+}
+
+}  // namespace
+
 void PaintSceneBehind() {
   const uint32_t mode = GetGameMode();
   const bool rendered = mode == 1 || mode == 2 || mode == 3 || mode == 4 || mode == 8;
@@ -60,23 +86,7 @@ void PaintSceneBehind() {
   }
 }
 
-bool KeepsRunning(int result, uint8_t allow_cancel) {
-  return result == kMenuGoOn || result == kMenuRefused ||
-         (result == kMenuCancelled && !allow_cancel);
-}
-
-void PlayResultSound(int result, uint8_t allow_cancel) {
-  if (result == kMenuRefused) {
-    PlayMenuSound(kRefusedSound);
-  } else if (result == kMenuCancelled) {
-    if (allow_cancel) PlayMenuSound(kCancelSound);
-  } else if (result != kMenuGoOn) {
-    PlayMenuSound(kConfirmSound);
-  }
-}
-
-// One frame of the modal loop; returns the menu's answer.
-int RunMenuFrame(SelectMenu* menu, uint8_t allow_cancel) {
+int RunMenuInput(SelectMenu* menu) {
   menu->input_flags &= static_cast<uint16_t>(~kDirectionHandled);
   const uint16_t keys = FilterInputRepeat(ReadInput(kInputModeMenu, nullptr, menu), InputRepeat);
   SetMenuTick(GetMenuTick() + 1);
@@ -87,24 +97,18 @@ int RunMenuFrame(SelectMenu* menu, uint8_t allow_cancel) {
   UnlockSurface();
   ++menu->tick;
   if (menu->input_flags & kDirectionHandled) PlayMenuSound(kCursorSound);
-  if (menu->scene_dirty) {
-    menu->scene_dirty = 0;
-    RenderScene();
-    DrawWindows();
-    PresentWithCursor();
-    RenderScene();
-    DrawWindows();
-  } else if (menu->redraw_always) {
-    RenderScene();
-    DrawWindows();
-  }
-  WaitBSkippable();
-  PresentAndStartWaitB(1);
-  PlayResultSound(result, allow_cancel);
   return result;
 }
 
-}  // namespace
+void PlayMenuResultSound(int result, uint8_t allowCancel) {
+  if (result == kMenuRefused) {
+    PlayMenuSound(kRefusedSound);
+  } else if (result == kMenuCancelled) {
+    if (allowCancel) PlayMenuSound(kCancelSound);
+  } else if (result != kMenuGoOn) {
+    PlayMenuSound(kConfirmSound);
+  }
+}
 
 void OpenWindow(WindowObject* window, uint8_t autoClose) {
   if (window == nullptr) return;

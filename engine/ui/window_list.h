@@ -41,6 +41,15 @@ void DrawWindows();
 void DrawWindowsFull();
 void SetWndText(Window* window, PackedText text);
 
+// Paints the scene behind the windows on both display pages, by game mode: the frame renderer
+// in the field, battle and scene modes, the screen picture on the title, nothing otherwise.
+void PaintSceneBehind();
+// The input half of one frame of a modal menu: reads the keys and the pointer, lets the menu
+// answer, advances its tick and plays the cursor sound. Returns the menu's answer.
+int RunMenuInput(SelectMenu* menu);
+// The sound of a menu's answer: refused, cancelled (only when allowed) or chosen.
+void PlayMenuResultSound(int result, uint8_t allowCancel);
+
 // Runs the menu modally until it answers with a choice, or with a cancel when allowCancel is
 // set; plays the menu sounds. The menu stays open for its caller to close.
 int RunWindow(SelectMenu* menu, uint8_t allowCancel, uint8_t autoClose, uint8_t restorePointer);

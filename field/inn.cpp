@@ -15,6 +15,7 @@
 #include "engine/ui/pointer.h"
 #include "engine/ui/text_renderer.h"
 #include "engine/ui/window_list.h"
+#include "field/actors.h"
 #include "field/choice_windows.h"
 #include "field/help_box.h"
 #include "field/items.h"
@@ -40,15 +41,6 @@ constexpr int kMessageY = 238;
 
 // The exchange-all question, formatted from the data into a buffer of its own.
 std::array<char, 256> ExchangeQuestion{};
-
-// The party slots in use.
-int32_t CountPartyMembers() {
-  int32_t n = 0;
-  for (size_t slot = 0; slot < GS::kPartySlotCount; ++slot) {
-    if (CurrentState.I32(GS::PartySlot(slot)) != -1) ++n;
-  }
-  return n;
-}
 
 // Full HP and MP and no status for every member in the party.
 void RestoreParty() {

@@ -17,6 +17,7 @@
 #include "engine/ui/sjis.h"
 #include "engine/ui/window_list.h"
 #include "engine/work_areas.h"
+#include "field/actors.h"
 #include "field/choice_windows.h"
 #include "field/help_box.h"
 #include "field/inn.h"
@@ -96,15 +97,6 @@ bool IsStackable(int32_t id) {
 int32_t ShopItem(int32_t row) {
   const int32_t count = std::clamp(CurrentShop.count, 0, kShopItemLimit);
   return row >= 0 && row < count ? CurrentShop.items[static_cast<size_t>(row)] : 0;
-}
-
-// The party slots in use.
-int32_t CountPartyMembers() {
-  int32_t n = 0;
-  for (size_t slot = 0; slot < GS::kPartySlotCount; ++slot) {
-    if (CurrentState.I32(GS::PartySlot(slot)) != -1) ++n;
-  }
-  return n;
 }
 
 int32_t InventoryId(size_t slot) {

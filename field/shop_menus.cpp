@@ -240,15 +240,16 @@ void ShopEquipMenu::DrawBody(uint8_t* destination, int pitch) {
   }
   DrawRows(destination, pitch);
   const int32_t item = RowItem(GetSelection());
-  DrawComparison(destination, pitch, item);
+  const std::string comparison = ComparisonText(item);
+  DrawPanel(destination, pitch, 184, PackedText(comparison.c_str()));
   uint8_t panel[256];
   const TextArg args[3] = {GetItemPrice(item), Gold(), R()};
   DrawPanel(destination, pitch, 328, PackText(panel, sizeof panel, kEquipPanel.bytes(), args, 3));
 }
 
-void ShopEquipMenu::DrawComparison(uint8_t* destination, int pitch, int32_t item) {
+std::string ShopEquipMenu::ComparisonText(int32_t item) {
   const int32_t member = OccupiedSlotMember(user_value);
-  if (member < 0) return;
+  if (member < 0) return {};
   const BattleChar record = CurrentState.MemberRecord(static_cast<size_t>(member));
   StatTotals totals{};
   ComputeStatTotals(&totals, record, member);
@@ -275,7 +276,7 @@ void ShopEquipMenu::DrawComparison(uint8_t* destination, int pitch, int32_t item
                   kEqualColour, kNewLine, before[5], kArrowText, colour[5], after[5], kEqualColour,
                   kNewLine);
   }
-  DrawPanel(destination, pitch, 184, PackedText(text));
+  return text;
 }
 
 // ---- ShopItemMenu

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/ui/list_menus.h"
 
@@ -70,8 +71,10 @@ class ShopEquipMenu : public ShopMenu {
   void PrevMember();
   void NextMember();
 
- private:
-  void DrawComparison(uint8_t* destination, int pitch, int32_t item);
+  // The stats panel of the shown member for the item: the current totals, or, when the member
+  // can wear the item, the totals before and with it, coloured lower, higher or equal. Empty
+  // when no member is shown.
+  std::string ComparisonText(int32_t item);
 };
 
 // The item shops: list mode, and quantity mode in which the keys change the quantity (left -10,

@@ -46,7 +46,6 @@ constexpr uint16_t kShopPauseUnits = 16;
 
 // The sounds of the shops.
 constexpr int32_t kConfirmSound = 1;
-constexpr int32_t kCancelSound = 2;
 constexpr int32_t kBuzzer = 3;
 
 // The columns of the lists and of their quantity field.
@@ -63,11 +62,6 @@ const SjisLiteral kExchangeLabel("換  金");
 
 void PlayShopSound(int32_t n) {
   Hooks.play_se(n, 1, 0, 0);
-}
-
-bool KeepsRunning(int result, uint8_t allow_cancel) {
-  return result == kMenuGoOn || result == kMenuRefused ||
-         (result == kMenuCancelled && !allow_cancel);
 }
 
 // One frame of a shop list; returns its answer.
@@ -478,16 +472,13 @@ int RunShopLoop(ShopLoop& loop, ShopMenu* list, uint8_t allowCancel, uint8_t aut
   ShowHelpText();
   StartWaitB(1);
   int result = kMenuGoOn;
-  while (KeepsRunning(result, allowCancel)) {
+  while (MenuKeepsRunning(result, allowCancel)) {
     loop.BeforeFrame();
     result = ShopFrame(list);
-    if (result == kMenuRefused) {
-      PlayShopSound(kBuzzer);
-    } else if (result == kMenuCancelled && allowCancel) {
-      PlayShopSound(kCancelSound);
+    PlayMenuResultSound(result, allowCancel);
+    if (result == kMenuCancelled && allowCancel) {
       result = loop.Cancel();
     } else if (result >= 0) {
-      PlayShopSound(kConfirmSound);
       result = loop.Choose(result);
     }
   }

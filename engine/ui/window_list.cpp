@@ -44,11 +44,6 @@ void DrawListed(bool blend_anew) {
   UnlockSurface();
 }
 
-bool KeepsRunning(int result, uint8_t allow_cancel) {
-  return result == kMenuGoOn || result == kMenuRefused ||
-         (result == kMenuCancelled && !allow_cancel);
-}
-
 // One frame of the modal loop; returns the menu's answer.
 int RunMenuFrame(SelectMenu* menu, uint8_t allow_cancel) {
   const int result = RunMenuInput(menu);
@@ -84,6 +79,11 @@ void PaintSceneBehind() {
     DrawWindows();
     PresentWithCursor();
   }
+}
+
+bool MenuKeepsRunning(int result, uint8_t allow_cancel) {
+  return result == kMenuGoOn || result == kMenuRefused ||
+         (result == kMenuCancelled && !allow_cancel);
 }
 
 int RunMenuInput(SelectMenu* menu) {
@@ -191,7 +191,7 @@ int RunWindow(SelectMenu* menu, uint8_t allowCancel, uint8_t autoClose, uint8_t 
   UpdateCursorShape();
   ResetInputRepeat();
   StartWaitB(1);
-  while (KeepsRunning(result, allowCancel)) result = RunMenuFrame(menu, allowCancel);
+  while (MenuKeepsRunning(result, allowCancel)) result = RunMenuFrame(menu, allowCancel);
 
   // The confirm or cancel feedback stays on the screen.
   RestoreMouseCursor(1);

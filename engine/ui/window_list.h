@@ -47,6 +47,9 @@ void PaintSceneBehind();
 // The input half of one frame of a modal menu: reads the keys and the pointer, lets the menu
 // answer, advances its tick and plays the cursor sound. Returns the menu's answer.
 int RunMenuInput(SelectMenu* menu);
+// Whether a modal menu goes on after an answer: nothing chosen yet, a refused row, or a cancel
+// that is not allowed.
+bool MenuKeepsRunning(int result, uint8_t allowCancel);
 // The sound of a menu's answer: refused, cancelled (only when allowed) or chosen.
 void PlayMenuResultSound(int result, uint8_t allowCancel);
 

@@ -14,6 +14,7 @@
 #include "engine/ui/font.h"
 #include "engine/ui/message_window.h"
 #include "engine/ui/pointer.h"
+#include "engine/ui/sjis.h"
 #include "engine/ui/window_list.h"
 #include "engine/work_areas.h"
 #include "field/help_box.h"
@@ -287,6 +288,47 @@ TEST_F(ShopTest, TheEquipmentShopBuysOneAndLeavesTheEquipmentAsItWas) {
   // The comparison puts the armour on for a moment; the robe must be worn again.
   EXPECT_TRUE(
       RunShop(kEquipmentShop, {"return", "return", "return", "escape", "escape"}, expected));
+}
+
+// The stats panel lists attack, defence, speed, magic, magic defence and luck: "name  old",
+// then, for an item the member can wear, the arrow, the colour of the change, the new total,
+// and the plain colour again.
+std::string StatLine(const char* name, int before, int after, int colour, bool compared) {
+  char numbers[64];
+  if (!compared) {
+    std::snprintf(numbers, sizeof numbers, "%3d\x01", before);
+    return std::string("\t\t\t\t\t\t") + SjisLiteral(name).c_str() + numbers;
+  }
+  std::snprintf(numbers, sizeof numbers, "%3d\x7C\x94\x95\xA3%c%3d\x15\x01", before, colour, after);
+  return std::string("\t\t\t\t\t") + SjisLiteral(name).c_str() + numbers;
+}
+
+TEST_F(ShopTest, TheEquipmentListComparesTheMembersStatsWithTheItem) {
+  // Base stats in the record's order: attack, defence, luck, speed, magic, magic defence.
+  const uint16_t base[6] = {20, 30, 40, 50, 60, 70};
+  for (size_t i = 0; i < 6; ++i) CurrentState.SetU16(MemberAt(0, 0x08 + 2 * i), base[i]);
+  CurrentState.SetU16(GS::EquipSlot(1, 0), 141);  // the robe: defence +2
+  ShopEquipWindow.Setup({.rows = 7, .columns = 19, .item_count = 2, .page_count = 1});
+  const std::string header =
+      std::string("\x14   ") + SjisLiteral("ステータス").c_str() + "\x15\x01";
+
+  // The armour (defence +5, speed -1) in place of the robe: defence up, speed down.
+  const std::string compared =
+      header + StatLine("攻撃力  ", 20, 20, 0x15, true) + StatLine("防御力  ", 32, 35, 0x14, true) +
+      StatLine("素早さ  ", 50, 49, 0x11, true) + StatLine("魔  力  ", 60, 60, 0x15, true) +
+      StatLine("魔防御  ", 70, 70, 0x15, true) + StatLine("運      ", 40, 40, 0x15, true);
+  EXPECT_EQ(ShopEquipWindow.ComparisonText(140), compared);
+  EXPECT_EQ(CurrentState.U16(GS::EquipSlot(1, 0)), 141) << "the robe is worn again";
+
+  // A herb goes into no slot: the current totals without arrows.
+  const std::string current =
+      header + StatLine("攻撃力  ", 20, 0, 0, false) + StatLine("防御力  ", 32, 0, 0, false) +
+      StatLine("素早さ  ", 50, 0, 0, false) + StatLine("魔  力  ", 60, 0, 0, false) +
+      StatLine("魔防御  ", 70, 0, 0, false) + StatLine("運      ", 40, 0, 0, false);
+  EXPECT_EQ(ShopEquipWindow.ComparisonText(300), current);
+
+  ShopEquipWindow.user_value = 1;
+  EXPECT_EQ(ShopEquipWindow.ComparisonText(140), "") << "no second member is shown";
 }
 
 // ---- Selling

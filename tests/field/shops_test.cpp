@@ -493,13 +493,13 @@ TEST(ShopExchangeAmount, RunsFromTenToTheLastWholeTen) {
   menu.held_r = 345;
   menu.mode = ShopExchangeMenu::kAmountMode;
   const struct {
-    int32_t from;
     void (ShopExchangeMenu::*key)();
+    int32_t from;
     int32_t to;
   } cases[] = {
-      {300, &ShopExchangeMenu::Right, 340}, {50, &ShopExchangeMenu::Left, 10},
-      {330, &ShopExchangeMenu::Up, 340},    {340, &ShopExchangeMenu::Up, 340},
-      {10, &ShopExchangeMenu::Down, 10},    {240, &ShopExchangeMenu::Right, 340},
+      {&ShopExchangeMenu::Right, 300, 340}, {&ShopExchangeMenu::Left, 50, 10},
+      {&ShopExchangeMenu::Up, 330, 340},    {&ShopExchangeMenu::Up, 340, 340},
+      {&ShopExchangeMenu::Down, 10, 10},    {&ShopExchangeMenu::Right, 240, 340},
   };
   for (const auto& c : cases) {
     menu.amount = c.from;

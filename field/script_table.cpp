@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "field/script.h"
+#include "field/script_actors.h"
 #include "field/script_flow.h"
 #include "field/script_messages.h"
 #include "field/script_operands.h"
@@ -58,6 +59,57 @@ constexpr ScriptOpArray BuildScriptOpTable() {
   t[103] = ScrOpMessagePos;
   t[111] = ScrOpCaption;
   t[133] = ScrOpChoiceList;
+  // Field characters, camera, routes and map cells.
+  t[22] = ScrOpActorPattern;
+  t[29] = ScrOpActorFlagsOr;
+  t[30] = ScrOpObjectPattern;
+  t[31] = ScrOpActorFlagsAnd;
+  t[32] = ScrOpObjectFlagsAnd;
+  t[34] = ScrOpActorFlagsSet;
+  t[35] = ScrOpCameraStep;
+  t[36] = ScrOpRouteTest;
+  t[37] = ScrOpRouteStep;
+  t[38] = ScrOpActorOnScreen;
+  t[39] = ScrOpDoor;
+  t[46] = ScrOpActorSprite;
+  t[47] = ScrOpPlaceActor;
+  t[51] = ScrOpActorDistance;
+  t[52] = ScrOpActorFineX;
+  t[53] = ScrOpActorFineY;
+  t[56] = ScrOpLoadMapBlock;
+  t[57] = ScrOpCameraToLeader;
+  t[73] = ScrOpTilePatch;
+  t[75] = ScrOpSetFollower;
+  t[82] = ScrOpActorFace;
+  t[92] = ScrOpRouteTestAt;
+  t[93] = ScrOpRouteStepAt;
+  t[94] = ScrOpActorFlagsTest;
+  t[96] = ScrOpBlockFineX;
+  t[97] = ScrOpBlockFineY;
+  t[98] = ScrOpCameraSnap;
+  t[99] = ScrOpCurvePath;
+  t[100] = ScrOpJumpSetup;
+  t[101] = ScrOpActorSpriteBank;
+  t[108] = ScrOpClearArrivals;
+  t[109] = ScrOpClearWander;
+  t[112] = ScrOpMoveCommand;
+  t[113] = ScrOpWalkTo;
+  t[115] = ScrOpStepDirection;
+  t[117] = ScrOpWander;
+  t[118] = ScrOpObjectFace;
+  t[119] = ScrOpWalkToKeepFacing;
+  t[121] = ScrOpWalkToX;
+  t[122] = ScrOpWalkToY;
+  t[124] = ScrOpCellAttribute;
+  t[125] = ScrOpStepToward;
+  t[127] = ScrOpWalkToActorX;
+  t[128] = ScrOpWalkToActorY;
+  t[131] = ScrOpObjectFlagsOr;
+  t[132] = ScrOpStepDirectionCount;
+  t[135] = ScrOpClearArc;
+  t[136] = ScrOpObjectSpriteBank;
+  t[137] = ScrOpObjectSprite;
+  t[138] = ScrOpObjectFlagsSet;
   return t;
 }
 

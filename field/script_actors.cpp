@@ -142,9 +142,9 @@ void ReportNeverLanded(const char* what) {
   if (reported) return;
   reported = true;
   std::fprintf(stderr,
-               "zr3: a scripted %s never landed on its goal; it ended after %u frames "
+               "zr3: a scripted %s does not land on its goal with its step; it was ended "
                "(further cases are not reported)\n",
-               what, kWalkFrameCap);
+               what);
 }
 
 // One frame of a walk that counts arrivals; a walk that has not arrived by the cap counts one.
@@ -427,11 +427,11 @@ void ScrOpCurvePath(ScriptContext& ctx) {
   const uint16_t y1 = ScrReadWord(ctx);
   const uint16_t x2 = ScrReadWord(ctx);
   const uint16_t y2 = ScrReadWord(ctx);
-  const double bx = double{Field(CurrentObject, GS::kActorBlockX)} * kBlockWidth;
-  const double by = double{Field(CurrentObject, GS::kActorBlockY)} * kBlockHeight;
-  const double xs[] = {double{Field(CurrentObject, GS::kActorFineX)}, (bx + x1) * 16,
+  const double bx = static_cast<double>(Field(CurrentObject, GS::kActorBlockX)) * kBlockWidth;
+  const double by = static_cast<double>(Field(CurrentObject, GS::kActorBlockY)) * kBlockHeight;
+  const double xs[] = {static_cast<double>(Field(CurrentObject, GS::kActorFineX)), (bx + x1) * 16,
                        (bx + x2) * 16};
-  const double ys[] = {double{Field(CurrentObject, GS::kActorFineY)}, (by + y1) * 16,
+  const double ys[] = {static_cast<double>(Field(CurrentObject, GS::kActorFineY)), (by + y1) * 16,
                        (by + y2) * 16};
   const int32_t slot = AllocSplineWork();
   SetSplinePoints(slot, xs, ys, 3);

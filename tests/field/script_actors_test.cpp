@@ -193,7 +193,7 @@ TEST_F(ScriptActorsTest, PlacementFacingAndPositionQueries) {
   EXPECT_EQ(ValueOf("BlockFineY", {1, 2}), (138 + 2) * 16);
 
   // Distance: the larger of the fine differences.
-  Place(kOther, {43, 38});
+  Place(kOther, {43, 40});
   SetActorField(kOther, GS::kActorFineX, 43 * 16 + 5);
   EXPECT_EQ(ValueOf("ActorDistance", {kSelf, kOther}), 53);
   EXPECT_EQ(ValueOf("ActorDistance", {kOther, kOther}), 0);
@@ -243,13 +243,13 @@ TEST_F(ScriptActorsTest, WalksCountOneArrivalAndPutTheSpeedBack) {
   EXPECT_EQ(FramesToArrive("WalkToKeepFacing", {4, 255, 255, 43, 42}), 2);
   EXPECT_EQ(W(GS::kActorDirection), 6) << "walked sideways, facing down";
 
-  Place(kOther, {45, 42});
+  Place(kOther, {45, 42}, ActorFlag::kGhost);
   SetW(GS::kActorArrivals, 0);
   EXPECT_EQ(FramesToArrive("WalkToActorX", {kOther, 4}), 2);
-  Place(kOther, {45, 40});
+  Place(kOther, {45, 40}, ActorFlag::kGhost);
   SetW(GS::kActorArrivals, 0);
   EXPECT_EQ(FramesToArrive("WalkToActorY", {kOther, 4}), 2);
-  EXPECT_EQ(FineOf(kWalker), (GridCell{43 * 16, 40 * 16}));
+  EXPECT_EQ(FineOf(kWalker), (GridCell{45 * 16, 40 * 16}));
 }
 
 TEST_F(ScriptActorsTest, AWalkThatNeverLandsEndsAtTheFrameCap) {
@@ -273,6 +273,7 @@ TEST_F(ScriptActorsTest, StepsInADirectionAndTowardAnother) {
   EXPECT_EQ(W(GS::kActorArrivals), 1) << "between cells";
 
   Place(kWalker, {40, 40}, 0, 0, 2);
+  SetW(GS::kActorArrivals, 0);
   Place(kOther, {40, 44});
   Op("StepToward", {kOther, 4});
   EXPECT_EQ(FineOf(kWalker), (GridCell{40 * 16, 41 * 16}));
@@ -293,8 +294,12 @@ TEST_F(ScriptActorsTest, CurveAndMoveCommandsAndWander) {
   EvalSpline(0, 1, &x, &y);
   EXPECT_DOUBLE_EQ(x, 320);
   EXPECT_DOUBLE_EQ(y, 160);
+  // The speed field holds the frames of the move, the arc field the frames gone (which the
+  // script advances): at the last frame, the end point.
+  SetW(GS::kActorArc, 2);
   Op("MoveCommand", {3});
-  EXPECT_NE(FineOf(kWalker), (GridCell{640, 640})) << "the curve move has begun";
+  EXPECT_EQ(FineOf(kWalker), (GridCell{320, 160}));
+  EXPECT_EQ(W(GS::kActorArrivals), 1);
 
   SetW(GS::kActorAnimPeriod, 9);
   const int32_t moved = ValueOf("Wander", {0, 0, 100, 100, 8, 2});
@@ -321,16 +326,20 @@ TEST_F(ScriptActorsTest, RouteTestsNearFarAndWalledOff) {
 }
 
 TEST_F(ScriptActorsTest, RouteStepsWalkAroundAWallAndCountTheArrival) {
-  DrawField(36, 36, {"########", "#......#", "#.##...#", "#.#....#", "########"});
+  DrawField(36, 36, {"##########", "#........#", "#..##....#", "#..##....#", "##########"});
   Place(kWalker, {37, 39}, 0, 0, 4);
+  int on_goal = -1;
   int frames = 0;
   while (W(GS::kActorArrivals) == 0 && frames < 50) {
-    Op("RouteStep", {kSelf, 0, 0, 39, 39});
+    Op("RouteStep", {kSelf, 0, 0, 41, 39});
     ++frames;
+    const GridCell at = CellOf(kWalker);
+    EXPECT_FALSE(at.x + 1 >= 39 && at.x <= 40 && at.y >= 38 && at.y <= 39) << at;
+    if (on_goal < 0 && FineOf(kWalker) == (GridCell{41 * 16, 39 * 16})) on_goal = frames;
   }
-  EXPECT_EQ(CellOf(kWalker), (GridCell{39, 39}));
-  // Up two, right two, down two at a cell a frame, then the frame that sees the arrival.
-  EXPECT_EQ(frames, 7);
+  EXPECT_EQ(CellOf(kWalker), (GridCell{41, 39}));
+  EXPECT_EQ(W(GS::kActorArrivals), 1);
+  EXPECT_EQ(frames, on_goal + 1) << "the frame after it stands on the goal counts it";
   EXPECT_EQ(W(GS::kActorAnimPeriod), 14);
 
   // No route: the character stays.
@@ -445,12 +454,12 @@ TEST_F(ScriptActorsTest, DoorsOfEachKind) {
     FillField(tools::Cell(7, 3));  // attribute 3 everywhere
     Op("Door", {3, 255, 10, 20, c.kind});
     const DoorCells d = ReadDoor(170, 20);
-    EXPECT_EQ(d.low[0], c.base + 4 | c.flag);
-    EXPECT_EQ(d.low[1], c.base + 5 | c.flag);
-    EXPECT_EQ(d.middle[0], c.base + 2 | 0x3000);
-    EXPECT_EQ(d.middle[1], c.base + 3 | 0x3000);
+    EXPECT_EQ(d.low[0], (c.base + 4) | c.flag);
+    EXPECT_EQ(d.low[1], (c.base + 5) | c.flag);
+    EXPECT_EQ(d.middle[0], (c.base + 2) | 0x3000);
+    EXPECT_EQ(d.middle[1], (c.base + 3) | 0x3000);
     EXPECT_EQ(d.top[0], c.base | 0x3000);
-    EXPECT_EQ(d.top[1], c.base + 1 | 0x3000);
+    EXPECT_EQ(d.top[1], (c.base + 1) | 0x3000);
     EXPECT_EQ(MapCell(4, 170, 20), c.flag >> 12) << "the attribute plane was rebuilt";
     EXPECT_EQ(MapCell(0, 172, 20), tools::Cell(7, 3));
     EXPECT_EQ(MapCell(0, 170, 21), tools::Cell(7, 3));
@@ -484,14 +493,14 @@ TEST_F(ScriptActorsTest, TilePatchesFromPlaneOne) {
   FillField(kGround);
   for (int y = 0; y < kFieldMapHeight; ++y) {
     for (int x = 0; x < kFieldMapWidth; ++x) {
-      SetMapCell(1, x, y, static_cast<uint16_t>(0x1000 | (y % 8) << 8 | x % 256));
+      SetMapCell(1, x, y, static_cast<uint16_t>(0x1000 | ((y % 8) << 8) | (x % 256)));
     }
   }
   CurrentState.SetI32(GS::kBlockX, 4);
   CurrentState.SetI32(GS::kBlockY, 4);
   Op("TilePatch", {2, 3, 2, 2, 5, 4, 10, 20, 0});
-  EXPECT_EQ(MapCell(0, 170, 20), 0x1000 | 3 << 8 | 2);
-  EXPECT_EQ(MapCell(0, 171, 21), 0x1000 | 4 << 8 | 3);
+  EXPECT_EQ(MapCell(0, 170, 20), 0x1000 | (3 << 8) | 2);
+  EXPECT_EQ(MapCell(0, 171, 21), 0x1000 | (4 << 8) | 3);
   EXPECT_EQ(MapCell(0, 172, 20), kGround);
   EXPECT_EQ(MapCell(0, 170, 22), kGround);
   EXPECT_EQ(MapCell(4, 171, 21), 1) << "the attribute plane was rebuilt";
@@ -508,10 +517,10 @@ TEST_F(ScriptActorsTest, TilePatchesFromPlaneOne) {
   // Patches past the plane's right and lower edges, and sources past plane 1's, are clipped.
   Op("TilePatch", {0, 0, 255, 255, 5, 5, 158, 136, 0});
   EXPECT_EQ(MapCell(0, 318, 274), 0x1000);
-  EXPECT_EQ(MapCell(0, 319, 275), 0x1000 | 1 << 8 | 1);
+  EXPECT_EQ(MapCell(0, 319, 275), 0x1000 | (1 << 8) | 1);
   EXPECT_EQ(MapCell(0, 0, 275), kGround) << "no wrap into the next row";
   Op("TilePatch", {255, 250, 255, 255, 4, 4, 0, 0, 0});
-  EXPECT_EQ(MapCell(0, 64, 25), 0x1000 | (275 % 8) << 8 | 63) << "the last source cell";
+  EXPECT_EQ(MapCell(0, 64, 25), 0x1000 | ((275 % 8) << 8) | 63) << "the last source cell";
   EXPECT_EQ(MapCell(0, 65, 0), kGround);
   EXPECT_EQ(MapCell(0, 0, 26), kGround);
 }

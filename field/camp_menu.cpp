@@ -22,6 +22,7 @@
 #include "engine/ui/window_list.h"
 #include "field/camp_settings.h"
 #include "field/choice_windows.h"
+#include "field/equip_screen.h"
 #include "field/equipment.h"
 #include "field/help_box.h"
 #include "field/item_table.h"

@@ -151,7 +151,10 @@ int32_t GetItemCategory(int32_t id) {
 }
 
 int32_t GetItemCategoryClass(int32_t id) {
-  const int32_t category = GetItemCategory(id);
+  return GetCategoryClass(GetItemCategory(id));
+}
+
+int32_t GetCategoryClass(int32_t category) {
   return category >= 0 && category < 32 ? kCategoryClass[category] : kCategoryClass[kCategoryNone];
 }
 

@@ -48,6 +48,8 @@ int32_t GetItemFlags(int32_t id);
 int32_t GetItemCategory(int32_t id);
 // The icon class drawn beside the item's name in lists.
 int32_t GetItemCategoryClass(int32_t id);
+// The icon class of a category (the empty-slot icon for 25 and any category outside the table).
+int32_t GetCategoryClass(int32_t category);
 // The name of the record whose id field is id (a record the table holds), or nullptr.
 const char* FindItemNameById(int32_t id);
 

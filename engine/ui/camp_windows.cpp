@@ -11,7 +11,7 @@ ItemCountMenu ItemListMenu;
 ColumnGridMenu ItemGridMenu;
 SelectMenu BattleSettingsMenu;
 SelectMenu SystemMenu;
-SelectMenu OptionsMenu;
+ScrollMenu OptionsMenu;
 MenuDesc MemberSelectDesc;
 
 std::array<PackedText, kSkillListRows + 1> SpecialMoveTexts = {};
@@ -111,8 +111,12 @@ void InitCampWindows() {
                          .columns = 8,
                          .texts = SystemMenuTexts.data(),
                          .enabled = SystemMenuEnabled.data()});
-  SetupMenu(OptionsMenu,
-            {.x = 312, .y = 32, .rows = 6, .columns = 20, .texts = OptionTexts.data()});
+  SetupMenu(OptionsMenu, {.x = 312,
+                          .y = 32,
+                          .rows = 6,
+                          .columns = 20,
+                          .item_count = kOptionEntries,
+                          .texts = OptionTexts.data()});
   MemberSelectDesc = {.x = 32,
                       .y = 16,
                       .columns = 14,

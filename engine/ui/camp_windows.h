@@ -16,7 +16,7 @@ extern ItemCountMenu ItemListMenu;     // the inventory
 extern ColumnGridMenu ItemGridMenu;    // three columns of gems
 extern SelectMenu BattleSettingsMenu;
 extern SelectMenu SystemMenu;
-extern SelectMenu OptionsMenu;
+extern ScrollMenu OptionsMenu;  // six rows over seven options
 // The layout that the member-selection window applies.
 extern MenuDesc MemberSelectDesc;
 

@@ -24,6 +24,7 @@
 #include "field/actors.h"
 #include "field/choice_windows.h"
 #include "field/display_list.h"
+#include "field/overlay.h"
 #include "field/save_files.h"
 #include "field/save_menus.h"
 #include "sound/bgm.h"
@@ -291,6 +292,7 @@ void ChooseLeader() {
 // suspend file is written and the map visit starts again from the loaded state.
 [[noreturn]] void EnterStagedGame() {
   SetGameMode(kGameMode);
+  OverlayCallback = nullptr;
   CloseAllWindows();
   ResetDispWork();
   FadeOutBgm(kNoTrack, kMusicFadeMs);

@@ -58,6 +58,8 @@ TEST_F(CampMenuTest, WithoutCancelOrF10NothingOpens) {
 
 TEST_F(CampMenuTest, F10HeldAsksTheRestartQuestionInsteadOfTheMenu) {
   platform::detail::SetKeyState(platform::Key::F10, true);
+  // Answered "いいえ": the question closes and the field goes on.
+  ASSERT_TRUE(Script(Presses(Press(300, "down"), Press(700, "return"))));
   EXPECT_EQ(CampMenu(0), 1);
   platform::detail::SetKeyState(platform::Key::F10, false);
   EXPECT_FALSE(IsWindowOpen(&CampMenuWnd));

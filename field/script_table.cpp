@@ -4,6 +4,7 @@
 
 #include "field/script.h"
 #include "field/script_actors.h"
+#include "field/script_battle.h"
 #include "field/script_flow.h"
 #include "field/script_messages.h"
 #include "field/script_operands.h"
@@ -110,6 +111,11 @@ constexpr ScriptOpArray BuildScriptOpTable() {
   t[136] = ScrOpObjectSpriteBank;
   t[137] = ScrOpObjectSprite;
   t[138] = ScrOpObjectFlagsSet;
+  // Battle start, scripted effects and picture scenes.
+  t[48] = ScrOpBattle;
+  t[80] = ScrOpEffect;
+  t[91] = ScrOpBattleOnce;
+  t[123] = ScrOpPictureScene;
   return t;
 }
 

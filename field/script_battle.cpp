@@ -106,11 +106,11 @@ void GatherParty() {
   }
 }
 
-// Direction 8 or 9 of a position byte names no direction: the actor keeps direction d & 7 and
-// the facing that belongs to it.
+// The sprite faces direction / 2. Units digit 8 or 9 of a position byte names no direction:
+// the actor takes direction d & 7 and its facing, so the facing stays in 0..3.
 void FaceBattleDirection(uint32_t actor, uint32_t direction) {
   SetActorDirection(actor, direction);
-  SetActorFacing(actor, FacingOfDirection(direction & 7));
+  SetActorFacing(actor, (direction & 7) / 2);
 }
 
 void RunPictureSceneOnce(uint8_t scene) {

@@ -1,0 +1,9 @@
+#include "battle/battle_screen.h"
+
+namespace zr3 {
+
+void DrawMagicEffects() {}
+void DrawBattleHud() {}
+void DrawSelectedCommandIcon() {}
+
+}  // namespace zr3

@@ -507,5 +507,51 @@ TEST_F(FrameRenderersTest, CompositeNumbersReusedAfterTheCacheEmptiesAreDrawnAga
   EXPECT_TRUE(ViewEquals(after_flush, Snapshot(platform::kBackSurface)));
 }
 
+// Every pattern of the slots first / 4 .. last / 4: a 2 x 3 figure of tiles 0..5.
+void InstallFigures(int first, int last) {
+  tools::SpritePatternData figure;
+  figure.Fill(2, 3, 0);
+  for (int slot = first / 4; slot <= last / 4; ++slot) {
+    const std::vector<tools::SpritePatternData> patterns(4, figure);
+    StoreCharPat(slot, 1, tools::SpritePatternsRaw(patterns).data());
+  }
+}
+
+void SetBankTiles(int bank) {
+  for (int t = 0; t < 6; ++t) {
+    std::memset(Chip + size_t((bank + 224) * 16 + t) * kTileBytes, 200 + t, kTileBytes);
+  }
+}
+
+TEST_F(FrameRenderersTest, DecorationsFollowTheirClocks) {
+  SetCamera(kCameraX, kCameraY, 0, 0);
+  const Frame map_only = MainLayerFrame();
+  SetBankTiles(462);
+  SetBankTiles(656);
+  InstallFigures(784, 787);
+  InstallFigures(1536, 1551);
+  auto frame_at = [](int32_t mode, int32_t clock) {
+    CurrentState.SetI32(GS::kRenderMode, mode);
+    CurrentState.SetI32(GS::kLayerFineX, clock);
+    RenderField();
+    return Snapshot(platform::kBackSurface);
+  };
+  // The ground strip's clock wraps at 512.
+  const Frame wrapped = frame_at(8, 512);
+  EXPECT_EQ(CurrentState.I32(GS::kLayerFineX), 0);
+  EXPECT_FALSE(ViewEquals(wrapped, map_only));
+  EXPECT_TRUE(ViewEquals(wrapped, frame_at(8, 0)));
+  // The corner picture shows from 8 to 87, dithered at both ends.
+  EXPECT_TRUE(ViewEquals(frame_at(11, 7), map_only));
+  EXPECT_TRUE(ViewEquals(frame_at(11, 88), map_only));
+  const Frame whole = frame_at(11, 24);
+  EXPECT_FALSE(ViewEquals(whole, map_only));
+  EXPECT_FALSE(ViewEquals(frame_at(11, 8), whole));
+  EXPECT_FALSE(ViewEquals(frame_at(11, 87), whole));
+  // 22 and 23 reach pattern 7, which draws as none; 71 is the last undithered clock.
+  EXPECT_TRUE(ViewEquals(frame_at(11, 23), frame_at(11, 20 + 4)));
+  EXPECT_TRUE(ViewEquals(frame_at(11, 71), frame_at(11, 71 - 16)));
+}
+
 }  // namespace
 }  // namespace zr3

@@ -10,12 +10,12 @@
 #include "engine/color_tables.h"
 #include "engine/display.h"
 #include "engine/screen_picture.h"
-#include "engine/ui/message_loops.h"
 #include "engine/work_areas.h"
 #include "field/cell_composition.h"
 #include "field/display_list.h"
 #include "field/map_chips.h"
 #include "field/overlay.h"
+#include "field/place_names.h"
 #include "platform/display.h"
 #include "state/game_state.h"
 
@@ -370,11 +370,6 @@ void DrawByMode(Renderer renderer, int32_t mode) {
   }
 }
 
-void CountDownPlaceName() {
-  if (PlaceNameCountdown == 0) return;
-  if (--PlaceNameCountdown == 0) ClosePlaceNameBox();
-}
-
 void RenderFrame(Renderer renderer) {
   const uint32_t flags = CurrentState.U32(GS::kSystemFlags);
   if (flags & SystemFlag::kOverlayOnly) {
@@ -400,7 +395,7 @@ void RenderFrame(Renderer renderer) {
   ComposeBuckets();
   DrawByMode(renderer, mode);
   if (renderer == Renderer::Field) {
-    CountDownPlaceName();
+    CountDownPlaceNameBox();
   } else {
     DrawMagicEffects();
     DrawBattleHud();

@@ -5,6 +5,7 @@
 
 #include "app/resources.h"
 #include "app/title_menu.h"
+#include "battle/growth_curves.h"
 #include "battle/magic/magic_table.h"
 #include "battle/move_tables.h"
 #include "cutscene/demo_player.h"
@@ -25,6 +26,7 @@
 #include "engine/work_areas.h"
 #include "field/character_names.h"
 #include "field/equipment.h"
+#include "field/formation_table.h"
 #include "field/item_table.h"
 #include "field/new_game.h"
 #include "field/save_files.h"
@@ -55,7 +57,8 @@ bool Contains(const std::string& text, const char* part) {
 // named on stderr when this gives false.
 bool LoadContentTables() {
   return LoadItemTable() && LoadEquipCategoryTable() && LoadEffectSpriteTable() &&
-         LoadTrackBannerTable() && LoadMagicTable() && LoadMoveTables() && LoadCharacterNameTable();
+         LoadTrackBannerTable() && LoadMagicTable() && LoadMoveTables() &&
+         LoadCharacterNameTable() && LoadGrowthTables() && LoadFormationTable();
 }
 
 void StartInput() {

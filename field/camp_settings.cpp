@@ -426,7 +426,8 @@ void FormationChange() {
 
 int32_t SetLeader(int32_t member) {
   const int32_t first = CurrentState.I32(GS::PartySlot(0));
-  int32_t slot = FindPartySlot(member);
+  // -1 (an empty slot's) is no member, though FindPartySlot would find an empty slot.
+  int32_t slot = member >= 0 ? FindPartySlot(member) : -1;
   if (slot < 0) {
     member = first;
     slot = 0;

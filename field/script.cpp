@@ -48,6 +48,7 @@ constexpr const char* kFaultText[] = {
     "addresses a flag outside 0..8191",
     "uses an opcode that has no handler",
     "nests calls too deep",
+    "names a member, slot, level or effect outside its table",
 };
 static_assert(std::size(kFaultText) == static_cast<size_t>(ScriptFault::Count));
 

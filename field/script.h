@@ -87,6 +87,7 @@ enum class ScriptFault {
   FlagOutside,     // a flag number outside 0..8191
   EmptySlot,       // an opcode whose slot holds no handler
   TooDeep,         // calls and nested runs deeper than the host stack allows
+  BadIndex,        // an operand names a member, slot, level or effect outside its table
   Count
 };
 // Reports the fault (once per kind); the script goes on.

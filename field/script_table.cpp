@@ -8,6 +8,8 @@
 #include "field/script_flow.h"
 #include "field/script_messages.h"
 #include "field/script_operands.h"
+#include "field/script_party.h"
+#include "field/script_screen.h"
 
 namespace zr3 {
 
@@ -116,6 +118,55 @@ constexpr ScriptOpArray BuildScriptOpTable() {
   t[80] = ScrOpEffect;
   t[91] = ScrOpBattleOnce;
   t[123] = ScrOpPictureScene;
+  // Party, items and money.
+  t[45] = ScrOpShowChosenMember;
+  t[55] = ScrOpShop;
+  t[58] = ScrOpFormationMenu;
+  t[60] = ScrOpAddItem;
+  t[61] = ScrOpTakeItem;
+  t[62] = ScrOpInParty;
+  t[63] = ScrOpHasItem;
+  t[64] = ScrOpPayGold;
+  t[65] = ScrOpAddGold;
+  t[67] = ScrOpPayR;
+  t[68] = ScrOpAddR;
+  t[69] = ScrOpRestoreParty;
+  t[71] = ScrOpLeaderChosen;
+  t[72] = ScrOpLeaderOfSlot;
+  t[76] = ScrOpDefineMember;
+  t[77] = ScrOpJoin;
+  t[78] = ScrOpLeave;
+  t[81] = ScrOpJoinAtLevel;
+  t[83] = ScrOpSetHpMp;
+  t[134] = ScrOpSetEquipment;
+  t[139] = ScrOpGemHolder;
+  t[141] = ScrOpDamage;
+  t[142] = ScrOpPayMp;
+  // Screen, sound and system.
+  t[24] = ScrOpWipeOut;
+  t[25] = ScrOpWipeIn;
+  t[27] = ScrOpChangeMusic;
+  t[28] = ScrOpMusicEnded;
+  t[41] = ScrOpFlashWhiteIn;
+  t[42] = ScrOpFlashWhiteOut;
+  t[44] = ScrOpStartTimerG;
+  t[66] = ScrOpPlayEffect;
+  t[70] = ScrOpPlayMusic;
+  t[74] = ScrOpDrawPanels;
+  t[84] = ScrOpClearBits;
+  t[85] = ScrOpSetBits;
+  t[86] = ScrOpSuspend;
+  t[90] = ScrOpStopMusic;
+  t[102] = ScrOpPlaceName;
+  t[104] = ScrOpStopEffect;
+  t[105] = ScrOpFlashColour;
+  t[106] = ScrOpCloseCamp;
+  t[114] = ScrOpMusicFadeLevel;
+  t[116] = ScrOpEffectVolume;
+  t[126] = ScrOpFloatTint;
+  t[129] = ScrOpPaletteReset;
+  t[130] = ScrOpTint;
+  t[140] = ScrOpMapMusic;
   return t;
 }
 

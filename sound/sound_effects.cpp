@@ -276,7 +276,7 @@ const int32_t SeVolumeTable[kSeVolumeLevels] = {-6000, -4000, -3000, -2000, -150
                                                 -1000, -750,  -500,  -250,  0};
 const std::array<uint16_t, kSeCount> SeArchiveIds = kArchiveIds;
 const std::array<uint8_t, kSeCount> SeLoadFlags = kLoadFlags;
-const std::array<uint32_t, kSeCount> SePlayFlags = kPlayFlags;
+std::array<uint32_t, kSeCount> SePlayFlags = kPlayFlags;
 std::array<SoundBufferId, kSeCount> SeBuffers = {};
 
 std::array<SoundBufferId, kSeCacheSlots> SeCacheBuffers = {};

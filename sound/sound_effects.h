@@ -31,8 +31,8 @@ extern const int32_t SeVolumeTable[kSeVolumeLevels];
 extern const std::array<uint16_t, kSeCount> SeArchiveIds;
 // 1 for the static effects.
 extern const std::array<uint8_t, kSeCount> SeLoadFlags;
-// Bit 0: the effect loops until it is stopped (effect 76 only).
-extern const std::array<uint32_t, kSeCount> SePlayFlags;
+// Bit 0: the effect loops until it is stopped (effect 76 only, unless a script changes it).
+extern std::array<uint32_t, kSeCount> SePlayFlags;
 // The static effects' buffers; 0 for the others and for a static effect that failed to load.
 extern std::array<platform::SoundBufferId, kSeCount> SeBuffers;
 

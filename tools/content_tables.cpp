@@ -55,6 +55,19 @@ constexpr char kCharacterNameTableHead[] =
     "# The characters' names by character id 0..21.\n"
     "columns id name\n";
 
+constexpr char kGrowthCurveTableHead[] =
+    "# The growth curves: a curve's values at levels 0..50.\n"
+    "columns curve values*51\n";
+
+constexpr char kGrowthRowTableHead[] =
+    "# Per character id 0..20 the curves of its maximum HP, maximum MP, attack, defence, luck,\n"
+    "# speed, magic and magic defence.\n"
+    "columns id curves*8\n";
+
+constexpr char kFormationTableHead[] =
+    "# Per formation item 210..231 the member in each of its six positions (21: nobody).\n"
+    "columns item members*6\n";
+
 constexpr int32_t kCampMagic = 0x80;
 constexpr int32_t kBattleMagic = 0x40;
 constexpr int32_t kAimed = 0x04;
@@ -423,7 +436,82 @@ bool WriteSpriteTables(const std::string& directory, std::span<const SpriteSetRo
 }
 
 bool WriteSampleTables(const std::string& directory) {
-  return WriteItemTables(directory) && WriteSpriteTables(directory) && WriteMagicTables(directory);
+  return WriteItemTables(directory) && WriteSpriteTables(directory) &&
+         WriteMagicTables(directory) && WritePartyTables(directory);
+}
+
+const std::vector<GrowthCurveRow>& SampleGrowthCurves() {
+  static const std::vector<GrowthCurveRow> rows = [] {
+    constexpr int32_t kBase[] = {20, 10, 4, 4, 3, 4, 3, 3};
+    constexpr int32_t kStep[] = {10, 4, 2, 2, 1, 2, 1, 1};
+    std::vector<GrowthCurveRow> curves;
+    for (int32_t c = 0; c < 8; ++c) {
+      GrowthCurveRow row{.curve = c};
+      for (size_t level = 1; level < row.values.size(); ++level) {
+        row.values[level] = kBase[c] + kStep[c] * static_cast<int32_t>(level - 1);
+      }
+      curves.push_back(row);
+    }
+    return curves;
+  }();
+  return rows;
+}
+
+const std::vector<GrowthRow>& SampleGrowthRows() {
+  static const std::vector<GrowthRow> rows = [] {
+    std::vector<GrowthRow> characters;
+    for (int32_t id = 0; id < 21; ++id) characters.push_back({id, {0, 1, 2, 3, 4, 5, 6, 7}});
+    return characters;
+  }();
+  return rows;
+}
+
+const std::vector<FormationTableRow>& SampleFormations() {
+  static const std::vector<FormationTableRow> rows = [] {
+    std::vector<FormationTableRow> formations = {{210, {0, 1, 2, 21, 21, 21}},
+                                                 {211, {0, 1, 21, 21, 21, 21}}};
+    for (int32_t k = 0; k < 20; ++k) formations.push_back({212 + k, {0, 3 + k, 21, 21, 21, 21}});
+    return formations;
+  }();
+  return rows;
+}
+
+namespace {
+
+// Rows of a key and a run of numbers.
+template <typename Row, size_t N>
+std::string NumberRowsText(const char* head, std::span<const Row> rows, int32_t Row::*key,
+                           std::array<int32_t, N> Row::*values) {
+  std::string text = head;
+  for (const Row& row : rows) {
+    text += Number(row.*key);
+    for (int32_t value : row.*values) text += " " + Number(value);
+    text += "\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string GrowthCurveTableText(std::span<const GrowthCurveRow> rows) {
+  return NumberRowsText(kGrowthCurveTableHead, rows, &GrowthCurveRow::curve,
+                        &GrowthCurveRow::values);
+}
+
+std::string GrowthRowTableText(std::span<const GrowthRow> rows) {
+  return NumberRowsText(kGrowthRowTableHead, rows, &GrowthRow::id, &GrowthRow::curves);
+}
+
+std::string FormationTableText(std::span<const FormationTableRow> rows) {
+  return NumberRowsText(kFormationTableHead, rows, &FormationTableRow::item,
+                        &FormationTableRow::members);
+}
+
+bool WritePartyTables(const std::string& directory) {
+  const std::filesystem::path folder = TablesFolder(directory);
+  return WriteText(folder / "growth_curves.txt", GrowthCurveTableText(SampleGrowthCurves())) &&
+         WriteText(folder / "growth_rows.txt", GrowthRowTableText(SampleGrowthRows())) &&
+         WriteText(folder / "formations.txt", FormationTableText(SampleFormations()));
 }
 
 bool WriteMagicTables(const std::string& directory) {

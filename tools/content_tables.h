@@ -122,6 +122,40 @@ bool WriteSpriteTables(const std::string& directory,
 // False when a file cannot be written.
 bool WriteMagicTables(const std::string& directory);
 
+// One row of tables/growth_curves.txt: a curve's values at levels 0..50.
+struct GrowthCurveRow {
+  int32_t curve = 0;
+  std::array<int32_t, 51> values{};
+};
+// One row of tables/growth_rows.txt: the curves of a character's maximum HP, maximum MP and six
+// stats.
+struct GrowthRow {
+  int32_t id = 0;
+  std::array<int32_t, 8> curves{};
+};
+// One row of tables/formations.txt: the members in a formation's six positions (21 nobody).
+struct FormationTableRow {
+  int32_t item = 210;
+  std::array<int32_t, 6> members{};
+};
+
+// The sample curves, made up for this project: curve c is 0 at level 0, then base + step x
+// (level - 1) with bases 20, 10, 4, 4, 3, 4, 3, 3 and steps 10, 4, 2, 2, 1, 2, 1, 1. Every
+// character uses curves 0..7 in order.
+const std::vector<GrowthCurveRow>& SampleGrowthCurves();
+const std::vector<GrowthRow>& SampleGrowthRows();
+// Formation 210 places members 0, 1, 2; 211 members 0 and 1; formation 212 + k member 3 + k
+// with member 0 (k = 0..19).
+const std::vector<FormationTableRow>& SampleFormations();
+
+std::string GrowthCurveTableText(std::span<const GrowthCurveRow> rows);
+std::string GrowthRowTableText(std::span<const GrowthRow> rows);
+std::string FormationTableText(std::span<const FormationTableRow> rows);
+
+// Writes tables/growth_curves.txt, tables/growth_rows.txt and tables/formations.txt under
+// directory from the sample rows.
+bool WritePartyTables(const std::string& directory);
+
 // Writes every content table with the sample rows.
 bool WriteSampleTables(const std::string& directory);
 

@@ -470,7 +470,8 @@ const std::vector<FormationTableRow>& SampleFormations() {
   static const std::vector<FormationTableRow> rows = [] {
     std::vector<FormationTableRow> formations = {{210, {0, 1, 2, 21, 21, 21}},
                                                  {211, {0, 1, 21, 21, 21, 21}}};
-    for (int32_t k = 0; k < 20; ++k) formations.push_back({212 + k, {0, 3 + k, 21, 21, 21, 21}});
+    for (int32_t k = 0; k < 20; ++k)
+      formations.push_back({212 + k, {0, 3 + k % 18, 21, 21, 21, 21}});
     return formations;
   }();
   return rows;

@@ -144,8 +144,8 @@ struct FormationTableRow {
 // character uses curves 0..7 in order.
 const std::vector<GrowthCurveRow>& SampleGrowthCurves();
 const std::vector<GrowthRow>& SampleGrowthRows();
-// Formation 210 places members 0, 1, 2; 211 members 0 and 1; formation 212 + k member 3 + k
-// with member 0 (k = 0..19).
+// Formation 210 places members 0, 1, 2; 211 members 0 and 1; formation 212 + k member
+// 3 + k mod 18 with member 0 (k = 0..19).
 const std::vector<FormationTableRow>& SampleFormations();
 
 std::string GrowthCurveTableText(std::span<const GrowthCurveRow> rows);

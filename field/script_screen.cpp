@@ -139,9 +139,7 @@ void ScrOpDrawPanels(ScriptContext&) {
 }
 
 void ScrOpPlaceName(ScriptContext& ctx) {
-  const uint8_t place = ScrReadByte(ctx);
-  // Stand-in until the place-name box is built: the name is only centred.
-  CenterPlaceName(place);
+  ShowPlaceNameBox(ScrReadByte(ctx));
 }
 
 // ---- Music and sound

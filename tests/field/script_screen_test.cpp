@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,8 +18,11 @@
 #include "engine/settings.h"
 #include "engine/shell.h"
 #include "engine/timers.h"
+#include "engine/ui/message_loops.h"
+#include "engine/ui/window_list.h"
 #include "engine/work_areas.h"
 #include "field/camp_menu.h"
+#include "field/place_names.h"
 #include "platform/audio.h"
 #include "platform/headless/headless.h"
 #include "platform/riff.h"
@@ -186,6 +190,20 @@ TEST_F(ScriptScreenTest, ThePanelsAreDrawnToBothPagesInTheFieldOnly) {
     RunOne(74);
     EXPECT_EQ(platform::headless::Presents().size(), mode == 1 ? 2u : 0u) << mode;
   }
+}
+
+// One place, "Port"; place 9 lies past the table.
+TEST_F(ScriptScreenTest, ThePlaceNameOpcodeOpensTheBoxForItsFrames) {
+  std::memset(TownName, 0, WorkAreaSize(WorkArea::TownName));
+  TownName[0] = 0x20;
+  std::memcpy(TownName + 0x20, "Port", 5);
+  RunOne(102, {0});
+  EXPECT_TRUE(IsWindowOpen(&PlaceNameBox));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(PlaceNameBuffer)), "      Port");
+  EXPECT_EQ(PlaceNameCountdown, 180u);
+  RunOne(102, {9});
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(PlaceNameBuffer)), "        ");
+  CloseAllWindows();
 }
 
 TEST_F(ScriptScreenTest, BitOpcodesTakeTheHighByteOfTheSystemFlagsOrASecondByte) {

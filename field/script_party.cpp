@@ -16,6 +16,7 @@
 #include "field/item_table.h"
 #include "field/items.h"
 #include "field/party.h"
+#include "field/shops.h"
 #include "state/game_state.h"
 
 namespace zr3 {
@@ -413,8 +414,7 @@ void ScrOpAddR(ScriptContext& ctx) {
 
 // The shop sets result 1.
 void ScrOpShop(ScriptContext& ctx) {
-  ScrReadByte(ctx);
-  ScriptResult = 1;  // stand-in until the shops are built: no shop opens
+  Shop(ScrReadByte(ctx));
 }
 
 }  // namespace zr3

@@ -46,18 +46,6 @@ std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// One key every 400 ms from 300 ms on.
-ScriptLines Keys(std::initializer_list<const char*> keys) {
-  ScriptLines all;
-  uint32_t at = 300;
-  for (const char* key : keys) {
-    const ScriptLines press = Press(at, key);
-    all.insert(all.end(), press.begin(), press.end());
-    at += 400;
-  }
-  return all;
-}
-
 // The code that a screen ended with, or 0 when it returned.
 template <typename F>
 int ThrownBy(F screen) {

@@ -76,17 +76,6 @@ std::string Text(PackedText text) {
   return text.bytes != nullptr ? reinterpret_cast<const char*>(text.bytes) : "(null)";
 }
 
-ScriptLines Keys(std::initializer_list<const char*> keys) {
-  ScriptLines all;
-  uint32_t at = 300;
-  for (const char* key : keys) {
-    const ScriptLines press = Press(at, key);
-    all.insert(all.end(), press.begin(), press.end());
-    at += 400;
-  }
-  return all;
-}
-
 class EquipScreenTest : public CampTest {
  protected:
   void SetUp() override {

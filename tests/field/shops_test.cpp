@@ -72,15 +72,8 @@ std::string Text(const uint8_t* text) {
 }
 
 // Steps of a script: one key press every 500 ms from 400 ms.
-ScriptLines Keys(const std::vector<const char*>& keys) {
-  ScriptLines lines;
-  uint32_t at = 400;
-  for (const char* key : keys) {
-    const ScriptLines press = Press(at, key);
-    lines.insert(lines.end(), press.begin(), press.end());
-    at += 500;
-  }
-  return lines;
+ScriptLines ShopKeys(const std::vector<const char*>& keys) {
+  return Keys(keys, 400, 500);
 }
 
 // The shop tables of the tests, by shop number.
@@ -136,7 +129,7 @@ class ShopTest : public CampTest {
   // and the raw input word).
   ::testing::AssertionResult RunShop(int32_t number, const std::vector<const char*>& keys,
                                      GameState expected) {
-    if (auto loaded = Script(Keys(keys)); !loaded) return loaded;
+    if (auto loaded = Script(ShopKeys(keys)); !loaded) return loaded;
     Shop(number);
     Settle();
     for (size_t off : {GS::kFrameCount, GS::kMenuTick, GS::kRawInput}) {
@@ -409,7 +402,7 @@ TEST_F(ShopTest, DecliningTheExchangeOfAllKeepsTheWindowInChoiceMode) {
   ShopExchangeWindow.Setup({.x = 160, .y = 32, .rows = 8, .columns = 17, .item_count = 32});
   ShopExchangeWindow.held_r = 345;
   // All; no; cancel leaves the window.
-  ASSERT_TRUE(Script(Keys({"return", "down", "return", "escape"})));
+  ASSERT_TRUE(Script(ShopKeys({"return", "down", "return", "escape"})));
   EXPECT_EQ(ShopExchange(&ShopExchangeWindow, 1, 0), kMenuCancelled);
   EXPECT_EQ(HelpTextsOnCursorMoves(), (std::vector<std::string>{"340R=1020G?"}));
   EXPECT_EQ(Sounds(), (std::vector<int32_t>{1, 0, 1, 2}));
@@ -437,7 +430,7 @@ TEST_F(ShopTest, DecliningInAmountModeEndsTheWindow) {
   ShopExchangeWindow.Setup({.x = 160, .y = 32, .rows = 8, .columns = 17, .item_count = 32});
   ShopExchangeWindow.held_r = 345;
   ShopExchangeWindow.amount = 10;
-  ASSERT_TRUE(Script(Keys({"down", "return", "up", "return", "down", "return"})));
+  ASSERT_TRUE(Script(ShopKeys({"down", "return", "up", "return", "down", "return"})));
   EXPECT_EQ(ShopExchange(&ShopExchangeWindow, 1, 0), 20);
   EXPECT_EQ(Text(HelpText), "t06");
   EXPECT_EQ(CurrentState.I32(GS::kR), 345);

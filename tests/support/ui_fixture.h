@@ -76,6 +76,19 @@ ScriptLines Presses(const More&... presses) {
   return all;
 }
 
+// One press of each key in turn, the first at first ms and then every gap ms.
+inline ScriptLines Keys(const std::vector<const char*>& keys, uint32_t first = 300,
+                        uint32_t gap = 400) {
+  ScriptLines all;
+  uint32_t at = first;
+  for (const char* key : keys) {
+    const ScriptLines press = Press(at, key);
+    all.insert(all.end(), press.begin(), press.end());
+    at += gap;
+  }
+  return all;
+}
+
 // Both fonts on fake glyphs, the two global renderers and the half-width font.
 inline ::testing::AssertionResult InitTestFonts() {
   platform::UseFakeGlyphs(true);

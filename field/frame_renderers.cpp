@@ -53,8 +53,8 @@ void Set(size_t offset, int32_t value) {
   CurrentState.SetI32(offset, value);
 }
 
-// C-style truncating division and remainder are what the positions rely on.
-int32_t FloorCell(int32_t fine) {
+// The cell of a fine position, truncating toward zero as the positions rely on.
+int32_t CellOf(int32_t fine) {
   return fine / kChipPixels;
 }
 
@@ -254,7 +254,7 @@ struct SavedCamera {
 void MoveCameraY(int32_t by) {
   const int32_t fine_y = Get(GS::kCameraFineY) + by;
   Set(GS::kCameraFineY, fine_y);
-  Set(GS::kCameraY, FloorCell(fine_y));
+  Set(GS::kCameraY, CellOf(fine_y));
 }
 
 void ApplyQuake(int32_t mode) {
@@ -402,7 +402,7 @@ void RenderFrame(Renderer renderer) {
     DrawSelectedCommandIcon();
   }
   Set(GS::kCameraFineY, saved.fine_y);
-  Set(GS::kCameraY, FloorCell(saved.fine_y));
+  Set(GS::kCameraY, CellOf(saved.fine_y));
   Set(GS::kLayerFineY, saved.layer_y);
 }
 

@@ -541,16 +541,27 @@ TEST_F(FrameRenderersTest, DecorationsFollowTheirClocks) {
   EXPECT_EQ(CurrentState.I32(GS::kLayerFineX), 0);
   EXPECT_FALSE(ViewEquals(wrapped, map_only));
   EXPECT_TRUE(ViewEquals(wrapped, frame_at(8, 0)));
-  // The corner picture shows from 8 to 87, dithered at both ends.
-  EXPECT_TRUE(ViewEquals(frame_at(11, 7), map_only));
-  EXPECT_TRUE(ViewEquals(frame_at(11, 88), map_only));
+  // The corner picture shows from 8 to 87, dithered at both ends; dither pattern 7 (clocks 22,
+  // 23, 72 and 73) draws as none.
   const Frame whole = frame_at(11, 24);
   EXPECT_FALSE(ViewEquals(whole, map_only));
-  EXPECT_FALSE(ViewEquals(frame_at(11, 8), whole));
-  EXPECT_FALSE(ViewEquals(frame_at(11, 87), whole));
-  // 22 and 23 reach pattern 7, which draws as none; 71 is the last undithered clock.
-  EXPECT_TRUE(ViewEquals(frame_at(11, 23), frame_at(11, 20 + 4)));
-  EXPECT_TRUE(ViewEquals(frame_at(11, 71), frame_at(11, 71 - 16)));
+  enum Shown { kNothing, kDithered, kWhole };
+  for (const auto& [clock, shown] : {std::pair{7, kNothing},
+                                     {8, kDithered},
+                                     {21, kDithered},
+                                     {22, kWhole},
+                                     {23, kWhole},
+                                     {71, kWhole},
+                                     {72, kWhole},
+                                     {73, kWhole},
+                                     {74, kDithered},
+                                     {87, kDithered},
+                                     {88, kNothing}}) {
+    SCOPED_TRACE(::testing::Message() << "clock " << clock);
+    const Frame frame = frame_at(11, clock);
+    EXPECT_EQ(bool(ViewEquals(frame, map_only)), shown == kNothing);
+    EXPECT_EQ(bool(ViewEquals(frame, whole)), shown == kWhole);
+  }
 }
 
 }  // namespace

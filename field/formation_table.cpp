@@ -6,21 +6,26 @@ namespace zr3 {
 
 namespace {
 
-using Rows = std::array<FormationRow, kFormationCount>;
+struct Formation {
+  FormationRow members;
+  FormationRow cells;
+};
+using Rows = std::array<Formation, kFormationCount>;
 
 const FormationRow kNobody = {kFormationNobody, kFormationNobody, kFormationNobody,
                               kFormationNobody, kFormationNobody, kFormationNobody};
+const FormationRow kSpotOnly = {};
 
 Rows& FormationRows() {
   static Rows rows = [] {
     Rows none;
-    none.fill(kNobody);
+    none.fill({kNobody, kSpotOnly});
     return none;
   }();
   return rows;
 }
 
-enum Column { kItem, kMembers };
+enum Column { kItem, kMembers, kCells };
 constexpr TableColumn kFormationColumns[] = {
     {.name = "item",
      .type = ColumnType::Int,
@@ -31,15 +36,21 @@ constexpr TableColumn kFormationColumns[] = {
      .min = 0,
      .max = kFormationNobody,
      .count = kFormationPositions},
+    {.name = "cells",
+     .type = ColumnType::Int,
+     .min = 0,
+     .max = kFormationLayoutCells - 1,
+     .count = kFormationPositions},
 };
 
 // The schema asks for every formation exactly once.
 bool AcceptFormations(const ContentTable& table, std::string* /*error*/) {
   Rows rows;
   for (const TableRow& row : table.rows()) {
-    FormationRow& members = rows[static_cast<size_t>(row.Int(kItem) - kFirstFormationItem)];
-    for (size_t k = 0; k < members.size(); ++k) {
-      members[k] = static_cast<int32_t>(row.Int(kMembers, k));
+    Formation& formation = rows[static_cast<size_t>(row.Int(kItem) - kFirstFormationItem)];
+    for (size_t k = 0; k < formation.members.size(); ++k) {
+      formation.members[k] = static_cast<int32_t>(row.Int(kMembers, k));
+      formation.cells[k] = static_cast<int32_t>(row.Int(kCells, k));
     }
   }
   FormationRows() = rows;
@@ -59,10 +70,24 @@ bool LoadFormationTable() {
   return LoadContentTable(kFormationTableSchema);
 }
 
-const FormationRow& FormationMembers(int32_t item) {
+namespace {
+
+const Formation* FormationOf(int32_t item) {
   const int32_t k = item - kFirstFormationItem;
-  if (k < 0 || k >= kFormationCount) return kNobody;
-  return FormationRows()[static_cast<size_t>(k)];
+  if (k < 0 || k >= kFormationCount) return nullptr;
+  return &FormationRows()[static_cast<size_t>(k)];
+}
+
+}  // namespace
+
+const FormationRow& FormationMembers(int32_t item) {
+  const Formation* formation = FormationOf(item);
+  return formation != nullptr ? formation->members : kNobody;
+}
+
+const FormationRow& FormationSlotCells(int32_t item) {
+  const Formation* formation = FormationOf(item);
+  return formation != nullptr ? formation->cells : kSpotOnly;
 }
 
 }  // namespace zr3

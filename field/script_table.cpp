@@ -6,6 +6,7 @@
 #include "field/script_actors.h"
 #include "field/script_battle.h"
 #include "field/script_flow.h"
+#include "field/script_formation.h"
 #include "field/script_messages.h"
 #include "field/script_operands.h"
 #include "field/script_party.h"
@@ -118,6 +119,10 @@ constexpr ScriptOpArray BuildScriptOpTable() {
   t[80] = ScrOpEffect;
   t[91] = ScrOpBattleOnce;
   t[123] = ScrOpPictureScene;
+  // Formation walks.
+  t[87] = ScrOpFormationWalk;
+  t[88] = ScrOpFormationMusic;
+  t[89] = ScrOpFormationRegroup;
   // Party, items and money.
   t[45] = ScrOpShowChosenMember;
   t[55] = ScrOpShop;

@@ -65,8 +65,9 @@ constexpr char kGrowthRowTableHead[] =
     "columns id curves*8\n";
 
 constexpr char kFormationTableHead[] =
-    "# Per formation item 210..231 the member in each of its six positions (21: nobody).\n"
-    "columns item members*6\n";
+    "# Per formation item 210..231 the member in each of its six positions (21: nobody), and the\n"
+    "# layout cell 0..12 that the k-th character of the formation walk takes.\n"
+    "columns item members*6 cells*6\n";
 
 constexpr int32_t kCampMagic = 0x80;
 constexpr int32_t kBattleMagic = 0x40;
@@ -468,10 +469,11 @@ const std::vector<GrowthRow>& SampleGrowthRows() {
 
 const std::vector<FormationTableRow>& SampleFormations() {
   static const std::vector<FormationTableRow> rows = [] {
-    std::vector<FormationTableRow> formations = {{210, {0, 1, 2, 21, 21, 21}},
-                                                 {211, {0, 1, 21, 21, 21, 21}}};
+    std::vector<FormationTableRow> formations = {
+        {210, {0, 1, 2, 21, 21, 21}, {0, 1, 4, 5, 9, 10}},
+        {211, {0, 1, 21, 21, 21, 21}, {0, 6, 2, 3, 11, 12}}};
     for (int32_t k = 0; k < 20; ++k)
-      formations.push_back({212 + k, {0, 3 + k % 18, 21, 21, 21, 21}});
+      formations.push_back({212 + k, {0, 3 + k % 18, 21, 21, 21, 21}, {0, 1 + k % 12, 4, 5, 7, 8}});
     return formations;
   }();
   return rows;
@@ -504,8 +506,14 @@ std::string GrowthRowTableText(std::span<const GrowthRow> rows) {
 }
 
 std::string FormationTableText(std::span<const FormationTableRow> rows) {
-  return NumberRowsText(kFormationTableHead, rows, &FormationTableRow::item,
-                        &FormationTableRow::members);
+  std::string text = kFormationTableHead;
+  for (const FormationTableRow& row : rows) {
+    text += Number(row.item);
+    for (int32_t member : row.members) text += " " + Number(member);
+    for (int32_t cell : row.cells) text += " " + Number(cell);
+    text += "\n";
+  }
+  return text;
 }
 
 bool WritePartyTables(const std::string& directory) {

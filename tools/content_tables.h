@@ -133,10 +133,12 @@ struct GrowthRow {
   int32_t id = 0;
   std::array<int32_t, 8> curves{};
 };
-// One row of tables/formations.txt: the members in a formation's six positions (21 nobody).
+// One row of tables/formations.txt: the members in a formation's six positions (21 nobody) and
+// the layout cell of each character of the formation walk.
 struct FormationTableRow {
   int32_t item = 210;
   std::array<int32_t, 6> members{};
+  std::array<int32_t, 6> cells{};
 };
 
 // The sample curves, made up for this project: curve c is 0 at level 0, then base + step x
@@ -145,7 +147,8 @@ struct FormationTableRow {
 const std::vector<GrowthCurveRow>& SampleGrowthCurves();
 const std::vector<GrowthRow>& SampleGrowthRows();
 // Formation 210 places members 0, 1, 2; 211 members 0 and 1; formation 212 + k member
-// 3 + k mod 18 with member 0 (k = 0..19).
+// 3 + k mod 18 with member 0 (k = 0..19). The walk takes cells 0, 1, 4, 5, 9, 10 in 210,
+// 0, 6, 2, 3, 11, 12 in 211 and 0, 1 + k mod 12, 4, 5, 7, 8 in 212 + k.
 const std::vector<FormationTableRow>& SampleFormations();
 
 std::string GrowthCurveTableText(std::span<const GrowthCurveRow> rows);

@@ -32,6 +32,7 @@
 #include "state/game_state.h"
 #include "tests/support/headless_backend.h"
 #include "tests/support/palette_values.h"
+#include "tests/support/recording_bgm.h"
 #include "tests/support/script_run.h"
 #include "tests/support/temp_dir.h"
 #include "tools/archive_writer.h"
@@ -256,29 +257,6 @@ TEST_F(ScriptScreenTest, SuspendWritesTheSnapshotAndTheFileAndCampExitIsRequeste
 }
 
 // ---- Music
-
-class RecordingBgm : public BgmPlayer {
- public:
-  bool Play(int32_t track) override {
-    calls.push_back("play " + std::to_string(track));
-    current_track_ = track;
-    return true;
-  }
-  void Stop() override {
-    calls.push_back("stop");
-    current_track_ = -1;
-  }
-  void FadeOut(int32_t next_track, int32_t ms) override {
-    calls.push_back("fade " + std::to_string(next_track) + " " + std::to_string(ms));
-  }
-  void WaitFade() override { calls.push_back("wait"); }
-  void SetFadeLevel(int32_t level) override { calls.push_back("level " + std::to_string(level)); }
-  int32_t GetState() override { return state; }
-  void SetTrack(int32_t track) { current_track_ = track; }
-
-  std::vector<std::string> calls;
-  int32_t state = kBgmPlaying;
-};
 
 class ScriptMusicTest : public ScriptScreenTest {
  protected:

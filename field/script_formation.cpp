@@ -45,62 +45,25 @@ constexpr int32_t kFanfareFirstTrack = 100;
 
 constexpr int kFacings = 4;
 constexpr int kLayoutCells = 16;
-// Per facing (0 left, 1 up, 2 right, 3 down) the offset of each layout cell: the same layout
-// turned with the party; cells 13 to 15 are the spot itself.
-constexpr FormationOffset kFormationCellOffsets[kFacings][kLayoutCells] = {
-    {{0, 0},
-     {-2, 0},
-     {-2, -2},
-     {-2, 2},
-     {0, -1},
-     {0, 1},
-     {2, 0},
-     {2, -2},
-     {2, 2},
-     {1, -1},
-     {1, 1},
-     {-2, -1},
-     {-2, 1}},
-    {{0, 0},
-     {0, -2},
-     {3, -2},
-     {-3, -2},
-     {2, 0},
-     {-2, 0},
-     {0, 2},
-     {3, 2},
-     {-3, 2},
-     {2, 1},
-     {-2, 1},
-     {2, -2},
-     {-2, -2}},
-    {{0, 0},
-     {2, 0},
-     {2, 2},
-     {2, -2},
-     {0, 1},
-     {0, -1},
-     {-2, 0},
-     {-2, 2},
-     {-2, -2},
-     {-1, 1},
-     {-1, -1},
-     {2, 1},
-     {2, -1}},
-    {{0, 0},
-     {0, 2},
-     {-3, 2},
-     {3, 2},
-     {-2, 0},
-     {2, 0},
-     {0, -2},
-     {-3, -2},
-     {3, -2},
-     {-2, -1},
-     {2, -1},
-     {-2, 2},
-     {2, 2}},
+// The offset of each layout cell for each facing (0 left, 1 up, 2 right, 3 down): one layout
+// turned with the party. Cells 13 to 15 are the spot itself.
+// clang-format off
+constexpr FormationOffset kFormationCellOffsets[kLayoutCells][kFacings] = {
+    {{ 0,  0}, { 0,  0}, { 0,  0}, { 0,  0}},
+    {{-2,  0}, { 0, -2}, { 2,  0}, { 0,  2}},
+    {{-2, -2}, { 3, -2}, { 2,  2}, {-3,  2}},
+    {{-2,  2}, {-3, -2}, { 2, -2}, { 3,  2}},
+    {{ 0, -1}, { 2,  0}, { 0,  1}, {-2,  0}},
+    {{ 0,  1}, {-2,  0}, { 0, -1}, { 2,  0}},
+    {{ 2,  0}, { 0,  2}, {-2,  0}, { 0, -2}},
+    {{ 2, -2}, { 3,  2}, {-2,  2}, {-3, -2}},
+    {{ 2,  2}, {-3,  2}, {-2, -2}, { 3, -2}},
+    {{ 1, -1}, { 2,  1}, {-1,  1}, {-2, -1}},
+    {{ 1,  1}, {-2,  1}, {-1, -1}, { 2, -1}},
+    {{-2, -1}, { 2, -2}, { 2,  1}, {-2,  2}},
+    {{-2,  1}, {-2, -2}, { 2, -1}, { 2,  2}},
 };
+// clang-format on
 
 int32_t MemberOfSlot(int32_t slot) {
   return CurrentState.I32(GS::PartySlot(static_cast<size_t>(slot)));
@@ -240,6 +203,15 @@ void AnimateParty() {
   }
 }
 
+// The chosen formation item; a value that names no formation (from a damaged save) reads as 0,
+// which spreads the party onto the spot and has no fanfare.
+int32_t ChosenFormation() {
+  const int32_t item = CurrentState.I32(GS::kFormation);
+  const bool formation =
+      item >= kFirstFormationItem && item < kFirstFormationItem + kFormationCount;
+  return formation ? item : 0;
+}
+
 void ChangeMusicAfterFade(int32_t track) {
   FadeOutBgm(-1, kFanfareFadeMs);
   WaitBgmFade();
@@ -250,7 +222,7 @@ void ChangeMusicAfterFade(int32_t track) {
 
 FormationOffset FormationCellOffset(uint32_t facing, int32_t cell) {
   if (facing >= kFacings || cell < 0 || cell >= kLayoutCells) return {};
-  return kFormationCellOffsets[facing][cell];
+  return kFormationCellOffsets[cell][facing];
 }
 
 void FormationWalk(int32_t row, uint32_t direction) {
@@ -325,12 +297,12 @@ void FormationRegroup(uint32_t direction) {
 
 void ScrOpFormationWalk(ScriptContext& ctx) {
   const uint8_t direction = ScrReadByte(ctx);
-  FormationWalk(CurrentState.I32(GS::kFormation) - kFirstFormationItem, direction);
+  FormationWalk(ChosenFormation() - kFirstFormationItem, direction);
 }
 
 void ScrOpFormationMusic(ScriptContext& ctx) {
-  ctx.value =
-      FormationMusicStep(CurrentState.I32(GS::kFormation) - kFirstFormationItem - 1) ? 1 : 0;
+  // Formation item i plays track i - 111.
+  ctx.value = FormationMusicStep(ChosenFormation() - kFirstFormationItem - 1) ? 1 : 0;
 }
 
 void ScrOpFormationRegroup(ScriptContext& ctx) {

@@ -65,6 +65,7 @@ class FormationTest : public ActorsTest {
         << error;
     CurrentState.SetI32(GS::kFollower, kNoActor);
     Place(0, kSpot, 1, 0, 2);
+    FormationMusicState = 0;
   }
   void TearDown() override {
     ReleaseDraw();
@@ -290,6 +291,27 @@ TEST_F(FormationTest, AWalkerHeldByAWallStopsAfterTheFrameCap) {
   EXPECT_EQ(CellOf(1), (GridCell{37, 42}));
   EXPECT_EQ(ActorField(1, GS::kActorFlags), static_cast<int32_t>(ActorFlag::kDisabled));
   EXPECT_EQ(ActorField(0, GS::kActorFlags), 1);
+}
+
+// A chosen formation that no row has (a damaged save): the party gathers on the spot and the
+// fanfare plays no track.
+TEST_F(FormationTest, AFormationIdOutsideTheTableSpreadsOntoTheSpotWithoutAFanfare) {
+  RecordingBgm player;
+  CurrentBgm = &player;
+  BgmMode = 1;
+  CurrentState.SetU32(GS::kSystemFlags, SystemFlag::kMusicOn);
+  SetParty({0, 1, kNone, kNone, kNone, kNone});
+  for (uint32_t item : {0u, 209u, 232u, 0x80000000u}) {
+    SCOPED_TRACE(testing::Message() << "item " << item);
+    CurrentState.SetU32(GS::kFormation, item);
+    Op("FormationWalk", {2});
+    EXPECT_EQ(FineOf(1), (GridCell{16 * kSpot.x, 16 * kSpot.y}));
+    player.calls.clear();
+    EXPECT_EQ(PollFanfare(), 0);
+    EXPECT_EQ(player.calls, (std::vector<std::string>{"fade -1 800", "wait"}));
+    FormationMusicState = 0;  // the next poll starts the fanfare anew
+  }
+  CurrentBgm = &NullBgmPlayer;
 }
 
 TEST_F(FormationTest, SlotCellsComeFromTheFormationTable) {

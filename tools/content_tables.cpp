@@ -481,14 +481,17 @@ const std::vector<FormationTableRow>& SampleFormations() {
 
 namespace {
 
-// Rows of a key and a run of numbers.
-template <typename Row, size_t N>
+// Rows of a key and runs of numbers.
+template <typename Row, typename... Runs>
 std::string NumberRowsText(const char* head, std::span<const Row> rows, int32_t Row::*key,
-                           std::array<int32_t, N> Row::*values) {
+                           Runs Row::*... runs) {
   std::string text = head;
   for (const Row& row : rows) {
     text += Number(row.*key);
-    for (int32_t value : row.*values) text += " " + Number(value);
+    const auto append_run = [&text](const auto& values) {
+      for (int32_t value : values) text += " " + Number(value);
+    };
+    (append_run(row.*runs), ...);
     text += "\n";
   }
   return text;
@@ -506,14 +509,8 @@ std::string GrowthRowTableText(std::span<const GrowthRow> rows) {
 }
 
 std::string FormationTableText(std::span<const FormationTableRow> rows) {
-  std::string text = kFormationTableHead;
-  for (const FormationTableRow& row : rows) {
-    text += Number(row.item);
-    for (int32_t member : row.members) text += " " + Number(member);
-    for (int32_t cell : row.cells) text += " " + Number(cell);
-    text += "\n";
-  }
-  return text;
+  return NumberRowsText(kFormationTableHead, rows, &FormationTableRow::item,
+                        &FormationTableRow::members, &FormationTableRow::cells);
 }
 
 bool WritePartyTables(const std::string& directory) {

@@ -2,6 +2,7 @@
 // (UnfilledOp); each module that builds handlers adds its lines to BuildScriptOpTable.
 #include <utility>
 
+#include "field/field_checks.h"
 #include "field/script.h"
 #include "field/script_actors.h"
 #include "field/script_battle.h"
@@ -172,6 +173,10 @@ constexpr ScriptOpArray BuildScriptOpTable() {
   t[129] = ScrOpPaletteReset;
   t[130] = ScrOpTint;
   t[140] = ScrOpMapMusic;
+  // Field checks.
+  t[12] = ScrOpTalkCheck;
+  t[13] = ScrOpEventAreaCheck;
+  t[26] = ScrOpFieldTick;
   return t;
 }
 

@@ -256,17 +256,16 @@ TEST_F(GameMainTest, TheLogOpensOnlyForAnUpperCaseLogSwitch) {
   }
 }
 
-// Until the field exists a started game goes straight back to the title menu, where the title
-// music plays again: a new game after its opening, and continue without any saved game.
-TEST_F(GameMainTest, NewGameAndContinueComeBackToTheTitleMenu) {
-  const std::string keys = testing::Keys({"down", "return"}, kAtTitle) +       // new game
-                           testing::Keys({"up", "return"}, kAtTitle + 20000);  // continue
+// A new game leaves the title for its first map after the opening; the run ends there when the
+// input does (the program's quit passes through the field).
+TEST_F(GameMainTest, NewGameEntersTheFieldAfterTheOpening) {
+  const std::string keys = testing::Keys({"down", "return"}, kAtTitle);
   EXPECT_EQ(Run(keys, "/LOG"), 0);
-  ASSERT_EQ(Plays.size(), 3u);
-  for (const MusicPlay& play : Plays) EXPECT_EQ(play.track, 1);
+  ASSERT_EQ(Plays.size(), 1u);
+  EXPECT_EQ(Plays[0].track, 1);
   const std::vector<std::string> pieces = LogPieces();
   EXPECT_EQ(std::count(pieces.begin(), pieces.end(), "ZR3_DT07.DAT"), 1) << "the opening";
-  EXPECT_EQ(GameMode, 5u);
+  EXPECT_EQ(GameMode, 1u);
 }
 
 TEST(TitleMenu, AnAnswerOutsideTheMenuEndsTheLoopAtOnceWithoutTheFade) {

@@ -19,9 +19,11 @@
 #include "field/camp_menu.h"
 #include "field/choice_windows.h"
 #include "field/equipment.h"
+#include "field/leader_follower.h"
 #include "field/map_blocks.h"
 #include "field/map_entry.h"
 #include "field/save_files.h"
+#include "field/script_flow.h"
 #include "field/status_panels.h"
 #include "sound/sound_effects.h"
 #include "state/game_state.h"
@@ -107,15 +109,6 @@ void Face(uint32_t actor, uint32_t d) {
 
 }  // namespace
 
-void RedrawFieldFrame() {
-  WaitFrame();
-  RestoreMouseCursor(1);
-  RenderScene();
-  DrawWindowsFull();
-  PresentWithCursor();
-  StartFrameWait(0);
-}
-
 void ScrOpTalkCheck(ScriptContext&) {
   if (ActorField(0, GS::kActorCounter) != 0 || WalkLocked()) return;
   if (TalkCooldown >= 1) {
@@ -134,7 +127,7 @@ void ScrOpTalkCheck(ScriptContext&) {
   if (talk == 0) return;
   Face(0, d);
   if ((ActorField(k, GS::kActorFlags) & kNoTurn) == 0) Face(k, d ^ 4);
-  RedrawFieldFrame();
+  RedrawScriptFrame();
   RunNestedScript(talk);
 }
 
@@ -252,8 +245,8 @@ void ScrOpFieldTick(ScriptContext&) {
     }
     WalkParty();
   }
-  const int32_t follower = CurrentState.I32(GS::kFollower);
-  if (follower >= 0) StepFollower(static_cast<uint32_t>(follower));
+  const int32_t follower = FollowerActor();
+  if (follower != kNoActor) MoveFollower(static_cast<uint32_t>(follower));
   PlayerInControl = 1;
   PoisonTick();
 }

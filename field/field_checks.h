@@ -17,7 +17,4 @@ constexpr int32_t kReviveItem = 278;
 // Every kPoisonPeriod frames: each poisoned party member with HP left loses 1.
 void PoisonTick();
 
-// The one-frame redraw of a script (the map as it stands, with the windows).
-void RedrawFieldFrame();
-
 }  // namespace zr3

@@ -10,7 +10,9 @@
 #include "engine/ui/message_loops.h"
 #include "engine/ui/message_window.h"
 #include "field/actors.h"
+#include "field/leader_follower.h"
 #include "field/map_blocks.h"
+#include "field/move_primitives.h"
 #include "field/save_files.h"
 #include "field/script.h"
 #include "field/sprite_loaders.h"
@@ -82,11 +84,6 @@ void GatherFollower(int32_t follower) {
   SetActorField(f, GS::kActorArc, 0);
   SetActorField(f, GS::kActorWander, 0);
   SetActorField(f, GS::kActorArrivals, 0);
-}
-
-int32_t Follower() {
-  const int32_t f = CurrentState.I32(GS::kFollower);
-  return f >= 0 && static_cast<size_t>(f) < GS::kActorSlots ? f : kNone;
 }
 
 void FreeCurvePaths() {
@@ -214,39 +211,17 @@ void PlaceActors(int32_t follower) {
 
 }  // namespace
 
-// Stand-ins until the party's walking rules and the move commands exist: the leader walks
-// straight on its input with sliding, the follower and idle characters stand.
 namespace {
 
 constexpr int32_t kWalkPeriod = 4;
-
-void WalkLeader(uint32_t actor) {
-  const uint16_t mask = GetActorCollisionMask(actor);
-  uint32_t d = ActorField(actor, GS::kActorDirection) & 7;
-  const bool on_cell =
-      ActorField(actor, GS::kActorFineX) % 16 == 0 && ActorField(actor, GS::kActorFineY) % 16 == 0;
-  if (on_cell) {
-    d = DirMaskToIndex(InputRaw & 15);
-    if (d == kNoDirection) return;
-  }
-  const DirVector v = SetActorDirection(actor, d);
-  UpdateSubCellBits(v, actor);
-  const MoveResult r = TryMoveActor(v, actor, mask);
-  if (r == kBlockedByActor || r == kBlockedByMap) TryMoveActorSliding(v, actor, mask, true);
-  StepActorAnimDir(actor, ActorField(actor, GS::kActorDirection) & 7);
-}
-
-void IdleMove(uint32_t) {}
 
 }  // namespace
 
 void StepLeader(uint32_t actor) {
   SetActorAnimPeriod(actor, kWalkPeriod);
-  WalkLeader(actor);
+  MoveLeader(actor);
   SetActorAnimPeriod(actor, kRestPeriod);
 }
-
-void StepFollower(uint32_t) {}
 
 uint16_t MapHeaderField(uint16_t offset) {
   return WordAt(offset, 0);
@@ -265,8 +240,9 @@ uint32_t MapActorCount() {
 void EnterMap() {
   const uint32_t entrance = CheckedEntrance();
   ResetMapMarks(entrance);
-  const int32_t follower = Follower();
+  const int32_t follower = FollowerActor();
   GatherFollower(follower);
+  IdleCounter = 0;
   if (CurrentState.U32(GS::kEntryReason) != kFreshEntry) {
     Set(GS::kEntryDirection, kNoDirection);
     return;
@@ -348,7 +324,7 @@ void RunActorScripts() {
     if (s < kNoActorScript) {
       RunScript(s);
     } else if (i != 0) {
-      IdleMove(i);
+      RunMoveCommand(i, kMoveIdle);
     }
   }
   SetCurrentObject(count);

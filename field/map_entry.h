@@ -63,8 +63,7 @@ uint32_t RunMapFrameScript();
 // Once a field frame when the verdict is 0: each actor's own script or idle move.
 void RunActorScripts();
 
-// One frame of the leader's (or the probe's) walk and of the follower.
+// One frame of the leader's (or the probe's) walk, animated at the walking pace.
 void StepLeader(uint32_t actor);
-void StepFollower(uint32_t actor);
 
 }  // namespace zr3

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "engine/frame_step.h"
@@ -11,10 +12,12 @@
 #include "field/actors.h"
 #include "field/field_checks.h"
 #include "field/game_loop.h"
+#include "field/map_blocks.h"
 #include "field/map_entry.h"
 #include "field/script.h"
 #include "state/game_state.h"
 #include "tests/support/headless_backend.h"
+#include "tests/support/map_fixture.h"
 #include "tests/support/script_run.h"
 #include "tools/script_assembler.h"
 
@@ -449,6 +452,46 @@ TEST_F(PoisonTest, TheReviveItemRestoresItsWearerOnce) {
   EXPECT_EQ(CurrentState.U32(GS::Member(2) + BC::kStatus), 0u);
   EXPECT_EQ(CurrentState.U16(GS::EquipSlot(1, 2)), 0u);
   EXPECT_EQ(Hp(0), 0);
+}
+
+// The leader on the left edge of block (3, 2) holding left walks into map 0x3101, entrance 11:
+// the suspend file is written first and the visit ends.
+TEST_F(MapDataTest, WalkingOffTheMapWritesTheSuspendFileAndLeavesForTheMapBeyond) {
+  const std::vector<uint8_t> bytes = BuildMapBlock({});
+  const ScriptBlock block(bytes);
+  SetScriptBase(block.Span());
+  world_.At(3, 2) = {.block = 0x100, .chips = 0x1002, .patterns = 0x1003, .map = 1};
+  world_.At(2, 2) = {.block = 1, .chips = 9, .patterns = 9, .map = 0x3101, .entrance = 11};
+  const tools::Bytes raw = world_.Raw();
+  std::memcpy(MapTable, raw.data(), raw.size());
+  CurrentState = GameState{};
+  CurrentState.SetI32(GS::kFollower, -1);
+  CurrentState.SetU32(GS::kMapNumber, 1);
+  CurrentState.SetU32(GS::kMapChips, 0x1002);
+  CurrentState.SetU32(GS::kMapPatterns, 0x1003);
+  CurrentState.SetU32(GS::kSystemFlags, SystemFlag::kNoLeaderProbe);
+  CurrentState.SetI32(GS::kCameraX, 3 * 160);
+  CurrentState.SetI32(GS::kCameraY, 2 * 138);
+  ASSERT_TRUE(UpdateMapBlocks(true));
+  for (size_t f : {GS::kActorX, GS::kActorY}) {
+    const int32_t v = f == GS::kActorX ? 480 : 300;
+    CurrentState.SetI32(GS::Actor(0) + f, v);
+    CurrentState.SetI32(GS::Actor(0) + f + (GS::kActorFineX - GS::kActorX), v * 16);
+  }
+  InputRaw = kInputLeft;
+  InputEdge = 0;
+  EXPECT_EQ(RunMapFrameScript(), 0x8000u);
+  EXPECT_EQ(CurrentState.U32(GS::kMapNumber), 0x3101u);
+  EXPECT_EQ(CurrentState.U32(GS::kEntrance), 11u);
+  EXPECT_EQ(CurrentState.U32(GS::kEntryDirection), 0u);  // facing left
+  EXPECT_EQ(RamSnapshot.U32(GS::kMapNumber), 1u);
+  EXPECT_EQ(RamSnapshot.I32(GS::Actor(0) + GS::kActorX), 480);
+  size_t files = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir_)) {
+    files += e.is_regular_file() && e.path().string().find("ZR3SD200") != std::string::npos;
+  }
+  EXPECT_EQ(files, 1u);
+  SetScriptBase({});
 }
 
 TEST(UpdateCameraTest, FollowsTheLeaderInsideTheLimits) {

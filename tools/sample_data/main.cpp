@@ -6,6 +6,7 @@
 #include <exception>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <string>
 
 #include "tools/archive_writer.h"
@@ -13,6 +14,7 @@
 #include "tools/sample_data/pictures.h"
 #include "tools/sample_data/sound_effects.h"
 #include "tools/sample_data/texts.h"
+#include "tools/sample_data/town.h"
 #include "tools/sample_data/tune.h"
 #include "tools/start_up_archive.h"
 
@@ -22,6 +24,7 @@ namespace fs = std::filesystem;
 using zr3::tools::Bytes;
 
 constexpr int kSoundEffectArchive = 5;
+constexpr int kDataArchives = 7;  // 0..6; archive 9 holds the start-up entries
 
 constexpr char kReadme[] =
     "zr3 sample data set\n"
@@ -39,7 +42,12 @@ constexpr char kReadme[] =
     "                      monster texts, music loop table, world block table, world map\n"
     "                      and its gem markers\n"
     "  ZR3_DT05.DAT        the sound effects, a short tone each\n"
-    "  ZR3_DT00..06.DAT    the other data archives (empty for now)\n"
+    "  ZR3_DT00.DAT        the map scripts: the village a new game starts in and the\n"
+    "                      meadow south of it\n"
+    "  ZR3_DT01.DAT        the maps' chips and patterns\n"
+    "  ZR3_DT02.DAT        the characters' sprites and their shadow\n"
+    "  ZR3_DT06.DAT        the maps' cells\n"
+    "  ZR3_DT03, DT04      empty for now\n"
     "  MIDI_GM/ZR3GM001.MID  the title tune\n"
     "  WAVEDVD/ZR3WV001.WAV  the title tune as the WAV player plays it\n"
     "  tables/             the content tables (plain text): items.txt, the items with their\n"
@@ -76,7 +84,7 @@ zr3::tools::StartUpContent SampleContent() {
   content.monster_texts = sample::MonsterTextTable();
   // Every track plays from the start of its file and loops there; none is on a CD.
   content.bgm_loop_time.assign(94 * 12, 0);
-  content.world_block_table = zr3::tools::MinimalStartUpContent().world_block_table;
+  content.world_block_table = sample::FieldWorldBlockTable();
   std::vector<sample::TownMark> towns;
   for (const sample::SamplePlace& p : sample::SamplePlaces()) towns.push_back({p.column, p.row});
   content.more[zr3::kWorldMapPictureEntry] =
@@ -100,10 +108,21 @@ bool WriteTables(const fs::path& dir) {
 bool WriteSampleData(const fs::path& dir) {
   fs::create_directories(dir / "MIDI_GM");
   fs::create_directories(dir / "WAVEDVD");
-  for (int number = 0; number <= 6; ++number) {
-    const std::vector<Bytes> entries =
-        number == kSoundEffectArchive ? zr3::sample::SoundEffectEntries() : std::vector<Bytes>{};
-    if (!Write(dir / zr3::tools::ArchiveFileName(number), zr3::tools::BuildArchive(entries))) {
+  std::map<int32_t, Bytes> entries = zr3::sample::FieldEntries();
+  const std::vector<Bytes> effects = zr3::sample::SoundEffectEntries();
+  for (size_t n = 0; n < effects.size(); ++n) {
+    entries[static_cast<int32_t>(kSoundEffectArchive << 12 | n)] = effects[n];
+  }
+  if (!zr3::tools::WriteArchives(dir.string() + "/", entries)) {
+    std::fprintf(stderr, "zr3_make_sample_data: cannot write the data archives in %s\n",
+                 dir.c_str());
+    return false;
+  }
+  // Start-up indexes every data archive, so those without entries are written empty.
+  for (int number = 0; number < kDataArchives; ++number) {
+    const auto has = [number](const auto& entry) { return entry.first >> 12 == number; };
+    if (std::none_of(entries.begin(), entries.end(), has) &&
+        !Write(dir / zr3::tools::ArchiveFileName(number), zr3::tools::BuildArchive({}))) {
       return false;
     }
   }

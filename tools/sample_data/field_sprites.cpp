@@ -1,0 +1,186 @@
+#include "tools/sample_data/field_sprites.h"
+
+#include <vector>
+
+#include "tools/sample_data/canvas.h"
+#include "tools/sprite_builder.h"
+
+namespace zr3::sample {
+
+namespace {
+
+using tools::Bytes;
+using tools::SpriteBankData;
+using tools::SpritePatternData;
+
+constexpr uint8_t kClear = 16;
+constexpr uint8_t kShadowInk = 62;  // a sheet value the loader turns into the darkening code
+constexpr int kFigureWidth = 32;
+constexpr int kFigureHeight = 48;
+constexpr int kTilesPerFigure = 6;  // 2 x 3
+constexpr int kLegPoses = 3;        // standing, left foot up, right foot up
+constexpr int kTilesPerPerson = 4 * kLegPoses * kTilesPerFigure;
+constexpr int kWalkPatterns = 16;  // phase x 4 + facing
+
+// Facings as the pattern word counts them.
+enum Facing { kLeft = 0, kUp = 1, kRight = 2, kDown = 3 };
+
+struct Look {
+  uint8_t tunic;
+  uint8_t hair;
+};
+
+void DrawHead(Canvas& c, int facing, uint8_t hair) {
+  c.Disc(16, 12, 8, kFigureSkin);
+  for (int y = 3; y <= 20; ++y) {
+    for (int x = 7; x <= 25; ++x) {
+      if (c.Get(x, y) != kFigureSkin) continue;
+      const bool top = y < 10;
+      const bool back =
+          facing == kUp || (facing == kLeft && x > 18) || (facing == kRight && x < 14);
+      if (top || back) c.Set(x, y, hair);
+    }
+  }
+  auto eye = [&](int x) { c.FillRect(x, 13, 2, 2, kFigureOutline); };
+  if (facing == kDown) {
+    eye(12);
+    eye(18);
+  } else if (facing == kLeft) {
+    eye(10);
+  } else if (facing == kRight) {
+    eye(20);
+  }
+}
+
+void DrawBody(Canvas& c, int facing, int legs, uint8_t tunic) {
+  const int left_lift = legs == 1 ? 3 : 0;
+  const int right_lift = legs == 2 ? 3 : 0;
+  c.FillRect(11, 36, 4, 10 - left_lift, kTrousers);
+  c.FillRect(17, 36, 4, 10 - right_lift, kTrousers);
+  c.FillRect(11, 44 - left_lift, 4, 2, kFigureOutline);
+  c.FillRect(17, 44 - right_lift, 4, 2, kFigureOutline);
+  c.FillRect(9, 20, 14, 17, tunic);
+  c.FillRect(9, 31, 14, 1, kFigureOutline);
+  if (facing == kLeft || facing == kRight) {
+    c.FillRect(14, 23, 4, 10, kFigureSkin);
+  } else {
+    c.FillRect(6, 22, 3, 11, kFigureSkin);
+    c.FillRect(23, 22, 3, 11, kFigureSkin);
+  }
+}
+
+// Every clear pixel beside the figure becomes the outline.
+void OutlineFigure(Canvas& c) {
+  const Canvas before = c;
+  for (int y = 0; y < c.Height(); ++y) {
+    for (int x = 0; x < c.Width(); ++x) {
+      if (before.Get(x, y) != kClear) continue;
+      auto solid = [&](int dx, int dy) {
+        const int nx = x + dx, ny = y + dy;
+        return nx >= 0 && ny >= 0 && nx < c.Width() && ny < c.Height() &&
+               before.Get(nx, ny) != kClear;
+      };
+      if (solid(-1, 0) || solid(1, 0) || solid(0, -1) || solid(0, 1)) c.Set(x, y, kFigureOutline);
+    }
+  }
+}
+
+Canvas Figure(int facing, int legs, Look look) {
+  Canvas c(kFigureWidth, kFigureHeight, kClear);
+  DrawBody(c, facing, legs, look.tunic);
+  DrawHead(c, facing, look.hair);
+  OutlineFigure(c);
+  return c;
+}
+
+tools::ChipPixels Cut(const Canvas& c, int x0, int y0) {
+  tools::ChipPixels chip{};
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) chip[y * 16 + x] = c.Get(x0 + x, y0 + y);
+  }
+  return chip;
+}
+
+// Chips first_tile onward: each facing's three leg poses, six tiles a figure (row by row).
+void PutPerson(SpriteBankData& bank, int first_tile, Look look) {
+  int tile = first_tile;
+  for (int facing = 0; facing < 4; ++facing) {
+    for (int legs = 0; legs < kLegPoses; ++legs) {
+      const Canvas figure = Figure(facing, legs, look);
+      for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 2; ++column) {
+          bank.SetChip(tile++, Cut(figure, 16 * column, 16 * row));
+        }
+      }
+    }
+  }
+}
+
+// Walk pattern phase x 4 + facing: phases 0 and 2 stand, 1 and 3 lift one foot each.
+SpritePatternData WalkPattern(int pattern, int first_tile) {
+  static constexpr int kLegsByPhase[4] = {0, 1, 0, 2};
+  const int facing = pattern & 3;
+  const int legs = kLegsByPhase[(pattern >> 2) & 3];
+  SpritePatternData p;
+  p.Fill(2, 3, static_cast<uint16_t>(first_tile + (facing * kLegPoses + legs) * kTilesPerFigure));
+  return p;
+}
+
+// count patterns; the poses past the walk repeat it.
+std::vector<SpritePatternData> WalkPatterns(int count, int first_tile) {
+  std::vector<SpritePatternData> patterns;
+  for (int p = 0; p < count; ++p) patterns.push_back(WalkPattern(p % kWalkPatterns, first_tile));
+  return patterns;
+}
+
+void AddHero(std::map<int32_t, Bytes>& entries) {
+  SpriteBankData bank(64);
+  PutPerson(bank, 0, {kHeroTunic, kHeroHair});
+  entries[0x2002] = bank.Stored();
+  entries[0x2014] = tools::SpritePatternsStored(WalkPatterns(128, 0));
+}
+
+void AddTownspeople(std::map<int32_t, Bytes>& entries) {
+  SpriteBankData bank(kTownsBankUnits);
+  PutPerson(bank, 0, {kGreeterTunic, kTownsHair});
+  PutPerson(bank, kTilesPerPerson, {kElderTunic, kFigureSkin});
+  entries[kTownsChipEntry] = bank.Stored();
+  std::vector<SpritePatternData> patterns = WalkPatterns(kWalkPatterns, 0);
+  for (const SpritePatternData& p : WalkPatterns(kWalkPatterns, kTilesPerPerson)) {
+    patterns.push_back(p);
+  }
+  entries[kTownsPatternEntry] = tools::SpritePatternsStored(patterns);
+}
+
+// An oval under the feet, the same for every size.
+void AddShadow(std::map<int32_t, Bytes>& entries) {
+  Canvas c(32, 16, kClear);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      const double dx = (x + 0.5 - 16) / 11, dy = (y + 0.5 - 12) / 3.5;
+      if (dx * dx + dy * dy <= 1) c.Set(x, y, kShadowInk);
+    }
+  }
+  SpriteBankData bank(16);
+  bank.SetChip(0, Cut(c, 0, 0));
+  bank.SetChip(1, Cut(c, 16, 0));
+  SpritePatternData oval;
+  oval.Fill(2, 1, 0);
+  entries[0x2000] = bank.Stored();
+  entries[0x2001] = tools::SpritePatternsStored(std::vector(128, oval));
+}
+
+}  // namespace
+
+std::map<int32_t, Bytes> FieldSpriteEntries() {
+  std::map<int32_t, Bytes> entries;
+  AddHero(entries);
+  AddTownspeople(entries);
+  AddShadow(entries);
+  // Extra set 0, which every map visit loads; the sample maps draw nothing with it.
+  entries[0x220E] = SpriteBankData(10).Stored();
+  entries[0x2213] = tools::SpritePatternsStored(std::vector(4, SpritePatternData{}));
+  return entries;
+}
+
+}  // namespace zr3::sample

@@ -1,0 +1,38 @@
+// The sample data's field characters: the hero of a new game, two townspeople, the shadow under
+// every character and the map's extra set, as sprite entries drawn from code.
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+#include "tools/map_builder.h"
+
+namespace zr3::sample {
+
+// Palette entries of the characters, inside the map chip set's colours (the chip set gives them
+// their colours): an outline, skin, the hero's tunic and hair, the townspeople's tunics and hair,
+// and trousers.
+constexpr uint8_t kFigureOutline = 88;
+constexpr uint8_t kFigureSkin = 89;
+constexpr uint8_t kHeroTunic = 90;
+constexpr uint8_t kHeroHair = 91;
+constexpr uint8_t kGreeterTunic = 92;
+constexpr uint8_t kElderTunic = 93;
+constexpr uint8_t kTownsHair = 94;
+constexpr uint8_t kTrousers = 95;
+
+// The townspeople's sprites: one chip entry and one pattern entry that the town's entrances load
+// into these chip-bank units and pattern slots. Person k's walk patterns start at
+// kTownsPatternBase + 16 k, its tiles in the bank kTownsBank.
+constexpr uint16_t kTownsChipEntry = 0x2300;
+constexpr uint16_t kTownsPatternEntry = 0x2301;
+constexpr uint16_t kTownsBank = 384;
+constexpr uint16_t kTownsBankUnits = 10;
+constexpr uint16_t kTownsPatternSlot = 192;
+constexpr uint16_t kTownsPatternSlots = 8;
+constexpr uint16_t kTownsPatternBase = kTownsPatternSlot * 4;
+
+// Member 0's sprites, the shadow set, extra set 0 and the townspeople's sets, by entry id.
+std::map<int32_t, tools::Bytes> FieldSpriteEntries();
+
+}  // namespace zr3::sample

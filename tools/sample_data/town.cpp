@@ -1,0 +1,584 @@
+#include "tools/sample_data/town.h"
+
+#include <string>
+#include <vector>
+
+#include "tools/sample_data/canvas.h"
+#include "tools/sample_data/field_sprites.h"
+#include "tools/script_assembler.h"
+#include "tools/start_up_archive.h"
+
+namespace zr3::sample {
+
+namespace {
+
+using tools::Bytes;
+using tools::Cell;
+using tools::ChipPixels;
+using tools::Label;
+using tools::ScriptAssembler;
+
+// Archive entries of the maps.
+constexpr uint16_t kVillageScript = 0x0000;  // map 0, where a new game starts
+constexpr uint16_t kMeadowScript = 0x0001;   // map 1
+constexpr uint16_t kChipSet = 0x1000;
+constexpr uint16_t kPatterns = 0x1001;
+constexpr uint16_t kVillageBlock = 0x6000;
+constexpr uint16_t kMeadowBlock = 0x6001;
+constexpr uint16_t kNoBlock = 0xFFFF;
+constexpr uint16_t kVillageMusic = 1;
+
+// The village's block on the world grid; the meadow lies below it.
+constexpr int kVillageBlockX = 41;
+constexpr int kVillageBlockY = 16;
+
+// The maps' sizes in cells; the view is 36 x 22.
+constexpr int kVillageW = 44, kVillageH = 28;
+constexpr int kMeadowW = 40, kMeadowH = 24;
+constexpr int kViewW = 36, kViewH = 22;
+
+// Pattern word facings.
+constexpr uint16_t kFaceUp = 1;
+constexpr uint16_t kFaceDown = 3;
+
+// Palette entries of the chip set (the figures' own are in field_sprites.h).
+enum Colour : uint8_t {
+  kVoid = 0,
+  kGrassDark = 17,
+  kGrass,
+  kGrassLight,
+  kStoneDark = 20,
+  kStone,
+  kStoneLight,
+  kRoofDark = 23,
+  kRoof,
+  kRoofLight,
+  kWall = 26,
+  kTimber,
+  kGlass,
+  kDoorWood,
+  kLeafDark = 30,
+  kLeaf,
+  kLeafLight,
+  kBark,
+  kMeadowDark = 34,
+  kMeadow,
+  kMeadowLight,
+  kYellowFlower = 37,
+  kPinkFlower,
+  kWhiteFlower,
+  kWaterDeep = 40,
+  kWaterLight,
+  kFenceWood = 42,
+  kFenceDark,
+};
+
+struct Rgb {
+  uint8_t r, g, b;
+};
+
+void SetColours(tools::ChipSetData& set) {
+  const std::pair<int, Rgb> colours[] = {
+      {kGrassDark, {52, 120, 44}},     {kGrass, {76, 152, 60}},
+      {kGrassLight, {110, 180, 80}},   {kStoneDark, {120, 110, 96}},
+      {kStone, {176, 164, 140}},       {kStoneLight, {210, 200, 178}},
+      {kRoofDark, {120, 36, 30}},      {kRoof, {172, 58, 44}},
+      {kRoofLight, {212, 96, 70}},     {kWall, {232, 214, 170}},
+      {kTimber, {110, 72, 40}},        {kGlass, {120, 170, 220}},
+      {kDoorWood, {86, 52, 28}},       {kLeafDark, {24, 82, 34}},
+      {kLeaf, {40, 116, 48}},          {kLeafLight, {76, 150, 64}},
+      {kBark, {96, 64, 36}},           {kMeadowDark, {128, 168, 52}},
+      {kMeadow, {158, 196, 72}},       {kMeadowLight, {190, 218, 104}},
+      {kYellowFlower, {250, 220, 60}}, {kPinkFlower, {240, 130, 170}},
+      {kWhiteFlower, {250, 250, 240}}, {kWaterDeep, {40, 90, 170}},
+      {kWaterLight, {90, 150, 220}},   {kFenceWood, {170, 120, 70}},
+      {kFenceDark, {100, 66, 36}},     {kFigureOutline, {30, 24, 24}},
+      {kFigureSkin, {246, 200, 160}},  {kHeroTunic, {40, 80, 200}},
+      {kHeroHair, {120, 70, 30}},      {kGreeterTunic, {220, 120, 30}},
+      {kElderTunic, {130, 60, 150}},   {kTownsHair, {40, 36, 40}},
+      {kTrousers, {70, 60, 80}},
+  };
+  for (const auto& [entry, c] : colours) set.SetColour(entry, c.r, c.g, c.b);
+}
+
+// ---- chips ----
+
+ChipPixels ChipOf(const Canvas& c, int x0 = 0, int y0 = 0) {
+  ChipPixels chip{};
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) chip[y * 16 + x] = c.Get(x0 + x, y0 + y);
+  }
+  return chip;
+}
+
+// Grass of three shades, speckled; each chip number its own speckles.
+Canvas Grass(int w, int h, uint8_t dark, uint8_t mid, uint8_t light, uint32_t seed) {
+  Canvas c(w, h, mid);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const uint32_t v = Hash2(x, y, seed) % 16;
+      if (v < 2) c.Set(x, y, dark);
+      if (v == 15) c.Set(x, y, light);
+    }
+  }
+  return c;
+}
+
+void Flowers(Canvas& c, uint32_t seed) {
+  const uint8_t inks[3] = {kYellowFlower, kPinkFlower, kWhiteFlower};
+  for (int k = 0; k < 3; ++k) {
+    const int x = 2 + static_cast<int>(Hash2(k, 1, seed) % 11);
+    const int y = 2 + static_cast<int>(Hash2(k, 2, seed) % 11);
+    c.FillRect(x, y, 2, 2, inks[(k + seed) % 3]);
+  }
+}
+
+Canvas Paving() {
+  Canvas c(16, 16, kStone);
+  for (int i = 0; i < 16; ++i) {
+    c.Set(i, 0, kStoneDark);
+    c.Set(i, 8, kStoneDark);
+    c.Set(i, 1, kStoneLight);
+    c.Set(i, 9, kStoneLight);
+  }
+  for (int y = 0; y < 16; ++y) c.Set(y < 8 ? 0 : 8, y, kStoneDark);
+  return c;
+}
+
+Canvas Roof(bool ridge) {
+  Canvas c(16, 16, kRoof);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      if (y % 4 == 3 || (x + (y / 4) * 4) % 8 == 0) c.Set(x, y, kRoofDark);
+      if (y % 4 == 0) c.Set(x, y, kRoofLight);
+    }
+  }
+  if (ridge) c.FillRect(0, 0, 16, 5, kRoofDark);
+  return c;
+}
+
+Canvas Wall(bool window) {
+  Canvas c(16, 16, kWall);
+  c.FillRect(0, 0, 16, 2, kTimber);
+  c.FillRect(0, 0, 1, 16, kTimber);
+  if (window) {
+    c.FillRect(3, 4, 10, 8, kTimber);
+    c.FillRect(4, 5, 8, 6, kGlass);
+    c.FillRect(8, 5, 1, 6, kTimber);
+  }
+  return c;
+}
+
+// A door two cells wide.
+Canvas Door() {
+  Canvas c(32, 16, kWall);
+  c.FillRect(0, 0, 32, 2, kTimber);
+  c.FillRect(6, 3, 20, 13, kTimber);
+  c.FillRect(7, 4, 18, 12, kDoorWood);
+  c.FillRect(16, 4, 1, 12, kTimber);
+  c.FillRect(13, 10, 2, 2, kYellowFlower);
+  c.FillRect(18, 10, 2, 2, kYellowFlower);
+  return c;
+}
+
+// A tree two cells wide and two high over its ground.
+Canvas Tree(Canvas ground) {
+  ground.FillRect(13, 22, 6, 9, kBark);
+  ground.Disc(16, 13, 13, kLeafDark);
+  ground.Disc(16, 12, 11, kLeaf);
+  ground.Disc(12, 8, 4, kLeafLight);
+  return ground;
+}
+
+Canvas Water() {
+  Canvas c(16, 16, kWaterDeep);
+  for (int x = 0; x < 16; ++x) {
+    c.Set(x, 4 + (x / 4) % 2, kWaterLight);
+    c.Set((x + 8) % 16, 11 + (x / 4) % 2, kWaterLight);
+  }
+  return c;
+}
+
+Canvas Fence(Canvas ground) {
+  ground.FillRect(0, 5, 16, 3, kFenceWood);
+  ground.FillRect(0, 10, 16, 3, kFenceWood);
+  ground.FillRect(2, 2, 3, 14, kFenceDark);
+  ground.FillRect(11, 2, 3, 14, kFenceDark);
+  return ground;
+}
+
+Canvas Sign(Canvas ground) {
+  ground.FillRect(7, 8, 3, 8, kFenceDark);
+  ground.FillRect(1, 2, 14, 8, kFenceDark);
+  ground.FillRect(2, 3, 12, 6, kFenceWood);
+  ground.FillRect(4, 5, 8, 1, kFenceDark);
+  return ground;
+}
+
+// Chip numbers and the map characters that stand for them.
+enum Chip : uint16_t {
+  kVoidChip = 0,
+  kGrassChip,
+  kPavingChip,
+  kRoofChip,
+  kRidgeChip,
+  kWallChip,
+  kWindowChip,
+  kDoorLeft,
+  kDoorRight,
+  kTreeTL,
+  kTreeTR,
+  kTreeBL,
+  kTreeBR,
+  kMeadowChip,
+  kMeadowFlowers,
+  kWaterChip,
+  kFenceChip,
+  kSignChip,
+  kGrassFlowers,
+  kMeadowTreeTL,
+  kMeadowTreeTR,
+  kMeadowTreeBL,
+  kMeadowTreeBR,
+};
+
+tools::ChipSetData ChipSet() {
+  tools::ChipSetData set;
+  SetColours(set);
+  const Canvas grass = Grass(32, 32, kGrassDark, kGrass, kGrassLight, 1);
+  const Canvas meadow = Grass(32, 32, kMeadowDark, kMeadow, kMeadowLight, 2);
+  set.SetChip(kVoidChip, tools::PlainChip(kVoid));
+  set.SetChip(kGrassChip, ChipOf(grass));
+  Canvas flowers = grass;
+  Flowers(flowers, 3);
+  set.SetChip(kGrassFlowers, ChipOf(flowers));
+  set.SetChip(kPavingChip, ChipOf(Paving()));
+  set.SetChip(kRoofChip, ChipOf(Roof(false)));
+  set.SetChip(kRidgeChip, ChipOf(Roof(true)));
+  set.SetChip(kWallChip, ChipOf(Wall(false)));
+  set.SetChip(kWindowChip, ChipOf(Wall(true)));
+  const Canvas door = Door();
+  set.SetChip(kDoorLeft, ChipOf(door, 0, 0));
+  set.SetChip(kDoorRight, ChipOf(door, 16, 0));
+  const Canvas tree = Tree(grass);
+  const Canvas meadow_tree = Tree(meadow);
+  for (int k = 0; k < 4; ++k) {
+    set.SetChip(kTreeTL + k, ChipOf(tree, 16 * (k % 2), 16 * (k / 2)));
+    set.SetChip(kMeadowTreeTL + k, ChipOf(meadow_tree, 16 * (k % 2), 16 * (k / 2)));
+  }
+  set.SetChip(kMeadowChip, ChipOf(meadow));
+  Canvas meadow_flowers = meadow;
+  Flowers(meadow_flowers, 4);
+  set.SetChip(kMeadowFlowers, ChipOf(meadow_flowers));
+  set.SetChip(kWaterChip, ChipOf(Water()));
+  set.SetChip(kFenceChip, ChipOf(Fence(meadow)));
+  set.SetChip(kSignChip, ChipOf(Sign(meadow)));
+  return set;
+}
+
+// ---- maps ----
+
+// A map drawn in characters, one a cell; Cells() turns it into cells by the legend.
+class Plan {
+ public:
+  Plan(int width, int height, char ground) : rows_(height, std::string(width, ground)) {}
+
+  void Put(int x, int y, char c) { rows_.at(y).at(x) = c; }
+  void Fill(int x, int y, int w, int h, char c) {
+    for (int j = y; j < y + h; ++j) {
+      for (int i = x; i < x + w; ++i) Put(i, j, c);
+    }
+  }
+  // A tree of two by two cells, its corners drawn by the four characters from first.
+  void Tree(int x, int y, char first) {
+    for (int k = 0; k < 4; ++k) Put(x + k % 2, y + k / 2, static_cast<char>(first + k));
+  }
+  // A border of trees, leaving the cells of gap as they are.
+  void TreeBorder(char first, const std::string& gap) {
+    const int w = Width(), h = Height();
+    for (int x = 0; x < w; x += 2) {
+      for (int y : {0, h - 2}) {
+        if (Get(x, y) != gap[0] && Get(x, y + 1) != gap[0]) Tree(x, y, first);
+      }
+    }
+    for (int y = 2; y < h - 2; y += 2) {
+      Tree(0, y, first);
+      Tree(w - 2, y, first);
+    }
+  }
+  // Speckles the cells of ground with c where the hash says so.
+  void Scatter(char ground, char c, uint32_t seed, uint32_t one_in) {
+    for (int y = 0; y < Height(); ++y) {
+      for (int x = 0; x < Width(); ++x) {
+        if (Get(x, y) == ground && Hash2(x, y, seed) % one_in == 0) Put(x, y, c);
+      }
+    }
+  }
+  // A house eight cells wide: a roof of four rows over three rows of wall, its door in the
+  // middle of the bottom row.
+  void House(int x, int y) {
+    Fill(x, y, 8, 1, '^');
+    Fill(x, y + 1, 8, 3, 'r');
+    Fill(x, y + 4, 8, 3, 'w');
+    Put(x + 1, y + 5, 'o');
+    Put(x + 6, y + 5, 'o');
+    Put(x + 3, y + 6, '[');
+    Put(x + 4, y + 6, ']');
+  }
+
+  char Get(int x, int y) const { return rows_.at(y).at(x); }
+  int Width() const { return static_cast<int>(rows_[0].size()); }
+  int Height() const { return static_cast<int>(rows_.size()); }
+  const std::vector<std::string>& Rows() const { return rows_; }
+
+ private:
+  std::vector<std::string> rows_;
+};
+
+// Attribute 1 blocks the way.
+const std::map<char, uint16_t>& Legend() {
+  static const std::map<char, uint16_t> legend = {
+      {'.', Cell(kGrassChip)},       {',', Cell(kGrassFlowers)},    {'=', Cell(kPavingChip)},
+      {'^', Cell(kRidgeChip, 1)},    {'r', Cell(kRoofChip, 1)},     {'w', Cell(kWallChip, 1)},
+      {'o', Cell(kWindowChip, 1)},   {'[', Cell(kDoorLeft, 1)},     {']', Cell(kDoorRight, 1)},
+      {'A', Cell(kTreeTL, 1)},       {'B', Cell(kTreeTR, 1)},       {'C', Cell(kTreeBL, 1)},
+      {'D', Cell(kTreeBR, 1)},       {':', Cell(kMeadowChip)},      {'*', Cell(kMeadowFlowers)},
+      {'~', Cell(kWaterChip, 1)},    {'-', Cell(kFenceChip, 1)},    {'S', Cell(kSignChip, 1)},
+      {'a', Cell(kMeadowTreeTL, 1)}, {'b', Cell(kMeadowTreeTR, 1)}, {'c', Cell(kMeadowTreeBL, 1)},
+      {'d', Cell(kMeadowTreeBR, 1)},
+  };
+  return legend;
+}
+
+Bytes Block(const Plan& plan) {
+  tools::MapBlockData block;
+  tools::DrawAscii(block, 0, 0, plan.Rows(), Legend());
+  return block.Stored();
+}
+
+// The village: three houses north of the main street, a pond and trees south of it, the south
+// gate at the bottom of the road that leaves the street in the middle.
+Plan VillagePlan() {
+  Plan p(kVillageW, kVillageH, '.');
+  p.Scatter('.', ',', 7, 23);
+  p.Fill(2, 13, 40, 3, '=');               // the main street, rows 13 to 15
+  p.Fill(24, 16, 6, kVillageH - 16, '=');  // the road to the south gate
+  for (int x : {4, 14, 32}) {
+    p.House(x, 4);
+    p.Fill(x + 3, 11, 2, 2, '=');  // the path from the door to the street
+  }
+  p.Fill(6, 18, 6, 4, '~');
+  p.Tree(16, 18, 'A');
+  p.Tree(34, 19, 'A');
+  p.Tree(38, 22, 'A');
+  p.TreeBorder('A', "=");
+  return p;
+}
+
+// The meadow: flowers, a pond, a fence and a sign by the path that leads north to the village.
+Plan MeadowPlan() {
+  Plan p(kMeadowW, kMeadowH, ':');
+  p.Scatter(':', '*', 9, 7);
+  p.Fill(18, 0, 4, 8, '=');
+  p.Fill(26, 12, 8, 5, '~');
+  p.Fill(4, 19, 11, 1, '-');
+  p.Put(23, 4, 'S');
+  for (auto [x, y] : {std::pair{6, 6}, {8, 6}, {30, 4}, {10, 13}}) p.Tree(x, y, 'a');
+  p.TreeBorder('a', "=");
+  return p;
+}
+
+// ---- scripts ----
+
+struct Entrance {
+  uint16_t x, y, facing;
+};
+
+// An entrance of a map of width x height cells at the given block; the camera starts where it
+// will follow the leader (the leader mid-view, inside the map).
+tools::EntranceRecord EntranceAt(Entrance e, int width, int height, uint16_t block, int by,
+                                 Label chip_banks, Label chip_sets) {
+  const auto clamp = [](int v, int hi) {
+    return static_cast<uint16_t>(v < 0 ? 0 : v > hi ? hi : v);
+  };
+  const int max_x = width - kViewW, max_y = height - kViewH;
+  return {.leader_x = e.x,
+          .leader_y = e.y,
+          .leader_pattern = e.facing,
+          .first_block = block,
+          .fifth_block = kNoBlock,
+          .block_x = kVillageBlockX,
+          .block_y = static_cast<uint16_t>(by),
+          .camera_x = clamp(e.x - 17, max_x),
+          .camera_y = clamp(e.y - 11, max_y),
+          .camera_max_x = static_cast<uint16_t>(max_x),
+          .camera_max_y = static_cast<uint16_t>(max_y),
+          .chip_banks = chip_banks,
+          .chip_sets = chip_sets};
+}
+
+// The frame script of both maps: talking, event areas, then walking.
+void FrameScript(ScriptAssembler& as) {
+  as.Op("TalkCheck");
+  as.Op("EventAreaCheck");
+  as.Op("FieldTick");
+  as.End();
+}
+
+void Say(ScriptAssembler& as, Label at, const char* text) {
+  as.Bind(at);
+  as.Op("Message", {tools::Text{text}});
+  as.Op("CloseMessageKey");
+  as.End();
+}
+
+tools::NpcPlacement Person(uint16_t x, uint16_t y, int k) {
+  return {.block_x = kVillageBlockX,
+          .block_y = kVillageBlockY,
+          .cell_x = x,
+          .cell_y = y,
+          .sprite_base = static_cast<uint16_t>(kTownsPatternBase + 16 * k),
+          .pattern = kFaceDown,
+          .tile_bank = kTownsBank,
+          .flags = 0x01};  // with a shadow
+}
+
+// Map 0. Entrance 3 is where a new game starts, entrance 4 the way in from the meadow; the
+// others are the start again.
+Bytes VillageScript() {
+  ScriptAssembler as;
+  const Label entry = as.NewLabel(), frame = as.NewLabel(), placements = as.NewLabel();
+  const Label scripts = as.NewLabel(), talk = as.NewLabel(), areas = as.NewLabel();
+  const Label names = as.NewLabel(), banks = as.NewLabel(), sets = as.NewLabel();
+  const Label greeter = as.NewLabel(), elder = as.NewLabel(), door = as.NewLabel();
+  as.Put(tools::MapScriptHeader{.chips = kChipSet,
+                                .patterns = kPatterns,
+                                .music = kVillageMusic,
+                                .entry_script = entry,
+                                .start_script = entry,
+                                .frame_script = frame,
+                                .placements = placements,
+                                .actor_count = 8,
+                                .actor_scripts = scripts,
+                                .talk_scripts = talk,
+                                .event_areas = areas,
+                                .event_area_count = 1,
+                                .place_name = 0,
+                                .speaker_names = names});
+  const Entrance start{10, 14, kFaceDown};
+  for (const Entrance& e : {start, start, start, start, Entrance{26, 25, kFaceUp}}) {
+    as.Put(EntranceAt(e, kVillageW, kVillageH, kVillageBlock, kVillageBlockY, banks, sets));
+  }
+  as.Bind(placements);
+  for (int k = 0; k < 6; ++k) as.Put(tools::NpcPlacement{});
+  as.Put(Person(28, 14, 0));  // on the main street, east of the start
+  as.Put(Person(20, 11, 1));  // by the second house
+  as.Bind(scripts);
+  for (int k = 0; k < 8; ++k) as.Word(0x8000);  // no scripts: they step on the spot
+  as.Bind(talk);
+  for (int k = 0; k < 6; ++k) as.Word(0);
+  as.Word(greeter);
+  as.Word(elder);
+  as.Bind(areas);
+  // Below the first house's door, facing it: up, or confirm while facing up.
+  as.Put(tools::EventArea{.block_x = kVillageBlockX,
+                          .block_y = kVillageBlockY,
+                          .cell_x = 6,
+                          .cell_y = 11,
+                          .z = 255,
+                          .flags = 0x21,
+                          .width = 3,
+                          .height = 1,
+                          .script = door});
+  as.Bind(names);
+  as.TextData("");
+  as.Bind(banks);
+  for (uint16_t v : {kTownsBank, kTownsBankUnits, kTownsChipEntry, uint16_t{0xFFFF}}) as.Word(v);
+  as.Bind(sets);
+  for (uint16_t v : {kTownsPatternSlot, kTownsPatternSlots, kTownsPatternEntry, uint16_t{0xFFFF}}) {
+    as.Word(v);
+  }
+  as.Bind(entry);
+  as.End();
+  as.Bind(frame);
+  FrameScript(as);
+  Say(as, greeter, "村人「ようこそ、はじまりの村へ！{nl}南の門を出ると、花の野原だよ。」");
+  Say(as, elder, "長老「若いの、旅の支度は{nl}できておるかの？」");
+  Say(as, door, "扉には鍵がかかっている。");
+  return as.Finish();
+}
+
+// Map 1: entrance 0 is the way in from the village.
+Bytes MeadowScript() {
+  ScriptAssembler as;
+  const Label entry = as.NewLabel(), frame = as.NewLabel(), placements = as.NewLabel();
+  const Label scripts = as.NewLabel(), talk = as.NewLabel(), areas = as.NewLabel();
+  const Label names = as.NewLabel(), lists = as.NewLabel(), sign = as.NewLabel();
+  as.Put(tools::MapScriptHeader{.chips = kChipSet,
+                                .patterns = kPatterns,
+                                .music = kVillageMusic,
+                                .entry_script = entry,
+                                .start_script = entry,
+                                .frame_script = frame,
+                                .placements = placements,
+                                .actor_count = 6,
+                                .actor_scripts = scripts,
+                                .talk_scripts = talk,
+                                .event_areas = areas,
+                                .event_area_count = 1,
+                                .place_name = 0,
+                                .speaker_names = names});
+  as.Put(EntranceAt({18, 4, kFaceDown}, kMeadowW, kMeadowH, kMeadowBlock, kVillageBlockY + 1, lists,
+                    lists));
+  as.Bind(placements);
+  for (int k = 0; k < 6; ++k) as.Put(tools::NpcPlacement{});
+  as.Bind(scripts);
+  for (int k = 0; k < 6; ++k) as.Word(0x8000);
+  as.Bind(talk);
+  for (int k = 0; k < 6; ++k) as.Word(0);
+  as.Bind(areas);
+  // Below the sign, facing it.
+  as.Put(tools::EventArea{.block_x = kVillageBlockX,
+                          .block_y = kVillageBlockY + 1,
+                          .cell_x = 21,
+                          .cell_y = 5,
+                          .z = 255,
+                          .flags = 0x21,
+                          .width = 3,
+                          .height = 1,
+                          .script = sign});
+  as.Bind(names);
+  as.TextData("");
+  as.Bind(lists);
+  as.Word(0xFFFF);
+  as.Bind(entry);
+  as.End();
+  as.Bind(frame);
+  FrameScript(as);
+  Say(as, sign, "立て札「北　はじまりの村」");
+  return as.Finish();
+}
+
+}  // namespace
+
+std::map<int32_t, Bytes> FieldEntries() {
+  std::map<int32_t, Bytes> entries = FieldSpriteEntries();
+  entries[kVillageScript] = tools::StreamEntry(VillageScript());
+  entries[kMeadowScript] = tools::StreamEntry(MeadowScript());
+  entries[kChipSet] = ChipSet().Stored();
+  entries[kPatterns] = tools::PatternTableData().Stored();
+  entries[kVillageBlock] = Block(VillagePlan());
+  entries[kMeadowBlock] = Block(MeadowPlan());
+  return entries;
+}
+
+Bytes FieldWorldBlockTable() {
+  tools::WorldTableData world;
+  world.At(kVillageBlockX, kVillageBlockY) = {
+      .block = kVillageBlock, .chips = kChipSet, .patterns = kPatterns, .map = 0, .entrance = 4};
+  world.At(kVillageBlockX, kVillageBlockY + 1) = {
+      .block = kMeadowBlock, .chips = kChipSet, .patterns = kPatterns, .map = 1, .entrance = 0};
+  return world.Raw();
+}
+
+}  // namespace zr3::sample

@@ -43,6 +43,10 @@ struct PaletteRecord {
 const std::vector<PresentRecord>& Presents();
 const std::vector<PaletteRecord>& PaletteUploads();
 void ClearRecords();
+// Called with each present as it is recorded, while the program runs, so that a test can look at
+// the frames of the moments it chooses without keeping them all; nullptr for none.
+using PresentObserver = void (*)(const PresentRecord& frame);
+void SetPresentObserver(PresentObserver observer);
 // Writes an indexed PNG of a recorded frame.
 bool WriteFramePng(const PresentRecord& frame, const std::string& path);
 

@@ -81,6 +81,7 @@ void CopyShownPage(PresentRecord* record) {
 
 class HeadlessBackend;
 HeadlessBackend* live = nullptr;
+PresentObserver present_observer = nullptr;
 
 class HeadlessBackend final : public detail::Backend, private VirtualClock::Schedule {
  public:
@@ -249,11 +250,12 @@ void HeadlessBackend::RunNext(uint64_t) {
 }
 
 void HeadlessBackend::Presented() {
-  if (presents_.Keeps() || !record_dir_.empty()) {
+  if (presents_.Keeps() || !record_dir_.empty() || present_observer != nullptr) {
     PresentRecord& record = presents_.Next();
     record.time_ms = static_cast<uint32_t>(clock_.Now());
     CopyShownPage(&record);
     if (!record_dir_.empty()) WriteFrameFile(record);
+    if (present_observer != nullptr) present_observer(record);
   }
   clock_.Advance(present_cost_);
 }
@@ -384,6 +386,10 @@ const std::vector<PaletteRecord>& PaletteUploads() {
 
 void ClearRecords() {
   if (HeadlessBackend* b = Live()) b->ClearRecords();
+}
+
+void SetPresentObserver(PresentObserver observer) {
+  present_observer = observer;
 }
 
 }  // namespace platform::headless

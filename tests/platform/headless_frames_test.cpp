@@ -172,4 +172,30 @@ TEST_F(RecordedFrames, FramesAreWrittenWithNoRecordsKept) {
   EXPECT_TRUE(platform::headless::PaletteUploads().empty());
 }
 
+// The observer sees every present as it happens, with its own page and time, even when no
+// records are kept; none after it is removed.
+std::vector<std::pair<uint32_t, uint8_t>> Observed;
+void Observe(const platform::headless::PresentRecord& frame) {
+  Observed.emplace_back(frame.time_ms, frame.pixels.at(640 * 479 + 639));
+}
+
+TEST(PresentRecords, TheObserverSeesEachPresentAsItHappens) {
+  platform::BackendOptions options;
+  options.kept_presents = 0;
+  options.present_cost_ms = 5;
+  ASSERT_TRUE(StartHeadless(options));
+  ASSERT_TRUE(platform::OpenDisplay());
+  platform::headless::SetPresentObserver(Observe);
+  const uint32_t start = platform::headless::VirtualNow();
+  for (uint8_t colour : {7, 9}) {
+    platform::Fill(platform::kBackSurface, kScreen, colour);
+    platform::Flip();
+  }
+  platform::headless::SetPresentObserver(nullptr);
+  platform::Flip();
+  const std::vector<std::pair<uint32_t, uint8_t>> expected = {{start, 7}, {start + 5, 9}};
+  EXPECT_EQ(Observed, expected);
+  EXPECT_TRUE(platform::headless::Presents().empty());
+}
+
 }  // namespace

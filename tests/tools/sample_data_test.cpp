@@ -54,9 +54,10 @@ class SampleDataTest : public ::testing::Test {
 };
 
 TEST_F(SampleDataTest, StartUpLoadsEveryEntry) {
-  for (int archive = 0; archive <= 6; ++archive) {
-    EXPECT_EQ(ArchiveOffsetCount[archive], archive == 5 ? kSeCount + 1 : 1) << archive;
-  }
+  // Archives 3 and 4 hold nothing yet; 0, 1, 2 and 6 the maps and the characters.
+  for (int archive : {3, 4}) EXPECT_EQ(ArchiveOffsetCount[archive], 1) << archive;
+  for (int archive : {0, 1, 2, 6}) EXPECT_GT(ArchiveOffsetCount[archive], 1) << archive;
+  EXPECT_EQ(ArchiveOffsetCount[5], kSeCount + 1);
   EXPECT_TRUE(LoadResources());
   EXPECT_TRUE(LoadWorldBlockTable());
   EXPECT_TRUE(LoadWorldMapPicture());

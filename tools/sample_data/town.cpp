@@ -432,25 +432,64 @@ void Say(ScriptAssembler& as, Label at, const char* text) {
   as.End();
 }
 
-tools::NpcPlacement Person(uint16_t x, uint16_t y, int k) {
+// A townsperson k standing at a cell of the village, facing down, and what it says.
+struct Townsperson {
+  uint16_t x, y;
+  int k;
+  const char* says;
+};
+
+// Something the leader reads when standing below it, facing it: up, or confirm while facing up.
+struct Notice {
+  uint16_t x, y, width;
+  const char* text;
+};
+
+struct MapSpec {
+  int width, height;  // in cells, from the block's top left corner
+  uint16_t block;
+  int block_y;
+  std::vector<Entrance> entrances;
+  std::vector<Townsperson> people;
+  Notice notice;
+};
+
+tools::NpcPlacement Placement(const MapSpec& m, const Townsperson& p) {
   return {.block_x = kVillageBlockX,
-          .block_y = kVillageBlockY,
-          .cell_x = x,
-          .cell_y = y,
-          .sprite_base = static_cast<uint16_t>(kTownsPatternBase + 16 * k),
+          .block_y = static_cast<uint16_t>(m.block_y),
+          .cell_x = p.x,
+          .cell_y = p.y,
+          .sprite_base = static_cast<uint16_t>(kTownsPatternBase + 16 * p.k),
           .pattern = kFaceDown,
           .tile_bank = kTownsBank,
           .flags = 0x01};  // with a shadow
 }
 
-// Map 0. Entrance 3 is where a new game starts, entrance 4 the way in from the meadow; the
-// others are the start again.
-Bytes VillageScript() {
+// The townspeople's sprites when the map has any.
+void SpriteLists(ScriptAssembler& as, bool people, Label banks, Label sets) {
+  as.Bind(banks);
+  if (people) {
+    for (uint16_t v : {kTownsBank, kTownsBankUnits, kTownsChipEntry}) as.Word(v);
+  }
+  as.Word(0xFFFF);
+  as.Bind(sets);
+  if (people) {
+    for (uint16_t v : {kTownsPatternSlot, kTownsPatternSlots, kTownsPatternEntry}) as.Word(v);
+  }
+  as.Word(0xFFFF);
+}
+
+// A map's script block: the header, the entrances, the party's six places and the
+// townspeople's, who step on the spot and each talk; the notice's event area; the frame script.
+Bytes MapScript(const MapSpec& m) {
   ScriptAssembler as;
   const Label entry = as.NewLabel(), frame = as.NewLabel(), placements = as.NewLabel();
   const Label scripts = as.NewLabel(), talk = as.NewLabel(), areas = as.NewLabel();
   const Label names = as.NewLabel(), banks = as.NewLabel(), sets = as.NewLabel();
-  const Label greeter = as.NewLabel(), elder = as.NewLabel(), door = as.NewLabel();
+  const Label notice = as.NewLabel();
+  std::vector<Label> talks;
+  for (size_t k = 0; k < m.people.size(); ++k) talks.push_back(as.NewLabel());
+  const auto actors = static_cast<uint16_t>(6 + m.people.size());
   as.Put(tools::MapScriptHeader{.chips = kChipSet,
                                 .patterns = kPatterns,
                                 .music = kVillageMusic,
@@ -458,105 +497,72 @@ Bytes VillageScript() {
                                 .start_script = entry,
                                 .frame_script = frame,
                                 .placements = placements,
-                                .actor_count = 8,
+                                .actor_count = actors,
                                 .actor_scripts = scripts,
                                 .talk_scripts = talk,
                                 .event_areas = areas,
                                 .event_area_count = 1,
                                 .place_name = 0,
                                 .speaker_names = names});
-  const Entrance start{10, 14, kFaceDown};
-  for (const Entrance& e : {start, start, start, start, Entrance{26, 25, kFaceUp}}) {
-    as.Put(EntranceAt(e, kVillageW, kVillageH, kVillageBlock, kVillageBlockY, banks, sets));
+  for (const Entrance& e : m.entrances) {
+    as.Put(EntranceAt(e, m.width, m.height, m.block, m.block_y, banks, sets));
   }
   as.Bind(placements);
   for (int k = 0; k < 6; ++k) as.Put(tools::NpcPlacement{});
-  as.Put(Person(28, 14, 0));  // on the main street, east of the start
-  as.Put(Person(20, 11, 1));  // by the second house
+  for (const Townsperson& p : m.people) as.Put(Placement(m, p));
   as.Bind(scripts);
-  for (int k = 0; k < 8; ++k) as.Word(0x8000);  // no scripts: they step on the spot
+  for (int k = 0; k < actors; ++k) as.Word(0x8000);
   as.Bind(talk);
   for (int k = 0; k < 6; ++k) as.Word(0);
-  as.Word(greeter);
-  as.Word(elder);
+  for (Label l : talks) as.Word(l);
   as.Bind(areas);
-  // Below the first house's door, facing it: up, or confirm while facing up.
   as.Put(tools::EventArea{.block_x = kVillageBlockX,
-                          .block_y = kVillageBlockY,
-                          .cell_x = 6,
-                          .cell_y = 11,
+                          .block_y = static_cast<uint16_t>(m.block_y),
+                          .cell_x = m.notice.x,
+                          .cell_y = m.notice.y,
                           .z = 255,
                           .flags = 0x21,
-                          .width = 3,
+                          .width = m.notice.width,
                           .height = 1,
-                          .script = door});
+                          .script = notice});
   as.Bind(names);
   as.TextData("");
-  as.Bind(banks);
-  for (uint16_t v : {kTownsBank, kTownsBankUnits, kTownsChipEntry, uint16_t{0xFFFF}}) as.Word(v);
-  as.Bind(sets);
-  for (uint16_t v : {kTownsPatternSlot, kTownsPatternSlots, kTownsPatternEntry, uint16_t{0xFFFF}}) {
-    as.Word(v);
-  }
+  SpriteLists(as, !m.people.empty(), banks, sets);
   as.Bind(entry);
   as.End();
   as.Bind(frame);
   FrameScript(as);
-  Say(as, greeter, "村人「ようこそ、はじまりの村へ！{nl}南の門を出ると、花の野原だよ。」");
-  Say(as, elder, "長老「若いの、旅の支度は{nl}できておるかの？」");
-  Say(as, door, "扉には鍵がかかっている。");
+  for (size_t k = 0; k < m.people.size(); ++k) Say(as, talks[k], m.people[k].says);
+  Say(as, notice, m.notice.text);
   return as.Finish();
 }
 
-// Map 1: entrance 0 is the way in from the village.
+// Map 0. Entrance 3 is where a new game starts, entrance 4 the way in from the meadow; the
+// others are the start again. The greeter stands on the main street east of the start, the
+// elder by the second house; the notice is the first house's locked door.
+Bytes VillageScript() {
+  const Entrance start{10, 14, kFaceDown};
+  return MapScript(
+      {.width = kVillageW,
+       .height = kVillageH,
+       .block = kVillageBlock,
+       .block_y = kVillageBlockY,
+       .entrances = {start, start, start, start, {26, 25, kFaceUp}},
+       .people = {{28, 14, 0,
+                   "村人「ようこそ、はじまりの村へ！{nl}南の門を出ると、花の野原だよ。」"},
+                  {20, 11, 1, "長老「若いの、旅の支度は{nl}できておるかの？」"}},
+       .notice = {6, 11, 3, "扉には鍵がかかっている。"}});
+}
+
+// Map 1: entrance 0 is the way in from the village; the notice is the sign by the path.
 Bytes MeadowScript() {
-  ScriptAssembler as;
-  const Label entry = as.NewLabel(), frame = as.NewLabel(), placements = as.NewLabel();
-  const Label scripts = as.NewLabel(), talk = as.NewLabel(), areas = as.NewLabel();
-  const Label names = as.NewLabel(), lists = as.NewLabel(), sign = as.NewLabel();
-  as.Put(tools::MapScriptHeader{.chips = kChipSet,
-                                .patterns = kPatterns,
-                                .music = kVillageMusic,
-                                .entry_script = entry,
-                                .start_script = entry,
-                                .frame_script = frame,
-                                .placements = placements,
-                                .actor_count = 6,
-                                .actor_scripts = scripts,
-                                .talk_scripts = talk,
-                                .event_areas = areas,
-                                .event_area_count = 1,
-                                .place_name = 0,
-                                .speaker_names = names});
-  as.Put(EntranceAt({18, 4, kFaceDown}, kMeadowW, kMeadowH, kMeadowBlock, kVillageBlockY + 1, lists,
-                    lists));
-  as.Bind(placements);
-  for (int k = 0; k < 6; ++k) as.Put(tools::NpcPlacement{});
-  as.Bind(scripts);
-  for (int k = 0; k < 6; ++k) as.Word(0x8000);
-  as.Bind(talk);
-  for (int k = 0; k < 6; ++k) as.Word(0);
-  as.Bind(areas);
-  // Below the sign, facing it.
-  as.Put(tools::EventArea{.block_x = kVillageBlockX,
-                          .block_y = kVillageBlockY + 1,
-                          .cell_x = 21,
-                          .cell_y = 5,
-                          .z = 255,
-                          .flags = 0x21,
-                          .width = 3,
-                          .height = 1,
-                          .script = sign});
-  as.Bind(names);
-  as.TextData("");
-  as.Bind(lists);
-  as.Word(0xFFFF);
-  as.Bind(entry);
-  as.End();
-  as.Bind(frame);
-  FrameScript(as);
-  Say(as, sign, "立て札「北　はじまりの村」");
-  return as.Finish();
+  return MapScript({.width = kMeadowW,
+                    .height = kMeadowH,
+                    .block = kMeadowBlock,
+                    .block_y = kVillageBlockY + 1,
+                    .entrances = {{18, 4, kFaceDown}},
+                    .people = {},
+                    .notice = {21, 5, 3, "立て札「北　はじまりの村」"}});
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "engine/wipe.h"
 #include "field/actors.h"
 #include "field/camp_menu.h"
+#include "field/camp_settings.h"
 #include "field/choice_windows.h"
 #include "field/equipment.h"
 #include "field/leader_follower.h"
@@ -192,8 +193,7 @@ bool PickLeaderByMouse() {
     ClosePlaceNameBox();
     const int answer = SelectPartyMember(kPickX, kPickY, false, false, false, false, false);
     CloseAutoWindows();
-    // The shown leader changes to member answer - 1 once the party's leader change exists.
-    static_cast<void>(answer);
+    if (answer != kMenuCancelled) SetLeader(answer - 1);
   }
   return true;
 }

@@ -15,6 +15,7 @@
 #include "engine/ui/window_list.h"
 #include "field/actors.h"
 #include "field/equipment.h"
+#include "field/game_loop.h"
 #include "field/leader_follower.h"
 #include "field/save_files.h"
 #include "sound/bgm.h"
@@ -49,9 +50,10 @@ constexpr uint16_t kClosingPause = 60;
 constexpr int kSceneFrame = 2;
 constexpr int kFieldFrame = 1;
 
-// The map visit's camera follow belongs to the game loop; until the game loop offers it the
-// gathering leaves the camera where it is.
-void FollowLeaderWithCamera() {}
+// The gathering's frames keep the camera on the leader as the map visit's frames do.
+void FollowLeaderWithCamera() {
+  UpdateCamera();
+}
 
 int32_t ReadFlagNumber(ScriptContext& ctx) {
   ScrReadToken(ctx);

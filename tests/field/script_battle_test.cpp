@@ -242,6 +242,22 @@ TEST_F(ScriptBattleTest, BattleStartGathersTheLeaderOntoACellAndTheFollowerOntoT
   EXPECT_EQ(FollowDistance, kDefaultFollowDistance);
 }
 
+// The gathering's frames move the camera with the leader: the leader mid-view (272, 176 pixels
+// from the view's corner), the leader's cell 41 by 30 once gathered.
+TEST_F(ScriptBattleTest, BattleStartGatheringKeepsTheCameraOnTheLeader) {
+  detail::BattleMainStandIn = BattleReturning;
+  PlaceOnCell(0, 40, 30);
+  SetActorField(0, GS::kActorFineX, 16 * 40 + 8);
+  SetActorField(0, GS::kActorDirection, 4);
+  SetActorField(kProbeActorIndex, GS::kActorDirection, 4);
+  StartScriptBattle(1, 26);
+  ASSERT_EQ(ActorField(0, GS::kActorFineX), 16 * 41);
+  EXPECT_EQ(CurrentState.I32(GS::kCameraFineX), 16 * 41 - 272);
+  EXPECT_EQ(CurrentState.I32(GS::kCameraFineY), 16 * 30 - 176);
+  EXPECT_EQ(CurrentState.I32(GS::kCameraX), 24);
+  EXPECT_EQ(CurrentState.I32(GS::kCameraY), 19);
+}
+
 int EffectCalls = 0;
 void CountEffect(ScriptContext& ctx) {
   ++EffectCalls;

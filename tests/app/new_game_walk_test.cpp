@@ -122,16 +122,21 @@ class NewGameWalkTest : public TempDirTest {
     ASSERT_EQ(chdir("/"), 0);
     TempDirTest::TearDown();
   }
+
+  // The program's run on the keys; its exit status.
+  int Play(const std::string& command_line) {
+    platform::BackendOptions options;
+    options.kept_presents = 0;
+    EXPECT_TRUE(StartHeadless(options));
+    std::string error;
+    EXPECT_TRUE(platform::headless::LoadInputScript(Keys(), &error)) << error;
+    platform::headless::SetPresentObserver(KeepFrame);
+    return RunGame(command_line);
+  }
 };
 
 TEST_F(NewGameWalkTest, TheHeroTalksToTheGreeterAndLeavesThroughTheSouthGate) {
-  platform::BackendOptions options;
-  options.kept_presents = 0;
-  ASSERT_TRUE(StartHeadless(options));
-  std::string error;
-  ASSERT_TRUE(platform::headless::LoadInputScript(Keys(), &error)) << error;
-  platform::headless::SetPresentObserver(KeepFrame);
-  EXPECT_EQ(RunGame(""), 0);
+  EXPECT_EQ(Play(""), 0);
   for (int m = 0; m < kMoments; ++m) ASSERT_EQ(Frames[m].pixels.size(), 640u * 480u) << m;
 
   // The village is 44 x 28 cells; a new game starts at (10, 14); the greeter stands at (28, 14)
@@ -176,6 +181,34 @@ TEST_F(NewGameWalkTest, TheHeroTalksToTheGreeterAndLeavesThroughTheSouthGate) {
     EXPECT_EQ(CountInView(Frames[kMeadow], village, nowhere).all, 0) << int{village};
   }
   EXPECT_EQ(CurrentState.U32(GameState::kMapNumber), 1u);
+}
+
+// The loading steps of both visits in the debug log, after the opening: the village's shadow,
+// chips, patterns and block, then the wait for the music's fade before its track starts; the
+// meadow shares the village's chips and patterns, so its visit reads only the shadow and its block.
+TEST_F(NewGameWalkTest, EachVisitLoadsInOrderAndTheMeadowReadsOnlyWhatChanged) {
+  EXPECT_EQ(Play("/LOG"), 0);
+  const std::vector<std::string> log = testing::LogPieces(At("ZR3TXT.LOG"));
+  const auto opening = std::find(log.begin(), log.end(), "ZR3_DT07.DAT");
+  ASSERT_NE(opening, log.end());
+  std::vector<std::string> loads;
+  for (auto it = opening; it != log.end(); ++it) {
+    if (it->starts_with("Ld ") || *it == "WaveFadeOutWaitStart\n" || *it == "WavePlayOk\n") {
+      loads.push_back(*it);
+    }
+  }
+  const std::vector<std::string> expected = {"WaveFadeOutWaitStart\n",  // the opening's end
+                                             "Ld Shadow:\n",
+                                             "Ld MapChip:\n",
+                                             "Ld MapPat:\n",
+                                             "Ld Map:\n",
+                                             "WaveFadeOutWaitStart\n",
+                                             "WavePlayOk\n",  // the village's music
+                                             "Ld Shadow:\n",
+                                             "Ld Map:\n",
+                                             "WaveFadeOutWaitStart\n"};  // the meadow plays the
+                                                                         // track already playing
+  EXPECT_EQ(loads, expected);
 }
 
 }  // namespace

@@ -75,7 +75,8 @@ Bytes Frame() {
 }
 
 void Layer(benchmark::State& state, const Bytes& tiles, Blitter blit, int mode,
-           const uint8_t* dither) {
+           const uint8_t* dither, zr3::TilePath path) {
+  zr3::UseTilePath(path);
   Bytes frame = Frame();
   for ([[maybe_unused]] auto _ : state) {
     for (int i = 0; i < kTiles; ++i) {
@@ -84,6 +85,7 @@ void Layer(benchmark::State& state, const Bytes& tiles, Blitter blit, int mode,
     }
     benchmark::ClobberMemory();
   }
+  zr3::UseTilePath(zr3::TilePath::Vector);
 }
 
 void CopyFrame(benchmark::State& state) {
@@ -95,7 +97,7 @@ void CopyFrame(benchmark::State& state) {
   }
 }
 
-void Convert(benchmark::State& state) {
+void Convert(benchmark::State& state, platform::sdl::ConversionPath path) {
   const Bytes frame = Frame();
   std::vector<platform::PaletteEntry> palette(256);
   for (int i = 0; i < 256; ++i) {
@@ -103,8 +105,8 @@ void Convert(benchmark::State& state) {
   }
   Bytes out(size_t{kWidth} * 4 * kHeight);
   for ([[maybe_unused]] auto _ : state) {
-    platform::sdl::ConvertIndexedPixels(frame.data(), kPitch, palette.data(), out.data(),
-                                        kWidth * 4, kWidth, kHeight);
+    platform::sdl::ConvertIndexedPixelsWith(path, frame.data(), kPitch, palette.data(), out.data(),
+                                            kWidth * 4, kWidth, kHeight);
     benchmark::ClobberMemory();
   }
 }
@@ -143,25 +145,42 @@ int main(int argc, char** argv) {
     Blitter blit;
     int mode;
     bool dithered;
+    bool has_vector_path;
   } modes[] = {
-      {"opaque", zr3::BlitTileOpaque, zr3::kModeNormal, false},
-      {"keyed", zr3::BlitTileRemap, zr3::kModeNormal, false},
-      {"blend_table", zr3::BlitTileMasked, zr3::kModeNormal, false},
-      {"recolour", zr3::BlitTileRemap, 5, false},
-      {"shadow", zr3::BlitTileRemap, zr3::kModeShadowFirst + 5, false},
-      {"translucent", zr3::BlitTileRemap, zr3::kModeTranslucent, false},
-      {"translucent_dithered", zr3::BlitTileRemap, zr3::kModeTranslucent, true},
+      {"opaque", zr3::BlitTileOpaque, zr3::kModeNormal, false, false},
+      {"keyed", zr3::BlitTileRemap, zr3::kModeNormal, false, false},
+      {"blend_table", zr3::BlitTileMasked, zr3::kModeNormal, false, false},
+      {"recolour", zr3::BlitTileRemap, 5, false, true},
+      {"shadow", zr3::BlitTileRemap, zr3::kModeShadowFirst + 5, false, true},
+      {"translucent", zr3::BlitTileRemap, zr3::kModeTranslucent, false, true},
+      {"translucent_dithered", zr3::BlitTileRemap, zr3::kModeTranslucent, true, true},
   };
   std::vector<std::string> layers;
   benchmark::RegisterBenchmark(kMemcpy, CopyFrame);
+  // Each layer in the fastest path this processor runs, and the table modes also in the
+  // portable path ("/portable") where that is another one.
+  const bool vectors = zr3::TilePathRuns(zr3::TilePath::Vector);
   for (const auto& m : modes) {
     for (const auto& [set, tiles] : {std::pair{"scattered", &scattered}, {"regular", &regular}}) {
-      layers.push_back(std::string("layer/") + m.name + "/" + set);
-      benchmark::RegisterBenchmark(layers.back().c_str(), Layer, *tiles, m.blit, m.mode,
-                                   m.dithered ? dither : nullptr);
+      for (const zr3::TilePath path : {zr3::TilePath::Vector, zr3::TilePath::Portable}) {
+        const bool portable = path == zr3::TilePath::Portable;
+        if (portable && (!vectors || !m.has_vector_path)) continue;
+        layers.push_back(std::string("layer/") + m.name + "/" + set +
+                         (portable ? "/portable" : ""));
+        benchmark::RegisterBenchmark(layers.back().c_str(), Layer, *tiles, m.blit, m.mode,
+                                     m.dithered ? dither : nullptr, path);
+      }
     }
   }
-  benchmark::RegisterBenchmark("convert_8_to_32", Convert);
+  // The conversion in each path this processor runs.
+  std::vector<std::string> conversions;
+  for (const auto& [name, path] :
+       {std::pair{"byte_lookups", platform::sdl::ConversionPath::ByteLookups},
+        {"table", platform::sdl::ConversionPath::Table}}) {
+    if (!platform::sdl::ConversionPathRuns(path)) continue;
+    conversions.push_back(std::string("convert_8_to_32/") + name);
+    benchmark::RegisterBenchmark(conversions.back().c_str(), Convert, path);
+  }
   // Tests keep the latest presents (2048 by default; 256 here: slots out of the caches alike);
   // the program keeps none.
   benchmark::RegisterBenchmark("present/headless_kept", Present, Headless(256));
@@ -172,8 +191,8 @@ int main(int argc, char** argv) {
   const zr3::bench::RunTimes times = zr3::bench::RunBenchmarks(argc, argv);
   std::printf("\nMedian time as a multiple of a memcpy of the frame:\n");
   for (const std::string& name : layers) times.PrintCost(name, kMemcpy, "x memcpy");
-  for (const char* name :
-       {"convert_8_to_32", "present/headless_kept", "present/headless", "present/sdl"}) {
+  for (const std::string& name : conversions) times.PrintCost(name, kMemcpy, "x memcpy");
+  for (const char* name : {"present/headless_kept", "present/headless", "present/sdl"}) {
     times.PrintCost(name, kMemcpy, "x memcpy");
   }
   return 0;

@@ -7,11 +7,18 @@
 
 #include "engine/color_tables.h"
 #include "engine/display.h"
+#include "engine/tile_vectors.h"
 #include "engine/work_areas.h"
 
 namespace zr3 {
 
 namespace {
+
+TilePath chosen_path = TilePath::Vector;
+
+bool UseVectors() {
+  return chosen_path == TilePath::Vector && HasTileVectors();
+}
 
 // The part of a 16x16 tile that is drawn: source offset, destination corner and size.
 struct TileSpan {
@@ -215,6 +222,8 @@ void BlitWhole(TileKind kind, int mode, const uint8_t* tile, uint8_t* out, const
   const bool skip16 = kind != TileKind::Opaque;
   if (mode == kModeNormal && kind == TileKind::Opaque) {
     CopyWholeTile(tile, out, pitch);
+  } else if (mode == kModeNormal && kind == TileKind::Masked && UseVectors()) {
+    BlendTileVectors(tile, out, pitch);
   } else if (mode == kModeNormal && kind == TileKind::Masked) {
     LookupWholeTile(skip16, tile, out, pitch,
                     [](uint8_t p, uint8_t b) { return BlendTable[p * 256 + b]; });
@@ -224,10 +233,20 @@ void BlitWhole(TileKind kind, int mode, const uint8_t* tile, uint8_t* out, const
     }
   } else if (mode >= 0 && mode < kModeShadowFirst) {
     const auto& row = RemapTables[mode];
-    LookupWholeTile(skip16, tile, out, pitch, [&row](uint8_t p, uint8_t) { return row[p]; });
+    if (UseVectors()) {
+      LookupTileVectors(tile, out, pitch, row.data(), false, skip16);
+    } else {
+      LookupWholeTile(skip16, tile, out, pitch, [&row](uint8_t p, uint8_t) { return row[p]; });
+    }
   } else if (mode >= kModeShadowFirst && mode < kModeTranslucent) {
     const auto& row = RemapTables[mode - kModeShadowFirst];
-    LookupWholeTile(skip16, tile, out, pitch, [&row](uint8_t, uint8_t b) { return row[b]; });
+    if (UseVectors()) {
+      LookupTileVectors(tile, out, pitch, row.data(), true, skip16);
+    } else {
+      LookupWholeTile(skip16, tile, out, pitch, [&row](uint8_t, uint8_t b) { return row[b]; });
+    }
+  } else if (UseVectors()) {
+    TranslucentTileVectors(tile, out, pitch, dither, Translucent(mode).base, skip16);
   } else {
     const Translucent shade(mode);
     const bool dithered = dither != nullptr;
@@ -272,6 +291,14 @@ void BlitTile(TileKind kind, int x, int y, int mode, const uint8_t* tile, uint8_
 }
 
 }  // namespace
+
+bool TilePathRuns(TilePath path) {
+  return path == TilePath::Portable || HasTileVectors();
+}
+
+void UseTilePath(TilePath path) {
+  chosen_path = path;
+}
 
 void BlitTileOpaque(int x, int y, int mode, const uint8_t* tile, uint8_t* dst,
                     const uint8_t* dither, int pitch, int clip) {

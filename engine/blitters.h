@@ -69,6 +69,14 @@ void BlitTileScaledB(const ScaledTile& t, const uint8_t* pattern);
 void BlitTileScaledC(const ScaledTile& t, const uint8_t* remap_row);
 void BlitTileScaledD(const ScaledTile& t, uint8_t colour);
 
+// Whole tiles in the table modes are drawn with vector instructions where the processor has them
+// (engine/tile_vectors.h), else with portable loops; both draw the same pixels. Tests and the
+// benchmark choose a path to compare them; choosing Vector where it does not run keeps the
+// portable loops.
+enum class TilePath { Vector, Portable };
+bool TilePathRuns(TilePath path);
+void UseTilePath(TilePath path);
+
 // Copies 256 bytes (16 rows of 16) opaque to pixel (16 cx, 16 cy) of the locked surface.
 void BlitGlyph16(int cx, int cy, const uint8_t* block);
 

@@ -78,7 +78,18 @@ uint8_t RandomPixel(std::mt19937& rng) {
   }
 }
 
-TEST(TileBlitterPaths, EveryPositionClipModeAndKindDrawsWhatThePixelModelDraws) {
+// Both ways of drawing whole tiles (vector instructions where this processor has them, and the
+// portable loops) are checked against the model.
+class TileBlitterPaths : public ::testing::TestWithParam<TilePath> {
+ protected:
+  void SetUp() override {
+    if (!TilePathRuns(GetParam())) GTEST_SKIP() << "this processor lacks the vector path";
+    UseTilePath(GetParam());
+  }
+  void TearDown() override { UseTilePath(TilePath::Vector); }
+};
+
+TEST_P(TileBlitterPaths, EveryPositionClipModeAndKindDrawsWhatThePixelModelDraws) {
   std::mt19937 rng(38);
   for (auto& row : RemapTables) {
     for (uint8_t& v : row) v = static_cast<uint8_t>(rng());
@@ -112,7 +123,30 @@ TEST(TileBlitterPaths, EveryPositionClipModeAndKindDrawsWhatThePixelModelDraws) 
         << "case " << n << ": kind " << static_cast<int>(t.kind) << ", mode " << t.mode << ", at "
         << t.x << "," << t.y << ", clip " << t.clip << ", dither " << pattern;
   }
+
+  // A whole tile of shades, every one of them to be looked up where the mode names its row: the
+  // most a tile can hold, in each mode and kind, with and without a dither pattern.
+  std::array<uint8_t, kTileBytes> shades;
+  for (int i = 0; i < kTileBytes; ++i) shades[i] = static_cast<uint8_t>(96 + i % 32);
+  for (const int mode : modes) {
+    for (int kind = 0; kind < 3; ++kind) {
+      for (const uint8_t* dither :
+           {static_cast<const uint8_t*>(nullptr), DitherPatterns[2].data()}) {
+        const Tiling t{static_cast<Kind>(kind), mode, 48, 32, 0, dither};
+        const std::vector<uint8_t> expected = Model(t, shades.data(), canvas);
+        blitters[kind](t.x, t.y, mode, shades.data(), canvas.data(), dither, kPitch, 0);
+        ASSERT_TRUE(canvas == expected)
+            << "shades only: kind " << kind << ", mode " << mode << (dither ? ", dithered" : "");
+      }
+    }
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(, TileBlitterPaths,
+                         ::testing::Values(TilePath::Vector, TilePath::Portable),
+                         [](const auto& info) {
+                           return info.param == TilePath::Vector ? "Vector" : "Portable";
+                         });
 
 }  // namespace
 }  // namespace zr3

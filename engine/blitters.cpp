@@ -245,7 +245,7 @@ void BlitWhole(TileKind kind, int mode, const uint8_t* tile, uint8_t* out, const
     } else {
       LookupWholeTile(skip16, tile, out, pitch, [&row](uint8_t, uint8_t b) { return row[b]; });
     }
-  } else if (UseVectors()) {
+  } else if (UseVectors() && pitch >= 0 && pitch <= kTranslucentVectorPitchMax) {
     TranslucentTileVectors(tile, out, pitch, dither, Translucent(mode).base, skip16);
   } else {
     const Translucent shade(mode);

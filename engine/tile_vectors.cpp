@@ -1,8 +1,8 @@
 #include "engine/tile_vectors.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
-#include <cstring>
 
 #include "engine/blitters.h"
 #include "engine/color_tables.h"
@@ -78,18 +78,47 @@ ZR3_BYTE_LOOKUP_TARGET void BlendRows(const uint8_t* tile, uint8_t* out, int pit
   }
 }
 
-// For each quarter of the tile (four rows, 64 pixels) the byte of the 8x8 dither pattern that
-// rules each pixel: pixel 16 k + c of the quarter takes pattern row (4 half + k), column c % 8.
-ZR3_BYTE_LOOKUP_TARGET __m512i PatternIndex(int half) {
-  alignas(64) uint8_t index[64];
-  for (int i = 0; i < 64; ++i) index[i] = static_cast<uint8_t>((4 * half + i / 16) * 8 + i % 8);
-  return _mm512_load_si512(index);
+// Constants of the translucent rows: the column of each of 32 pixels, and for the even and the odd
+// quarters of a tile (four rows, 64 pixels) the byte of the 8x8 dither pattern that rules each
+// pixel: pixel 16 k + c of the quarter takes pattern row 4 half + k, column c % 8.
+struct QuarterBytes {
+  alignas(64) uint16_t columns[32];  // of the first 32 pixels of a quarter
+  alignas(64) uint8_t pattern_index[2][64];
+};
+constexpr QuarterBytes kQuarterBytes = [] {
+  QuarterBytes q{};
+  for (int i = 0; i < 64; ++i) {
+    if (i < 32) q.columns[i] = static_cast<uint16_t>(i % 16);
+    for (int half = 0; half < 2; ++half) {
+      q.pattern_index[half][i] = static_cast<uint8_t>((4 * half + i / 16) * 8 + i % 8);
+    }
+  }
+  return q;
+}();
+
+// Lists of the translucent rows: where each named shade goes, and its entry in RemapTables.
+struct ShadeList {
+  uint16_t offsets[kTileBytes];  // from the tile's top-left pixel: row * pitch + column
+  uint16_t entries[kTileBytes];  // remap row * 256 + background pixel
+  int count = 0;
+};
+
+// Adds the lanes of 32 pixels that named selects. Each store is a whole vector at a count of at
+// most the pixels added before, so the lists' 256 entries hold every store.
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2"))) void AddShades(
+    ShadeList& list, __mmask32 named, __m256i rows, __m256i backgrounds, __m512i offsets) {
+  const __m512i entries = _mm512_or_si512(_mm512_slli_epi16(_mm512_cvtepu8_epi16(rows), 8),
+                                          _mm512_cvtepu8_epi16(backgrounds));
+  _mm512_storeu_si512(list.entries + list.count, _mm512_maskz_compress_epi16(named, entries));
+  _mm512_storeu_si512(list.offsets + list.count, _mm512_maskz_compress_epi16(named, offsets));
+  list.count += std::popcount(named);
 }
 
 // The translucent modes, four rows at a time: every shade first keeps the background while the
-// named ones (those whose p - base is a row of RemapTables) are gathered in short lists of
-// position, row and background; a scalar loop then looks those up. Shades are few, and a
-// vector gather costs about as much as sixteen scalar reads whatever its mask.
+// named ones (those whose p - base is a row of RemapTables) are listed with their destination and
+// table entry; a scalar loop then looks those up. Shades are few, and on the processors measured
+// a vector gather cost about as much as sixteen scalar reads whatever its mask. Offsets are 16
+// bits, hence kTranslucentVectorPitchMax.
 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2"))) void TranslucentRows(
     const uint8_t* tile, uint8_t* out, int pitch, const uint8_t* dither, int base, bool skip16) {
   const __m512i transparent = _mm512_set1_epi8(static_cast<char>(kTransparent));
@@ -101,23 +130,24 @@ __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2"))) void
   const __m512i firsts = _mm512_set1_epi8(static_cast<char>(first));
   const __m512i lasts = _mm512_set1_epi8(static_cast<char>(last));
   const __m512i bases = _mm512_set1_epi8(static_cast<char>(base));
-  alignas(64) uint8_t lanes[64];
-  for (int i = 0; i < 64; ++i) lanes[i] = static_cast<uint8_t>(i);
-  const __m512i lane = _mm512_load_si512(lanes);
+  // Offsets of the first and the last 32 pixels of a quarter from its top-left pixel.
+  const __m512i columns = _mm512_load_si512(kQuarterBytes.columns);
+  const __m512i offsets[2] = {
+      _mm512_mask_add_epi16(columns, 0xFFFF0000u, columns,
+                            _mm512_set1_epi16(static_cast<short>(pitch))),
+      _mm512_add_epi16(_mm512_mask_add_epi16(columns, 0xFFFF0000u, columns,
+                                             _mm512_set1_epi16(static_cast<short>(pitch))),
+                       _mm512_set1_epi16(static_cast<short>(2 * pitch)))};
   __mmask64 away[2] = {0, 0};  // dithered-away pixels of the even and the odd quarters
   if (dither != nullptr) {
     const __m512i pattern = _mm512_loadu_si512(dither);
     for (int half = 0; half < 2; ++half) {
-      const __m512i rules = _mm512_permutexvar_epi8(PatternIndex(half), pattern);
+      const __m512i index = _mm512_load_si512(kQuarterBytes.pattern_index[half]);
+      const __m512i rules = _mm512_permutexvar_epi8(index, pattern);
       away[half] = _mm512_testn_epi8_mask(rules, rules);
     }
   }
-  // Quarter q stores a whole vector at an entry count of at most 64 q, so each list's 256 bytes
-  // hold every store.
-  uint8_t positions[kTileBytes];  // row * 16 + column
-  uint8_t rows[kTileBytes];
-  uint8_t backgrounds[kTileBytes];
-  int count = 0;
+  ShadeList list;
   for (int quarter = 0; quarter < 4; ++quarter) {
     const __m512i p = _mm512_loadu_si512(tile + 64 * quarter);
     uint8_t* dst = out + static_cast<ptrdiff_t>(4 * quarter) * pitch;
@@ -130,17 +160,15 @@ __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2"))) void
     if (!any_named) continue;
     const __mmask64 named =
         _mm512_mask_cmpge_epu8_mask(shade, p, firsts) & _mm512_cmple_epu8_mask(p, lasts);
-    const __m512i position =
-        _mm512_add_epi8(lane, _mm512_set1_epi8(static_cast<char>(64 * quarter)));
-    _mm512_storeu_si512(positions + count, _mm512_maskz_compress_epi8(named, position));
-    _mm512_storeu_si512(rows + count, _mm512_maskz_compress_epi8(named, _mm512_sub_epi8(p, bases)));
-    _mm512_storeu_si512(backgrounds + count, _mm512_maskz_compress_epi8(named, b));
-    count += std::popcount(named);
+    const __m512i rows = _mm512_sub_epi8(p, bases);
+    const __m512i down = _mm512_set1_epi16(static_cast<short>(4 * quarter * pitch));
+    AddShades(list, static_cast<__mmask32>(named), _mm512_castsi512_si256(rows),
+              _mm512_castsi512_si256(b), _mm512_add_epi16(offsets[0], down));
+    AddShades(list, static_cast<__mmask32>(named >> 32), _mm512_extracti64x4_epi64(rows, 1),
+              _mm512_extracti64x4_epi64(b, 1), _mm512_add_epi16(offsets[1], down));
   }
-  for (int i = 0; i < count; ++i) {
-    out[static_cast<ptrdiff_t>(positions[i] >> 4) * pitch + (positions[i] & 15)] =
-        RemapTables[rows[i]][backgrounds[i]];
-  }
+  const auto* remap = reinterpret_cast<const uint8_t*>(RemapTables.data());
+  for (int i = 0; i < list.count; ++i) out[list.offsets[i]] = remap[list.entries[i]];
 }
 
 }  // namespace

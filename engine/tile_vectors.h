@@ -18,6 +18,9 @@ void LookupTileVectors(const uint8_t* tile, uint8_t* out, int pitch, const uint8
 // the background.
 void BlendTileVectors(const uint8_t* tile, uint8_t* out, int pitch);
 
+// The widest pitch TranslucentTileVectors takes: it keeps 16-bit offsets within a tile.
+constexpr int kTranslucentVectorPitchMax = (UINT16_MAX - 15) / 15;
+
 // The translucent modes: a shade (96..127) whose row p - base is one of RemapTables shades the
 // background through it, any other shade keeps the background, other pixels are drawn
 // (transparent ones keep the background when skip16). With an 8x8 dither pattern, positions

@@ -29,6 +29,7 @@ struct Tiling {
   int y;
   int clip;
   const uint8_t* dither;
+  int pitch = kPitch;
 };
 
 // What one pixel becomes, from the modes as documented in blitters.h: 255 normal, 0..31
@@ -60,7 +61,7 @@ std::vector<uint8_t> Model(const Tiling& t, const uint8_t* tile, std::vector<uin
       const bool translucent = t.mode != kModeNormal && (t.mode < 0 || t.mode >= 64);
       const bool away = translucent && t.dither != nullptr &&
                         t.dither[((y - top) & 7) * 8 + ((x - left) & 7)] == 0;
-      uint8_t& b = canvas[static_cast<size_t>(y) * kPitch + x];
+      uint8_t& b = canvas[static_cast<size_t>(y) * t.pitch + x];
       b = ModelPixel(t, tile[r * kTileSize + c], b, away);
     }
   }
@@ -137,6 +138,27 @@ TEST_P(TileBlitterPaths, EveryPositionClipModeAndKindDrawsWhatThePixelModelDraws
         blitters[kind](t.x, t.y, mode, shades.data(), canvas.data(), dither, kPitch, 0);
         ASSERT_TRUE(canvas == expected)
             << "shades only: kind " << kind << ", mode " << mode << (dither ? ", dithered" : "");
+      }
+    }
+  }
+}
+
+// A pitch of 4368 keeps every offset within a tile (15 * 4368 + 15 = 65535) under 16 bits; one more
+// does not. Both draw what the model draws.
+TEST_P(TileBlitterPaths, PitchesPastSixteenBitOffsetsWithinATileDrawAlike) {
+  std::mt19937 rng(4368);
+  std::array<uint8_t, kTileBytes> tile;
+  for (uint8_t& p : tile) p = RandomPixel(rng);
+  for (const int pitch : {4368, 4369}) {
+    std::vector<uint8_t> canvas(static_cast<size_t>(pitch) * kTileSize);
+    for (uint8_t& v : canvas) v = static_cast<uint8_t>(rng());
+    for (const int mode : {kModeTranslucent, 70}) {
+      for (const uint8_t* dither :
+           {static_cast<const uint8_t*>(nullptr), DitherPatterns[5].data()}) {
+        const Tiling t{Kind::Remap, mode, pitch - kTileSize, 0, 0, dither, pitch};
+        const std::vector<uint8_t> expected = Model(t, tile.data(), canvas);
+        BlitTileRemap(t.x, t.y, mode, tile.data(), canvas.data(), dither, pitch, 0);
+        ASSERT_TRUE(canvas == expected) << "pitch " << pitch << ", mode " << mode;
       }
     }
   }

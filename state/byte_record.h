@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace zr3 {
 
@@ -40,14 +41,20 @@ class ByteRecord {
 
   uint64_t Load(size_t off, size_t width) const {
     if (!Fits(off, width)) return 0;
+    // Copied out first: reading the array byte by byte after inlining makes GCC's bounds
+    // analysis mistake one record size for another.
+    std::array<uint8_t, 8> piece{};
+    std::memcpy(piece.data(), bytes_.data() + off, width);
     uint64_t v = 0;
-    for (size_t i = 0; i < width; ++i) v |= static_cast<uint64_t>(bytes_[off + i]) << (8 * i);
+    for (size_t i = 0; i < width; ++i) v |= static_cast<uint64_t>(piece[i]) << (8 * i);
     return v;
   }
 
   void Store(size_t off, size_t width, uint64_t v) {
     if (!Fits(off, width)) return;
-    for (size_t i = 0; i < width; ++i) bytes_[off + i] = static_cast<uint8_t>(v >> (8 * i));
+    std::array<uint8_t, 8> piece{};
+    for (size_t i = 0; i < width; ++i) piece[i] = static_cast<uint8_t>(v >> (8 * i));
+    std::memcpy(bytes_.data() + off, piece.data(), width);
   }
 
   std::array<uint8_t, N> bytes_{};

@@ -295,9 +295,8 @@ TEST_F(MsgWndTest, TheFirstLineIsDrawnAsItIsAndCutToWholeCharacters) {
     EXPECT_EQ(after, Bytes(c.text.c_str()) + c.text.size() + 1);
     const std::vector<uint8_t> line(window.line_buffer.begin(),
                                     window.line_buffer.begin() + c.kept + 3);
-    std::vector<uint8_t> expected = {0x14};
-    expected.insert(expected.end(), c.text.begin(), c.text.begin() + c.kept);
-    expected.insert(expected.end(), {0x15, 0});
+    const std::string framed = "\x14" + c.text.substr(0, c.kept) + "\x15" + std::string(1, '\0');
+    const std::vector<uint8_t> expected(framed.begin(), framed.end());
     EXPECT_EQ(line, expected) << c.text;
   }
 }

@@ -2,35 +2,31 @@
 // walks along the village's main street into the greeter, who talks; the message closes; the
 // hero walks down the road out of the south gate into the meadow. Frames of four moments are
 // compared with what the village's layout and the camera's rule say they must show.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "app/game_main.h"
-#include "cutscene/demo_player.h"
-#include "field/field_hooks.h"
-#include "platform/glyphs.h"
-#include "platform/headless/headless.h"
-#include "platform/system.h"
-#include "sound/bgm.h"
 #include "state/game_state.h"
-#include "tests/support/headless_backend.h"
 #include "tests/support/program_run.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/sample_play.h"
 #include "tools/sample_data/field_sprites.h"
 
 namespace zr3 {
 namespace {
 
-namespace fs = std::filesystem;
 using platform::headless::PresentRecord;
+using testing::CountInView;
+using testing::ExpectFigureAt;
+using testing::FigureOnScreen;
+using testing::kViewH;
+using testing::kViewW;
+using testing::kViewX;
+using testing::kViewY;
+using testing::Rect;
 
 // The moments looked at: the last frame presented before each of these times (virtual ms).
 enum Moment { kStart, kTalking, kClosed, kMeadow, kMoments };
@@ -59,79 +55,10 @@ std::string Keys() {
          "45000 key-up f1\n";
 }
 
-// The play view on the screen, and the cell sizes.
-constexpr int kViewX = 32, kViewY = 16, kViewW = 576, kViewH = 352;
-constexpr int kCell = 16;
-
-struct Rect {
-  int x, y, w, h;
-  bool Contains(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
-};
-
-// Where a figure two cells wide and three high stands whose foot is at cell (x, y) of a map of
-// (w, h) cells, the camera keeping the leader (at (lx, ly)) mid-view inside the map: the camera's
-// cell is the leader's less 17 columns and 11 rows, held between 0 and the map's size less the
-// view's 36 x 22 cells.
-Rect FigureOnScreen(int x, int y, int lx, int ly, int w, int h) {
-  const int camera_x = std::clamp(lx - 17, 0, w - 36);
-  const int camera_y = std::clamp(ly - 11, 0, h - 22);
-  return {kViewX + (x - camera_x) * kCell, kViewY + (y - 2 - camera_y) * kCell, 2 * kCell,
-          3 * kCell};
-}
-
-// The pixels of the play view that have the value, and how many of them lie inside the rect.
-struct Count {
-  int all = 0;
-  int inside = 0;
-};
-Count CountInView(const PresentRecord& frame, uint8_t value, Rect rect) {
-  Count c;
-  for (int y = kViewY; y < kViewY + kViewH; ++y) {
-    for (int x = kViewX; x < kViewX + kViewW; ++x) {
-      if (frame.pixels[y * 640 + x] != value) continue;
-      ++c.all;
-      c.inside += rect.Contains(x, y);
-    }
-  }
-  return c;
-}
-
-// The figure of the tunic's colour stands in the rect and nowhere else in the view.
-void ExpectFigureAt(const PresentRecord& frame, uint8_t tunic, Rect rect, const char* who) {
-  const Count c = CountInView(frame, tunic, rect);
-  EXPECT_GT(c.all, 100) << who;
-  EXPECT_EQ(c.inside, c.all) << who << " at " << rect.x << ", " << rect.y;
-}
-
-class NewGameWalkTest : public TempDirTest {
+class NewGameWalkTest : public testing::SamplePlayTest {
  protected:
-  void SetUp() override {
-    TempDirTest::SetUp();
-    // The game writes its suspend file next to its data: a copy of the sample data set.
-    fs::copy(std::string(ZR3_BINARY_DIR) + "/data", dir_, fs::copy_options::recursive);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-    platform::UseFakeGlyphs(true);
-    platform::SetProgramDirectory(dir_);
-    InstallSoundHooks();
-    InstallFieldHooks();
-    InstallCutsceneHooks();
-  }
-  void TearDown() override {
-    platform::headless::SetPresentObserver(nullptr);
-    platform::StopBackend();
-    ASSERT_EQ(chdir("/"), 0);
-    TempDirTest::TearDown();
-  }
-
-  // The program's run on the keys; its exit status.
   int Play(const std::string& command_line) {
-    platform::BackendOptions options;
-    options.kept_presents = 0;
-    EXPECT_TRUE(StartHeadless(options));
-    std::string error;
-    EXPECT_TRUE(platform::headless::LoadInputScript(Keys(), &error)) << error;
-    platform::headless::SetPresentObserver(KeepFrame);
-    return RunGame(command_line);
+    return SamplePlayTest::Play(Keys(), command_line, KeepFrame);
   }
 };
 
@@ -198,14 +125,11 @@ TEST_F(NewGameWalkTest, EachVisitLoadsInOrderAndTheMeadowReadsOnlyWhatChanged) {
     }
   }
   const std::vector<std::string> expected = {"WaveFadeOutWaitStart\n",  // the opening's end
-                                             "Ld Shadow:\n",
-                                             "Ld MapChip:\n",
-                                             "Ld MapPat:\n",
-                                             "Ld Map:\n",
+                                             "Ld Shadow:\n",           "Ld MapChip:\n",
+                                             "Ld MapPat:\n",           "Ld Map:\n",
                                              "WaveFadeOutWaitStart\n",
                                              "WavePlayOk\n",  // the village's music
-                                             "Ld Shadow:\n",
-                                             "Ld Map:\n",
+                                             "Ld Shadow:\n",           "Ld Map:\n",
                                              "WaveFadeOutWaitStart\n"};  // the meadow plays the
                                                                          // track already playing
   EXPECT_EQ(loads, expected);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace zr3 {
@@ -51,45 +52,119 @@ bool Literals(DecompressContext& ctx, const uint8_t* from, size_t count) {
   return true;
 }
 
-// The bit-flag kind's matches are mostly a few bytes long, too short to pay for a library call.
-// Such a copy writes one 16-byte piece instead: the bytes of the piece past the copy are written
-// back as they were read, so no byte after the output ever changes. It needs 16 bytes of room in
-// the destination (which covers the 16 bytes read from the match's source).
-constexpr size_t kPiece = 16;
+// Far from the destination's end, most literal runs, fills and matches are a few bytes long,
+// too short to pay for a library call or a loop with an exact end. Such a copy writes whole
+// 16-byte pieces and may spoil up to kReach bytes past the output; those bytes are put back from
+// a copy of the destination taken before any piece reached them (an epoch of kEpoch bytes), so
+// in the end no byte past the output changes, on success or failure alike.
+constexpr size_t kReach = 128;
+constexpr size_t kEpoch = 4096;
 
-// Row n: n bytes 0xFF, then zeros; the bytes a piece of n takes from its source.
-constexpr std::array<std::array<uint8_t, kPiece>, kPiece + 1> MakePieceMasks() {
-  std::array<std::array<uint8_t, kPiece>, kPiece + 1> masks{};
-  for (size_t n = 0; n <= kPiece; ++n) {
-    for (size_t i = 0; i < n; ++i) masks[n][i] = 0xFF;
+void Copy16(uint8_t* dst, const uint8_t* from) {
+  uint8_t piece[16];
+  std::memcpy(piece, from, 16);
+  std::memcpy(dst, piece, 16);
+}
+
+// 32 bytes as two pieces, the second read after the first is written: a match copy may take
+// only its first offset bytes from a piece that runs into the output.
+void Copy32(uint8_t* dst, const uint8_t* from) {
+  Copy16(dst, from);
+  Copy16(dst + 16, from + 16);
+}
+
+// The destination's bytes as they were, from the output up to limit: pieces may spoil those
+// bytes while they lie past the output, never those past limit.
+class SpoilGuard {
+ public:
+  explicit SpoilGuard(const DecompressContext& ctx)
+      : end_(ctx.out_end), epoch_(ctx.out), limit(ctx.out + std::min(kEpoch, Left(ctx.out, end_))) {
+    std::memcpy(saved_, epoch_, static_cast<size_t>(limit - epoch_));
   }
-  return masks;
-}
+  SpoilGuard(const SpoilGuard&) = delete;
+  SpoilGuard& operator=(const SpoilGuard&) = delete;
 
-constexpr auto kPieceMasks = MakePieceMasks();
+  // Whether kReach bytes past out may be spoiled; starts a new epoch at out when this one is
+  // spent, false only near the destination's end.
+  bool Room(uint8_t* out) {
+    if (out < limit && Left(out, limit) >= kReach) return true;
+    if (limit == end_) return false;
+    // The bytes of [out, limit) as they were are in saved_; those past limit are untouched.
+    const size_t kept = out < limit ? Left(out, limit) : 0;
+    std::memmove(saved_, saved_ + (out - epoch_), kept);
+    uint8_t* const next_limit = out + std::min(kEpoch, Left(out, end_));
+    std::memcpy(saved_ + kept, out + kept, static_cast<size_t>(next_limit - (out + kept)));
+    epoch_ = out;
+    limit = next_limit;
+    return Left(out, limit) >= kReach;
+  }
 
-// Whole words and a mask from the table, so that no byte loop is left for the compiler to make.
-void StorePiece(uint8_t* dst, const uint8_t* src, size_t n) {
-  uint64_t from[2];
-  uint64_t to[2];
-  uint64_t take[2];
-  std::memcpy(from, src, kPiece);
-  std::memcpy(to, dst, kPiece);
-  std::memcpy(take, kPieceMasks[n].data(), kPiece);
-  for (int i = 0; i < 2; ++i) to[i] = (from[i] & take[i]) | (to[i] & ~take[i]);
-  std::memcpy(dst, to, kPiece);
-}
+  // Puts back the bytes past out that pieces may have spoiled.
+  void Restore(uint8_t* out) const {
+    if (out < limit) std::memcpy(out, saved_ + (out - epoch_), std::min(kReach, Left(out, limit)));
+  }
 
-bool ShortMatch(DecompressContext& ctx, size_t offset, size_t length) {
-  if (!ValidMatch(ctx, offset, length)) return false;
-  // A piece reads 16 bytes from out - offset: only the first offset of them are output yet.
-  if (length <= kPiece && offset >= length && Left(ctx.out, ctx.out_end) >= kPiece) {
-    StorePiece(ctx.out, ctx.out - offset, length);
+ private:
+  uint8_t* end_;
+  uint8_t* epoch_;
+
+ public:
+  uint8_t* limit;
+
+ private:
+  uint8_t saved_[kEpoch];
+};
+
+// count bytes of value at out, exactly when pieces would pass limit.
+uint8_t* FillAt(uint8_t* out, const uint8_t* limit, uint8_t value, size_t count) {
+  if (count + 32 > Left(out, limit)) {
+    std::memset(out, value, count);
   } else {
-    CopyMatch(ctx.out, offset, length);
+    uint8_t piece[16];
+    std::memset(piece, value, 16);
+    for (size_t i = 0; i < count; i += 16) std::memcpy(out + i, piece, 16);
   }
-  ctx.out += length;
-  return true;
+  return out + count;
+}
+
+// A match under 16 bytes back: the repeated bytes are copied in pieces that double what is there
+// until it spans 16 bytes, then 16 at a time.
+void CopyPattern(uint8_t* out, const uint8_t* from, size_t length) {
+  uint8_t* const stop = out + length;
+  while (out - from < 16) {
+    Copy16(out, from);
+    out += out - from;
+    if (out >= stop) return;
+  }
+  const size_t span = static_cast<size_t>(out - from);
+  for (; out < stop; out += 16) Copy16(out, out - span);
+}
+
+// A valid match (offset within the output, length within the room) at out, exactly when pieces
+// would pass limit.
+uint8_t* LongerMatchAt(uint8_t* out, const uint8_t* limit, size_t offset, size_t length) {
+  if (length + 32 > Left(out, limit)) {
+    CopyMatch(out, offset, length);
+    return out + length;
+  }
+  const uint8_t* from = out - offset;
+  if (offset >= 16) {
+    for (size_t i = 0; i < length; i += 16) Copy16(out + i, from + i);
+  } else if (offset == 1) {
+    return FillAt(out, limit, *from, length);
+  } else {
+    CopyPattern(out, from, length);
+  }
+  return out + length;
+}
+
+// The same with at least 64 bytes that pieces may spoil at out: most matches are one piece.
+inline uint8_t* MatchAt(uint8_t* out, const uint8_t* limit, size_t offset, size_t length) {
+  if (length <= 32 && offset >= length) {
+    Copy32(out, out - offset);
+    return out + length;
+  }
+  return LongerMatchAt(out, limit, offset, length);
 }
 
 // Flag bits, least significant first; a new 16-bit group is read from the source exactly when a
@@ -135,25 +210,10 @@ class BitReader {
     return *src_++;
   }
 
-  // Unchecked reads for a caller that knows the source holds them. The next group lies where
-  // the source stands when a bit is wanted and none is left, so a caller may only take it ahead
-  // of time for a run of bits it will read with no data byte in between: Need(n) before n such
-  // bits, or TakeGroup when the bits in hand do not settle how long the run is.
-  void Need(int n) {
-    if (count_ < n) TakeGroup();
-  }
-  void TakeGroup() {
-    bits_ |= (uint32_t{src_[0]} | uint32_t{src_[1]} << 8) << count_;
-    src_ += 2;
-    count_ += 16;
-  }
-  uint32_t Peek() const { return bits_; }
-  int Count() const { return count_; }
-  void Drop(int n) {
-    bits_ >>= n;
-    count_ -= n;
-  }
-  unsigned NextByte() { return *src_++; }
+  // The whole state, for a loop that keeps it in registers while the source lasts.
+  const uint8_t*& Source() { return src_; }
+  uint32_t& Group() { return bits_; }
+  int& Count() { return count_; }
 
  private:
   const uint8_t*& src_;
@@ -175,50 +235,6 @@ unsigned FillCount(BitReader& in) {
   if (!in.Bit()) return in.Bits(4) + 14;
   const unsigned high = in.Bits(4);
   return (high << 8 | in.Byte()) + 14;
-}
-
-// The n-bit field whose first bit (the most significant) is the lowest of v.
-constexpr unsigned Reversed(unsigned v, int n) {
-  unsigned r = 0;
-  for (int i = 0; i < n; ++i) r = r << 1 | (v >> i & 1);
-  return r;
-}
-
-// A match length code read from the next eight flag bits (first bit lowest): how many bits it
-// takes, and the length, or 0 when a length byte follows (14 + the byte).
-struct LengthCode {
-  uint8_t bits;
-  uint8_t length;
-};
-
-constexpr std::array<LengthCode, 256> MakeLengthCodes() {
-  std::array<LengthCode, 256> codes{};
-  for (unsigned v = 0; v < 256; ++v) {
-    LengthCode code{5, 0};
-    for (unsigned i = 0; i < 4; ++i) {
-      if (v >> i & 1) {
-        code = {static_cast<uint8_t>(i + 1), static_cast<uint8_t>(2 + i)};
-        break;
-      }
-    }
-    if (code.bits == 5 && (v >> 4 & 1)) code = {8, static_cast<uint8_t>(6 + Reversed(v >> 5, 3))};
-    codes[v] = code;
-  }
-  return codes;
-}
-
-constexpr std::array<LengthCode, 256> kLengthCodes = MakeLengthCodes();
-
-// The length code from the bits in hand. Missing bits read as zeros; a code that needs more bits
-// than are in hand is so with any bits in their place, so taking the next group then is exact.
-unsigned FastMatchLength(BitReader& in) {
-  LengthCode code = kLengthCodes[in.Peek() & 0xFF];
-  if (code.bits > in.Count()) {
-    in.TakeGroup();
-    code = kLengthCodes[in.Peek() & 0xFF];
-  }
-  in.Drop(code.bits);
-  return code.length != 0 ? code.length : in.NextByte() + 14;
 }
 
 enum class Step { Next, End, Damaged };
@@ -247,44 +263,143 @@ Step BitCommand(DecompressContext& ctx, BitReader& in) {
   return !in.failed() && Match(ctx, offset, length) ? Step::Next : Step::Damaged;
 }
 
-// The longest command takes two groups and three data bytes.
-constexpr size_t kBitCommandBytes = 8;
+// The n-bit field whose first bit (the most significant) is the lowest of v.
+constexpr unsigned Reversed(unsigned v, int n) {
+  unsigned r = 0;
+  for (int i = 0; i < n; ++i) r = r << 1 | (v >> i & 1);
+  return r;
+}
 
-// A bit-flag command with at least kBitCommandBytes of source left: no source checks. Literals
-// whose flags are already in hand follow one another without a return to the command loop.
-Step BitCommandFar(DecompressContext& ctx, BitReader& in) {
-  in.Need(1);
-  if ((in.Peek() & 1) == 0) {
-    do {
-      in.Drop(1);
-      if (ctx.out == ctx.out_end) return Step::Damaged;
-      *ctx.out++ = static_cast<uint8_t>(in.NextByte());
-    } while (in.Count() > 0 && (in.Peek() & 1) == 0 && in.SourceLeft() > 0);
-    return Step::Next;
+// The head of a match command from its first seven flag bits (first bit lowest, always 1): how
+// many bits it takes (2 for a short offset, 7 for the long form) and the offset's high bits.
+struct MatchHead {
+  uint8_t bits;
+  uint8_t high;
+};
+
+constexpr std::array<MatchHead, 128> MakeMatchHeads() {
+  std::array<MatchHead, 128> heads{};
+  for (unsigned v = 0; v < 128; ++v) {
+    heads[v] = (v & 2) ? MatchHead{7, static_cast<uint8_t>(Reversed(v >> 2, 5))} : MatchHead{2, 0};
   }
-  in.Need(2);
-  unsigned offset = 0;
-  if ((in.Peek() & 2) == 0) {
-    in.Drop(2);
-    offset = in.NextByte();
-  } else {
-    in.Need(7);
-    const unsigned high = Reversed(in.Peek() >> 2 & 0x1F, 5);
-    in.Drop(7);
-    offset = high << 8 | in.NextByte();
-    if (offset == 0) return Step::End;
-    if (offset == 1) {
-      in.Need(5);
-      const unsigned field = Reversed(in.Peek() >> 1 & 0x0F, 4);
-      const bool long_form = in.Peek() & 1;
-      in.Drop(5);
-      const unsigned count = (long_form ? field << 8 | in.NextByte() : field) + 14;
-      const uint8_t value = static_cast<uint8_t>(in.NextByte());
-      return Fill(ctx, value, count) ? Step::Next : Step::Damaged;
+  return heads;
+}
+
+constexpr std::array<MatchHead, 128> kMatchHeads = MakeMatchHeads();
+
+// A match length code from the next eight flag bits (first bit lowest): how many bits it takes,
+// the length, and whether a length byte follows (the length is then 14 + the byte).
+struct LengthCode {
+  uint8_t bits;
+  uint8_t length;
+  uint8_t byte;
+};
+
+constexpr std::array<LengthCode, 256> MakeLengthCodes() {
+  std::array<LengthCode, 256> codes{};
+  for (unsigned v = 0; v < 256; ++v) {
+    LengthCode code{5, 14, 1};
+    for (unsigned i = 0; i < 4; ++i) {
+      if (v >> i & 1) {
+        code = {static_cast<uint8_t>(i + 1), static_cast<uint8_t>(2 + i), 0};
+        break;
+      }
     }
+    if (code.byte && (v >> 4 & 1)) code = {8, static_cast<uint8_t>(6 + Reversed(v >> 5, 3)), 0};
+    codes[v] = code;
   }
-  const unsigned length = FastMatchLength(in);
-  return ShortMatch(ctx, offset, length) ? Step::Next : Step::Damaged;
+  return codes;
+}
+
+constexpr std::array<LengthCode, 256> kLengthCodes = MakeLengthCodes();
+
+// Bit-flag commands while the source holds every byte a command and a piece of literals can
+// read (two groups, three data bytes, a piece past a group).
+constexpr size_t kBitFarSource = 4 + 3 + 32 + 8;
+
+// The flag bits in hand and the source as the far loop keeps them. A group is taken exactly when
+// a bit is wanted and none is left; the loop reads no data byte between asking for n bits and
+// reading them, so taking the group when fewer than n are in hand puts it where it lies.
+struct FarBits {
+  const uint8_t* p;
+  uint32_t bits;
+  int count;
+
+  void TakeGroup() {
+    bits |= (uint32_t{p[0]} | uint32_t{p[1]} << 8) << count;
+    p += 2;
+    count += 16;
+  }
+  void Need(int n) {
+    if (count < n) TakeGroup();
+  }
+  void Drop(int n) {
+    bits >>= n;
+    count -= n;
+  }
+};
+
+// Runs bit-flag commands while far from both ends; Next when it stops near one of them. The
+// state is kept in locals: stores through the output could alias anything reached by pointer.
+Step BitCommandsFar(DecompressContext& ctx, FarBits& state) {
+  SpoilGuard guard(ctx);
+  uint8_t* out = ctx.out;
+  FarBits in = state;
+  Step step = Step::Next;
+  while (Left(in.p, ctx.src_end) >= kBitFarSource && guard.Room(out)) {
+    in.Need(1);
+    // The literals whose flags are in hand, as one piece (possibly of none).
+    const int literals = std::countr_zero(in.bits | 1u << in.count);
+    std::memcpy(out, in.p, 32);
+    out += literals;
+    in.p += literals;
+    in.Drop(literals);
+    if (in.count == 0) continue;
+    // A match or the long form.
+    in.Need(2);
+    if (in.bits & 2) in.Need(7);
+    const MatchHead head = kMatchHeads[in.bits & 0x7F];
+    in.Drop(head.bits);
+    const size_t offset = size_t{head.high} << 8 | *in.p++;
+    if (offset < 2 && (head.bits == 7 || offset == 0)) {
+      if (head.bits != 7 || offset == 0) {
+        step = head.bits != 7 ? Step::Damaged : Step::End;
+        break;
+      }
+      // A fill: x, four bits, maybe a count byte, the value.
+      in.Need(5);
+      const unsigned field = Reversed(in.bits >> 1 & 0x0F, 4);
+      const bool long_form = in.bits & 1;
+      in.Drop(5);
+      size_t count = field;
+      if (long_form) count = count << 8 | *in.p++;
+      count += 14;
+      const uint8_t value = *in.p++;
+      if (count > Left(out, ctx.out_end)) {
+        step = Step::Damaged;
+        break;
+      }
+      out = FillAt(out, guard.limit, value, count);
+      continue;
+    }
+    LengthCode code = kLengthCodes[in.bits & 0xFF];
+    if (code.bits > in.count) {
+      in.TakeGroup();
+      code = kLengthCodes[in.bits & 0xFF];
+    }
+    in.Drop(code.bits);
+    const size_t length = code.length + (*in.p & (0u - code.byte));
+    in.p += code.byte;
+    if (offset > static_cast<size_t>(out - ctx.out_begin) || length > Left(out, ctx.out_end)) {
+      step = Step::Damaged;
+      break;
+    }
+    out = MatchAt(out, guard.limit, offset, length);
+  }
+  guard.Restore(out);
+  ctx.out = out;
+  state = in;
+  return step;
 }
 
 // One byte-token; p stays inside [p, end) and ends after the token.
@@ -316,28 +431,73 @@ bool ByteToken(DecompressContext& ctx, const uint8_t*& p, const uint8_t* end) {
   return Match(ctx, offset, length);
 }
 
-// The longest token header: a long fill's three bytes.
-constexpr size_t kTokenHeaderBytes = 3;
-
-// A byte-token with more than a header's worth of source left: the header needs no checks.
-bool ByteTokenFar(DecompressContext& ctx, const uint8_t*& p, const uint8_t* end) {
-  const uint8_t b = *p++;
-  if (b < 0x40) {  // literal run
-    size_t n = b & 0x1F;
-    if (b >= 0x20) n = n << 8 | *p++;
-    if (n > Left(p, end) || !Literals(ctx, p, n)) return false;
-    p += n;
-    return true;
+// The extension bytes (0x60..0x7F) at p, eight at a time while the block holds eight: adds
+// their low five bits to length and leaves p after them.
+void TakeExtensions(const uint8_t*& p, const uint8_t* end, size_t& length) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kOnes = 0x0101010101010101;
+    while (Left(p, end) >= 8) {
+      uint64_t word;
+      std::memcpy(&word, p, 8);
+      // Bit 7 of a byte of others is set where that byte is not an extension byte.
+      const uint64_t marks = (word ^ 0x60 * kOnes) & 0xE0 * kOnes;
+      const uint64_t others = (marks | marks << 1 | marks << 2) & 0x80 * kOnes;
+      const int count = others == 0 ? 8 : std::countr_zero(others) / 8;
+      const uint64_t taken = count == 8 ? ~uint64_t{0} : (uint64_t{1} << 8 * count) - 1;
+      length += (word & taken & 0x1F * kOnes) * kOnes >> 56;
+      p += count;
+      if (count < 8) return;
+    }
   }
-  if (b < 0x80) {  // fill
-    size_t count = (b & 0x0F) + 4;
-    if (b & 0x10) count = ((b & 0x0F) << 8) + *p++ + 4;
-    return Fill(ctx, *p++, count);
-  }
-  const size_t offset = (b & 0x1F) << 8 | *p++;
-  size_t length = ((b >> 5) & 3) + 4;
   while (p != end && (*p & 0xE0) == 0x60) length += *p++ & 0x1F;
-  return Match(ctx, offset, length);
+}
+
+// Byte-tokens while the block holds a whole header, a piece of literals and eight extension
+// bytes past the token.
+constexpr size_t kByteFarSource = 2 + 32 + 8;
+
+bool ByteTokensFar(DecompressContext& ctx, const uint8_t*& source, const uint8_t* end) {
+  SpoilGuard guard(ctx);
+  uint8_t* out = ctx.out;
+  const uint8_t* p = source;
+  bool ok = true;
+  while (Left(p, end) >= kByteFarSource && guard.Room(out)) {
+    const unsigned b = *p;
+    if (b < 0x20) {  // short literal run
+      std::memcpy(out, p + 1, 32);
+      out += b;
+      p += 1 + b;
+    } else if (b >= 0x80) {  // back-reference
+      const size_t offset = (b & 0x1F) << 8 | p[1];
+      size_t length = ((b >> 5) & 3) + 4;
+      p += 2;
+      TakeExtensions(p, end, length);
+      ok = offset != 0 && offset <= static_cast<size_t>(out - ctx.out_begin) &&
+           length <= Left(out, ctx.out_end);
+      if (!ok) break;
+      out = MatchAt(out, guard.limit, offset, length);
+    } else if (b < 0x40) {  // long literal run
+      const size_t n = (b & 0x1F) << 8 | p[1];
+      p += 2;
+      ok = n <= Left(p, end) && n <= Left(out, ctx.out_end);
+      if (!ok) break;
+      std::memcpy(out, p, n);
+      out += n;
+      p += n;
+    } else {  // fill
+      size_t count = (b & 0x0F) + 4;
+      ++p;
+      if (b & 0x10) count = ((b & 0x0F) << 8) + *p++ + 4;
+      const uint8_t value = *p++;
+      ok = count <= Left(out, ctx.out_end);
+      if (!ok) break;
+      out = FillAt(out, guard.limit, value, count);
+    }
+  }
+  guard.Restore(out);
+  ctx.out = out;
+  source = p;
+  return ok;
 }
 
 }  // namespace
@@ -346,9 +506,7 @@ bool DecompressBlockByteLz(DecompressContext& ctx) {
   if (ctx.length < 3 || ctx.length - 2u > Left(ctx.src, ctx.src_end)) return false;
   const uint8_t* p = ctx.src;
   const uint8_t* end = p + (ctx.length - 2);
-  while (Left(p, end) > kTokenHeaderBytes) {
-    if (!ByteTokenFar(ctx, p, end)) return false;
-  }
+  if (!ByteTokensFar(ctx, p, end)) return false;
   while (p != end) {
     if (!ByteToken(ctx, p, end)) return false;
   }
@@ -361,9 +519,20 @@ bool DecompressBlockBitLz(DecompressContext& ctx) {
   BitReader in(p, ctx.src_end);
   in.Byte();  // the kind byte 0
   in.StartGroup8();
+  if (!in.failed()) {
+    FarBits far{p, in.Group(), in.Count()};
+    const Step step = BitCommandsFar(ctx, far);
+    p = far.p;
+    in.Group() = far.bits;
+    in.Count() = far.count;
+    if (step == Step::Damaged) return false;
+    if (step == Step::End) {
+      ctx.src = p;
+      return true;
+    }
+  }
   for (;;) {
-    const Step step =
-        in.SourceLeft() >= kBitCommandBytes ? BitCommandFar(ctx, in) : BitCommand(ctx, in);
+    const Step step = BitCommand(ctx, in);
     if (step == Step::Damaged) return false;
     if (step == Step::End) break;
   }

@@ -158,13 +158,19 @@ uint8_t* LongerMatchAt(uint8_t* out, const uint8_t* limit, size_t offset, size_t
   return out + length;
 }
 
-// The same with at least 64 bytes that pieces may spoil at out: most matches are one piece.
+// The same with at least 64 bytes that pieces may spoil at out: most matches are one or two
+// pieces of 32.
 inline uint8_t* MatchAt(uint8_t* out, const uint8_t* limit, size_t offset, size_t length) {
+  const uint8_t* from = out - offset;
   if (length <= 32 && offset >= length) {
-    Copy32(out, out - offset);
-    return out + length;
+    Copy32(out, from);
+  } else if (length <= 64 && offset >= 16) {
+    Copy32(out, from);
+    Copy32(out + 32, from + 32);
+  } else {
+    return LongerMatchAt(out, limit, offset, length);
   }
-  return LongerMatchAt(out, limit, offset, length);
+  return out + length;
 }
 
 // Flag bits, least significant first; a new 16-bit group is read from the source exactly when a
@@ -333,6 +339,7 @@ struct FarBits {
   void Need(int n) {
     if (count < n) TakeGroup();
   }
+
   void Drop(int n) {
     bits >>= n;
     count -= n;
@@ -356,8 +363,8 @@ Step BitCommandsFar(DecompressContext& ctx, FarBits& state) {
     in.Drop(literals);
     if (in.count == 0) continue;
     // A match or the long form.
-    in.Need(2);
-    if (in.bits & 2) in.Need(7);
+    // Two bits, or seven for the long form, with no data byte among them.
+    if ((in.count < 2) | ((in.count < 7) & ((in.bits >> 1) & 1))) in.TakeGroup();
     const MatchHead head = kMatchHeads[in.bits & 0x7F];
     in.Drop(head.bits);
     const size_t offset = size_t{head.high} << 8 | *in.p++;
@@ -382,6 +389,8 @@ Step BitCommandsFar(DecompressContext& ctx, FarBits& state) {
       out = FillAt(out, guard.limit, value, count);
       continue;
     }
+    // Missing bits read as zeros; a code that needs more bits than are in hand is so with any
+    // bits in their place, so taking the next group then is exact.
     LengthCode code = kLengthCodes[in.bits & 0xFF];
     if (code.bits > in.count) {
       in.TakeGroup();

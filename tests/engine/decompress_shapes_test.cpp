@@ -82,6 +82,7 @@ struct Result {
   Bytes output;  // the written bytes
   Bytes after;   // the destination after them
   size_t consumed = 0;
+  Bytes destination;  // all of it, also on failure
 };
 
 // Decodes from an exact-size heap copy into a heap buffer of capacity bytes filled with 0xEE.
@@ -94,6 +95,7 @@ Result Decode(const Bytes& stream, size_t capacity) {
   uint8_t* destination = dst.get();
   const auto written = Decompress(destination, capacity, source, src.get() + stream.size());
   Result r;
+  r.destination.assign(dst.get(), dst.get() + capacity);
   if (!written) return r;
   r.ok = true;
   r.output.assign(dst.get(), dst.get() + *written);
@@ -152,18 +154,6 @@ TEST(DecompressShapes, AShortCopyEndingTheStreamLeavesTheBytesAfterIt) {
     EXPECT_EQ(r.after, Bytes(32, 0xEE)) << "length " << length;
     EXPECT_EQ(r.consumed, stream_size);
   }
-}
-
-// The whole destination after decoding into capacity bytes filled with 0xEE.
-Bytes DestinationAfter(const Bytes& stream, size_t capacity, bool& ok) {
-  std::unique_ptr<uint8_t[]> src(new uint8_t[stream.size()]);
-  std::memcpy(src.get(), stream.data(), stream.size());
-  std::unique_ptr<uint8_t[]> dst(new uint8_t[capacity]);
-  std::memset(dst.get(), 0xEE, capacity);
-  const uint8_t* source = src.get();
-  uint8_t* destination = dst.get();
-  ok = Decompress(destination, capacity, source, src.get() + stream.size()).has_value();
-  return Bytes(dst.get(), dst.get() + capacity);
 }
 
 Bytes Fresh(size_t n, unsigned seed) {
@@ -256,12 +246,11 @@ std::vector<DamagedCase> DamagedFarFromTheEnds() {
 TEST(DecompressShapes, ADamagedCommandFarFromTheEndsLeavesEverythingAfterWhatCameBefore) {
   for (const DamagedCase& c : DamagedFarFromTheEnds()) {
     SCOPED_TRACE(c.name);
-    bool ok = true;
-    const Bytes destination = DestinationAfter(c.stream, c.capacity, ok);
-    EXPECT_FALSE(ok);
+    const Result r = Decode(c.stream, c.capacity);
+    EXPECT_FALSE(r.ok);
     Bytes expected = c.written;
     expected.resize(c.capacity, 0xEE);
-    EXPECT_TRUE(destination == expected);
+    EXPECT_TRUE(r.destination == expected);
   }
 }
 

@@ -90,8 +90,11 @@ class SpoilGuard {
     if (out < limit && Left(out, limit) >= kReach) return true;
     if (limit == end_) return false;
     // The bytes of [out, limit) as they were are in saved_; those past limit are untouched.
-    const size_t kept = out < limit ? Left(out, limit) : 0;
-    std::memmove(saved_, saved_ + (out - epoch_), kept);
+    size_t kept = 0;
+    if (out < limit) {
+      kept = Left(out, limit);
+      std::memmove(saved_, saved_ + (out - epoch_), kept);
+    }
     uint8_t* const next_limit = out + std::min(kEpoch, Left(out, end_));
     std::memcpy(saved_ + kept, out + kept, static_cast<size_t>(next_limit - (out + kept)));
     epoch_ = out;

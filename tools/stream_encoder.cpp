@@ -19,7 +19,10 @@ void Append(std::vector<uint8_t>& out, std::span<const uint8_t> bytes) {
 std::vector<uint8_t> MakeBlock(std::span<const uint8_t> body) {
   Require(body.size() + 2 <= 0xFFFF, "block longer than its u16 length");
   const size_t length = body.size() + 2;
-  std::vector<uint8_t> block = {static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8)};
+  std::vector<uint8_t> block;
+  block.reserve(length);
+  block.push_back(static_cast<uint8_t>(length));
+  block.push_back(static_cast<uint8_t>(length >> 8));
   Append(block, body);
   return block;
 }

@@ -200,22 +200,25 @@ bool HandleFrameVerdict(uint32_t verdict) {
   }
 }
 
-void UpdateCamera() {
-  if (CurrentState.U32(GS::kSystemFlags) & SystemFlag::kCameraFixed) return;
-  int64_t x = int64_t{CurrentState.I32(GS::Actor(0) + GS::kActorFineX)} - kHalfViewX;
-  int64_t y = int64_t{CurrentState.I32(GS::Actor(0) + GS::kActorFineY)} - kHalfViewY;
+CameraFine LeaderCameraTarget() {
   const auto clamp = [](int64_t v, size_t min_field, size_t max_field) {
     const int64_t lo = int64_t{CurrentState.I32(min_field)} * 16;
     const int64_t hi = int64_t{CurrentState.I32(max_field)} * 16;
     if (v < lo) return lo;
     return v > hi ? hi : v;
   };
-  x = clamp(x, GS::kScrollLeft, GS::kScrollRight);
-  y = clamp(y, GS::kScrollTop, GS::kScrollBottom);
-  CurrentState.SetU32(GS::kCameraFineX, static_cast<uint32_t>(x));
-  CurrentState.SetU32(GS::kCameraFineY, static_cast<uint32_t>(y));
-  CurrentState.SetU32(GS::kCameraX, static_cast<uint32_t>(x / 16));
-  CurrentState.SetU32(GS::kCameraY, static_cast<uint32_t>(y / 16));
+  const int64_t x = int64_t{CurrentState.I32(GS::Actor(0) + GS::kActorFineX)} - kHalfViewX;
+  const int64_t y = int64_t{CurrentState.I32(GS::Actor(0) + GS::kActorFineY)} - kHalfViewY;
+  return {clamp(x, GS::kScrollLeft, GS::kScrollRight), clamp(y, GS::kScrollTop, GS::kScrollBottom)};
+}
+
+void UpdateCamera() {
+  if (CurrentState.U32(GS::kSystemFlags) & SystemFlag::kCameraFixed) return;
+  const CameraFine camera = LeaderCameraTarget();
+  CurrentState.SetU32(GS::kCameraFineX, static_cast<uint32_t>(camera.x));
+  CurrentState.SetU32(GS::kCameraFineY, static_cast<uint32_t>(camera.y));
+  CurrentState.SetU32(GS::kCameraX, static_cast<uint32_t>(camera.x / 16));
+  CurrentState.SetU32(GS::kCameraY, static_cast<uint32_t>(camera.y / 16));
 }
 
 void RunMap() {

@@ -14,8 +14,14 @@ bool PlayGame();
 // One map visit; returns when the frame script reports a battle's end or a map change. Every
 // other control code passes through.
 void RunMap();
-// The camera follows the leader (the leader at the middle of the view), inside the scroll
-// limits; nothing while the camera is fixed.
+// The camera's fine position that puts the leader at the middle of the view, held inside the
+// scroll limits (the lower bound tested first).
+struct CameraFine {
+  int64_t x;
+  int64_t y;
+};
+CameraFine LeaderCameraTarget();
+// The camera follows the leader to that position; nothing while the camera is fixed.
 void UpdateCamera();
 
 // Frames the leader cannot walk after a message closed.

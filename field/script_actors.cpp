@@ -13,6 +13,7 @@
 #include "engine/ui/pointer.h"
 #include "engine/ui/sjis.h"
 #include "field/actors.h"
+#include "field/game_loop.h"
 #include "field/leader_follower.h"
 #include "field/map_blocks.h"
 #include "field/map_loaders.h"
@@ -33,9 +34,6 @@ constexpr uint8_t kNoFollowerSelector = 255;
 constexpr uint32_t kFollowerFlags = ActorFlag::kGhost | ActorFlag::kShadow;
 constexpr int32_t kRestPeriod = 14;
 
-// The camera's fine position lies this far up and left of the leader's.
-constexpr int32_t kLeaderViewX = 272;
-constexpr int32_t kLeaderViewY = 176;
 // A character is on screen inside these camera-relative cells.
 constexpr int32_t kScreenCellsX = 35;
 constexpr int32_t kScreenCellsY = 21;
@@ -633,14 +631,8 @@ void ScrOpActorFineY(ScriptContext& ctx) {
 
 void ScrOpCameraToLeader(ScriptContext& ctx) {
   const uint8_t s = ScrReadByte(ctx);
-  auto clamp = [](int64_t v, size_t low, size_t high) {
-    return std::max<int64_t>(int64_t{I32(low)} * 16, std::min<int64_t>(v, int64_t{I32(high)} * 16));
-  };
-  const int64_t gx =
-      clamp(int64_t{Field(0, GS::kActorFineX)} - kLeaderViewX, GS::kScrollLeft, GS::kScrollRight);
-  const int64_t gy =
-      clamp(int64_t{Field(0, GS::kActorFineY)} - kLeaderViewY, GS::kScrollTop, GS::kScrollBottom);
-  ctx.value = CameraStepToward(gx, gy, s) ? 1 : 0;
+  const CameraFine target = LeaderCameraTarget();
+  ctx.value = CameraStepToward(target.x, target.y, s) ? 1 : 0;
 }
 
 void ScrOpActorFlagsTest(ScriptContext& ctx) {

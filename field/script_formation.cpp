@@ -165,9 +165,8 @@ void StandInFormation(int32_t slot, const FormationRow& members) {
   const uint32_t actor = Actor(slot);
   SetActorField(actor, GS::kActorArrivals, 0);
   if (InFormation(members, MemberOfSlot(slot))) {
-    SetActorField(actor, GS::kActorSpeed, kWalkSpeed);
+    SetSpeed(actor, kWalkSpeed);
     SetActorField(actor, GS::kActorPattern, FormationDir / 2 + kStandingPose);
-    SetActorAnimPeriod(actor, AnimPeriodBySpeed(kWalkSpeed));
   } else {
     SetActorField(actor, GS::kActorSpeed, kStillSpeed);
     SetActorAnimPeriod(actor, kStandingPeriod);

@@ -5,10 +5,9 @@
 
 #include "app/resources.h"
 #include "app/title_menu.h"
-#include "battle/growth_curves.h"
-#include "battle/magic/magic_table.h"
-#include "battle/move_tables.h"
+#include "battle/install_hooks.h"
 #include "cutscene/demo_player.h"
+#include "effects/effect_opcodes.h"
 #include "engine/archive.h"
 #include "engine/color_tables.h"
 #include "engine/control_code.h"
@@ -24,16 +23,20 @@
 #include "engine/timers.h"
 #include "engine/ui/pointer.h"
 #include "engine/work_areas.h"
-#include "field/character_names.h"
-#include "field/equipment.h"
-#include "field/formation_table.h"
-#include "field/item_table.h"
-#include "field/new_game.h"
-#include "field/save_files.h"
-#include "field/save_list.h"
-#include "field/sprite_loaders.h"
-#include "field/track_banner.h"
+#include "field/actors/sprite_loaders.h"
+#include "field/field_hooks.h"
+#include "field/game/new_game.h"
+#include "field/game/save_files.h"
+#include "field/game/save_list.h"
+#include "field/view/track_banner.h"
 #include "platform/system.h"
+#include "rules/character_names.h"
+#include "rules/equipment.h"
+#include "rules/formation_table.h"
+#include "rules/growth_curves.h"
+#include "rules/item_table.h"
+#include "rules/magic_table.h"
+#include "rules/move_tables.h"
 #include "sound/bgm.h"
 #include "sound/sound_effects.h"
 
@@ -190,6 +193,14 @@ bool GameMain(const std::string& command_line) {
   ResetBlendTable();
   TitleLoop();
   return true;
+}
+
+void InstallGameHooks() {
+  InstallSoundHooks();
+  InstallFieldHooks();
+  InstallCutsceneHooks();
+  InstallBattleHooks();
+  InstallEffectHooks();
 }
 
 int RunGame(const std::string& command_line) {

@@ -11,6 +11,10 @@ namespace zr3 {
 // message window, the start-up resources); true when the title menu ended.
 bool GameMain(const std::string& command_line);
 
+// Installs the hooks and registrations through which the lower layers call up into the higher
+// ones: sound, field, cut-scenes, battle, effects.
+void InstallGameHooks();
+
 // GameMain inside a handler for the thrown control codes (a quit unwinds to here), then the
 // shut-down and the log's end line. The exit status: 1 when start-up failed, else 0.
 int RunGame(const std::string& command_line);

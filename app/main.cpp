@@ -6,12 +6,9 @@
 #include <string_view>
 
 #include "app/game_main.h"
-#include "cutscene/demo_player.h"
-#include "field/field_hooks.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/system.h"
-#include "sound/bgm.h"
 
 namespace {
 
@@ -77,13 +74,6 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
   return true;
 }
 
-// The engine calls up into the game layers only through the hooks they install here.
-void InstallHooks() {
-  zr3::InstallSoundHooks();
-  zr3::InstallFieldHooks();
-  zr3::InstallCutsceneHooks();
-}
-
 int Fail(int status, const std::string& message) {
   std::fprintf(stderr, "zr3: %s\n", message.c_str());
   return status;
@@ -92,7 +82,7 @@ int Fail(int status, const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  InstallHooks();
+  zr3::InstallGameHooks();
   Options options;
   std::string error;
   if (!ParseOptions(argc, argv, &options, &error)) return Fail(kExitUsage, error);

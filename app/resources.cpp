@@ -18,7 +18,7 @@
 #include "engine/ui/text_renderer.h"
 #include "engine/ui/window_list.h"
 #include "engine/work_areas.h"
-#include "field/choice_windows.h"
+#include "field/menus/choice_windows.h"
 #include "platform/system.h"
 #include "sound/bgm.h"
 #include "sound/sound_effects.h"

@@ -3,11 +3,9 @@
 
 #include <cstdint>
 
-namespace zr3 {
+#include "field/battle_hooks.h"
 
-// Side masks of SelectBattleTarget.
-constexpr uint16_t kTargetParty = 0x10;
-constexpr uint16_t kTargetEnemies = 0x20;
+namespace zr3 {
 
 // The target cursor for the member with character id: the chosen battle slot + 1, 0 for none,
 // -2 for cancel. item_test and magic_test check the item (GameState +0xF4) or magic (+0xF8) in

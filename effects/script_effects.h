@@ -6,7 +6,7 @@
 #include <array>
 #include <cstddef>
 
-#include "field/script.h"
+#include "field/script/script.h"
 
 namespace zr3 {
 

@@ -1,12 +1,12 @@
 #include "field/field_hooks.h"
 
 #include "engine/hooks.h"
-#include "field/display_list.h"
-#include "field/item_table.h"
-#include "field/scroll_picture.h"
-#include "field/status_panels.h"
-#include "field/track_banner.h"
-#include "field/world_map.h"
+#include "field/view/display_list.h"
+#include "field/view/scroll_picture.h"
+#include "field/view/status_panels.h"
+#include "field/view/track_banner.h"
+#include "field/view/world_map.h"
+#include "rules/item_table.h"
 #include "sound/bgm.h"
 
 namespace zr3 {

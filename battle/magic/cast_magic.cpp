@@ -1,6 +1,6 @@
 #include "battle/magic/cast_magic.h"
 
-#include "battle/battle_actors.h"
+#include "state/battle_actors.h"
 
 namespace zr3 {
 

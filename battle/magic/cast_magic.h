@@ -5,13 +5,11 @@
 #include <array>
 #include <cstdint>
 
-#include "battle/magic/magic_table.h"
+#include "field/battle_hooks.h"
+#include "rules/magic_table.h"
 #include "state/battle_char.h"
 
 namespace zr3 {
-
-// Target of a magic without a single target.
-constexpr int32_t kNoMagicTarget = 0xFFFF;
 
 // Starts the visible effect of the magic from caster at target; true when it started.
 using MagicCastRoutine = bool (*)(BattleChar& caster, int32_t target, int32_t magic);

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "field/save_files.h"
+#include "field/game/save_files.h"
 #include "state/game_state.h"
 #include "tests/support/child_process.h"
 #include "tests/support/program_run.h"

@@ -1,7 +1,6 @@
 // The program's entry run inside the test's own process: the title frame, the music back ends of
 // the logo and the title, what the settings screen stores, the command-line switches, and the
 // shut-down.
-#include "app/game_main.h"
 
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_main.h"
 #include "app/resources.h"
 #include "app/title_menu.h"
 #include "cutscene/demo_player.h"
@@ -91,9 +91,7 @@ class GameMainTest : public TempDirTest {
     ASSERT_EQ(chdir(dir_.c_str()), 0);
     platform::UseFakeGlyphs(true);
     platform::SetProgramDirectory(dir_);
-    InstallSoundHooks();
-    InstallFieldHooks();
-    InstallCutsceneHooks();
+    InstallGameHooks();
     StartTrackBannerHook = RecordPlay;
     Plays.clear();
   }

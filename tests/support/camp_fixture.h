@@ -8,12 +8,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "battle/install_hooks.h"
 #include "engine/game_mode.h"
 #include "engine/hooks.h"
 #include "engine/ui/camp_windows.h"
 #include "engine/ui/window_list.h"
-#include "field/choice_windows.h"
-#include "field/help_box.h"
+#include "field/menus/choice_windows.h"
+#include "field/menus/help_box.h"
 #include "platform/headless/headless.h"
 #include "state/game_state.h"
 #include "tests/support/item_tables.h"
@@ -64,6 +65,7 @@ class CampTest : public UiTest {
     ASSERT_TRUE(InitTestFonts());
     InstallItemTables();
     InstallMagicTables();
+    InstallBattleHooks();
     InitCampWindows();
     SetupYesNoWindow();
     CloseAllWindows();

@@ -10,7 +10,7 @@
 
 #include "engine/camera.h"
 #include "engine/ui/debug_mess.h"
-#include "field/actors.h"
+#include "field/actors/actors.h"
 #include "state/game_state.h"
 #include "tests/support/field_grid.h"
 

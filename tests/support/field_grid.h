@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/work_areas.h"
-#include "field/map_blocks.h"
+#include "field/map/map_blocks.h"
 #include "tools/map_builder.h"
 
 namespace zr3 {

@@ -8,11 +8,11 @@
 #include <span>
 #include <string>
 
-#include "battle/magic/magic_table.h"
-#include "battle/move_tables.h"
-#include "field/character_names.h"
-#include "field/equipment.h"
-#include "field/item_table.h"
+#include "rules/character_names.h"
+#include "rules/equipment.h"
+#include "rules/item_table.h"
+#include "rules/magic_table.h"
+#include "rules/move_tables.h"
 #include "tools/content_tables.h"
 
 namespace zr3 {

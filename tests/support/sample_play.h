@@ -79,9 +79,7 @@ class SamplePlayTest : public TempDirTest {
     ASSERT_EQ(chdir(dir_.c_str()), 0);
     platform::UseFakeGlyphs(true);
     platform::SetProgramDirectory(dir_);
-    InstallSoundHooks();
-    InstallFieldHooks();
-    InstallCutsceneHooks();
+    InstallGameHooks();
   }
   void TearDown() override {
     platform::headless::SetPresentObserver(nullptr);

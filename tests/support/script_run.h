@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "field/script.h"
+#include "field/script/script.h"
 #include "tools/script_assembler.h"
 #include "tools/script_disassembler.h"
 

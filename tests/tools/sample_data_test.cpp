@@ -11,18 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "battle/magic/magic_table.h"
-#include "battle/move_tables.h"
 #include "engine/archive.h"
 #include "engine/loaders.h"
 #include "engine/work_areas.h"
-#include "field/character_names.h"
-#include "field/equipment.h"
-#include "field/item_table.h"
-#include "field/sprite_loaders.h"
-#include "field/track_banner.h"
+#include "field/actors/sprite_loaders.h"
+#include "field/view/track_banner.h"
 #include "platform/system.h"
 #include "platform/text_encoding.h"
+#include "rules/character_names.h"
+#include "rules/equipment.h"
+#include "rules/item_table.h"
+#include "rules/magic_table.h"
+#include "rules/move_tables.h"
 #include "sound/sound_effects.h"
 
 namespace zr3 {

@@ -1,0 +1,33 @@
+#include "battle/install_hooks.h"
+
+#include <cstdint>
+
+#include "battle/battle_screen.h"
+#include "battle/magic/cast_magic.h"
+#include "battle/magic/field_magic.h"
+#include "battle/script_battle.h"
+#include "battle/target_pickers.h"
+#include "field/battle_hooks.h"
+#include "field/script/script.h"
+
+namespace zr3 {
+
+namespace {
+
+constexpr uint8_t kBattleOpcode = 48;
+constexpr uint8_t kBattleOnceOpcode = 91;
+
+}  // namespace
+
+void InstallBattleHooks() {
+  BattleHooks.use_field_magic = UseFieldMagic;
+  BattleHooks.cast_magic = CastMagic;
+  BattleHooks.select_battle_target = SelectBattleTarget;
+  BattleHooks.draw_magic_effects = DrawMagicEffects;
+  BattleHooks.draw_battle_hud = DrawBattleHud;
+  BattleHooks.draw_selected_command_icon = DrawSelectedCommandIcon;
+  ScriptOpTable[kBattleOpcode] = ScrOpBattle;
+  ScriptOpTable[kBattleOnceOpcode] = ScrOpBattleOnce;
+}
+
+}  // namespace zr3

@@ -1,0 +1,283 @@
+#include "field/game/save_files.h"
+
+#include <array>
+#include <cstdio>
+
+#include "engine/path.h"
+#include "field/game/new_game.h"
+#include "field/map/place_names.h"
+#include "platform/files.h"
+#include "platform/system.h"
+#include "rules/items.h"
+
+namespace zr3 {
+
+SaveWriteProbe SaveWriteCheck = nullptr;
+
+namespace {
+
+using GS = GameState;
+
+constexpr char kSaveDirectory[] = "SAVEDATA";
+constexpr char kTemporarySuffix[] = ".new";  // never part of a save name, whatever LOG_ID says
+
+// Entrance records follow the map script header's 32 bytes, 32 bytes each, and must end before
+// the battle data that shares the work area at 0xF000.
+constexpr uint32_t kEntranceLimit = (0xF000 - 0x20) / 32;
+constexpr uint32_t kSpriteSetLimit = 8;
+
+// The file buffer: one scrambled image at a time.
+std::array<uint8_t, GS::kSize> FileBuffer;
+
+// The scrambler's two generators, advanced before each byte.
+class KeyStream {
+ public:
+  void Advance() {
+    a_ = a_ * 1103515245u + 12345u;
+    b_ = b_ * 69069u + 1u;
+  }
+  uint8_t Added() const { return static_cast<uint8_t>(a_ >> 16); }
+  uint8_t Mixed() const { return static_cast<uint8_t>(b_ >> 24); }
+
+ private:
+  uint32_t a_ = 0x2F6B6E31;
+  uint32_t b_ = 0x1A2B3C4D;
+};
+
+bool IsLetterOrDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Up to three characters of LOG_ID, or "DAT". A value with anything but letters and digits in
+// them could lead the name elsewhere; it is ignored, once with a line on stderr.
+std::string SaveExtension() {
+  const std::optional<std::string> id = platform::GetEnvironment("LOG_ID");
+  if (!id) return "DAT";
+  const std::string part = id->substr(0, 3);
+  for (char c : part) {
+    if (IsLetterOrDigit(c)) continue;
+    static bool reported = false;
+    if (!reported) {
+      std::fprintf(stderr, "zr3: LOG_ID may hold only letters and digits; save files keep .DAT\n");
+      reported = true;
+    }
+    return "DAT";
+  }
+  return part;
+}
+
+bool IsSaveSlot(int32_t page, uint8_t entry) {
+  if (page == kSuspendPage) return entry == kSuspendEntry;
+  return page >= 0 && page < kSavePages && (entry < kSaveEntries || entry == kLatestCopyEntry);
+}
+
+std::optional<std::string> HostPath(const std::string& name) {
+  return name.empty() ? std::nullopt : MakePath(name, ProgramDirectory());
+}
+
+bool Step(SaveWriteStep step) {
+  return SaveWriteCheck == nullptr || SaveWriteCheck(step);
+}
+
+bool Refuse(const std::string& name, const char* reason) {
+  std::fprintf(stderr, "zr3: save file %s %s; it is treated as missing\n", name.c_str(), reason);
+  return false;
+}
+
+bool WriteFailed(const std::string& name, const char* step, const std::string& temporary) {
+  std::fprintf(stderr, "zr3: cannot write save file %s (%s failed); the previous file is kept\n",
+               name.c_str(), step);
+  if (!temporary.empty()) platform::DeleteFile(temporary);
+  return false;
+}
+
+// Writes the file buffer as name: temporary file, write, flush to the disk, rename.
+bool WriteFileBuffer(const std::string& name) {
+  const std::optional<std::string> directory = HostPath(kSaveDirectory);
+  const std::optional<std::string> path = HostPath(name);
+  if (!directory || !path) return WriteFailed(name, "naming", {});
+  platform::CreateDirectory(*directory);
+  const std::string temporary = *path + kTemporarySuffix;
+  File file;
+  if (!Step(SaveWriteStep::Open) || !file.OpenWrite(temporary)) {
+    return WriteFailed(name, "create", {});
+  }
+  if (!Step(SaveWriteStep::Write) || file.Write(FileBuffer.data(), GS::kSize) != GS::kSize) {
+    return WriteFailed(name, "write", temporary);
+  }
+  if (!Step(SaveWriteStep::Flush) || !file.Flush()) return WriteFailed(name, "flush", temporary);
+  file.Close();
+  if (!Step(SaveWriteStep::Rename) || !platform::RenameFile(temporary, *path)) {
+    return WriteFailed(name, "rename", temporary);
+  }
+  Step(SaveWriteStep::Done);
+  return true;
+}
+
+bool IsMember(int32_t id) {
+  return id >= 0 && static_cast<size_t>(id) < GS::kMemberCount;
+}
+
+bool AreSystemIndexesSound(const GameState& s) {
+  const int32_t follower = s.I32(GS::kFollower);
+  if (s.U32(GS::kActorCount) > GS::kActorSlots) return false;
+  if (follower < -1 || follower >= static_cast<int32_t>(GS::kActorSlots)) return false;
+  for (size_t i = 0; i < GS::kPartySlotCount; ++i) {
+    const int32_t member = s.I32(GS::PartySlot(i));
+    if (member != -1 && !IsMember(member)) return false;
+  }
+  return IsMember(s.I32(GS::kShownMember)) && s.U32(GS::kSpriteSet) <= kSpriteSetLimit &&
+         s.U32(GS::kPlaceName) < PlaceRecordLimit() && s.U32(GS::kEntrance) < kEntranceLimit;
+}
+
+bool AreEquipmentIdsSound(const GameState& s) {
+  for (size_t slot = 0; slot < GS::kEquipSlotCount; ++slot) {
+    for (size_t m = 0; m < GS::kMemberCount; ++m) {
+      if (s.U16(GS::EquipSlot(slot, m)) >= kItemCount) return false;
+    }
+  }
+  for (size_t holder = 0; holder < GS::kGemHolders; ++holder) {
+    for (size_t k = 0; k < GS::kGemSlotCount; ++k) {
+      if (s.U32(GS::GemSlot(holder, k)) >= kItemCount) return false;
+    }
+  }
+  return true;
+}
+
+bool AreRecordLinksSound(const GameState& s) {
+  for (size_t m = 0; m < GS::kMemberCount; ++m) {
+    if (s.U32(GS::Member(m) + BattleChar::kActorLink) >= GS::kActorSlots) return false;
+  }
+  for (size_t k = 0; k < GS::kSplineSlots; ++k) {
+    const int32_t count = s.I32(GS::Spline(k) + SplineWork::kCount);
+    if (count < 0 || count > SplineWork::kMaxPoints) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string MakeSaveFileName(int32_t page, uint8_t entry) {
+  if (!IsSaveSlot(page, entry)) return {};
+  std::string name = "SAVEDATA\\ZR3SD000.";
+  name[14] = static_cast<char>('0' + page / 10);
+  name[15] = static_cast<char>('0' + page % 10);
+  name[16] = static_cast<char>('0' + entry);
+  return name + SaveExtension();
+}
+
+void ScrambleState(StateBytes out, ConstStateBytes in) {
+  KeyStream key;
+  for (size_t i = 0; i < GS::kSize; ++i) {
+    key.Advance();
+    out[i] = static_cast<uint8_t>((in[i] + key.Added()) ^ key.Mixed());
+  }
+}
+
+void UnscrambleState(StateBytes out, ConstStateBytes in) {
+  KeyStream key;
+  for (size_t i = 0; i < GS::kSize; ++i) {
+    key.Advance();
+    out[i] = static_cast<uint8_t>((in[i] ^ key.Mixed()) - key.Added());
+  }
+}
+
+bool ReadSaveFile(StateBytes buffer, FileDosTime* date, int32_t page, uint8_t entry) {
+  const std::string name = MakeSaveFileName(page, entry);
+  const std::optional<std::string> path = HostPath(name);
+  File file;
+  if (!path || !file.OpenRead(*path)) return false;
+  if (file.Size() != static_cast<int64_t>(GS::kSize)) return Refuse(name, "has the wrong size");
+  if (file.Read(buffer.data(), GS::kSize) != GS::kSize) return Refuse(name, "cannot be read");
+  if (date != nullptr) file.GetDosTime(date);
+  return true;
+}
+
+bool IsSoundSaveImage(const GameState& image) {
+  return AreSystemIndexesSound(image) && AreEquipmentIdsSound(image) && AreRecordLinksSound(image);
+}
+
+bool LoadSaveImage(GameState* out, FileDosTime* date, int32_t page, uint8_t entry) {
+  if (!ReadSaveFile(FileBuffer, date, page, entry)) return false;
+  static GameState image;
+  UnscrambleState(StateBytes(image.Bytes(), GS::kSize), FileBuffer);
+  if (!IsSoundSaveImage(image)) {
+    return Refuse(MakeSaveFileName(page, entry), "holds impossible values");
+  }
+  *out = image;
+  return true;
+}
+
+bool WriteStateFile(const GameState& state, int32_t page, uint8_t entry) {
+  const std::string name = MakeSaveFileName(page, entry);
+  if (name.empty()) return false;
+  ScrambleState(FileBuffer, ConstStateBytes(state.Bytes(), GS::kSize));
+  return WriteFileBuffer(name);
+}
+
+bool WriteSuspendData(bool to_file) {
+  CurrentState.SetU32(GS::kEntryReason, kImageEntry);
+  TakeSnapshot();
+  const bool written = !to_file || WriteStateFile(CurrentState, kSuspendPage, kSuspendEntry);
+  CurrentState.SetU32(GS::kEntryReason, kFreshEntry);
+  return written;
+}
+
+bool LoadSaveSlot(int32_t page, uint8_t entry) {
+  if (!LoadSaveImage(&StagingState, nullptr, page, entry)) return false;
+  CommitStagingState();
+  return true;
+}
+
+void CommitStagingState() {
+  CurrentState = StagingState;
+  TakeSnapshot();
+}
+
+void CommitStagedGame() {
+  CurrentState = StagingState;
+  const uint32_t reason = CurrentState.U32(GS::kEntryReason);
+  WriteSuspendData(true);
+  CurrentState.SetU32(GS::kEntryReason, reason);
+}
+
+void DeleteSuspendData() {
+  const std::optional<std::string> path = HostPath(MakeSaveFileName(kSuspendPage, kSuspendEntry));
+  if (path) platform::DeleteFile(*path);
+}
+
+std::optional<uint64_t> SaveDiskFreeSpace() {
+  const std::optional<std::string> directory = HostPath(kSaveDirectory);
+  std::optional<uint64_t> free_bytes;
+  if (directory) free_bytes = platform::FreeSpace(*directory);
+  return free_bytes ? free_bytes : platform::FreeSpace(ProgramDirectory());
+}
+
+bool EnoughSpaceForSave(std::optional<uint64_t> free_bytes) {
+  return free_bytes && *free_bytes >= GS::kSize;
+}
+
+void TakeSavedSystemFlags() {
+  if (LoadSaveImage(&StagingState, nullptr, 0, kLatestCopyEntry)) {
+    CurrentState.SetU32(GS::kSystemFlags, StagingState.U32(GS::kSystemFlags));
+  }
+}
+
+void ContinueGame(bool (*ask_resume)()) {
+  if (LoadSaveImage(&StagingState, nullptr, kSuspendPage, kSuspendEntry) && ask_resume()) {
+    CommitStagingState();
+    return;
+  }
+  if (LoadSaveSlot(0, kLatestCopyEntry)) return;
+  const uint32_t options = CurrentState.U32(GS::kSystemFlags);
+  InitNewGame();
+  CurrentState.SetU32(GS::kSystemFlags, options);
+}
+
+bool LoadGameFromSlot(int32_t page, uint8_t entry) {
+  CurrentState.SetU32(GS::kLastSaveEntry, entry);
+  CurrentState.SetU32(GS::kLastSavePage, static_cast<uint32_t>(page));
+  return LoadSaveImage(&StagingState, nullptr, page, entry);
+}
+
+}  // namespace zr3

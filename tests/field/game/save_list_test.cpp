@@ -1,0 +1,275 @@
+#include "field/game/save_list.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/control_code.h"
+#include "engine/ui/font.h"
+#include "engine/ui/sjis.h"
+#include "engine/work_areas.h"
+#include "field/game/new_game.h"
+#include "platform/glyphs.h"
+#include "platform/headless/headless.h"
+#include "platform/system.h"
+#include "tests/support/headless_backend.h"
+#include "tests/support/temp_dir.h"
+
+namespace zr3 {
+namespace {
+
+namespace fs = std::filesystem;
+using GS = GameState;
+
+constexpr char kEmptyLine[] = "--- ----------------  ---------- --:--";
+
+std::string Str(const uint8_t* bytes) {
+  return reinterpret_cast<const char*>(bytes);
+}
+
+uint64_t ArgWord(const SlotLine& line, int k) {
+  uint64_t word;
+  std::memcpy(&word, line.bytes + 36 + 8 * k, 8);
+  return word;
+}
+
+// A place-name table: records of name offset, column and row; the names after them.
+void WritePlaceTable(std::initializer_list<std::string> names) {
+  std::memset(TownName, 0, WorkAreaSize(WorkArea::TownName));
+  size_t text = 0x100;
+  size_t record = 0;
+  for (const std::string& name : names) {
+    TownName[record] = static_cast<uint8_t>(text);
+    TownName[record + 1] = static_cast<uint8_t>(text >> 8);
+    std::memcpy(TownName + text, name.c_str(), name.size() + 1);
+    text += name.size() + 1;
+    record += 6;
+  }
+}
+
+// 1999-03-05 09:04.
+FileDosTime SampleDate() {
+  FileDosTime date;
+  date.year = 1999;
+  date.month = 3;
+  date.day = 5;
+  date.hour = 9;
+  date.minute = 4;
+  return date;
+}
+
+class SaveListTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    unsetenv("LOG_ID");
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    platform::SetProgramDirectory(dir_);
+    ASSERT_TRUE(AllocWorkAreas());
+    InitNewGame();
+  }
+  void TearDown() override {
+    FreeWorkAreas();
+    TempDirTest::TearDown();
+  }
+};
+
+TEST_F(SaveListTest, TheLinePacksLevelPlaceAndDateAroundACentredName) {
+  WritePlaceTable({"ABCDEFGHIJ"});
+  GameState image = CurrentState;
+  image.SetU16(GS::Member(0) + BattleChar::kLevel, 7);
+  image.SetU32(GS::kPlaceName, 0);
+  const FileDosTime date = SampleDate();
+  SlotLine line;
+  FormatSlotLine(&line, image, date);
+
+  EXPECT_EQ(Str(line.bytes), "L%.%d2 %$16%s  %d4-%d2-%d2 %d2:%d2 ");
+  EXPECT_EQ(line.text.arg_count, 7u);
+  EXPECT_EQ(line.text.bytes, line.bytes);
+  for (int k = 0; k < 7; ++k) {
+    EXPECT_EQ(line.text.kinds[k], k == 1 ? TextArgKind::Text : TextArgKind::Number) << k;
+  }
+  const uint8_t* name = line.bytes + SlotLine::kNameOffset;
+  const uint64_t expected[7] = {7, reinterpret_cast<uintptr_t>(name), 1999, 3, 5, 9, 4};
+  for (int k = 0; k < 7; ++k) EXPECT_EQ(ArgWord(line, k), expected[k]) << k;
+  EXPECT_EQ(Str(name), "   ABCDEFGHIJ");
+}
+
+// What a renderer draws of texts, each from its own column, on a blank 400 x 20 page.
+std::vector<uint8_t> Drawn(std::initializer_list<std::pair<int, PackedText>> texts) {
+  std::vector<uint8_t> page(400 * 20, 0);
+  TextRenderer renderer;
+  renderer.SetFont(&GothicFont);
+  for (const auto& [x, text] : texts) renderer.DrawText(Pen{page.data(), 400, 400, 20, x, 0}, text);
+  return page;
+}
+
+TEST_F(SaveListTest, TheLineDrawsTheLevelTheNameFieldAndTheBlankPaddedDate) {
+  platform::UseFakeGlyphs(true);
+  ASSERT_TRUE(GothicFont.Init(GothicFaceName.c_str()));
+  ASSERT_TRUE(BuildHalfWidthFont());
+  WritePlaceTable({"ABCDEFGHIJ", "0123456789ABCDEFGH"});
+  const FileDosTime date = SampleDate();
+  struct Case {
+    uint32_t place;
+    const char* name;
+  };
+  const Case cases[] = {{0, "   ABCDEFGHIJ"}, {1, "0123456789ABCDEF"}};
+  for (const Case& c : cases) {
+    GameState image = CurrentState;
+    image.SetU16(GS::Member(0) + BattleChar::kLevel, 7);
+    image.SetU32(GS::kPlaceName, c.place);
+    SlotLine line;
+    FormatSlotLine(&line, image, date);
+    // The date follows the 16-column field whatever the name's length.
+    EXPECT_EQ(Drawn({{0, line.text}}),
+              Drawn({{0, "L 7 "}, {32, c.name}, {32 + 128, "  1999- 3- 5  9: 4 "}}))
+        << c.place;
+  }
+}
+
+TEST_F(SaveListTest, PlaceNamesAreCentredInSixteenColumnsAndCutAtACharacter) {
+  WritePlaceTable({"ABCDEFGHIJ", "0123456789ABCDEF", "0123456789ABCDEFG", "A",
+                   "0123456789ABCD\x82\xA0", "0123456789ABCDE\x82\xA0", ""});
+  const std::pair<uint32_t, std::string> cases[] = {
+      {0, "   ABCDEFGHIJ"},
+      {1, "0123456789ABCDEF"},
+      {2, "0123456789ABCDEF"},  // a 17th byte is dropped
+      {3, "       A"},
+      {4, "0123456789ABCD\x82\xA0"},  // a two-byte character that ends at 16 is kept
+      {5, "0123456789ABCDE"},         // one that would cross it is left out
+      {6, "        "},
+      {7, "        "},  // the table ended: no name
+      {8192 / 6, "        "},
+  };
+  for (const auto& [place, text] : cases) {
+    std::memset(PlaceNameBuffer, 'x', sizeof(PlaceNameBuffer));
+    CenterPlaceName(place);
+    EXPECT_EQ(Str(PlaceNameBuffer), text) << place;
+    EXPECT_EQ(PlaceNameBuffer[16], 0) << place;
+  }
+  // A name offset outside the area names nothing.
+  TownName[0] = 0x00;
+  TownName[1] = 0x20;
+  CenterPlaceName(0);
+  EXPECT_EQ(Str(PlaceNameBuffer), "        ");
+}
+
+class SaveListFilesTest : public SaveListTest {
+ protected:
+  void SetUp() override {
+    SaveListTest::SetUp();
+    ASSERT_TRUE(StartHeadless());
+    std::string error;
+    ASSERT_TRUE(platform::headless::LoadInputScript("100000000 quit\n", &error)) << error;
+  }
+  void TearDown() override {
+    platform::StopBackend();
+    SaveListTest::TearDown();
+  }
+
+  static std::string FileName(int32_t page, uint8_t entry) {
+    std::string name = MakeSaveFileName(page, entry);
+    name[8] = '/';
+    return name;
+  }
+
+  void SetTime(int32_t page, uint8_t entry, std::chrono::sys_seconds when) {
+    fs::last_write_time(At(FileName(page, entry)), std::chrono::file_clock::from_sys(when));
+  }
+};
+
+TEST_F(SaveListFilesTest, BuildSaveListShowsReadableSlotsAndEmptyLinesForTheRest) {
+  using namespace std::chrono;
+  WritePlaceTable({"ABCDEFGHIJ", "0123456789ABCDEF"});
+  CurrentState.SetU16(GS::Member(0) + BattleChar::kLevel, 12);
+  CurrentState.SetU32(GS::kPlaceName, 1);
+  ASSERT_TRUE(WriteStateFile(CurrentState, 0, 0));
+  ASSERT_TRUE(WriteStateFile(CurrentState, 19, 9));
+  ASSERT_TRUE(WriteStateFile(CurrentState, 3, 3));
+  ASSERT_TRUE(WriteStateFile(CurrentState, 0, kLatestCopyEntry));  // not a slot of the list
+  WriteText(FileName(5, 5), "short");
+  CurrentState.SetU32(GS::kSpriteSet, 9);
+  ASSERT_TRUE(WriteStateFile(CurrentState, 3, 3));  // impossible values
+  SetTime(0, 0, sys_days{2001y / 12 / 31} + 23h + 59min + 58s);
+
+  std::memset(SlotExists, 7, sizeof(SlotExists));
+  BuildSaveList();
+  for (int32_t page = 0; page < kSavePages; ++page) {
+    for (uint8_t entry = 0; entry < kSaveEntries; ++entry) {
+      const bool exists = (page == 0 && entry == 0) || (page == 19 && entry == 9);
+      EXPECT_EQ(SlotExists[page][entry], exists ? 1 : 0) << page << " " << int{entry};
+      const SlotLine& line = SlotLines[page][entry];
+      if (!exists) {
+        EXPECT_EQ(Str(line.bytes), kEmptyLine);
+        EXPECT_EQ(line.text.arg_count, 0u);
+      }
+    }
+  }
+  const SlotLine& first = SlotLines[0][0];
+  EXPECT_EQ(first.text.arg_count, 7u);
+  const uint64_t expected[7] = {
+      12, reinterpret_cast<uintptr_t>(first.bytes + SlotLine::kNameOffset), 2001, 12, 31, 23, 59};
+  for (int k = 0; k < 7; ++k) EXPECT_EQ(ArgWord(first, k), expected[k]) << k;
+  EXPECT_EQ(Str(first.bytes + SlotLine::kNameOffset), "0123456789ABCDEF");
+}
+
+TEST_F(SaveListFilesTest, AQuitWhileTheListIsBuiltEndsTheBuild) {
+  std::string error;
+  ASSERT_TRUE(platform::headless::LoadInputScript("0 quit\n", &error)) << error;
+  platform::headless::AdvanceClock(1);
+  try {
+    BuildSaveList();
+    ADD_FAILURE() << "no quit";
+  } catch (const ControlCode& c) {
+    EXPECT_EQ(c.code, kQuitProgram);
+  }
+}
+
+TEST_F(SaveListFilesTest, AManualSaveWritesTheSlotTheLatestCopyAndTheSuspendFile) {
+  WritePlaceTable({"ABCDEFGHIJ"});
+  CurrentState.SetU32(GS::kGold, 500);
+  CurrentState.SetU32(GS::kEntryReason, kAfterVictory);
+  RamSnapshotValid = 0;
+  EXPECT_EQ(SaveGameToSlot(4, 6), SaveResult::Saved);
+
+  const std::string slot = ReadText(FileName(4, 6));
+  EXPECT_EQ(slot.size(), GS::kSize);
+  EXPECT_EQ(ReadText(FileName(0, kLatestCopyEntry)), slot);
+  EXPECT_EQ(ReadText(FileName(kSuspendPage, kSuspendEntry)), slot);
+
+  GameState saved;
+  ASSERT_TRUE(LoadSaveImage(&saved, nullptr, 4, 6));
+  EXPECT_EQ(saved.U32(GS::kEntryReason), kImageEntry);
+  EXPECT_EQ(saved.U32(GS::kLastSavePage), 4u);
+  EXPECT_EQ(saved.U32(GS::kLastSaveEntry), 6u);
+  EXPECT_EQ(saved.U32(GS::kGold), 500u);
+  EXPECT_EQ(RamSnapshot, saved);
+  EXPECT_EQ(RamSnapshotValid, 1);
+  EXPECT_EQ(CurrentState.U32(GS::kEntryReason), kFreshEntry);
+  EXPECT_EQ(SlotExists[4][6], 1);
+  EXPECT_EQ(SlotLines[4][6].text.arg_count, 7u);
+  EXPECT_EQ(SaveGameToSlot(20, 0), SaveResult::Failed);  // not a manual slot
+}
+
+TEST_F(SaveListFilesTest, ASaveThatCannotBeWrittenKeepsThePreviousFiles) {
+  CurrentState.SetU32(GS::kGold, 1);
+  ASSERT_EQ(SaveGameToSlot(4, 6), SaveResult::Saved);
+  const std::string before = ReadText(FileName(4, 6));
+  fs::create_directories(At(FileName(4, 6) + ".new/blocker"));
+  CurrentState.SetU32(GS::kGold, 2);
+  EXPECT_EQ(SaveGameToSlot(4, 6), SaveResult::Failed);
+  EXPECT_EQ(ReadText(FileName(4, 6)), before);
+  EXPECT_EQ(ReadText(FileName(0, kLatestCopyEntry)), before);
+  EXPECT_EQ(SlotExists[4][6], 1);
+}
+
+}  // namespace
+}  // namespace zr3

@@ -1,0 +1,577 @@
+#include "field/menus/shops.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/archive.h"
+#include "engine/mouse.h"
+#include "engine/ui/font.h"
+#include "engine/ui/message_window.h"
+#include "engine/ui/pointer.h"
+#include "engine/ui/sjis.h"
+#include "engine/ui/window_list.h"
+#include "engine/work_areas.h"
+#include "field/menus/help_box.h"
+#include "field/menus/inn.h"
+#include "field/menus/shop_menus.h"
+#include "field/script/script.h"
+#include "platform/system.h"
+#include "rules/items.h"
+#include "tests/support/camp_fixture.h"
+#include "tests/support/canvas.h"
+#include "tools/start_up_archive.h"
+
+namespace zr3 {
+namespace {
+
+using GS = GameState;
+
+// Items of the shop tests: a stackable herb of price 10, a stackable odd-priced seed of 5, two
+// more stackables of 4 and 6, a sword of 50 that does not stack, armour of 100 and a robe for
+// slot 1, and an unsellable charm.
+std::vector<tools::ItemRow> ShopItems() {
+  constexpr int32_t kConsumable =
+      tools::kUsableInBattle | tools::kStackable | tools::kDiscardable | tools::kSellable;
+  return {
+      {.id = 0, .name = "----", .category = 25},
+      {.id = 1, .name = "Sword", .flags = tools::kSellable, .price = 50, .stats = {3}},
+      {.id = 140,
+       .name = "Armour",
+       .flags = tools::kSellable,
+       .price = 100,
+       .category = 8,
+       .stats = {0, 5, 0, -1, 0, 0}},
+      {.id = 141, .name = "Robe", .price = 60, .category = 8, .stats = {0, 2}},
+      {.id = 170, .name = "Charm", .price = 30, .category = 11},
+      {.id = 300, .name = "Herb", .flags = kConsumable, .price = 10, .category = 12},
+      {.id = 301, .name = "Seed", .flags = kConsumable, .price = 5, .category = 12},
+      {.id = 302, .name = "Nut", .flags = kConsumable, .price = 4, .category = 12},
+      {.id = 303, .name = "Root", .flags = kConsumable, .price = 6, .category = 12},
+  };
+}
+
+// Shop text k of type t reads "t<t><k>"; item n's description "d<n>".
+tools::Bytes ItemTexts() {
+  std::vector<std::string> texts(50 + 400);
+  for (int t = 0; t < 5; ++t) {
+    for (int k = 0; k < 10; ++k) texts[10 * t + k] = "t" + std::to_string(t) + std::to_string(k);
+  }
+  texts[7] = "%dR=%dG?";
+  for (int id : {1, 140, 170, 300, 301, 302, 303}) texts[50 + id] = "d" + std::to_string(id);
+  return tools::OffsetTextTable(texts);
+}
+
+std::string Text(const uint8_t* text) {
+  return text != nullptr ? reinterpret_cast<const char*>(text) : "(null)";
+}
+
+// Steps of a script: one key press every 500 ms from 400 ms.
+ScriptLines ShopKeys(const std::vector<const char*>& keys) {
+  return Keys(keys, 400, 500);
+}
+
+// The shop tables of the tests, by shop number.
+enum TestShop { kHerbShop, kEquipmentShop, kTradingPost, kInn, kSecondItemShop };
+
+class ShopTest : public CampTest {
+ protected:
+  void SetUp() override {
+    CampTest::SetUp();
+    std::string pattern = (std::filesystem::temp_directory_path() / "zr3-shops-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern + "/";
+    platform::SetProgramDirectory(dir_);
+    const std::vector<tools::ItemRow> items = ShopItems();
+    InstallItemTables(items);
+    const tools::Bytes texts = ItemTexts();
+    std::memcpy(ItemMessage, texts.data(), texts.size());
+    WriteShops(
+        {{0, 3, {300, 1, 301}}, {1, 2, {140, 1}}, {2, 3, {300, 1}}, {3, 20, {}}, {4, 3, {170}}});
+    ASSERT_TRUE(MessageWindow.Create());
+    CurrentState.SetI32(0xF0, -1);
+    Join(0, 0, {.character = 0});
+  }
+  void TearDown() override {
+    MessageWindow.Destroy();
+    std::filesystem::remove_all(dir_);
+    CampTest::TearDown();
+  }
+
+  void WriteShops(const std::vector<tools::ShopRow>& shops) {
+    tools::StartUpContent content = tools::MinimalStartUpContent();
+    content.more[kShopTableEntry] = tools::StreamEntry(tools::ShopTable(shops));
+    ASSERT_TRUE(tools::WriteStartUpData(dir_, content));
+    detail::ForgetArchiveIndexes();
+    LoadArchiveIndexes();
+  }
+
+  static void SetMoney(int32_t gold, int32_t r) {
+    CurrentState.SetI32(GS::kGold, gold);
+    CurrentState.SetI32(GS::kR, r);
+  }
+  static void SetSlot(size_t slot, int32_t id, int32_t count) {
+    CurrentState.SetU16(GS::kInventoryIds + 2 * slot, static_cast<uint16_t>(id));
+    CurrentState.SetU16(GS::kInventoryCounts + 2 * slot, static_cast<uint16_t>(count));
+  }
+  static int32_t SlotId(size_t slot) { return CurrentState.U16(GS::kInventoryIds + 2 * slot); }
+  static int32_t SlotCount(size_t slot) {
+    return CurrentState.U16(GS::kInventoryCounts + 2 * slot);
+  }
+
+  // Runs the shop on the keys and compares the whole game state with expected, apart from the
+  // words the loops keep as bookkeeping (the frame count of the pointer's glides, the menu tick
+  // and the raw input word).
+  ::testing::AssertionResult RunShop(int32_t number, const std::vector<const char*>& keys,
+                                     GameState expected) {
+    if (auto loaded = Script(ShopKeys(keys)); !loaded) return loaded;
+    Shop(number);
+    Settle();
+    for (size_t off : {GS::kFrameCount, GS::kMenuTick, GS::kRawInput}) {
+      expected.SetU32(off, CurrentState.U32(off));
+    }
+    std::string differences;
+    for (size_t off = 0; off < GS::kSize; ++off) {
+      if (expected.U8(off) == CurrentState.U8(off)) continue;
+      char line[64];
+      std::snprintf(line, sizeof line, " +0x%zX: %u (expected %u)", off, CurrentState.U8(off),
+                    expected.U8(off));
+      differences += line;
+    }
+    if (differences.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "game state differs:" << differences;
+  }
+
+  std::string dir_;
+};
+
+// ---- The shop table
+
+TEST(ShopTable, RecordsAreCheckedAgainstTheTable) {
+  const tools::Bytes table =
+      tools::ShopTable({{0, 7, {300, 1}}, {3, 20, {}}, {1, 2, std::vector<uint16_t>(40, 300)}});
+  const std::optional<ShopRecord> first = ReadShopRecord(table, 0);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->type, 0);
+  EXPECT_EQ(first->parameter, 7);
+  EXPECT_EQ(first->count, 2);
+  EXPECT_EQ(first->items[0], 300);
+  EXPECT_EQ(first->items[1], 1);
+  EXPECT_EQ(first->items[2], 0);
+  const std::optional<ShopRecord> inn = ReadShopRecord(table, 1);
+  ASSERT_TRUE(inn);
+  EXPECT_EQ(inn->type, 3);
+  EXPECT_EQ(inn->count, 0);
+  const std::optional<ShopRecord> long_list = ReadShopRecord(table, 2);
+  ASSERT_TRUE(long_list);
+  EXPECT_EQ(long_list->count, 32) << "a list of 40 is cut to 32";
+  EXPECT_EQ(long_list->items[31], 300);
+
+  EXPECT_FALSE(ReadShopRecord(table, -1));
+  // Number 3 reads the first record's type and parameter bytes as its offset: 0x0700, far
+  // outside the table.
+  EXPECT_FALSE(ReadShopRecord(table, 3));
+  EXPECT_FALSE(ReadShopRecord(std::span(table).first(table.size() - 1), 2))
+      << "the last item's second byte is missing";
+  tools::Bytes inside = table;
+  inside[2] = 2;  // shop 1's record would start on its own offset
+  inside[3] = 0;
+  EXPECT_FALSE(ReadShopRecord(inside, 1));
+  EXPECT_FALSE(ReadShopRecord(std::span(table).first(1), 0));
+}
+
+TEST_F(ShopTest, AShopNumberWithoutARecordOpensNothing) {
+  CurrentState.SetU32(GS::kWalkLock, 0);
+  EXPECT_EQ(Shop(200), 0);
+  EXPECT_TRUE(Sounds().empty());
+  EXPECT_FALSE(IsWindowOpen(&HelpBox));
+  EXPECT_EQ(CurrentShop.count, 0);
+}
+
+// ---- Buying
+
+TEST_F(ShopTest, BuyingAStackFillsItToTenAndGreysTheItemOut) {
+  SetMoney(100, 0);
+  SetSlot(0, 300, 7);
+  SetMousePos(500, 400);
+  VirtualMousePos = {500, 400};
+  GameState expected = CurrentState;
+  expected.SetI32(GS::kGold, 70);
+  expected.SetU16(GS::kInventoryCounts, 10);
+  expected.SetI32(GS::kLastItem, 300);
+  expected.SetU32(GS::kWalkLock, 20);
+  // "買  う"; the herb; right (+10, held to 3); confirm; yes; the herb again (refused); leave.
+  EXPECT_TRUE(RunShop(
+      kHerbShop, {"return", "return", "right", "return", "return", "return", "escape", "escape"},
+      expected));
+  EXPECT_EQ(Sounds(), (std::vector<int32_t>{1, 1, 1, 0, 1, 1, 3, 2, 2}));
+  EXPECT_EQ(ScriptResult, 1u);
+  EXPECT_FALSE(IsWindowOpen(&HelpBox));
+  EXPECT_FALSE(IsWindowOpen(&ShopItemWindow));
+  EXPECT_EQ(GetMousePos().x, 500);
+  EXPECT_EQ(GetMousePos().y, 400);
+}
+
+TEST_F(ShopTest, ARequestTheGoldCannotPayIsRefusedAsAWhole) {
+  SetMoney(45, 0);
+  GameState expected = CurrentState;
+  expected.SetU32(GS::kWalkLock, 20);
+  // Five herbs of 10 while 45 Gold would pay for four: up four times to 5; confirm; yes.
+  EXPECT_TRUE(
+      RunShop(kHerbShop,
+              {"return", "return", "up", "up", "up", "up", "return", "return", "escape", "escape"},
+              expected));
+  EXPECT_EQ(Sounds(), (std::vector<int32_t>{1, 1, 1, 0, 0, 0, 0, 1, 1, 3, 2, 2}));
+  EXPECT_EQ(Text(HelpText), "t00") << "the greeting after the list was left";
+}
+
+TEST_F(ShopTest, AnItemThatDoesNotStackIsBoughtOneAtATime) {
+  SetMoney(500, 0);
+  GameState expected = CurrentState;
+  expected.SetI32(GS::kGold, 450);
+  expected.SetU16(GS::kInventoryIds, 1);
+  expected.SetU16(GS::kInventoryCounts, 1);
+  expected.SetI32(GS::kLastItem, 1);
+  expected.SetU32(GS::kWalkLock, 20);
+  // Down to the sword; confirm; right and up stay at 1; confirm; yes.
+  EXPECT_TRUE(
+      RunShop(kHerbShop,
+              {"return", "down", "return", "right", "up", "return", "return", "escape", "escape"},
+              expected));
+}
+
+TEST_F(ShopTest, DecliningAPurchaseBuysNothing) {
+  SetMoney(500, 0);
+  GameState expected = CurrentState;
+  expected.SetU32(GS::kWalkLock, 20);
+  EXPECT_TRUE(RunShop(
+      kHerbShop, {"return", "return", "return", "down", "return", "escape", "escape"}, expected));
+  EXPECT_EQ(Sounds(), (std::vector<int32_t>{1, 1, 1, 1, 0, 1, 2, 2}));
+}
+
+TEST_F(ShopTest, TheTradeShopPaysInR) {
+  SetMoney(500, 60);
+  GameState expected = CurrentState;
+  expected.SetI32(GS::kR, 10);
+  expected.SetU16(GS::kInventoryIds, 1);
+  expected.SetU16(GS::kInventoryCounts, 1);
+  expected.SetI32(GS::kLastItem, 1);
+  expected.SetU32(GS::kWalkLock, 20);
+  // "交  換"; down to the sword (50 R); confirm; yes; again: only 10 R left; leave.
+  EXPECT_TRUE(RunShop(
+      kTradingPost, {"return", "down", "return", "return", "return", "return", "escape", "escape"},
+      expected));
+  EXPECT_EQ(Sounds(), (std::vector<int32_t>{1, 1, 0, 1, 1, 1, 1, 3, 2, 2}));
+}
+
+TEST_F(ShopTest, TheEquipmentShopBuysOneAndLeavesTheEquipmentAsItWas) {
+  SetMoney(150, 0);
+  CurrentState.SetU16(GS::EquipSlot(1, 0), 141);
+  GameState expected = CurrentState;
+  expected.SetI32(GS::kGold, 50);
+  expected.SetU16(GS::kInventoryIds, 140);
+  expected.SetU16(GS::kInventoryCounts, 1);
+  expected.SetI32(GS::kLastItem, 140);
+  expected.SetU32(GS::kWalkLock, 20);
+  // The comparison puts the armour on for a moment; the robe must be worn again.
+  EXPECT_TRUE(
+      RunShop(kEquipmentShop, {"return", "return", "return", "escape", "escape"}, expected));
+}
+
+// The stats panel lists attack, defence, speed, magic, magic defence and luck: "name  old",
+// then, for an item the member can wear, the arrow, the colour of the change, the new total,
+// and the plain colour again.
+std::string StatLine(const char* name, int before, int after, int colour, bool compared) {
+  char numbers[64];
+  if (!compared) {
+    std::snprintf(numbers, sizeof numbers, "%3d\x01", before);
+    return std::string("\t\t\t\t\t\t") + SjisLiteral(name).c_str() + numbers;
+  }
+  std::snprintf(numbers, sizeof numbers, "%3d\x7C\x94\x95\xA3%c%3d\x15\x01", before, colour, after);
+  return std::string("\t\t\t\t\t") + SjisLiteral(name).c_str() + numbers;
+}
+
+TEST_F(ShopTest, TheEquipmentListComparesTheMembersStatsWithTheItem) {
+  // Base stats in the record's order: attack, defence, luck, speed, magic, magic defence.
+  const uint16_t base[6] = {20, 30, 40, 50, 60, 70};
+  for (size_t i = 0; i < 6; ++i) CurrentState.SetU16(MemberAt(0, 0x08 + 2 * i), base[i]);
+  CurrentState.SetU16(GS::EquipSlot(1, 0), 141);  // the robe: defence +2
+  ShopEquipWindow.Setup({.rows = 7, .columns = 19, .item_count = 2, .page_count = 1});
+  const std::string header =
+      std::string("\x14   ") + SjisLiteral("ステータス").c_str() + "\x15\x01";
+
+  // The armour (defence +5, speed -1) in place of the robe: defence up, speed down.
+  const std::string compared =
+      header + StatLine("攻撃力  ", 20, 20, 0x15, true) + StatLine("防御力  ", 32, 35, 0x14, true) +
+      StatLine("素早さ  ", 50, 49, 0x11, true) + StatLine("魔  力  ", 60, 60, 0x15, true) +
+      StatLine("魔防御  ", 70, 70, 0x15, true) + StatLine("運      ", 40, 40, 0x15, true);
+  EXPECT_EQ(ShopEquipWindow.ComparisonText(140), compared);
+  EXPECT_EQ(CurrentState.U16(GS::EquipSlot(1, 0)), 141) << "the robe is worn again";
+
+  // A herb goes into no slot: the current totals without arrows.
+  const std::string current =
+      header + StatLine("攻撃力  ", 20, 0, 0, false) + StatLine("防御力  ", 32, 0, 0, false) +
+      StatLine("素早さ  ", 50, 0, 0, false) + StatLine("魔  力  ", 60, 0, 0, false) +
+      StatLine("魔防御  ", 70, 0, 0, false) + StatLine("運      ", 40, 0, 0, false);
+  EXPECT_EQ(ShopEquipWindow.ComparisonText(300), current);
+
+  ShopEquipWindow.user_value = 1;
+  EXPECT_EQ(ShopEquipWindow.ComparisonText(140), "") << "no second member is shown";
+}
+
+// ---- Selling
+
+TEST_F(ShopTest, SellingThreeOfPriceFiveGivesSeven) {
+  SetMoney(0, 0);
+  SetSlot(0, 1, 1);
+  SetSlot(1, 301, 3);
+  GameState expected = CurrentState;
+  expected.SetI32(GS::kGold, 7);
+  expected.SetU16(GS::kInventoryIds + 2, 0);
+  expected.SetU16(GS::kInventoryCounts + 2, 0);
+  expected.SetU32(GS::kWalkLock, 20);
+  // "売  る"; down to the seeds; confirm; up twice to 3; confirm; yes; the empty row is refused.
+  EXPECT_TRUE(RunShop(kHerbShop,
+                      {"down", "return", "down", "return", "up", "up", "return", "return", "return",
+                       "escape", "escape"},
+                      expected));
+  EXPECT_EQ(Sounds(), (std::vector<int32_t>{1, 0, 1, 0, 1, 0, 0, 1, 1, 3, 2, 2}));
+  EXPECT_EQ(ShopSellWindow.item_count, 2) << "the list keeps its length until it is left";
+}
+
+// The sell panel shows the half price of one item, fraction dropped, times the quantity: three
+// seeds of 5 show what three nuts of 4 show (6), and not what three roots of 6 show (9).
+TEST_F(ShopTest, TheSellPanelShowsTheHalfPriceOfOneTimesTheQuantity) {
+  CurrentState.SetI32(GS::kGold, 12345);
+  SetSlot(0, 301, 3);
+  SetSlot(1, 302, 3);
+  SetSlot(2, 303, 3);
+  ShopSellWindow.Setup({.x = 160, .y = 32, .rows = 8, .columns = 10, .item_count = 3});
+  ShopSellWindow.SetFont(&GothicFont);
+  ShopSellWindow.mode = ShopItemMenu::kQuantityMode;
+  ShopSellWindow.quantity = 3;
+  auto panel = [](int row) {
+    Canvas canvas;
+    ShopSellWindow.cursor_row = row;
+    ShopSellWindow.DrawBody(canvas.bits(), Canvas::kPitch);
+    std::vector<uint8_t> pixels;
+    for (int y = 50; y < 210; ++y) {
+      for (int x = 160 + 232; x < 160 + 336; ++x) pixels.push_back(canvas.at(x, y));
+    }
+    return pixels;
+  };
+  EXPECT_EQ(panel(0), panel(1));
+  EXPECT_NE(panel(0), panel(2));
+}
+
+// ---- The exchange
+
+TEST_F(ShopTest, ExchangingAllSpendsWholeTensAndDisablesTheEntry) {
+  SetMoney(1000, 345);
+  GameState expected = CurrentState;
+  expected.SetI32(GS::kGold, 2020);
+  expected.SetI32(GS::kR, 5);
+  expected.SetU32(GS::kLastGold, 1020);
+  expected.SetU32(GS::kWalkLock, 20);
+  // "換  金"; all; yes; the entry again: refused; leave.
+  EXPECT_TRUE(RunShop(kHerbShop, {"down", "down", "return", "return", "return", "return", "escape"},
+                      expected));
+  EXPECT_EQ(Sounds(), (std::vector<int32_t>{1, 0, 0, 1, 1, 1, 3, 2}));
+}
+
+// The help texts shown while the yes/no question's cursor moved.
+std::vector<std::string>& HelpTextsOnCursorMoves() {
+  static std::vector<std::string> texts;
+  return texts;
+}
+
+bool RecordHelpText(int32_t n, uint8_t allow_dup, uint8_t load_only, int32_t attenuation) {
+  if (n == 0) HelpTextsOnCursorMoves().push_back(Text(HelpText));
+  return RecordSound(n, allow_dup, load_only, attenuation);
+}
+
+TEST_F(ShopTest, DecliningTheExchangeOfAllKeepsTheWindowInChoiceMode) {
+  Hooks.play_se = RecordHelpText;
+  SetMoney(0, 345);
+  CurrentShop = {.type = 0, .parameter = 3};
+  ShopExchangeWindow.Setup({.x = 160, .y = 32, .rows = 8, .columns = 17, .item_count = 32});
+  ShopExchangeWindow.held_r = 345;
+  // All; no; cancel leaves the window.
+  ASSERT_TRUE(Script(ShopKeys({"return", "down", "return", "escape"})));
+  EXPECT_EQ(ShopExchange(&ShopExchangeWindow, 1, 0), kMenuCancelled);
+  EXPECT_EQ(HelpTextsOnCursorMoves(), (std::vector<std::string>{"340R=1020G?"}));
+  EXPECT_EQ(Sounds(), (std::vector<int32_t>{1, 0, 1, 2}));
+  EXPECT_EQ(Text(HelpText), "t00");
+  EXPECT_EQ(CurrentState.I32(GS::kR), 345);
+}
+
+TEST_F(ShopTest, ExchangingAPartTakesTheChosenAmount) {
+  SetMoney(999000, 345);
+  GameState expected = CurrentState;
+  expected.SetI32(GS::kGold, 999999);
+  expected.SetI32(GS::kR, 5);
+  expected.SetU32(GS::kLastGold, 1020);
+  expected.SetU32(GS::kWalkLock, 20);
+  // "換  金"; a part; right four times (10, 110, 210, 310, 340); confirm; yes.
+  EXPECT_TRUE(RunShop(kHerbShop,
+                      {"down", "down", "return", "down", "return", "right", "right", "right",
+                       "right", "return", "return", "escape"},
+                      expected));
+}
+
+TEST_F(ShopTest, DecliningInAmountModeEndsTheWindow) {
+  SetMoney(0, 345);
+  CurrentShop = {.type = 0, .parameter = 3};
+  ShopExchangeWindow.Setup({.x = 160, .y = 32, .rows = 8, .columns = 17, .item_count = 32});
+  ShopExchangeWindow.held_r = 345;
+  ShopExchangeWindow.amount = 10;
+  ASSERT_TRUE(Script(ShopKeys({"down", "return", "up", "return", "down", "return"})));
+  EXPECT_EQ(ShopExchange(&ShopExchangeWindow, 1, 0), 20);
+  EXPECT_EQ(Text(HelpText), "t06");
+  EXPECT_EQ(CurrentState.I32(GS::kR), 345);
+  EXPECT_EQ(CurrentState.I32(GS::kGold), 0);
+}
+
+TEST(ExchangeText, TakesOnlyTwoNumbersIntoABoundedBuffer) {
+  const struct {
+    const char* format;
+    size_t capacity;
+    const char* expected;
+  } cases[] = {
+      {"%dR=%dG?", 64, "340R=1020G?"},
+      {"[%5d][%-5d]", 64, "[  340][1020 ]"},
+      {"%04d %%", 64, "0340 %"},
+      {"%s%n%x%d", 64, "340"},
+      {"%d %d %d", 64, "340 1020 "},
+      {"%d", 3, ""},
+      {"R%d", 4, "R"},
+      {"ab%", 64, "ab"},
+      {"%999999999d", 8, ""},
+      {"\x82\xA0\x82\xA2", 4, "\x82\xA0"},
+  };
+  for (const auto& c : cases) {
+    char out[64];
+    std::memset(out, 'X', sizeof out);
+    FormatExchangeText(out, c.capacity, reinterpret_cast<const uint8_t*>(c.format), 340, 1020);
+    EXPECT_STREQ(out, c.expected) << c.format;
+  }
+}
+
+// ---- Quantities and amounts
+
+TEST(ShopQuantity, StaysBetweenOneAndTheLimit) {
+  ShopItemMenu menu;
+  menu.Setup({.rows = 8, .columns = 10, .item_count = 3});
+  menu.EnterQuantityMode(3, 10);
+  menu.Right();
+  EXPECT_EQ(menu.quantity, 3);
+  menu.Left();
+  EXPECT_EQ(menu.quantity, 1);
+  menu.Down();
+  EXPECT_EQ(menu.quantity, 1);
+  menu.Up();
+  menu.Up();
+  menu.Up();
+  EXPECT_EQ(menu.quantity, 3);
+  EXPECT_EQ(menu.GetSelection(), 0) << "the keys never move the cursor in quantity mode";
+}
+
+TEST(ShopExchangeAmount, RunsFromTenToTheLastWholeTen) {
+  ShopExchangeMenu menu;
+  menu.held_r = 345;
+  menu.mode = ShopExchangeMenu::kAmountMode;
+  const struct {
+    void (ShopExchangeMenu::*key)();
+    int32_t from;
+    int32_t to;
+  } cases[] = {
+      {&ShopExchangeMenu::Right, 300, 340}, {&ShopExchangeMenu::Left, 50, 10},
+      {&ShopExchangeMenu::Up, 330, 340},    {&ShopExchangeMenu::Up, 340, 340},
+      {&ShopExchangeMenu::Down, 10, 10},    {&ShopExchangeMenu::Right, 240, 340},
+  };
+  for (const auto& c : cases) {
+    menu.amount = c.from;
+    (menu.*c.key)();
+    EXPECT_EQ(menu.amount, c.to) << "from " << c.from;
+  }
+}
+
+TEST(ShopSellList, DownOnTheLastItemKeepsTheCursorThere) {
+  ShopSellMenu menu;
+  menu.Setup({.rows = 8, .columns = 23, .item_count = 3});
+  menu.cursor_row = 2;
+  menu.Down();
+  EXPECT_EQ(menu.cursor_row, 2);
+  EXPECT_EQ(menu.scroll_top, 0);
+}
+
+TEST(ShopEquipList, LeftAndRightChangeTheMemberAndWrap) {
+  ShopEquipMenu menu;
+  menu.Setup({.rows = 7, .columns = 19, .item_count = 2, .page_count = 3});
+  menu.Left();
+  EXPECT_EQ(menu.user_value, 2) << "left on the first member shows the last";
+  menu.Right();
+  EXPECT_EQ(menu.user_value, 0);
+  menu.page_count = 1;
+  menu.Left();
+  EXPECT_EQ(menu.user_value, 0);
+  menu.Right();
+  EXPECT_EQ(menu.user_value, 0);
+}
+
+// ---- The inn
+
+class InnTest : public ShopTest {
+ protected:
+  void SetUp() override {
+    ShopTest::SetUp();
+    Join(0, 0, {.hp = 0, .max_hp = 100, .mp = 0, .max_mp = 20, .status = 0x2001});
+    Join(1, 1, {.hp = 50, .max_hp = 90, .mp = 5, .max_mp = 30, .status = 0x4});
+    Join(3, 2, {.hp = 80, .max_hp = 80, .mp = 30, .max_mp = 30});
+    Join(5, 4, {.hp = 1, .max_hp = 200, .mp = 1, .max_mp = 2, .status = 0x8});
+  }
+  // The keys that answer every question of the inn with yes (cancel answers no).
+  static std::vector<const char*> Answers(const char* key) {
+    return std::vector<const char*>(30, key);
+  }
+};
+
+TEST_F(InnTest, ARestChargesEachMemberAndRestoresTheParty) {
+  SetMoney(80, 0);
+  GameState expected = CurrentState;
+  expected.SetI32(GS::kGold, 0);
+  expected.SetU32(GS::kLastGold, 80);
+  for (int member : {0, 1, 2, 4}) {
+    expected.SetU32(MemberAt(member, 0x18), expected.U32(MemberAt(member, 0x1C)));
+    expected.SetU32(MemberAt(member, 0x20), expected.U32(MemberAt(member, 0x24)));
+    expected.SetU32(MemberAt(member, 0x40), 0);
+  }
+  EXPECT_TRUE(RunShop(kInn, Answers("return"), expected));
+  EXPECT_NE(std::find(Sounds().begin(), Sounds().end(), 41), Sounds().end());
+  EXPECT_EQ(SoundOverlaps()[std::find(Sounds().begin(), Sounds().end(), 41) - Sounds().begin()], 0)
+      << "the jingle does not overlap itself";
+  EXPECT_FALSE(IsWindowOpen(&MessageWindow));
+}
+
+TEST_F(InnTest, TooLittleGoldChangesNothing) {
+  SetMoney(79, 0);
+  GameState expected = CurrentState;
+  expected.SetU32(GS::kLastGold, 80);
+  EXPECT_TRUE(RunShop(kInn, Answers("return"), expected));
+  EXPECT_EQ(std::find(Sounds().begin(), Sounds().end(), 41), Sounds().end());
+}
+
+TEST_F(InnTest, DecliningChangesNothing) {
+  SetMoney(500, 0);
+  GameState expected = CurrentState;
+  expected.SetU32(GS::kLastGold, 80);
+  EXPECT_TRUE(RunShop(kInn, Answers("escape"), expected));
+}
+
+}  // namespace
+}  // namespace zr3

@@ -34,6 +34,21 @@ bool IsLeadByte(uint8_t b) {
 // A glyph whose font could not be set up: nothing is drawn from it.
 const uint8_t kBlankGlyph[128] = {};
 
+// The palette and bitmap descriptions that the drawing objects are made from live in two
+// short-lived blocks; the debug log shows them as the memory trace of a start-up.
+void TraceDrawingSetUpBlocks() {
+  constexpr uint32_t kPaletteBytes = 12;
+  constexpr uint32_t kBitmapBytes = 44;
+  MemBlock palette;
+  DebugPrint("Pal          : ");
+  palette.Alloc(kPaletteBytes);
+  palette.Free();
+  MemBlock bitmap;
+  DebugPrint("Bmp          : ");
+  bitmap.Alloc(kBitmapBytes);
+  bitmap.Free();
+}
+
 }  // namespace
 
 uint32_t ThickenRow(uint32_t row, uint8_t side) {
@@ -60,6 +75,7 @@ bool Font::Init(const char* face_name) {
   static_count_ = 0;
   static_area_ = Slot(capacity_);
   face_ = platform::OpenGlyphFace(face_name);
+  TraceDrawingSetUpBlocks();
   size_ = 0;
 
   // A face whose "の" reaches the leftmost column would lose ink to the left: embolden right.

@@ -2,10 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
 #include <vector>
 
+#include "engine/log.h"
+#include "engine/memblock.h"
 #include "engine/ui/sjis.h"
 #include "platform/glyphs.h"
+#include "tests/support/log_traces.h"
+#include "tests/support/temp_dir.h"
 
 namespace zr3 {
 namespace {
@@ -149,6 +157,49 @@ TEST(FontUninitialised, GivesBlankGlyphs) {
   for (int i = 0; i < 32; ++i) EXPECT_EQ(glyph[i], 0);
   font.SetStaticGlyphs(KanaPreloadText.bytes());
   EXPECT_EQ(font.StaticCount(), 0u);
+}
+
+
+class FontTraceTest : public TempDirTest {};
+
+// Each block's label, then its "メモリ確保" (allocated) or "メモリ開放" (released) line with the
+// running total and the block's size: the three cache blocks stay, the palette and bitmap
+// descriptions are released at once, and the probe's verdict follows.
+TEST_F(FontTraceTest, InitTracesItsBlocksAndTheTwoSetUpBlocksBeforeTheProbe) {
+  std::filesystem::current_path(dir_);
+  platform::UseFakeGlyphs(true);
+  LogEnabled = 1;
+  OpenDebugLog();
+  const uint32_t base = MemTotal;
+  Font font;
+  ASSERT_TRUE(font.Init(GothicFaceName.c_str()));
+  CloseDebugLog();
+
+  const std::string allocated = "\x83\x81\x83\x82\x83\x8A\x8Am\x95\xDB";
+  const std::string released = "\x83\x81\x83\x82\x83\x8A\x8AJ\x95\xFA";
+  auto line = [](const std::string& what, uint32_t total, uint32_t size) {
+    char numbers[32];
+    std::snprintf(numbers, sizeof numbers, "[%8u][%8u]\n", total, size);
+    return what + numbers;
+  };
+  const uint32_t kept = base + 16384 + 4096 + 2048;
+  const std::vector<std::string> expected = {
+      "FontBuff     : ", line(allocated, base + 16384, 16384),
+      "FontCache    : ", line(allocated, base + 16384 + 4096, 4096),
+      "FontStatic   : ", line(allocated, kept, 2048),
+      "Pal          : ", line(allocated, kept + 12, 12),
+      line(released, kept, 12),
+      "Bmp          : ", line(allocated, kept + 44, 44),
+      line(released, kept, 44),
+  };
+  std::vector<std::string> pieces = LogTraces(At("ZR3TXT.LOG"), {""});
+  const auto first = std::find(pieces.begin(), pieces.end(), expected.front());
+  ASSERT_NE(first, pieces.end());
+  ASSERT_GE(pieces.end() - first, static_cast<std::ptrdiff_t>(expected.size() + 1));
+  EXPECT_EQ(std::vector<std::string>(first, first + static_cast<std::ptrdiff_t>(expected.size())),
+            expected);
+  const std::string verdict = *(first + static_cast<std::ptrdiff_t>(expected.size()));
+  EXPECT_TRUE(verdict == "FontLeft\n" || verdict == "FontRight\n") << verdict;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/ui/text_extent.h"
 #include "platform/text_encoding.h"
 #include "tools/script_opcodes.h"
 
@@ -86,31 +87,14 @@ std::string ShowText(std::span<const uint8_t> bytes) {
   return out;
 }
 
-// The message window reads characters: a lead byte takes its trail, except after 0x7C (the
-// half-width switch) until 0x40, 0xA2 or 0xA3 chooses another kana mode.
-size_t MessageSize(std::span<const uint8_t> text) {
-  bool half_width = false;
-  for (size_t i = 0; i < text.size();) {
-    const uint8_t c = text[i];
-    if (c == 0x00) return i + 1;
-    size_t step = 1;
-    if (c == 0x7C) {
-      half_width = true;
-    } else if (c == 0x40 || c == 0xA2 || c == 0xA3) {
-      half_width = false;
-    } else if (c >= 0x20 && !half_width && IsLead(c)) {
-      step = 2;
-    }
-    i += step;
-  }
-  throw Truncated{};
-}
-
-size_t LineSize(std::span<const uint8_t> text) {
-  for (size_t i = 0; i < text.size(); i += IsLead(text[i]) ? 2 : 1) {
-    if (text[i] == 0x00) return i + 1;
-  }
-  throw Truncated{};
+// The inline texts are measured as the interpreter measures them; a text without its zero is
+// cut short.
+size_t InlineTextSize(OperandKind kind, std::span<const uint8_t> text) {
+  const size_t size = kind == OperandKind::Message ? MessageTextSize(text)
+                      : kind == OperandKind::Line  ? LineTextSize(text)
+                                                   : CaptionTextSize(text);
+  if (size > text.size()) throw Truncated{};
+  return size;
 }
 
 std::string DecodeInstructionText(Reader& r, int depth);
@@ -202,7 +186,7 @@ std::string DecodeOperand(Reader& r, OperandKind kind, int depth) {
     case OperandKind::Message:
     case OperandKind::Line:
     case OperandKind::Caption: {
-      const size_t size = kind == OperandKind::Message ? MessageSize(r.Rest()) : LineSize(r.Rest());
+      const size_t size = InlineTextSize(kind, r.Rest());
       const std::span<const uint8_t> text = r.Take(size);
       return "\"" + ShowText(text.first(size - 1)) + "\"";
     }

@@ -237,7 +237,7 @@ void ScrOpMessagePos(ScriptContext& ctx) {
 }
 
 void ScrOpCaption(ScriptContext& ctx) {
-  ShowInlineText(ctx, LineTextSize(ScrRest(ctx)), ShowCaptionScroll);
+  ShowInlineText(ctx, CaptionTextSize(ScrRest(ctx)), ShowCaptionScroll);
 }
 
 void ScrOpChoice(ScriptContext& ctx) {

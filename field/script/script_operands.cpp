@@ -21,10 +21,6 @@ static_assert(EveryHandlerListedOnce());
 
 std::bitset<kScriptOpSlots> UnfilledReported;
 
-bool IsLeadByte(uint8_t c) {
-  return (c >= 0x80 && c <= 0x9F) || c >= 0xE0;
-}
-
 void SkipSwitchTable(ScriptContext& ctx) {
   const uint16_t cases = ScrReadWord(ctx);
   ScrSkip(ctx, 4u * cases + 2);
@@ -51,6 +47,9 @@ void SkipOperand(ScriptContext& ctx, char kind) {
     case 'l':
       ScrSkip(ctx, LineTextSize(ScrRest(ctx)));
       break;
+    case 'z':
+      ScrSkip(ctx, CaptionTextSize(ScrRest(ctx)));
+      break;
     case 'c':
       ScrSkip(ctx, ChoiceListSize(ScrRest(ctx)));
       break;
@@ -71,36 +70,6 @@ void SkipScriptOperands(ScriptContext& ctx, uint8_t opcode) {
   const char* layout = opcode < kScriptOpSlots ? kScriptOperandLayouts[opcode] : nullptr;
   if (layout == nullptr) StopScript(ScriptFault::EmptySlot, ctx);
   for (; *layout != '\0'; ++layout) SkipOperand(ctx, *layout);
-}
-
-// The message window reads a character at a time: a lead byte takes its trail byte, except in
-// the half-width mode that 0x7C starts (0x40, 0xA2 and 0xA3 choose the other modes).
-size_t MessageTextSize(std::span<const uint8_t> text) {
-  bool half_width = false;
-  size_t i = 0;
-  while (i < text.size()) {
-    const uint8_t c = text[i];
-    if (c == 0) return i + 1;
-    if (c == 0x7C) {
-      half_width = true;
-    } else if (c == 0x40 || c == 0xA2 || c == 0xA3) {
-      half_width = false;
-    } else if (c >= 0x20 && !half_width && IsLeadByte(c)) {
-      ++i;
-    }
-    ++i;
-  }
-  return text.size() + 1;
-}
-
-// The terminator of a line is found by characters: a zero in trail position does not end it.
-size_t LineTextSize(std::span<const uint8_t> text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] == 0) return i + 1;
-    i += IsLeadByte(text[i]) ? 2 : 1;
-  }
-  return text.size() + 1;
 }
 
 // The first byte of each text is text whatever it is; then 0x01 starts the next text and 0x00

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+#include "engine/ui/text_extent.h"
 #include "field/script/script.h"
 
 namespace zr3 {
@@ -14,7 +15,7 @@ namespace zr3 {
 // One letter per operand, in order:
 //   b byte, a actor selector (a byte), w word (also targets and offsets into the block),
 //   k expression token, e expression, m message text (ends at control code 0),
-//   l zero-terminated line or caption, c choice list (texts separated by 0x01, ended by 0x00),
+//   l zero-terminated line (walked by characters), z caption (ends at its first zero), c choice list (texts separated by 0x01, ended by 0x00),
 //   s switch table (word n, n pairs of case word and target, then the default target),
 //   f flag-bits selector (a byte s; when s is 0 a second byte follows).
 // Null marks an empty slot.
@@ -29,7 +30,7 @@ inline constexpr ScriptOperandRow kScriptOperandRows[] = {
     {10, "k"}, {11, "k"}, {14, "w"}, {15, "m"}, {16, ""}, {17, ""}, {18, "b"}, {19, "b"},
     {20, "bwbb"}, {21, "l"}, {23, "b"}, {33, "w"}, {40, ""}, {43, ""}, {49, ""}, {50, "b"},
     {54, "k"}, {59, "bbbbc"}, {79, ""}, {95, "w"}, {103, "bb"}, {107, "bbe"}, {110, "bbe"},
-    {111, "l"}, {120, ""}, {133, "bbbbc"}, {143, ""},
+    {111, "z"}, {120, ""}, {133, "bbbbc"}, {143, ""},
     // Map hooks.
     {12, ""}, {13, ""}, {26, ""},
     // Field characters, camera, routes and map cells.
@@ -70,10 +71,8 @@ inline constexpr std::array<const char*, kScriptOpSlots> kScriptOperandLayouts =
 // evaluated (with their assignments), texts and tables passed over.
 void SkipScriptOperands(ScriptContext& ctx, uint8_t opcode);
 
-// Sizes, terminator included, of the inline texts at the start of text; text.size() + 1 when
-// the terminator is missing.
-size_t MessageTextSize(std::span<const uint8_t> text);
-size_t LineTextSize(std::span<const uint8_t> text);
+// Size, terminator included, of the choice list at the start of text; text.size() + 1 when the
+// terminator is missing. The other inline texts measure with engine/ui/text_extent.h.
 size_t ChoiceListSize(std::span<const uint8_t> text);
 
 // The handler of an opcode that is not built yet: reports it once and passes its operands over.

@@ -137,11 +137,22 @@ TEST(ScriptOperands, HandWrittenFormsHaveTheSameSizeInBothTables) {
       {59, 1, 2, 3, 4, 0x01, 'a', 0x01, 0x00, 0x00},
       // A zero in trail position does not end a line.
       {21, 0x82, 0x00, 'b', 0x00},
-      {111, 'a', 0x01, 0x9F, 0x00, 0x00},
+      // A caption ends at its first zero, a lead byte before it or not.
+      {111, 'a', 0x01, 0x9F, 0x00},
+      {111, 0x82, 0x00},
       // Kana switches 0x40, 0xA2, 0xA3 end the half-width mode of messages.
       {15, 0x7C, 0x40, 0x81, 0x00, 0x00},
       {15, 0x7C, 0xA2, 0x81, 0x00, 0x00},
       {15, 0x7C, 0xA3, 0x81, 0x00, 0x00},
+      // An inserted name or amount (codes 6-9) is drawn as a text of its own, which leaves the
+      // renderer out of the half-width mode: the lead byte after it takes its trail.
+      {15, 0x7C, 0x06, 0x81, 0x00, 0x00},
+      {15, 0x7C, 0x07, 0x81, 0x00, 0x00},
+      {15, 0x7C, 0x08, 0x81, 0x00, 0x00},
+      {15, 0x7C, 0x09, 0x81, 0x00, 0x00},
+      // Other control codes keep the half-width mode: 0x81 stands alone.
+      {15, 0x7C, 0x05, 0x81, 0x00},
+      {15, 0x7C, 0x0A, 0x81, 0x00},
       // A control code does not start a two-byte character.
       {15, 0x81, 0x40, 0x02, 0x00},
       // Tokens in all four ranges.
@@ -164,6 +175,8 @@ TEST(ScriptOperands, InlineTextSizes) {
   const std::vector<uint8_t> no_end = {'a', 'b'};
   EXPECT_EQ(MessageTextSize(cut_pair), 3u);
   EXPECT_EQ(LineTextSize(cut_pair), 3u);
+  EXPECT_EQ(CaptionTextSize(cut_pair), 3u);
+  EXPECT_EQ(CaptionTextSize(std::vector<uint8_t>{0x82, 0x00, 0x00}), 2u);
   EXPECT_EQ(ChoiceListSize(no_end), 3u);
   EXPECT_EQ(ChoiceListSize({}), 1u);
   const std::vector<uint8_t> empty_message = {0x00};

@@ -1,5 +1,6 @@
 // The headless backend: a virtual clock, scripted input and a record of every present.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -77,6 +78,10 @@ void CopyShownPage(PresentRecord* record) {
     record->pixels.insert(record->pixels.end(), row, row + kRow);
   }
   record->palette.assign(detail::CurrentPalette(), detail::CurrentPalette() + 256);
+}
+
+bool SameColour(const PaletteEntry& a, const PaletteEntry& b) {
+  return a.red == b.red && a.green == b.green && a.blue == b.blue;
 }
 
 class HeadlessBackend;
@@ -191,6 +196,7 @@ class HeadlessBackend final : public detail::Backend, private VirtualClock::Sche
   }
   void RunNext(uint64_t now) override;
   void WriteFrameFile(const PresentRecord& record);
+  void WritePaletteFrameIfShown();
 
   HeadlessBackend* previous_live_ = live;
   VirtualClock clock_;
@@ -200,6 +206,10 @@ class HeadlessBackend final : public detail::Backend, private VirtualClock::Sche
   std::string record_dir_;
   uint32_t frames_written_ = 0;
   bool record_failure_reported_ = false;
+  // The colours of the last frame file: a palette upload that changes none of the colours on
+  // the shown page writes no file.
+  std::vector<PaletteEntry> written_palette_;
+  PresentRecord palette_frame_;
 
   std::mutex queue_mutex_;
   std::deque<Event> queue_;
@@ -261,6 +271,7 @@ void HeadlessBackend::Presented() {
 }
 
 void HeadlessBackend::WriteFrameFile(const PresentRecord& record) {
+  written_palette_ = record.palette;
   char name[16];
   std::snprintf(name, sizeof name, "%06u.png", frames_written_++);
   const std::string path = (std::filesystem::path(record_dir_) / name).string();
@@ -271,12 +282,28 @@ void HeadlessBackend::WriteFrameFile(const PresentRecord& record) {
 }
 
 void HeadlessBackend::PaletteUploaded(int first, int count) {
+  if (!record_dir_.empty()) WritePaletteFrameIfShown();
   if (!palette_uploads_.Keeps()) return;
   const PaletteEntry* palette = detail::CurrentPalette();
   PaletteRecord& record = palette_uploads_.Next();
   record.time_ms = static_cast<uint32_t>(clock_.Now());
   record.first = first;
   record.entries.assign(palette + first, palette + first + count);
+}
+
+// A fade changes the palette between presents; the frame files show each step of it.
+void HeadlessBackend::WritePaletteFrameIfShown() {
+  if (written_palette_.empty()) return;  // nothing presented yet
+  CopyShownPage(&palette_frame_);
+  std::array<bool, 256> used{};
+  for (uint8_t index : palette_frame_.pixels) used[index] = true;
+  for (size_t i = 0; i < used.size(); ++i) {
+    if (used[i] && !SameColour(written_palette_[i], palette_frame_.palette[i])) {
+      palette_frame_.time_ms = static_cast<uint32_t>(clock_.Now());
+      WriteFrameFile(palette_frame_);
+      return;
+    }
+  }
 }
 
 std::optional<InputScript> ReadScriptFile(const std::string& path, std::string* error) {

@@ -3,12 +3,14 @@
 #include <zlib.h>
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "engine/palette.h"
 #include "platform/backend.h"
 #include "platform/display.h"
 #include "platform/headless/headless.h"
@@ -98,6 +100,38 @@ TEST_F(RecordedFrames, EachPresentIsWrittenAsAnIndexedPng) {
     for (int x : {0, 1, 300, 639})
       EXPECT_EQ(rows[y * 641 + 1 + x], (x ^ y) & 0xFF) << x << "," << y;
   }
+}
+
+// A fade changes no pixel, only the palette: each of its uploads that changes a colour on the
+// shown page is a frame file of its own, numbered among the presents. Level l shows each
+// component as base * l / 16; level 16 shows what the present showed and adds no file.
+TEST_F(RecordedFrames, EachStepOfAFadeIsAFrameFileBetweenThePresents) {
+  Start(At("frames"));
+  zr3::InitPalette();
+  const platform::PaletteEntry base{200, 100, 37, 0};
+  zr3::BasePalette[5] = base;
+  zr3::WorkPalette = zr3::BasePalette;
+  zr3::UpdatePalette();
+  platform::Fill(platform::kBackSurface, kScreen, 5);
+  platform::Flip();
+  zr3::FadeOut(0);
+  platform::Fill(platform::kBackSurface, kScreen, 0);
+  platform::Flip();
+
+  // 000000: the first present; 000001..000016: levels 15 down to 0; 000017: the next present.
+  for (int level = 15; level >= 0; --level) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%06d.png", 16 - level);
+    SCOPED_TRACE(name);
+    const std::vector<Chunk> chunks = ReadPngChunks(At(std::string("frames/") + name));
+    ASSERT_EQ(chunks.size(), 4u);
+    ASSERT_EQ(chunks[1].data.size(), 768u);
+    EXPECT_EQ(chunks[1].data[15], base.red * level / 16);
+    EXPECT_EQ(chunks[1].data[16], base.green * level / 16);
+    EXPECT_EQ(chunks[1].data[17], base.blue * level / 16);
+  }
+  EXPECT_TRUE(std::filesystem::exists(At("frames/000017.png")));
+  EXPECT_FALSE(std::filesystem::exists(At("frames/000018.png")));
 }
 
 TEST_F(RecordedFrames, AnUncreatableDirectoryStopsStartUp) {

@@ -317,6 +317,32 @@ TEST_F(MovePrimitivesTest, ARefusedTryMovePutsTheActorBack) {
   }
 }
 
+// Both edges of the box are inside it: a step onto its last column or its last row is taken.
+TEST_F(MovePrimitivesTest, ATryMoveOntoTheBoxsLastColumnOrRowIsTaken) {
+  struct Case {
+    const char* what;
+    GridCell from;
+    uint32_t direction;
+    GridCell to;
+  };
+  const MoveArea area{38, 38, 42, 42, 0, 2};
+  const Case cases[] = {
+      {"onto the last column", {41, 40}, 4, {42, 40}},
+      {"onto the last row", {40, 41}, 6, {40, 42}},
+      {"onto the first column", {39, 40}, 0, {38, 40}},
+      {"onto the first row", {40, 39}, 2, {40, 38}},
+  };
+  for (const Case& c : cases) {
+    Place(kWalker, c.from, 0, 0, 2);
+    Set(GS::kActorDirection, c.direction);
+    for (int frame = 0; frame < 16 && !(CellOf(kWalker) == c.to && ActorOnCell(kWalker));
+         ++frame) {
+      ASSERT_TRUE(ActorTryMove(kWalker, area)) << c.what << ", frame " << frame;
+    }
+    EXPECT_EQ(CellOf(kWalker), c.to) << c.what;
+  }
+}
+
 TEST_F(MovePrimitivesTest, AWandererWithAZeroCountdownPausesAtOnce) {
   const MoveArea area{30, 30, 50, 50, 0, 2};
   RandomState = 777;

@@ -100,6 +100,8 @@ TEST_F(ScriptTest, ExpressionsGiveTheirValues) {
       {"less, signed", Expr().Imm(1).Op(ExprOp::Neg).Imm(0).Op(ExprOp::Lt), 1},
       {"7 < 2", Expr().Imm(7).Imm(2).Op(ExprOp::Lt), 0},
       {"greater, signed", Expr().Imm(1).Op(ExprOp::Neg).Imm(0).Op(ExprOp::Gt), 0},
+      {"3 < 3 is false", Expr().Imm(3).Imm(3).Op(ExprOp::Lt), 0},
+      {"3 > 3 is false", Expr().Imm(3).Imm(3).Op(ExprOp::Gt), 0},
       {"not of 0", Expr().Imm(0).Op(ExprOp::Not), 1},
       {"not of 5", Expr().Imm(5).Op(ExprOp::Not), 0},
       {"both true: 3 and 1", Expr().Imm(3).Imm(1).Op(ExprOp::BothTrue), 1},

@@ -17,6 +17,9 @@ struct BackendOptions {
   uint32_t present_cost_ms = 0;   // headless: virtual time one present takes
   // headless: how many of the latest presents and palette uploads stay readable in memory
   size_t kept_presents = 2048;
+  // headless: a run whose virtual clock moves further than this from its start ends the process
+  // with a message (0: no limit); tests set it so that a loop that never ends fails at once.
+  uint64_t virtual_time_limit_ms = 0;
 };
 
 // Starts the chosen backend. On failure returns false with a one-line reason in *error.

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -98,6 +99,11 @@ class HeadlessBackend final : public detail::Backend, private VirtualClock::Sche
         presents_(options.kept_presents),
         palette_uploads_(options.kept_presents) {
     clock_.SetSchedule(this);
+    clock_.SetLimit(options.virtual_time_limit_ms, [limit = options.virtual_time_limit_ms] {
+      std::fprintf(stderr, "zr3: the headless run went on past its limit of %llu ms of virtual time\n",
+                   static_cast<unsigned long long>(limit));
+      std::abort();
+    });
     live = this;
   }
   ~HeadlessBackend() override {

@@ -26,6 +26,17 @@ void VirtualClock::Advance(uint64_t ms) {
   while (RunNextDue()) {
   }
   now_ = std::max(now_, goal_);
+  if (limit_ && now_ > *limit_) {
+    limit_.reset();
+    on_limit_();
+  }
+}
+
+void VirtualClock::SetLimit(uint64_t limit_ms, std::function<void()> on_passed) {
+  limit_.reset();
+  if (limit_ms == 0 || !on_passed) return;
+  limit_ = now_ + limit_ms;
+  on_limit_ = std::move(on_passed);
 }
 
 bool VirtualClock::RunNextDue() {

@@ -34,6 +34,9 @@ class VirtualClock {
   // the outer advance fires what that passed.
   void Advance(uint64_t ms);
   void SetSchedule(Schedule* schedule) { schedule_ = schedule; }
+  // Calls on_passed once when the clock has moved more than limit_ms past now (0: no limit), so
+  // that a run which never reaches its end stops instead of running for ever.
+  void SetLimit(uint64_t limit_ms, std::function<void()> on_passed);
 
   TimerId StartTimer(uint32_t period_ms, std::function<void()> callback);
   void StopTimer(TimerId id);
@@ -53,6 +56,8 @@ class VirtualClock {
   std::map<TimerId, Timer> timers_;
   TimerId next_timer_id_ = 1;
   Schedule* schedule_ = nullptr;
+  std::optional<uint64_t> limit_;
+  std::function<void()> on_limit_;
 };
 
 // The start of the next 1/60 s period after now: the smallest k * 1000 / 60 (integer division)

@@ -8,6 +8,7 @@
 #include "platform/display.h"
 #include "platform/events.h"
 #include "platform/headless/headless.h"
+#include "platform/headless/virtual_clock.h"
 #include "tests/support/headless_backend.h"
 
 namespace {
@@ -136,6 +137,31 @@ TEST(VirtualClock, PresentsCostTheConfiguredTime) {
   EXPECT_EQ(presents[0].time_ms, 100u);  // stamped when shown, before its cost
   EXPECT_EQ(presents[1].time_ms, 107u);
   EXPECT_EQ(VirtualNow(), presents[2].time_ms + 2);
+}
+
+// A run that never ends stops once its clock has moved past the limit from where it started,
+// once, and not a millisecond before.
+TEST(VirtualClock, TheLimitCallsItsHandlerOnceJustPastIt) {
+  platform::headless::VirtualClock clock(1000);
+  int calls = 0;
+  clock.SetLimit(100, [&calls] { ++calls; });
+  clock.Advance(100);
+  EXPECT_EQ(calls, 0) << "exactly at the limit";
+  clock.Advance(1);
+  EXPECT_EQ(calls, 1);
+  clock.Advance(500);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST(VirtualClockDeathTest, AHeadlessRunPastItsLimitEndsNamingIt) {
+  EXPECT_DEATH(
+      {
+        platform::BackendOptions options;
+        options.virtual_time_limit_ms = 50;
+        if (!StartHeadless(options)) return;
+        for (;;) platform::PollEvent(nullptr);
+      },
+      "past its limit of 50 ms of virtual time");
 }
 
 }  // namespace

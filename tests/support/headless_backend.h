@@ -9,10 +9,15 @@
 
 #include "platform/backend.h"
 
+// Virtual time after which a test's run ends the process: no test runs this long, so a loop that
+// never reaches its end fails in seconds instead of at the test's timeout.
+constexpr uint64_t kTestVirtualTimeLimitMs = 10 * 60 * 1000;
+
 // Starts the backend with these options, always headless. On failure the result carries the
 // backend's reason: ASSERT_TRUE(StartHeadless()).
 inline ::testing::AssertionResult StartHeadless(platform::BackendOptions options = {}) {
   options.headless = true;
+  if (options.virtual_time_limit_ms == 0) options.virtual_time_limit_ms = kTestVirtualTimeLimitMs;
   std::string error;
   if (!platform::StartBackend(options, &error)) return ::testing::AssertionFailure() << error;
   return ::testing::AssertionSuccess();

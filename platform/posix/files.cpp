@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 
 #include "platform/posix/posix_util.h"
 
@@ -74,15 +75,24 @@ class PosixFile final : public FileHandle {
   int fd_;
 };
 
+// Opened without blocking, so that a FIFO or a device where a data file or a save should be
+// cannot hold the game in open(); only regular files are the game's files.
 std::unique_ptr<FileHandle> OpenDescriptor(const std::string& path, int flags) {
-  int fd = posix::OpenRetrying(path.c_str(), flags | O_CLOEXEC, 0666);
+  int fd = posix::OpenRetrying(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
   if (fd < 0) return nullptr;
   struct stat st;
-  // A directory opens for reading on POSIX, but it is no file to the game.
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0) {
     close(fd);
     return nullptr;
   }
+  if (!S_ISREG(st.st_mode)) {
+    // A directory opens for reading on POSIX, but it is no file to the game either.
+    if (!S_ISDIR(st.st_mode)) std::fprintf(stderr, "zr3: %s is not a regular file\n", path.c_str());
+    close(fd);
+    return nullptr;
+  }
+  const int status = fcntl(fd, F_GETFL);
+  if (status >= 0) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
   return std::make_unique<PosixFile>(fd);
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,23 @@ TEST_F(Files, OpenForWritingTruncatesAndReadingRefusesMissingFilesAndDirectories
   auto in = platform::OpenForReading(At("old.dat"));
   ASSERT_NE(in, nullptr);
   EXPECT_EQ(in->Write("x", 1), -1);  // opened for reading only
+}
+
+// A FIFO where a file should be would hold open() until a writer came; it and a device are
+// refused at once, naming the path.
+TEST_F(Files, OnlyRegularFilesOpenAndOthersAreRefusedWithoutWaiting) {
+  ASSERT_EQ(mkfifo(At("pipe.dat").c_str(), 0600), 0);
+  for (const std::string& path : {At("pipe.dat"), std::string("/dev/null")}) {
+    SCOPED_TRACE(path);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(platform::OpenForReading(path), nullptr);
+    EXPECT_EQ(platform::ReadWholeFile(path), std::nullopt);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(path + " is not a regular file"),
+              std::string::npos);
+  }
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(platform::OpenForWriting(At("pipe.dat")), nullptr) << "no reader: refused at once";
+  testing::internal::GetCapturedStderr();
 }
 
 TEST_F(Files, ModificationTimeAndDirectoryOperations) {

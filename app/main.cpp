@@ -97,11 +97,12 @@ int main(int argc, char** argv) {
     return Fail(kExitUsage, "no such data directory: " + data_dir);
   }
   platform::SetProgramDirectory(data_dir);
-  // Another zr3 already runs on this data: leave it alone.
+  // Another zr3 already runs on this data: leave it alone, and tell a caller that this one did
+  // not run.
   if (!platform::AcquireSingleInstance(data_dir)) {
     std::fprintf(stderr, "zr3: another zr3 is already running on the data in %s\n",
                  platform::ProgramDirectory().c_str());
-    return 0;
+    return kExitFailure;
   }
   // Only tests read the records of past presents; a long headless run keeps none.
   options.backend.kept_presents = 0;

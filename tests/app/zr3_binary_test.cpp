@@ -301,7 +301,7 @@ TEST_F(Zr3Binary, SecondInstanceOnTheSameDataLeavesAtOnce) {
   const fs::path script = Script("100 quit\n");
   const RunResult r = Run({"--headless", "--data", data_.string(), "--input", script.string(),
                            "--record-frames", frames.string()});
-  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(CountFiles(frames), 0) << "the second instance showed nothing";
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   EXPECT_TRUE(r.err.starts_with("zr3: another zr3 is already running")) << r.err;

@@ -12,6 +12,9 @@ namespace {
 
 // Atomic because a backend may deliver input from another thread than the one reading it.
 std::array<std::atomic<bool>, static_cast<size_t>(Key::Count)> key_down{};
+// A tapped key stays down until the game has seen it once.
+std::array<std::atomic<bool>, static_cast<size_t>(Key::Count)> seen_down{};
+std::array<std::atomic<bool>, static_cast<size_t>(Key::Count)> release_when_seen{};
 std::atomic<int> pointer_x{0};
 std::atomic<int> pointer_y{0};
 
@@ -24,7 +27,21 @@ bool ValidKey(Key key) {
 namespace detail {
 
 void SetKeyState(Key key, bool down) {
-  if (ValidKey(key)) key_down[static_cast<size_t>(key)] = down;
+  if (!ValidKey(key)) return;
+  const size_t k = static_cast<size_t>(key);
+  if (down) seen_down[k] = false;
+  release_when_seen[k] = false;
+  key_down[k] = down;
+}
+
+void ReleaseKeyOnceSeen(Key key) {
+  if (!ValidKey(key)) return;
+  const size_t k = static_cast<size_t>(key);
+  if (!key_down[k] || seen_down[k]) {
+    SetKeyState(key, false);
+  } else {
+    release_when_seen[k] = true;
+  }
 }
 
 void SetPointerState(Point point) {
@@ -51,7 +68,12 @@ void ApplyInputEvent(const Event& event) {
 }  // namespace detail
 
 bool KeyIsDown(Key key) {
-  return ValidKey(key) && key_down[static_cast<size_t>(key)];
+  if (!ValidKey(key)) return false;
+  const size_t k = static_cast<size_t>(key);
+  if (!key_down[k]) return false;
+  seen_down[k] = true;
+  if (release_when_seen[k].exchange(false)) key_down[k] = false;
+  return true;
 }
 
 void ReleaseKey(Key key) {

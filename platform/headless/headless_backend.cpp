@@ -233,7 +233,11 @@ void HeadlessBackend::RunNext(uint64_t) {
   switch (action.kind) {
     case ScriptAction::Kind::Input: {
       Event event = action.event;
-      detail::ApplyInputEvent(event);
+      if (action.tap_release) {
+        detail::ReleaseKeyOnceSeen(event.key);
+      } else {
+        detail::ApplyInputEvent(event);
+      }
       // Pointer events carry the position as clamped to the screen.
       if (event.type == EventType::MouseMove || event.type == EventType::MouseDown ||
           event.type == EventType::MouseUp) {

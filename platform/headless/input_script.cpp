@@ -48,6 +48,7 @@ std::string ParseVerb(const std::vector<std::string_view>& words, uint64_t time,
     if (verb == "key-tap") {
       action.time_ms = time + 1;
       action.event.type = EventType::KeyUp;
+      action.tap_release = true;
       script->actions.push_back(action);
     }
   } else if (verb == "move") {

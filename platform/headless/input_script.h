@@ -27,6 +27,7 @@ struct ScriptAction {
   int joy_y = 0;
   int joy_button = 0;  // 1-based
   bool joy_down = false;
+  bool tap_release = false;  // the key-up of a key-tap: the key stays down until it is read
 };
 
 struct InputScript {

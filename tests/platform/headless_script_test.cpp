@@ -130,6 +130,22 @@ TEST(InputScript, KeyTapReleasesOneMillisecondLaterBeforeLaterLines) {
   EXPECT_EQ(got[2].at, 4u);
 }
 
+// Its events come a millisecond apart, but the key reads as held until the game has read it
+// once: a program that polls every few milliseconds still sees the tap, and only once.
+TEST(InputScript, ATappedKeyReadsAsHeldUntilItsFirstRead) {
+  ASSERT_TRUE(StartHeadless());
+  ASSERT_TRUE(platform::headless::LoadInputScript("3 key-tap space\n3 key-tap return\n"
+                                                  "50 key-down up\n51 key-up up\n",
+                                                  nullptr));
+  platform::SleepMs(20);  // both taps' key-up events have passed
+  EXPECT_TRUE(platform::KeyIsDown(Key::Space)) << "not read yet";
+  EXPECT_FALSE(platform::KeyIsDown(Key::Space)) << "released by its first read";
+  EXPECT_TRUE(platform::KeyIsDown(Key::Return));
+  EXPECT_FALSE(platform::KeyIsDown(Key::Return));
+  platform::SleepMs(40);
+  EXPECT_FALSE(platform::KeyIsDown(Key::Up)) << "a plain key-up releases at once";
+}
+
 TEST(InputScript, AnEmptyScriptStillEndsWithQuit) {
   ASSERT_TRUE(StartHeadlessAt(50));
   ASSERT_TRUE(platform::headless::LoadInputScript("# nothing\n", nullptr));

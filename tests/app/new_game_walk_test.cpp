@@ -108,6 +108,7 @@ TEST_F(NewGameWalkTest, TheHeroTalksToTheGreeterAndLeavesThroughTheSouthGate) {
     EXPECT_EQ(CountInView(Frames[kMeadow], village, nowhere).all, 0) << int{village};
   }
   EXPECT_EQ(CurrentState.U32(GameState::kMapNumber), 1u);
+  EXPECT_EQ(CurrentState.U32(GameState::kPlaceName), 5u) << "花の野原, not the village's name";
 }
 
 // The loading steps of both visits in the debug log, after the opening: the village's shadow,

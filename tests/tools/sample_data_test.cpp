@@ -71,6 +71,7 @@ TEST_F(SampleDataTest, TextsAreTheJapaneseOnesInCp932) {
   EXPECT_EQ(TextAt(TownName, U16(TownName)), "はじまりの村");
   EXPECT_EQ(U16(TownName + 2), 12);  // its world map cell
   EXPECT_EQ(U16(TownName + 4), 24);
+  EXPECT_EQ(TextAt(TownName, U16(TownName + 6 * 5)), "花の野原");  // the meadow's own name
   EXPECT_EQ(TextAt(ItemMessage, U16(ItemMessage + 2 * 51)), "木の剣：練習用の軽い剣。");
   EXPECT_EQ(TextAt(ItemMessage, U16(ItemMessage + 2 * 350)), "やくそう：体力を少し回復する。");
   EXPECT_EQ(TextAt(MagicMessage, U16(MagicMessage + 2 * 31)), "いやし：味方一人の体力を回復する。");

@@ -31,6 +31,8 @@ constexpr uint16_t kVillageMusic = 1;
 // The village's block on the world grid; the meadow lies below it.
 constexpr int kVillageBlockX = 41;
 constexpr int kVillageBlockY = 16;
+// The meadow's entry in the place-name table (texts.cpp).
+constexpr uint16_t kMeadowPlaceName = 5;
 
 // The maps' sizes in cells; the view is 36 x 22.
 constexpr int kVillageW = 44, kVillageH = 28;
@@ -452,6 +454,7 @@ struct MapSpec {
   std::vector<Entrance> entrances;
   std::vector<Townsperson> people;
   Notice notice;
+  uint16_t place_name = 0;  // the entry of the place-name table that saves and the camp show
 };
 
 tools::NpcPlacement Placement(const MapSpec& m, const Townsperson& p) {
@@ -502,7 +505,7 @@ Bytes MapScript(const MapSpec& m) {
                                 .talk_scripts = talk,
                                 .event_areas = areas,
                                 .event_area_count = 1,
-                                .place_name = 0,
+                                .place_name = m.place_name,
                                 .speaker_names = names});
   for (const Entrance& e : m.entrances) {
     as.Put(EntranceAt(e, m.width, m.height, m.block, m.block_y, banks, sets));
@@ -562,7 +565,8 @@ Bytes MeadowScript() {
                     .block_y = kVillageBlockY + 1,
                     .entrances = {{18, 4, kFaceDown}},
                     .people = {},
-                    .notice = {21, 5, 3, "立て札「北　はじまりの村」"}});
+                    .notice = {21, 5, 3, "立て札「北　はじまりの村」"},
+                    .place_name = kMeadowPlaceName});
 }
 
 }  // namespace

@@ -233,6 +233,13 @@ uint16_t MapTableWord(uint16_t table_field, uint32_t i, uint32_t record_words, u
   return WordAt(at, fallback);
 }
 
+uint32_t MapTableRecords(uint16_t table_field, uint32_t record_words, uint32_t count) {
+  const size_t table = MapHeaderField(table_field);
+  const size_t record_bytes = size_t{2} * record_words;
+  const size_t fit = table < ScriptBase.size() ? (ScriptBase.size() - table) / record_bytes : 0;
+  return static_cast<uint32_t>(std::min<size_t>(count, fit));
+}
+
 uint32_t MapActorCount() {
   return std::min<uint32_t>(MapHeaderField(MapHeader::kActorCount), GS::kActorSlots);
 }

@@ -41,6 +41,9 @@ uint16_t MapHeaderField(uint16_t offset);
 // word lies past the end of the block.
 uint16_t MapTableWord(uint16_t table_field, uint32_t i, uint32_t record_words, uint32_t w,
                       uint16_t fallback);
+// Of count records of record_words words in the table that the header field names, how many lie
+// wholly inside the block.
+uint32_t MapTableRecords(uint16_t table_field, uint32_t record_words, uint32_t count);
 // The map's actor count, never more than the 128 actor records.
 uint32_t MapActorCount();
 

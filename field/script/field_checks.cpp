@@ -167,7 +167,9 @@ bool AreaHolds(uint32_t a, uint16_t facing_keys) {
 }  // namespace
 
 void ScrOpEventAreaCheck(ScriptContext&) {
-  const uint16_t count = MapHeaderField(MapHeader::kEventAreaCount);
+  // A damaged count cannot make every step scan areas that lie past the block.
+  const uint32_t count = MapTableRecords(MapHeader::kEventAreas, kEventAreaWords,
+                                         MapHeaderField(MapHeader::kEventAreaCount));
   if (count == 0 || WalkLocked()) return;
   uint16_t keys = InputRaw & kDirectionKeys;
   if (keys == 0 && (InputRaw & kInputConfirm)) {

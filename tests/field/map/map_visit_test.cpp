@@ -50,6 +50,7 @@ struct MapBlockSpec {
   uint16_t actor_count = 8;
   tools::EventArea area0{};
   tools::EventArea area1{};
+  uint16_t area_count = 2;
 };
 
 std::vector<uint8_t> BuildMapBlock(const MapBlockSpec& spec) {
@@ -69,7 +70,7 @@ std::vector<uint8_t> BuildMapBlock(const MapBlockSpec& spec) {
                                 .actor_scripts = scripts,
                                 .talk_scripts = talk,
                                 .event_areas = areas,
-                                .event_area_count = 2,
+                                .event_area_count = spec.area_count,
                                 .place_name = 4});
   as.Put(tools::EntranceRecord{});
   as.Put(tools::EntranceRecord{.leader_x = 20,
@@ -370,6 +371,25 @@ TEST_F(FieldChecksTest, EventAreas) {
     ScrOpEventAreaCheck(ctx);
     EXPECT_EQ(Out(), c.ran == 0 ? 101 : c.ran);
   }
+}
+
+// A damaged count cannot make every step scan 65,535 areas: only the records that lie wholly
+// inside the block count, and the real ones still work.
+TEST_F(FieldChecksTest, AnEventAreaCountPastTheBlockCountsOnlyTheAreasInsideIt) {
+  Enter({.area0 = {.block_x = 0, .block_y = 0, .cell_x = 255, .cell_y = 255, .z = 255},
+         .area1 = {.block_x = 1, .block_y = 2, .cell_x = 255, .cell_y = 255, .z = 255},
+         .area_count = 65535});
+  const std::span<const uint8_t> block = block_->Span();
+  const size_t table = block[MapHeader::kEventAreas] | block[MapHeader::kEventAreas + 1] << 8;
+  const uint32_t fit = static_cast<uint32_t>((block.size() - table) / (2 * kEventAreaWords));
+  EXPECT_GE(fit, 2u);
+  EXPECT_LT(fit, 65535u);
+  EXPECT_EQ(MapTableRecords(MapHeader::kEventAreas, kEventAreaWords, 65535), fit);
+  EXPECT_EQ(MapTableRecords(MapHeader::kEventAreas, kEventAreaWords, 1), 1u);
+  ScriptContext ctx{};
+  InputRaw = 0;
+  ScrOpEventAreaCheck(ctx);
+  EXPECT_EQ(Out(), 101) << "the second area ran";
 }
 
 TEST_F(FieldChecksTest, AfterAMessageTheLeaderStandsForTwentyFrames) {

@@ -7,6 +7,7 @@
 #include "engine/screenshot.h"
 #include "engine/timers.h"
 #include "engine/ui/debug_mess.h"
+#include "platform/clock.h"
 #include "platform/display.h"
 
 namespace zr3 {
@@ -22,6 +23,9 @@ bool ShutDownBegun = false;
 namespace {
 
 using platform::EventType;
+
+// A wait for a click sleeps between looks at the queue; a click wakes it at once.
+constexpr uint32_t kClickPollMs = 50;
 
 void OnMouseButton(const platform::Event& event, bool down) {
   if (event.button == platform::MouseButton::Left) {
@@ -92,6 +96,7 @@ void PumpMessages() {
 void WaitMouseClick() {
   MouseButtons[0] = 0;
   for (;;) {
+    platform::IdleFor(kClickPollMs);
     DrainEvents();
     if (ShownSurfaceLost()) continue;
     if (MouseButtons[0]) {

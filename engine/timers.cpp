@@ -25,6 +25,8 @@ struct Timer {
     length = len;
   }
   bool Expired() const { return platform::NowMs() - start >= length; }
+  // Sleeps until the deadline or the next event rather than spin between polls.
+  void Idle() const { platform::IdleUntil(start + length); }
 };
 
 // CP932 bytes of "フレームレート = ".
@@ -51,6 +53,7 @@ uint16_t ApplyFrameHold(uint16_t n) {
 void PumpUntilExpired(const Timer& timer) {
   do {
     PumpMessages();
+    timer.Idle();
   } while (!timer.Expired());
 }
 
@@ -66,7 +69,10 @@ uint16_t PresentUntilTimerC(bool stop_on_key) {
       InputEdge = FilterInputRepeat(InputRaw, InputRepeat);
       if (InputEdge & (kInputConfirm | kInputCancel)) return InputEdge;
     }
-    while (platform::NowMs() - last_present < 4) platform::YieldThread();
+    while (platform::NowMs() - last_present < 4) {
+      platform::IdleUntil(last_present + 4);
+      platform::YieldThread();
+    }
     PumpMessages();
     PresentWithCursor();
     last_present = platform::NowMs();
@@ -115,6 +121,7 @@ uint16_t WaitBSkippable() {
       }
     }
     PumpMessages();
+    TimerB.Idle();
   }
   const uint16_t bits = ReadInput(kInputModeConfirm, nullptr, nullptr);
   if (bits != 0) return bits;
@@ -130,8 +137,7 @@ void WaitTimerC() {
 }
 
 void BusyWaitTimerC() {
-  while (!TimerC.Expired()) {
-  }
+  while (!TimerC.Expired()) TimerC.Idle();
 }
 
 void WaitTimerCPresent() {

@@ -73,6 +73,12 @@ void SleepMs(uint32_t ms) {
 void YieldThread() {
   detail::CurrentBackend()->YieldThread();
 }
+void IdleUntil(uint32_t deadline_ms) {
+  detail::CurrentBackend()->IdleUntil(deadline_ms);
+}
+void IdleFor(uint32_t timeout_ms) {
+  detail::CurrentBackend()->IdleFor(timeout_ms);
+}
 TimerId StartPeriodicTimer(uint32_t period_ms, std::function<void()> callback) {
   return detail::CurrentBackend()->StartPeriodicTimer(period_ms, std::move(callback));
 }

@@ -25,6 +25,8 @@ class Backend {
   virtual uint32_t NowMs() = 0;
   virtual void SleepMs(uint32_t ms) = 0;
   virtual void YieldThread() = 0;
+  virtual void IdleUntil(uint32_t /*deadline_ms*/) {}
+  virtual void IdleFor(uint32_t /*timeout_ms*/) {}
   virtual TimerId StartPeriodicTimer(uint32_t period_ms, std::function<void()> callback) = 0;
   virtual void StopPeriodicTimer(TimerId id) = 0;
 

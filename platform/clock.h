@@ -12,6 +12,12 @@ uint32_t NowMs();
 void SleepMs(uint32_t ms);
 // Gives up the rest of the time slice (headless: 1 ms of virtual time).
 void YieldThread();
+// Waits without using the processor until the clock reaches deadline_ms or an input or window
+// event arrives, whichever comes first (IdleFor: at most timeout_ms). A caller still polls as
+// before; this only lets it sleep between polls. Headless: returns at once, since its clock
+// moves only where it is read.
+void IdleUntil(uint32_t deadline_ms);
+void IdleFor(uint32_t timeout_ms);
 
 using TimerId = int;
 // Calls callback every period_ms. SDL: on a timer thread. Headless: on the main thread, from

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <deque>
@@ -26,6 +27,8 @@ namespace {
 
 constexpr const char* kWindowTitle = "ゾルテア Ⅲ";
 constexpr int kAwayWaitMs = 10;
+// The longest single idle wait: a caller polls again at least this often.
+constexpr uint32_t kIdleSliceMs = 100;
 SDL_Window* current_window = nullptr;
 
 class SdlBackend final : public detail::Backend {
@@ -37,6 +40,11 @@ class SdlBackend final : public detail::Backend {
   uint32_t NowMs() override { return SDL_GetTicks(); }
   void SleepMs(uint32_t ms) override { SDL_Delay(ms); }
   void YieldThread() override { std::this_thread::yield(); }
+  void IdleUntil(uint32_t deadline_ms) override {
+    const auto left = static_cast<int32_t>(deadline_ms - SDL_GetTicks());
+    if (left > 0) IdleFor(static_cast<uint32_t>(left));
+  }
+  void IdleFor(uint32_t timeout_ms) override;
   TimerId StartPeriodicTimer(uint32_t period_ms, std::function<void()> callback) override {
     return timers_.Start(period_ms, std::move(callback));
   }
@@ -138,6 +146,17 @@ bool SdlBackend::PollEvent(Event* event) {
 bool SdlBackend::QueueEmpty() {
   std::lock_guard lock(queue_mutex_);
   return queue_.empty();
+}
+
+// SDL's own queue wakes the wait; an event that another thread posted into ours is seen at the
+// next poll, which comes at the deadline at the latest.
+void SdlBackend::IdleFor(uint32_t timeout_ms) {
+  if (timeout_ms == 0 || !QueueEmpty()) return;
+  SDL_Event next;
+  if (SDL_WaitEventTimeout(&next, static_cast<int>(std::min<uint32_t>(timeout_ms, kIdleSliceMs))) !=
+      0) {
+    SDL_PushEvent(&next);
+  }
 }
 
 void SdlBackend::PostEvent(const Event& event) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "engine/log.h"
 #include "engine/shell.h"
@@ -141,7 +142,7 @@ void MidiStreamBgm::OnMidiBufferDone(uint64_t serial, uint32_t block) {
 }
 
 void MidiStreamBgm::FinishEndedSong() {
-  if (end_pending_.exchange(false) && stream_open_) CloseStream();
+  if (std::exchange(end_pending_, false) && stream_open_) CloseStream();
 }
 
 void MidiStreamBgm::Stop() {
@@ -168,9 +169,10 @@ void MidiStreamBgm::CloseStream() {
   FreeMidiStream(stream_);
 }
 
+// Read under the lock: the sound thread marks the end and makes the player idle in one locked
+// step, and the song is closed before its end is reported, also while a tick is closing it.
 int32_t MidiStreamBgm::GetState() {
-  if (end_pending_) Locked([] {});
-  return state_;
+  return Locked([&] { return state_.load(); });
 }
 
 // The fade.

@@ -56,7 +56,7 @@ class MidiStreamBgm : public BgmPlayer {
   std::atomic<int32_t> state_{kBgmIdle};
   std::atomic<bool> fading_{false};
   // The last block played once: the stream is closed by the next tick or main-thread call.
-  std::atomic<bool> end_pending_{false};
+  bool end_pending_ = false;
   MidiStream stream_;
   MidiChannelVolumes channel_volumes_{};
   bool stream_open_ = false;

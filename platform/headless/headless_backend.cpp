@@ -93,10 +93,10 @@ class HeadlessBackend final : public detail::Backend, private VirtualClock::Sche
  public:
   explicit HeadlessBackend(const BackendOptions& options)
       : clock_(options.clock_start_ms),
+        audio_(clock_, options.kept_audio_ms),
         script_base_(options.clock_start_ms),
         present_cost_(options.present_cost_ms),
         record_dir_(options.record_frames_dir),
-        audio_(clock_, options.kept_audio_ms),
         presents_(options.kept_presents),
         palette_uploads_(options.kept_presents) {
     clock_.SetSchedule(this);

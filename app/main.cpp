@@ -104,8 +104,10 @@ int main(int argc, char** argv) {
                  platform::ProgramDirectory().c_str());
     return kExitFailure;
   }
-  // Only tests read the records of past presents; a long headless run keeps none.
+  // Only tests read the records of past presents and the sound output; a long headless run
+  // keeps none.
   options.backend.kept_presents = 0;
+  options.backend.kept_audio_ms = 0;
   if (!platform::StartBackend(options.backend, &error)) return Fail(kExitFailure, error);
   // A headless run without a script has nothing to do: an empty script quits at once.
   if (options.backend.headless && options.backend.input_script.empty() &&

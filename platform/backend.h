@@ -20,6 +20,9 @@ struct BackendOptions {
   // headless: a run whose virtual clock moves further than this from its start ends the process
   // with a message (0: no limit); tests set it so that a loop that never ends fails at once.
   uint64_t virtual_time_limit_ms = 0;
+  // headless: how much of the latest sound output stays readable (audio_capture.h); 0 keeps
+  // none, and the capture then costs nothing
+  uint32_t kept_audio_ms = 60000;
 };
 
 // Starts the chosen backend. On failure returns false with a one-line reason in *error.

@@ -97,6 +97,8 @@ class FluidSynthesiser : public Synthesiser {
     }
   }
 
+  bool Sounding() override { return fluid_synth_get_active_voice_count(synth_) > 0; }
+
  private:
   fluid_settings_t* settings_;
   fluid_synth_t* synth_;

@@ -26,6 +26,8 @@ constexpr uint16_t kOpeningDivision = 96;
 constexpr uint32_t kOpeningTempo = 500000;  // microseconds a quarter note: 120 a minute
 constexpr uint64_t kMicrosecondsPerSecond = 1000000;
 constexpr uint32_t kMaxDeviceId = 0xFFFF;
+// How long the synthesiser is still rendered after its last note has ended.
+constexpr uint64_t kQuietTailFrames = 2 * kOutputRate;
 
 uint32_t Little32(const uint8_t* p) {
   return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
@@ -178,6 +180,9 @@ class MidiOutput : public MixVoice {
  public:
   void Mix(float* out, size_t frames, uint64_t first_frame) override;
   void AfterMix() override;
+  // Renders the synthesiser only while a note sounds and for a while after the last one, so
+  // that its reverb dies away; a quiet synthesiser costs nothing.
+  void RenderSynth(float* out, size_t frames);
 
   std::mutex mutex;
   std::shared_ptr<Synthesiser> synth;
@@ -195,6 +200,8 @@ class MidiOutput : public MixVoice {
   bool notify_pending = false;  // a play waits to report its end
   std::vector<std::vector<uint8_t>> song;
   std::vector<Event> notices;  // posted after the mix
+
+  uint64_t quiet_frames = kQuietTailFrames;  // rendered since the last note ended
 };
 
 void MidiOutput::Mix(float* out, size_t frames, uint64_t first_frame) {
@@ -224,16 +231,28 @@ void MidiOutput::Mix(float* out, size_t frames, uint64_t first_frame) {
     if (next == nullptr || due >= end) break;
     // A record queued late sounds at once.
     due = std::max(due, now);
-    synth->Render(out + 2 * (now - first_frame), due - now);
+    RenderSynth(out + 2 * (now - first_frame), due - now);
     now = due;
     next->PlayNext(*synth, now);
   }
-  synth->Render(out + 2 * (now - first_frame), end - now);
+  RenderSynth(out + 2 * (now - first_frame), end - now);
   if (notify_pending && sequencer.playing() && sequencer.empty()) {
     notify_pending = false;
     sequencer.Stop();
     notices.push_back(Notice(kMediaNotifySuccessful, device));
   }
+}
+
+void MidiOutput::RenderSynth(float* out, size_t frames) {
+  if (frames == 0) return;
+  if (synth->Sounding()) {
+    quiet_frames = 0;
+  } else if (quiet_frames >= kQuietTailFrames) {
+    return;
+  } else {
+    quiet_frames += frames;
+  }
+  synth->Render(out, frames);
 }
 
 void MidiOutput::AfterMix() {
@@ -298,8 +317,13 @@ void RecordingSynthesiser::ShortMessage(uint32_t message, uint64_t frame) {
   const size_t length = status >= 0xC0 && status <= 0xDF ? 2 : 3;
   std::vector<uint8_t> bytes;
   for (size_t i = 0; i < length; ++i) bytes.push_back(static_cast<uint8_t>(message >> (8 * i)));
+  const uint32_t note = (message & 0x0F) << 8 | (message >> 8 & 0x7F);
+  const bool note_on = (status & 0xF0) == 0x90 && (message >> 16 & 0x7F) != 0;
+  const bool note_off = (status & 0xF0) == 0x80 || ((status & 0xF0) == 0x90 && !note_on);
   std::lock_guard lock(mutex_);
   messages_.push_back({frame, std::move(bytes)});
+  if (note_on) notes_.insert(note);
+  if (note_off) notes_.erase(note);
 }
 
 void RecordingSynthesiser::LongMessage(std::span<const uint8_t> message, uint64_t frame) {
@@ -310,6 +334,22 @@ void RecordingSynthesiser::LongMessage(std::span<const uint8_t> message, uint64_
 void RecordingSynthesiser::Reset(uint64_t frame) {
   std::lock_guard lock(mutex_);
   messages_.push_back({frame, {}});
+  notes_.clear();
+}
+
+void RecordingSynthesiser::Render(float* /*out*/, size_t frames) {
+  std::lock_guard lock(mutex_);
+  rendered_frames_ += frames;
+}
+
+bool RecordingSynthesiser::Sounding() {
+  std::lock_guard lock(mutex_);
+  return !notes_.empty();
+}
+
+uint64_t RecordingSynthesiser::RenderedFrames() const {
+  std::lock_guard lock(mutex_);
+  return rendered_frames_;
 }
 
 std::vector<RecordingSynthesiser::Message> RecordingSynthesiser::Messages() const {

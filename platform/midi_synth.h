@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@ class Synthesiser {
   virtual void Reset(uint64_t frame) = 0;
   // Adds the next frames of 44.1 kHz stereo (left, right, ... on the 16-bit scale) into out.
   virtual void Render(float* out, size_t frames) = 0;
+  // A note still sounds (also while it is released); a synthesiser that sounds nothing is not
+  // rendered.
+  virtual bool Sounding() = 0;
 };
 
 // FluidSynth with one soundfont; null, with the reason in *error, when it cannot start.
@@ -31,7 +35,8 @@ std::unique_ptr<Synthesiser> MakeFluidSynthesiser(const std::string& soundfont, 
 // The first soundfont of the usual General MIDI places that exists; empty when none does.
 std::string DefaultSoundFont();
 
-// Records what it is sent and renders silence.
+// Records what it is sent and renders silence; a note sounds from its note-on to its note-off
+// or a reset.
 class RecordingSynthesiser : public Synthesiser {
  public:
   struct Message {
@@ -42,15 +47,20 @@ class RecordingSynthesiser : public Synthesiser {
   void ShortMessage(uint32_t message, uint64_t frame) override;
   void LongMessage(std::span<const uint8_t> message, uint64_t frame) override;
   void Reset(uint64_t frame) override;
-  void Render(float* /*out*/, size_t /*frames*/) override {}
+  void Render(float* out, size_t frames) override;
+  bool Sounding() override;
 
   // A copy of what has been sent so far, and forgetting it.
   std::vector<Message> Messages() const;
   void Clear();
+  // The frames it was asked to render since it was made.
+  uint64_t RenderedFrames() const;
 
  private:
   mutable std::mutex mutex_;
   std::vector<Message> messages_;
+  std::set<uint32_t> notes_;  // channel << 8 | key of each note sounding
+  uint64_t rendered_frames_ = 0;
 };
 
 // From now on the MIDI output plays through synth (a test's recording synthesiser); null goes

@@ -142,7 +142,7 @@ void AdpcmBgm::FreeConversion() {
 }
 
 bool AdpcmBgm::Open(int32_t track) {
-  return RunLocked(mutex_, [&] { return OpenLocked(track); });
+  return Locked([&] { return OpenLocked(track); });
 }
 
 bool AdpcmBgm::OpenLocked(int32_t track) {
@@ -181,7 +181,7 @@ bool AdpcmBgm::OpenLocked(int32_t track) {
 
 bool AdpcmBgm::Play(int32_t track) {
   DropQueuedPlay();
-  return RunLocked(mutex_, [&] {
+  return Locked([&] {
     // Track numbers outside the table name no file.
     if (!SoundAvailable || track == current_track_ || track < 0 || track >= kBgmTracks) {
       return false;
@@ -192,7 +192,7 @@ bool AdpcmBgm::Play(int32_t track) {
 }
 
 bool AdpcmBgm::Start() {
-  return RunLocked(mutex_, [&] { return StartLocked(); });
+  return Locked([&] { return StartLocked(); });
 }
 
 bool AdpcmBgm::StartLocked() {
@@ -200,11 +200,6 @@ bool AdpcmBgm::StartLocked() {
   platform::PlaySoundBuffer(buffer_, true);
   state_ = kBgmPlaying;
   return true;
-}
-
-void AdpcmBgm::Stop() {
-  DropQueuedPlay();
-  RunLocked(mutex_, [&] { StopLocked(); });
 }
 
 void AdpcmBgm::StopLocked() {
@@ -216,10 +211,6 @@ void AdpcmBgm::StopLocked() {
   // The buffer stays until the next track or Release.
   platform::StopSoundBuffer(buffer_);
   fading_ = false;
-}
-
-int32_t AdpcmBgm::GetState() {
-  return state_;
 }
 
 // Filling the buffer.
@@ -279,20 +270,11 @@ bool AdpcmBgm::DecodeSegment(uint8_t* out) {
   return true;
 }
 
-void AdpcmBgm::OnTimer() {
-  if (busy_.exchange(true)) return;
-  {
-    std::lock_guard lock(mutex_);
-    if (state_ != kBgmIdle && buffer_ != 0) Update();
-  }
-  busy_ = false;
-  PostNoticeIfNoted();
-}
-
 // One tick: stops once the play has passed the end of the data, refills every segment behind
 // the play position, and advances a fade; the track queued by the fade is handed to the main
 // thread.
-void AdpcmBgm::Update() {
+void AdpcmBgm::Tick() {
+  if (state_ == kBgmIdle || buffer_ == 0) return;
   const std::optional<platform::SoundPositions> positions = platform::SoundBufferPositions(buffer_);
   if (!positions) return;
   const uint32_t ring = kSegments * segment_size_;
@@ -309,35 +291,21 @@ void AdpcmBgm::Update() {
          FillSegment(next_segment_)) {
     next_segment_ = (next_segment_ + 1) % kSegments;
   }
-  if (!fading_) return;
-  volume_ += fade_step_;
-  if (volume_ <= kSeVolumeFloor) {
-    // Queued before the stop clears the fading flag, so that WaitFade never sees neither.
-    QueuePlay(current_track_);
-    StopLocked();
-    return;
+  if (fading_ && !AdvanceFade(volume_, fade_step_, kSeVolumeFloor)) {
+    platform::SetSoundBufferVolume(buffer_, volume_);
   }
-  platform::SetSoundBufferVolume(buffer_, volume_);
 }
 
 // Fades and volumes.
 
-void AdpcmBgm::FadeOut(int32_t next_track, int32_t ms) {
-  DropQueuedPlay();
-  const bool play_now = RunLocked(mutex_, [&] {
-    if (next_track == current_track_) return false;
-    if (state_ == kBgmIdle) return true;
-    // A fade under way takes the new track and a new step from the present volume.
-    current_track_ = next_track;
-    fading_ = true;
-    fade_step_ = FadeStep(volume_, kSeVolumeFloor, ms, kTimerMs);
-    return false;
-  });
-  if (play_now) Play(next_track);
-}
-
-void AdpcmBgm::WaitFade() {
-  PumpWhileFading(fading_);
+bool AdpcmBgm::StartFadeLocked(int32_t next_track, int32_t ms) {
+  if (next_track == current_track_) return false;
+  if (state_ == kBgmIdle) return true;
+  // A fade under way takes the new track and a new step from the present volume.
+  current_track_ = next_track;
+  fading_ = true;
+  fade_step_ = FadeStep(volume_, kSeVolumeFloor, ms, kTimerMs);
+  return false;
 }
 
 void AdpcmBgm::ApplyVolume(int32_t volume) {
@@ -346,23 +314,21 @@ void AdpcmBgm::ApplyVolume(int32_t volume) {
 }
 
 void AdpcmBgm::SetVolume(int32_t level) {
-  RunLocked(mutex_, [&] { ApplyVolume(BgmLevelVolume(level)); });
+  Locked([&] { ApplyVolume(BgmLevelVolume(level)); });
 }
 
 // Life of the timer and the buffer.
 
 bool AdpcmBgm::Init() {
   DebugPrint("InitADPCM\n");
-  if (timer_ == 0) timer_ = platform::StartPeriodicTimer(kTimerMs, BgmTimerProc);
-  return timer_ != 0;
+  return StartTimer(kTimerMs);
 }
 
 void AdpcmBgm::Release() {
   busy_ = true;
-  if (timer_ != 0) platform::StopPeriodicTimer(timer_);
-  timer_ = 0;
+  KillTimer();
   busy_ = false;
-  RunLocked(mutex_, [&] {
+  Locked([&] {
     StopLocked();
     file_.Close();
     platform::ReleaseSoundBuffer(buffer_);

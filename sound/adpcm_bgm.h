@@ -4,22 +4,19 @@
 // position; it fades by lowering the buffer's volume.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include "engine/file.h"
 #include "engine/memblock.h"
 #include "platform/audio.h"
-#include "platform/clock.h"
 #include "platform/ima_adpcm.h"
-#include "sound/bgm.h"
+#include "sound/bgm_back_end.h"
 
 namespace zr3 {
 
-class AdpcmBgm : public BgmPlayer {
+class AdpcmBgm : public BgmBackEnd {
  public:
   static constexpr int32_t kSegments = 12;
   static constexpr int32_t kPrefillSegments = 5;
@@ -31,14 +28,9 @@ class AdpcmBgm : public BgmPlayer {
   bool Open(int32_t track) override;
   bool Play(int32_t track) override;
   bool Start() override;
-  void Stop() override;
-  void FadeOut(int32_t next_track, int32_t ms) override;
-  void WaitFade() override;
   void SetVolume(int32_t level) override;
-  int32_t GetState() override;
   bool Init() override;
   void Release() override;
-  void OnTimer() override;
 
   // The streaming buffer (0 before the first track and after Release).
   platform::SoundBufferId buffer() const;
@@ -51,24 +43,19 @@ class AdpcmBgm : public BgmPlayer {
   bool OpenAcm();
   bool OpenLocked(int32_t track);
   bool StartLocked();
-  void StopLocked();
+  void StopLocked() override;
+  bool StartFadeLocked(int32_t next_track, int32_t ms) override;
+  void Tick() override;
   void ApplyVolume(int32_t volume);
   bool FillSegment(int32_t n);
   bool DecodeSegment(uint8_t* out);
-  void Update();
 
   // Main thread: the conversion buffers are taken and given back only there.
   void FreeConversion();
 
-  mutable std::mutex mutex_;
-  // Set while a tick runs or while Release kills the timer.
-  std::atomic<bool> busy_{false};
-  std::atomic<int32_t> state_{kBgmIdle};
-  std::atomic<bool> fading_{false};
   bool looping_ = false;
   platform::SoundBufferId buffer_ = 0;
   File file_;
-  platform::TimerId timer_ = 0;
   platform::ImaAdpcmFormat format_;
   MemBlock source_;   // one compressed block
   MemBlock decoded_;  // what one block decodes to

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <type_traits>
 
 namespace zr3 {
 
@@ -22,10 +21,11 @@ constexpr int32_t kBgmIdle = 0;
 constexpr int32_t kBgmPlaying = 1;
 constexpr int32_t kBgmOpened = 2;  // ready to start, or restarting
 
-// A music player. The base class is the silent player; the back ends derive from it. Every
-// operation runs on the main thread except OnTimer, which runs on the timer thread of a timed
-// player. A player's timer never starts a track itself: it queues the play, which the main
-// thread carries out at its next message pump.
+// A music player. The base class is the silent player; the back ends derive from it through
+// BgmBackEnd (sound/bgm_back_end.h), which holds what they share. Every operation runs on the main
+// thread except OnTimer, which runs on the timer thread of a timed player. A player's timer never
+// starts a track itself: it queues the play, which the main thread carries out at its next message
+// pump.
 class BgmPlayer {
  public:
   BgmPlayer() = default;
@@ -74,9 +74,6 @@ class BgmPlayer {
   void PostNoticeIfNoted();
   // Pumps messages while fading is set or a queued play waits.
   void PumpWhileFading(const std::atomic<bool>& fading) const;
-  // Runs f under mutex, then shows what it noted for the diagnostic box.
-  template <typename F>
-  auto RunLocked(std::mutex& mutex, F f);
 
   std::atomic<int32_t> current_track_{-1};
 
@@ -87,21 +84,6 @@ class BgmPlayer {
   const SjisLiteral* diagnostic_literal_ = nullptr;
   std::string diagnostic_text_;
 };
-
-template <typename F>
-auto BgmPlayer::RunLocked(std::mutex& mutex, F f) {
-  std::unique_lock lock(mutex);
-  if constexpr (std::is_void_v<decltype(f())>) {
-    f();
-    lock.unlock();
-    RaiseDiagnostic();
-  } else {
-    auto result = f();
-    lock.unlock();
-    RaiseDiagnostic();
-    return result;
-  }
-}
 
 // One 12-byte record of the loop table per track.
 struct BgmLoopRecord {

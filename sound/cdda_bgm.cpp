@@ -9,7 +9,7 @@ CddaBgm CddaBgmPlayer;
 
 bool CddaBgm::Play(int32_t track) {
   DropQueuedPlay();
-  return RunLocked(mutex_, [&] {
+  return Locked([&] {
     // Never refused for want of a device: without a disc the open fails.
     if (track == current_track_ || track < 0) return false;
     if (state_ == kBgmPlaying) StopLocked();
@@ -18,7 +18,7 @@ bool CddaBgm::Play(int32_t track) {
 }
 
 bool CddaBgm::Open(int32_t track) {
-  return RunLocked(mutex_, [&] { return OpenLocked(track); });
+  return Locked([&] { return OpenLocked(track); });
 }
 
 bool CddaBgm::OpenLocked(int32_t track) {
@@ -34,7 +34,7 @@ bool CddaBgm::OpenLocked(int32_t track) {
 }
 
 bool CddaBgm::Start() {
-  return RunLocked(mutex_, [&] { return StartLocked(); });
+  return Locked([&] { return StartLocked(); });
 }
 
 bool CddaBgm::StartLocked() {
@@ -47,11 +47,6 @@ bool CddaBgm::StartLocked() {
   return true;
 }
 
-void CddaBgm::Stop() {
-  DropQueuedPlay();
-  RunLocked(mutex_, [&] { StopLocked(); });
-}
-
 void CddaBgm::StopLocked() {
   if (state_ == kBgmIdle) return;
   state_ = kBgmIdle;
@@ -60,22 +55,14 @@ void CddaBgm::StopLocked() {
   fading_ = false;
 }
 
-void CddaBgm::FadeOut(int32_t next_track, int32_t ms) {
-  DropQueuedPlay();
-  const bool play_now = RunLocked(mutex_, [&] {
-    if (next_track == current_track_) return false;
-    if (state_ == kBgmIdle) return true;
-    // A fade under way takes the new track and a new step from the present level.
-    current_track_ = next_track;
-    fading_ = true;
-    fade_step_ = FadeStep(level_, 0, ms, kTimerMs);
-    return false;
-  });
-  if (play_now) Play(next_track);
-}
-
-void CddaBgm::WaitFade() {
-  PumpWhileFading(fading_);
+bool CddaBgm::StartFadeLocked(int32_t next_track, int32_t ms) {
+  if (next_track == current_track_) return false;
+  if (state_ == kBgmIdle) return true;
+  // A fade under way takes the new track and a new step from the present level.
+  current_track_ = next_track;
+  fading_ = true;
+  fade_step_ = FadeStep(level_, 0, ms, kTimerMs);
+  return false;
 }
 
 void CddaBgm::ApplyLevel(int32_t level) {
@@ -83,48 +70,29 @@ void CddaBgm::ApplyLevel(int32_t level) {
 }
 
 void CddaBgm::SetVolume(int32_t level) {
-  RunLocked(mutex_, [&] { ApplyLevel(CdSettingLevel(level)); });
-}
-
-int32_t CddaBgm::GetState() {
-  return state_;
+  Locked([&] { ApplyLevel(CdSettingLevel(level)); });
 }
 
 bool CddaBgm::Init() {
   DebugPrint("InitCDDA\n");
-  RunLocked(mutex_, [&] { cd_.FindVolumeControl(false); });
-  if (timer_ == 0) timer_ = platform::StartPeriodicTimer(kTimerMs, BgmTimerProc);
-  return timer_ != 0;
+  Locked([&] { cd_.FindVolumeControl(false); });
+  return StartTimer(kTimerMs);
 }
 
 void CddaBgm::Release() {
   busy_ = true;
-  if (timer_ != 0) platform::StopPeriodicTimer(timer_);
-  timer_ = 0;
+  KillTimer();
   busy_ = false;
 }
 
-void CddaBgm::OnTimer() {
-  if (busy_.exchange(true)) return;
-  {
-    std::lock_guard lock(mutex_);
-    if (state_ != kBgmIdle && fading_) {
-      level_ += fade_step_;
-      if (level_ <= 0) {
-        // Queued before the stop clears the fading flag, so that WaitFade never sees neither.
-        QueuePlay(current_track_);
-        StopLocked();
-      } else {
-        ApplyLevel(level_);
-      }
-    }
-  }
-  busy_ = false;
-  PostNoticeIfNoted();
+// A fade ends at level 0.
+void CddaBgm::Tick() {
+  if (state_ == kBgmIdle || !fading_) return;
+  if (!AdvanceFade(level_, fade_step_, 0)) ApplyLevel(level_);
 }
 
 void CddaBgm::OnMciNotify(uint32_t flags, uint32_t device_id) {
-  RunLocked(mutex_, [&] {
+  Locked([&] {
     if (!cd_.Sent(device_id) || (flags & platform::kCdPlayFinished) == 0) return;
     if (looping_) {
       state_ = kBgmOpened;
@@ -136,7 +104,7 @@ void CddaBgm::OnMciNotify(uint32_t flags, uint32_t device_id) {
 }
 
 void CddaBgm::OnDeviceChange(uint32_t event) {
-  RunLocked(mutex_, [&] {
+  Locked([&] {
     if (event == platform::kDeviceRemoved && state_ == kBgmPlaying) StopLocked();
   });
 }

@@ -46,32 +46,24 @@ bool MciMidiBgm::Start() {
   return true;
 }
 
-void MciMidiBgm::Stop() {
+void MciMidiBgm::StopLocked() {
   if (state_ == kBgmIdle) return;
   state_ = kBgmIdle;
   current_track_ = -1;
   platform::StopSequencer(device_);
   platform::CloseSequencer(device_);
   opened_ = false;
-  switching_ = false;
+  fading_ = false;
 }
 
-void MciMidiBgm::FadeOut(int32_t next_track, int32_t /*ms*/) {
-  if (next_track == current_track_) return;
+bool MciMidiBgm::StartFadeLocked(int32_t next_track, int32_t /*ms*/) {
+  if (next_track == current_track_) return false;
   if (state_ != kBgmIdle) {
     current_track_ = next_track;
-    switching_ = true;
-    Stop();
+    fading_ = true;
+    StopLocked();
   }
-  Play(next_track);
-}
-
-void MciMidiBgm::WaitFade() {
-  PumpWhileFading(switching_);
-}
-
-int32_t MciMidiBgm::GetState() {
-  return state_;
+  return true;
 }
 
 bool MciMidiBgm::Init() {

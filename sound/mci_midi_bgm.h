@@ -4,24 +4,19 @@
 // once.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
-#include "sound/bgm.h"
+#include "sound/bgm_back_end.h"
 
 namespace zr3 {
 
-class MciMidiBgm : public BgmPlayer {
+class MciMidiBgm : public BgmBackEnd {
  public:
   static constexpr uint32_t kStartWaitMs = 800;
 
   bool Open(int32_t track) override;
   bool Play(int32_t track) override;
   bool Start() override;
-  void Stop() override;
-  void FadeOut(int32_t next_track, int32_t ms) override;
-  void WaitFade() override;
-  int32_t GetState() override;
   bool Init() override;
   void OnMciNotify(uint32_t flags, uint32_t device_id) override;
 
@@ -30,12 +25,14 @@ class MciMidiBgm : public BgmPlayer {
 
  private:
   bool PlayFromStart();
+  // Stop takes the lock around it; nothing else here needs it, as the player has no timer.
+  void StopLocked() override;
+  // Stops at once; the fading flag stands for the switch to the next track.
+  bool StartFadeLocked(int32_t next_track, int32_t ms) override;
 
   uint32_t device_ = 0;
   bool opened_ = false;
-  int32_t state_ = kBgmIdle;
   bool looping_ = false;
-  std::atomic<bool> switching_{false};
 };
 
 extern MciMidiBgm MciMidiBgmPlayer;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "engine/log.h"
 #include "engine/shell.h"
@@ -25,14 +26,6 @@ std::string StreamFailure(const char* what, uint64_t data) {
 }  // namespace
 
 MidiStreamBgm MidiStreamBgmPlayer;
-
-template <typename F>
-auto MidiStreamBgm::Locked(F f) {
-  return RunLocked(mutex_, [&] {
-    FinishEndedSong();
-    return f();
-  });
-}
 
 size_t MidiStreamBgm::block_count() const {
   std::lock_guard lock(mutex_);
@@ -140,13 +133,8 @@ void MidiStreamBgm::OnMidiBufferDone(uint64_t serial, uint32_t block) {
   PostNoticeIfNoted();
 }
 
-void MidiStreamBgm::FinishEndedSong() {
-  if (end_pending_.exchange(false) && stream_open_) CloseStream();
-}
-
-void MidiStreamBgm::Stop() {
-  DropQueuedPlay();
-  Locked([&] { StopLocked(); });
+void MidiStreamBgm::FinishPending() {
+  if (std::exchange(end_pending_, false) && stream_open_) CloseStream();
 }
 
 // Also closes the stream that a failed Start left open.
@@ -168,40 +156,33 @@ void MidiStreamBgm::CloseStream() {
   FreeMidiStream(stream_);
 }
 
+// Read under the lock: the sound thread marks the end and makes the player idle in one locked
+// step, and the song is closed before its end is reported, also while a tick is closing it.
 int32_t MidiStreamBgm::GetState() {
-  if (end_pending_) Locked([] {});
-  return state_;
+  return Locked([&] { return state_.load(); });
 }
 
 // The fade.
 
-void MidiStreamBgm::FadeOut(int32_t next_track, int32_t ms) {
-  DropQueuedPlay();
-  const bool play_now = Locked([&] {
-    if (next_track == current_track_) return false;
-    if (state_ != kBgmPlaying) return true;
-    if (fading_) return false;
-    if (timer_ == 0) {
-      // Without ticks the fade would never end: the change is immediate.
-      StopLocked();
-      return true;
-    }
-    current_track_ = next_track;
-    fade_total_ = std::max(ms / static_cast<int32_t>(kTimerMs), 1);
-    fade_ticks_left_ = fade_total_;
-    fading_ = true;
-    return false;
-  });
-  if (play_now) Play(next_track);
+// A fade under way ignores the call.
+bool MidiStreamBgm::StartFadeLocked(int32_t next_track, int32_t ms) {
+  if (next_track == current_track_) return false;
+  if (state_ != kBgmPlaying) return true;
+  if (fading_) return false;
+  if (timer_ == 0) {
+    // Without ticks the fade would never end: the change is immediate.
+    StopLocked();
+    return true;
+  }
+  current_track_ = next_track;
+  fade_total_ = std::max(ms / static_cast<int32_t>(kTimerMs), 1);
+  fade_ticks_left_ = fade_total_;
+  fading_ = true;
+  return false;
 }
 
-void MidiStreamBgm::OnTimer() {
-  {
-    std::lock_guard lock(mutex_);
-    FinishEndedSong();
-    if (fading_ && state_ == kBgmPlaying) StepFade();
-  }
-  PostNoticeIfNoted();
+void MidiStreamBgm::Tick() {
+  if (fading_ && state_ == kBgmPlaying) StepFade();
 }
 
 // Every channel's volume falls from its average in equal steps; the last tick stops the song
@@ -213,10 +194,7 @@ void MidiStreamBgm::StepFade() {
     const uint32_t value = channel_volumes_[channel] / static_cast<uint32_t>(fade_total_) * left;
     platform::SendMidiShortMessage(kControlChange | channel | kVolumeController << 8 | value << 16);
   }
-  if (fade_ticks_left_ > 0) return;
-  // Queued before the stop clears the fading flag, so that WaitFade never sees neither.
-  QueuePlay(current_track_);
-  StopLocked();
+  if (fade_ticks_left_ <= 0) EndFade();
 }
 
 void MidiStreamBgm::WaitFade() {
@@ -229,15 +207,13 @@ void MidiStreamBgm::WaitFade() {
 bool MidiStreamBgm::Init() {
   DebugPrint("InitMidiStream\n");
   OpenMidiDevice();
-  if (timer_ == 0) timer_ = platform::StartPeriodicTimer(kTimerMs, BgmTimerProc);
+  const bool timed = StartTimer(kTimerMs);
   DebugPrint("InitMidiStream\n");
-  return timer_ != 0;
+  return timed;
 }
 
 void MidiStreamBgm::Release() {
-  if (timer_ == 0) return;
-  platform::StopPeriodicTimer(timer_);
-  timer_ = 0;
+  KillTimer();
 }
 
 }  // namespace zr3

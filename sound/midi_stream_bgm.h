@@ -4,18 +4,15 @@
 // ending the song. A fade lowers every channel's volume controller over the fade's ticks.
 #pragma once
 
-#include <array>
-#include <atomic>
+#include <cstddef>
 #include <cstdint>
-#include <mutex>
 
-#include "platform/clock.h"
-#include "sound/bgm.h"
+#include "sound/bgm_back_end.h"
 #include "sound/midi_stream.h"
 
 namespace zr3 {
 
-class MidiStreamBgm : public BgmPlayer {
+class MidiStreamBgm : public BgmBackEnd {
  public:
   static constexpr uint32_t kTimerMs = 100;
   static constexpr uint32_t kStartWaitMs = 800;
@@ -23,13 +20,10 @@ class MidiStreamBgm : public BgmPlayer {
   bool Open(int32_t track) override;
   bool Play(int32_t track) override;
   bool Start() override;
-  void Stop() override;
-  void FadeOut(int32_t next_track, int32_t ms) override;
   void WaitFade() override;
   int32_t GetState() override;
   bool Init() override;
   void Release() override;
-  void OnTimer() override;
 
   // A block of the stream opened as `serial` has played (the audio thread).
   void OnMidiBufferDone(uint64_t serial, uint32_t block);
@@ -38,25 +32,20 @@ class MidiStreamBgm : public BgmPlayer {
   MidiChannelVolumes channel_volumes() const;
 
  private:
-  // Runs f under the player's lock after finishing a song that ended, then shows what it noted
-  // for the diagnostic box.
-  template <typename F>
-  auto Locked(F f);
-
   // Each of these runs under the lock.
   bool Refused(int32_t track) const;
   bool LoadFile(const std::string& path);
   void QueueBlock(uint32_t block);
-  void StopLocked();
+  void StopLocked() override;
   void CloseStream();
-  void FinishEndedSong();
+  // Closes the stream of a song that ended.
+  void FinishPending() override;
+  bool StartFadeLocked(int32_t next_track, int32_t ms) override;
+  void Tick() override;
   void StepFade();
 
-  mutable std::mutex mutex_;
-  std::atomic<int32_t> state_{kBgmIdle};
-  std::atomic<bool> fading_{false};
   // The last block played once: the stream is closed by the next tick or main-thread call.
-  std::atomic<bool> end_pending_{false};
+  bool end_pending_ = false;
   MidiStream stream_;
   MidiChannelVolumes channel_volumes_{};
   bool stream_open_ = false;
@@ -64,7 +53,6 @@ class MidiStreamBgm : public BgmPlayer {
   bool looping_ = false;
   int32_t fade_total_ = 0;
   int32_t fade_ticks_left_ = 0;
-  platform::TimerId timer_ = 0;
 };
 
 extern MidiStreamBgm MidiStreamBgmPlayer;

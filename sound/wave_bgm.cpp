@@ -43,11 +43,6 @@ void TracePath(const std::optional<std::string>& path) {
 
 WaveBgm WaveBgmPlayer;
 
-template <typename F>
-auto WaveBgm::Locked(F f) {
-  return RunLocked(mutex_, f);
-}
-
 platform::SoundBufferId WaveBgm::buffer() const {
   std::lock_guard lock(mutex_);
   return buffer_;
@@ -156,11 +151,6 @@ bool WaveBgm::StartLocked() {
   return true;
 }
 
-void WaveBgm::Stop() {
-  DropQueuedPlay();
-  Locked([&] { StopLocked(); });
-}
-
 void WaveBgm::StopLocked() {
   if (state_ == kBgmIdle) return;
   if (cd_mode_) {
@@ -174,10 +164,6 @@ void WaveBgm::StopLocked() {
   current_track_ = -1;
   fading_ = false;
   state_ = kBgmIdle;
-}
-
-int32_t WaveBgm::GetState() {
-  return state_;
 }
 
 // Filling the buffer.
@@ -225,18 +211,12 @@ bool WaveBgm::ReadBlock(uint8_t* out, int32_t n) {
   return true;
 }
 
-void WaveBgm::OnTimer() {
-  if (busy_.exchange(true)) return;
-  {
-    std::lock_guard lock(mutex_);
-    if (cd_mode_ && state_ == kBgmPlaying) {
-      UpdateCd();
-    } else if (!cd_mode_ && state_ == kBgmPlaying && buffer_ != 0) {
-      UpdateWave();
-    }
+void WaveBgm::Tick() {
+  if (cd_mode_ && state_ == kBgmPlaying) {
+    UpdateCd();
+  } else if (!cd_mode_ && state_ == kBgmPlaying && buffer_ != 0) {
+    UpdateWave();
   }
-  busy_ = false;
-  PostNoticeIfNoted();
 }
 
 // One tick: stops at the end block, refills the block behind the play position, and advances a
@@ -253,52 +233,38 @@ void WaveBgm::UpdateWave() {
   if (next_block_ != play_block && next_block_ != write_block && FillWaveBlock(next_block_)) {
     next_block_ = (next_block_ + 1) % kBlocks;
   }
-  if (!fading_) return;
-  volume_ += fade_step_;
-  if (volume_ <= kSeVolumeFloor) {
-    DebugPrint("WaveFadeOutEnd\n");
-    // Queued before the stop clears the fading flag, so that WaitFade never sees neither.
-    QueuePlay(current_track_);
-    StopLocked();
-    return;
+  if (fading_ && !AdvanceFade(volume_, fade_step_, kSeVolumeFloor, "WaveFadeOutEnd\n")) {
+    platform::SetSoundBufferVolume(buffer_, volume_);
   }
-  platform::SetSoundBufferVolume(buffer_, volume_);
 }
 
 // Fades and volumes.
 
-void WaveBgm::FadeOut(int32_t next_track, int32_t ms) {
-  DropQueuedPlay();
-  const bool play_now = Locked([&] {
-    if (fading_) {
-      current_track_ = next_track;
-      return false;
-    }
-    if (next_track == current_track_) return false;
-    if (state_ == kBgmIdle) return true;
-    StartFade(next_track, ms);
+// A fade under way only takes the new track.
+bool WaveBgm::StartFadeLocked(int32_t next_track, int32_t ms) {
+  if (fading_) {
+    current_track_ = next_track;
     return false;
-  });
-  if (play_now) Play(next_track);
-}
-
-void WaveBgm::StartFade(int32_t next_track, int32_t ms) {
+  }
+  if (next_track == current_track_) return false;
+  if (state_ == kBgmIdle) return true;
   current_track_ = next_track;
   if (cd_mode_) {
     // Without a volume control on the disc's output the fade is an immediate stop, which
     // forgets the queued track.
     if (!cd_.HasVolumeControl()) {
       StopLocked();
-      return;
+      return false;
     }
     fading_ = true;
     cd_fade_step_ = FadeStep(cd_level_, 0, ms, kTimerMs);
     DebugPrint("CDFadeOutStart\n");
-    return;
+    return false;
   }
   fading_ = true;
   fade_step_ = FadeStep(volume_, kSeVolumeFloor, ms, kTimerMs);
   DebugPrint("WaveFadeOutStart\n");
+  return false;
 }
 
 void WaveBgm::WaitFade() {
@@ -357,21 +323,13 @@ bool WaveBgm::InitWave() {
     return buffer_ != 0;
   });
   if (!made) return false;
-  if (timer_ == 0) timer_ = platform::StartPeriodicTimer(kTimerMs, BgmTimerProc);
-  if (timer_ != 0) return true;
+  if (StartTimer(kTimerMs)) return true;
   // Without its timer the player could never end a fade.
   Locked([&] {
     platform::ReleaseSoundBuffer(buffer_);
     buffer_ = 0;
   });
   return false;
-}
-
-bool WaveBgm::KillTimer() {
-  if (timer_ == 0) return false;
-  platform::StopPeriodicTimer(timer_);
-  timer_ = 0;
-  return true;
 }
 
 void WaveBgm::ReleaseWave() {
@@ -403,7 +361,7 @@ void WaveBgm::ReleaseWave() {
 bool WaveBgm::InitCd() {
   DebugPrint("InitCDDA\n");
   Locked([&] { cd_.FindVolumeControl(true); });
-  if (timer_ == 0) timer_ = platform::StartPeriodicTimer(kTimerMs, BgmTimerProc);
+  StartTimer(kTimerMs);
   return true;
 }
 
@@ -435,14 +393,7 @@ bool WaveBgm::StartCd() {
 
 // One tick in CD mode: the fade lowers the level and ends below 0.
 void WaveBgm::UpdateCd() {
-  if (!fading_) return;
-  cd_level_ += cd_fade_step_;
-  if (cd_level_ < 0) {
-    DebugPrint("CDFadeOutEnd\n");
-    QueuePlay(current_track_);
-    StopLocked();
-    return;
-  }
+  if (!fading_ || AdvanceFade(cd_level_, cd_fade_step_, -1, "CDFadeOutEnd\n")) return;
   if (cd_.HasVolumeControl()) cd_level_ = cd_.SetLevel(cd_level_);
 }
 

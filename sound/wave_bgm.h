@@ -5,21 +5,18 @@
 // mode instead, switching track by track.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include "engine/file.h"
 #include "platform/audio.h"
-#include "platform/clock.h"
-#include "sound/bgm.h"
+#include "sound/bgm_back_end.h"
 #include "sound/cd_device.h"
 
 namespace zr3 {
 
-class WaveBgm : public BgmPlayer {
+class WaveBgm : public BgmBackEnd {
  public:
   static constexpr uint32_t kBlockSize = 35280;  // 200 ms of 44.1 kHz 16-bit stereo
   static constexpr int32_t kBlocks = 12;
@@ -29,16 +26,12 @@ class WaveBgm : public BgmPlayer {
   bool Open(int32_t track) override;
   bool Play(int32_t track) override;
   bool Start() override;
-  void Stop() override;
-  void FadeOut(int32_t next_track, int32_t ms) override;
   void WaitFade() override;
   void SetVolume(int32_t level) override;
-  int32_t GetState() override;
   bool Init() override;
   void Release() override;
   void OnMciNotify(uint32_t flags, uint32_t device_id) override;
   void OnDeviceChange(uint32_t event) override;
-  void OnTimer() override;
   void SetFadeLevel(int32_t level) override;
 
   // The streaming buffer (0 before Init and after Release).
@@ -46,10 +39,6 @@ class WaveBgm : public BgmPlayer {
   bool cd_mode() const;
 
  private:
-  // Runs f under the player's lock, then shows what it noted for the diagnostic box.
-  template <typename F>
-  auto Locked(F f);
-
   // Each of these runs under the lock.
   bool Refused(int32_t track) const;
   std::optional<std::string> MakeWavePath(int32_t track) const;
@@ -58,8 +47,9 @@ class WaveBgm : public BgmPlayer {
   bool OpenCd(int32_t track);
   bool StartLocked();
   bool StartCd();
-  void StopLocked();
-  void StartFade(int32_t next_track, int32_t ms);
+  void StopLocked() override;
+  bool StartFadeLocked(int32_t next_track, int32_t ms) override;
+  void Tick() override;
   void ApplyVolume(int32_t level);
   void UpdateWave();
   void UpdateCd();
@@ -71,20 +61,11 @@ class WaveBgm : public BgmPlayer {
   void ReleaseWave();
   bool InitCd();
   void ReleaseCd();
-  // False when no timer runs.
-  bool KillTimer();
 
-  mutable std::mutex mutex_;
-  // Set while a tick runs or while Release kills the timer: a tick that finds it set does
-  // nothing.
-  std::atomic<bool> busy_{false};
-  std::atomic<int32_t> state_{kBgmIdle};
-  std::atomic<bool> fading_{false};
   bool looping_ = false;
   bool cd_mode_ = false;
   platform::SoundBufferId buffer_ = 0;
   File file_;
-  platform::TimerId timer_ = 0;
   uint32_t data_size_ = 0;
   uint32_t data_offset_ = 0;
   uint32_t wave_count_ = 0;  // bytes of the data read so far: where the next read starts

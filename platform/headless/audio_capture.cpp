@@ -14,7 +14,6 @@ namespace {
 
 constexpr uint32_t kRenderPeriodMs = 10;
 constexpr size_t kChunkFrames = kOutputRate * kRenderPeriodMs / 1000;
-constexpr size_t kKeptSamples = size_t{kOutputRate} * 2 * 60;
 
 HeadlessAudio* live = nullptr;
 
@@ -26,7 +25,10 @@ HeadlessAudio* Live() {
 
 }  // namespace
 
-HeadlessAudio::HeadlessAudio(VirtualClock& clock) : previous_live_(live), clock_(clock) {
+HeadlessAudio::HeadlessAudio(VirtualClock& clock, uint32_t kept_ms)
+    : previous_live_(live),
+      clock_(clock),
+      kept_samples_(uint64_t{kept_ms} * kOutputRate / 1000 * 2) {
   live = this;
 }
 
@@ -80,10 +82,14 @@ void HeadlessAudio::ClockSet() {
 
 void HeadlessAudio::Keep(const std::vector<int16_t>& samples) {
   std::vector<int16_t>& kept = capture_.samples;
+  if (kept_samples_ == 0) {
+    capture_.first_frame += samples.size() / 2;
+    return;
+  }
   kept.insert(kept.end(), samples.begin(), samples.end());
   // Dropped in large steps so that keeping stays cheap.
-  if (kept.size() > 2 * kKeptSamples) {
-    const size_t drop = kept.size() - kKeptSamples;
+  if (kept.size() > 2 * kept_samples_) {
+    const size_t drop = kept.size() - kept_samples_;
     kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(drop));
     capture_.first_frame += drop / 2;
   }

@@ -24,7 +24,7 @@ struct AudioCapture {
 
 // Test hooks on the live headless backend.
 // Renders up to the present virtual time and returns what the device put out since it opened
-// (the latest 60 seconds).
+// (at least the latest BackendOptions::kept_audio_ms, and at most twice that).
 const AudioCapture& CapturedAudio();
 void ClearCapturedAudio();
 // Writes the capture as a 44.1 kHz 16-bit stereo WAV file.
@@ -37,7 +37,8 @@ void RefuseAudioDevice(bool refuse);
 // service is used and every 10 ms of virtual time, so timed reactions happen on time.
 class HeadlessAudio {
  public:
-  explicit HeadlessAudio(VirtualClock& clock);
+  // Keeps the latest kept_ms of the output readable.
+  HeadlessAudio(VirtualClock& clock, uint32_t kept_ms);
   ~HeadlessAudio();
   HeadlessAudio(const HeadlessAudio&) = delete;
   HeadlessAudio& operator=(const HeadlessAudio&) = delete;
@@ -57,6 +58,7 @@ class HeadlessAudio {
 
   HeadlessAudio* previous_live_;
   VirtualClock& clock_;
+  size_t kept_samples_;
   detail::Mixer* mixer_ = nullptr;
   TimerId timer_ = 0;
   bool refuse_ = false;

@@ -93,6 +93,7 @@ class HeadlessBackend final : public detail::Backend, private VirtualClock::Sche
  public:
   explicit HeadlessBackend(const BackendOptions& options)
       : clock_(options.clock_start_ms),
+        audio_(clock_, options.kept_audio_ms),
         script_base_(options.clock_start_ms),
         present_cost_(options.present_cost_ms),
         record_dir_(options.record_frames_dir),
@@ -206,7 +207,7 @@ class HeadlessBackend final : public detail::Backend, private VirtualClock::Sche
 
   HeadlessBackend* previous_live_ = live;
   VirtualClock clock_;
-  HeadlessAudio audio_{clock_};
+  HeadlessAudio audio_;
   uint64_t script_base_;
   uint32_t present_cost_;
   std::string record_dir_;

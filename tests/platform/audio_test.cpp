@@ -315,6 +315,28 @@ TEST_F(AudioTest, AClosedOrMissingDeviceMakesNoBuffersAndForgetsOldOnes) {
 }
 
 // A voice of another kind: adds a constant to the left channel and records what it was asked.
+// The capture keeps at least the latest kept_audio_ms and at most twice that, counted from the
+// opening; 0 keeps nothing while the output's frames still count.
+TEST(AudioCapture, KeepsABoundedWindowOrNothing) {
+  for (const uint32_t kept_ms : {100u, 0u}) {
+    SCOPED_TRACE(kept_ms);
+    BackendOptions options;
+    options.kept_audio_ms = kept_ms;
+    ASSERT_TRUE(StartHeadless(options));
+    ASSERT_TRUE(OpenAudio());
+    AdvanceClock(1000);
+    const headless::AudioCapture& capture = CapturedAudio();
+    EXPECT_EQ(capture.first_frame + capture.samples.size() / 2, 44100u);
+    if (kept_ms == 0) {
+      EXPECT_TRUE(capture.samples.empty());
+    } else {
+      EXPECT_GE(capture.samples.size() / 2, 4410u) << "at least 100 ms";
+      EXPECT_LE(capture.samples.size() / 2, 8820u) << "at most 200 ms";
+    }
+    StopBackend();
+  }
+}
+
 class ProbeVoice : public detail::MixVoice {
  public:
   struct Stretch {

@@ -54,20 +54,22 @@ TEST(MidiFile, RunningStatusSysExPaddingAndDroppedMetaEventsKeepTheirTime) {
       0x10, 62,   90,                                  // running status: note on at 16
       0x00, 0xC3, 5,                                   // program change: one data byte
       0x08, 6,                                         // running status program change at 24
-      0x10, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7,  // six-byte message at 40
-      0x04, 0xF7, 0x02, 0xAA, 0xBB,                    // a continuation: 0xF0 put first, at 44
-      0x38, 0xFF, 0x01, 0x03, 'a',  'b',  'c',         // text at 100: nothing written
-      0x64, 0xFF, 0x51, 0x02, 0x07, 0xA1,              // a tempo too short at 200: nothing
-      0x64, 0x80, 60,   0,                             // note off at 300
+      0x00, 0xD4, 64,                                  // channel pressure: one data byte
+      0x04, 70,                                        // running status channel pressure at 28
+      0x10, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7,  // six-byte message at 44
+      0x04, 0xF7, 0x02, 0xAA, 0xBB,                    // a continuation: 0xF0 put first, at 48
+      0x38, 0xFF, 0x01, 0x03, 'a',  'b',  'c',         // text at 104: nothing written
+      0x64, 0xFF, 0x51, 0x02, 0x07, 0xA1,              // a tempo too short at 204: nothing
+      0x64, 0x80, 60,   0,                             // note off at 304
       0x00, 0xFF, 0x2F, 0x00,
   };
   const MidiSong song = Convert(Smf(96, {track}));
   ASSERT_EQ(song.blocks.size(), 1u);
-  EXPECT_EQ(
-      song.blocks[0],
-      Join({Short(0, 0x90, 60, 100), Short(16, 0x90, 62, 90), Short(0, 0xC3, 5), Short(8, 0xC3, 6),
-            Record(16, 0, 0x80000006, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7, 0, 0}),
-            Record(4, 0, 0x80000003, {0xF0, 0xAA, 0xBB, 0}), Short(256, 0x80, 60, 0)}));
+  EXPECT_EQ(song.blocks[0],
+            Join({Short(0, 0x90, 60, 100), Short(16, 0x90, 62, 90), Short(0, 0xC3, 5),
+                  Short(8, 0xC3, 6), Short(0, 0xD4, 64), Short(4, 0xD4, 70),
+                  Record(16, 0, 0x80000006, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7, 0, 0}),
+                  Record(4, 0, 0x80000003, {0xF0, 0xAA, 0xBB, 0}), Short(256, 0x80, 60, 0)}));
 }
 
 TEST(MidiFile, The342ndRecordStartsASecondBlock) {

@@ -213,6 +213,30 @@ TEST_F(MidiTest, TheSequencerPlaysAFileAndReportsHowEachPlayEnded) {
   EXPECT_NE(*next, *device) << "a new id for each opening";
 }
 
+// The synthesiser is rendered from a note-on to its note-off and for two seconds after, never
+// while nothing sounds: neither before a song, nor while a song sends no note, nor after a reset.
+TEST_F(MidiTest, TheSynthesiserRendersOnlyWhileANoteSoundsAndTwoSecondsAfter) {
+  AdvanceClock(1000);
+  EXPECT_EQ(synth_->RenderedFrames(), 0u) << "the output open, nothing played";
+  OpenStream();
+  ASSERT_TRUE(SetMidiStreamDivision(96));
+  // 229.6875 frames a tick: the note sounds from frame 22,050 to 44,100 of the stream.
+  ASSERT_TRUE(QueueMidiBlock(
+      Join({Short(0, 0xB0, 7, 100), Short(96, 0x90, 60, 100), Short(96, 0x80, 60, 0)}), 0));
+  ASSERT_TRUE(RestartMidiStream());
+  AdvanceClock(500);
+  EXPECT_EQ(synth_->RenderedFrames(), 0u) << "a controller sounds no note";
+  AdvanceClock(500);
+  EXPECT_EQ(synth_->RenderedFrames(), 22050u);
+  AdvanceClock(2000);
+  EXPECT_EQ(synth_->RenderedFrames(), 22050u + 88200u) << "the reverb's two seconds";
+  AdvanceClock(5000);
+  EXPECT_EQ(synth_->RenderedFrames(), 22050u + 88200u);
+  CloseMidiStream();
+  AdvanceClock(1000);
+  EXPECT_EQ(synth_->RenderedFrames(), 22050u + 88200u) << "a reset sounds nothing";
+}
+
 // Real sound: FluidSynth with the General MIDI soundfont that scripts/deps.sh installs.
 TEST(MidiFluidSynth, ANoteRendersSound) {
   if (detail::DefaultSoundFont().empty()) GTEST_SKIP() << "no General MIDI soundfont installed";

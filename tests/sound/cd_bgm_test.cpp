@@ -216,19 +216,35 @@ TEST_F(CdBgmTest, WithoutADiscOrItsTrackNothingPlays) {
 }
 
 TEST_F(CdBgmTest, TheSettingsLevelScalesTheSavedVolume) {
-  for (const Player& p : kPlayers) {
-    SCOPED_TRACE(p.name);
-    platform::SetCdAudioVolume(0xC000C000);
-    Start(p, 5, 3, 0);
-    EXPECT_EQ(DiscVolume(), 0xC000C000u) << "level 256 at the start";
-    SetBgmVolume(4);  // 4 × 256 / 9 = 113
-    EXPECT_EQ(DiscVolume(), 0x54C054C0u);
+  struct Case {
+    const Player& player;
+    uint32_t saved;       // left in the low half, right in the high half
+    uint32_t setting;     // "BgmVolumeCD"
+    uint32_t at_start;    // the disc player opens at level 256, the other at the setting's
+    uint32_t at_level_4;  // 4 × 256 / 9 = 113
+  };
+  const Case cases[] = {
+      {kPlayers[0], 0xC000C000, 9, 0xC000C000, 0x54C054C0},
+      {kPlayers[1], 0xC000C000, 9, 0xC000C000, 0x54C054C0},
+      // Each half scaled on its own side: left 49,152 × 113 / 256 = 21,696 (0x54C0), right
+      // 16,384 × 113 / 256 = 7,232 (0x1C40).
+      {kPlayers[0], 0x4000C000, 4, 0x4000C000, 0x1C4054C0},
+      {kPlayers[1], 0x4000C000, 4, 0x1C4054C0, 0x1C4054C0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.player.name << " " << std::hex << c.saved);
+    Settings.BgmVolumeCD = c.setting;
+    platform::SetCdAudioVolume(c.saved);
+    Start(c.player, 5, 3, 0);
+    EXPECT_EQ(DiscVolume(), c.at_start) << "at the start";
+    SetBgmVolume(4);
+    EXPECT_EQ(DiscVolume(), c.at_level_4);
     SetBgmVolume(12);
-    EXPECT_EQ(DiscVolume(), 0xC000C000u) << "at most the saved volume";
+    EXPECT_EQ(DiscVolume(), c.saved) << "at most the saved volume";
     SetBgmVolume(0);
     EXPECT_EQ(DiscVolume(), 0u);
     StopBgm();
-    EXPECT_EQ(DiscVolume(), 0xC000C000u) << "put back by the stop";
+    EXPECT_EQ(DiscVolume(), c.saved) << "put back by the stop";
   }
 }
 

@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libfreetype-dev zlib1g-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
-  clang libclang-rt-dev
+  clang libclang-rt-dev lld
   libfluidsynth-dev timgm6mb-soundfont
 )
 

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang in build-fuzz/ and runs each for a few seconds, all at
-# once, on its seed corpus in fuzz/corpus/<target>/ and the inputs earlier runs found in
-# build-fuzz/found/<target>/ (kept between runs). Prints one line per target; a crash leaves
-# build-fuzz/crash-<target>-* and the target's log in build-fuzz/logs/. A missing clang or
-# libFuzzer runtime fails the run (scripts/deps.sh installs them).
+# Runs each libFuzzer target for a few seconds, all at once, on its seed corpus in
+# fuzz/corpus/<target>/ and the inputs earlier runs found in <build>/found/<target>/ (kept between
+# runs). Prints one line per target; a crash leaves <build>/crash-<target>-* and the target's log
+# in <build>/logs/. The build folder is $ZR3_FUZZ_BUILD when set (one configured with ZR3_FUZZ=ON;
+# ./test.sh passes build-test/, which the tests share), else build-fuzz/, configured here with
+# clang. A missing clang or libFuzzer runtime fails the run (scripts/deps.sh installs them).
 # ZR3_FUZZ_SECONDS sets the time per target (default 3).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${ZR3_FUZZ_SECONDS:-3}
-build=$root/build-fuzz
+build=${ZR3_FUZZ_BUILD:-$root/build-fuzz}
+shown=${build#"$root"/}
 targets=(decompress archive config_store input_script game_path screen_picture cp932 text script
   content_table message midi_file ima_adpcm)
 
@@ -27,11 +29,13 @@ if ! clang++ -fsanitize=fuzzer "$probe.cpp" -o "$probe" >"$build/logs/probe.log"
   exit 1
 fi
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
-  -DCMAKE_CXX_COMPILER=clang++ -DZR3_FUZZ=ON -DZR3_TESTS=OFF -DZR3_SANITIZE=ON >/dev/null
+if [ -z "${ZR3_FUZZ_BUILD:-}" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
+    -DCMAKE_CXX_COMPILER=clang++ -DZR3_FUZZ=ON -DZR3_TESTS=OFF -DZR3_SANITIZE=ON >/dev/null
+fi
 if ! cmake --build "$build" -j4 --target "${targets[@]/#/zr3_fuzz_}" >"$build/logs/build.log" 2>&1; then
   tail -n 40 "$build/logs/build.log" >&2
-  echo "fuzz-smoke: the fuzz build failed (build-fuzz/logs/build.log)" >&2
+  echo "fuzz-smoke: the fuzz build failed ($shown/logs/build.log)" >&2
   exit 1
 fi
 
@@ -54,7 +58,7 @@ for target in "${targets[@]}"; do
     echo "fuzz-smoke: $target: ${summary:-done} in ${seconds}s"
   else
     tail -n 40 "$log" >&2
-    echo "fuzz-smoke: $target FAILED (build-fuzz/logs/$target.log, build-fuzz/crash-$target-*)" >&2
+    echo "fuzz-smoke: $target FAILED ($shown/logs/$target.log, $shown/crash-$target-*)" >&2
     status=1
   fi
 done

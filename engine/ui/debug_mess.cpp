@@ -69,7 +69,7 @@ int RunBoxFrame() {
   UpdateCursorShape();
   RestoreMouseCursor(1);
   LockSurface(1);
-  const int result = DebugMessWindow.OnInput(LockedBits, LockedPitch, keys, p.x, p.y);
+  const int result = DebugMessWindow.OnInput(LockedView(), keys, p.x, p.y);
   UnlockSurface();
   DrawMouseCursor(1);
   WaitBSkippable();

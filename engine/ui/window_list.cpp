@@ -38,7 +38,7 @@ void DrawListed(bool blend_anew) {
     for (WindowObject* window : OpenWindowList) {
       if (window == nullptr) continue;
       if (blend_anew) window->frame_cached = 0;
-      window->Draw(LockedBits, LockedPitch);
+      window->Draw(LockedView());
     }
   }
   UnlockSurface();
@@ -93,7 +93,7 @@ int RunMenuInput(SelectMenu* menu) {
   const platform::Point p = GetVirtualMousePos();
   UpdateCursorShape();
   LockSurface(1);
-  const int result = menu->OnInput(LockedBits, LockedPitch, keys, p.x, p.y);
+  const int result = menu->OnInput(LockedView(), keys, p.x, p.y);
   UnlockSurface();
   ++menu->tick;
   if (menu->input_flags & kDirectionHandled) PlayMenuSound(kCursorSound);
@@ -196,7 +196,7 @@ int RunWindow(SelectMenu* menu, uint8_t allowCancel, uint8_t autoClose, uint8_t 
   // The confirm or cancel feedback stays on the screen.
   RestoreMouseCursor(1);
   LockSurface(1);
-  menu->Draw(LockedBits, LockedPitch);
+  menu->Draw(LockedView());
   UnlockSurface();
 
   PopControlLayer();

@@ -286,7 +286,7 @@ void DrawWorldMapIcon(int view_x, int view_y, int x, int y, int icon) {
     return;
   }
   BlitTileRemap(kViewLeft + x - view_x, kViewTop + y - kIconLift - view_y, kModeNormal,
-                IconSheet + size_t(icon) * kTileBytes, LockedBits, nullptr, LockedPitch, 1);
+                IconSheet + size_t(icon) * kTileBytes, LockedView(), nullptr, 1);
 }
 
 int FindPlaceAtPointer(int view_x, int view_y, int pointer_x, int pointer_y) {

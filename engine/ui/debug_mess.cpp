@@ -63,8 +63,7 @@ void SetUpChoices() {
 // One frame of the box; returns the window's answer.
 int RunBoxFrame() {
   StartWaitB(0);
-  const uint16_t keys =
-      FilterInputRepeat(ReadInput(kInputModeMenu, nullptr, &DebugMessWindow), InputRepeat);
+  const uint16_t keys = ReadRepeatedInput(kInputModeMenu, nullptr, &DebugMessWindow);
   const platform::Point p = GetVirtualMousePos();
   UpdateCursorShape();
   RestoreMouseCursor(1);

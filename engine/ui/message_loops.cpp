@@ -65,8 +65,7 @@ bool FastMessages() {
 
 // One frame of RunMessage; true once the end is reached.
 bool MessageFrame(const uint8_t** position) {
-  const uint16_t keys =
-      FilterInputRepeat(ReadInput(kInputModeConfirm, nullptr, nullptr), InputRepeat);
+  const uint16_t keys = ReadRepeatedInput(kInputModeConfirm, nullptr, nullptr);
   const bool key_mode = MessageKeyMode();
   LockSurface(1);
   *position = MessageWindow.Render(LockedView(), *position, key_mode ? keys : 0,

@@ -88,7 +88,7 @@ bool MenuKeepsRunning(int result, uint8_t allow_cancel) {
 
 int RunMenuInput(SelectMenu* menu) {
   menu->input_flags &= static_cast<uint16_t>(~kDirectionHandled);
-  const uint16_t keys = FilterInputRepeat(ReadInput(kInputModeMenu, nullptr, menu), InputRepeat);
+  const uint16_t keys = ReadRepeatedInput(kInputModeMenu, nullptr, menu);
   SetMenuTick(GetMenuTick() + 1);
   const platform::Point p = GetVirtualMousePos();
   UpdateCursorShape();

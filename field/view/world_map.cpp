@@ -180,8 +180,7 @@ void ShowPointerWhenInUse() {
 // One step a frame while a direction is held, until cancel.
 void PanUntilCancel() {
   for (;;) {
-    InputRaw = ReadInput(kInputModeCentre, CurrentState.Bytes() + GS::Actor(0), nullptr);
-    InputEdge = FilterInputRepeat(InputRaw, InputRepeat);
+    PollInput(kInputModeCentre, CurrentState.Bytes() + GS::Actor(0), nullptr);
     PollFrameSkipKeys();
     if (InputRaw & kInputCancel) return;
     const uint32_t wanted = DirMaskToIndex(InputRaw);

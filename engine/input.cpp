@@ -12,6 +12,7 @@
 #include "engine/ui/select_menu.h"
 #include "platform/input.h"
 #include "state/game_state.h"
+#include "state/little_endian.h"
 
 namespace zr3 {
 
@@ -66,9 +67,7 @@ constexpr size_t kActorFineX = 0x3C;
 constexpr size_t kActorFineY = 0x40;
 
 int32_t ReadI32(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                              static_cast<uint32_t>(p[2]) << 16 |
-                              static_cast<uint32_t>(p[3]) << 24);
+  return static_cast<int32_t>(LoadLe32(p));
 }
 
 struct Joystick {

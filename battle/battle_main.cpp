@@ -1,5 +1,7 @@
 #include "battle/battle_main.h"
 
+#include "engine/log.h"
+
 namespace zr3 {
 
 uint32_t BattleNumber = 0;
@@ -11,7 +13,12 @@ void (*BattleMainStandIn)() = nullptr;
 }  // namespace detail
 
 void BattleMain() {
-  if (detail::BattleMainStandIn != nullptr) detail::BattleMainStandIn();
+  static bool said = false;
+  if (detail::BattleMainStandIn != nullptr) {
+    detail::BattleMainStandIn();
+  } else {
+    ReportStandIn(said, "the battle (BattleMain returns at once)");
+  }
 }
 
 }  // namespace zr3

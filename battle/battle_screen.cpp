@@ -1,9 +1,29 @@
 #include "battle/battle_screen.h"
 
+#include "engine/log.h"
+
 namespace zr3 {
 
-void DrawMagicEffects() {}
-void DrawBattleHud() {}
-void DrawSelectedCommandIcon() {}
+namespace {
+
+bool said = false;
+
+void Report() {
+  ReportStandIn(said, "the battle screen (draws nothing over the play view)");
+}
+
+}  // namespace
+
+void DrawMagicEffects() {
+  Report();
+}
+
+void DrawBattleHud() {
+  Report();
+}
+
+void DrawSelectedCommandIcon() {
+  Report();
+}
 
 }  // namespace zr3

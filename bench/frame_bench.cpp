@@ -19,7 +19,7 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using Blitter = void (*)(int, int, int, const uint8_t*, uint8_t*, const uint8_t*, int, int);
+using Blitter = void (*)(int, int, int, const uint8_t*, const zr3::PixelView&, const uint8_t*, int);
 
 constexpr int kWidth = platform::kScreenWidth;
 constexpr int kHeight = platform::kScreenHeight;
@@ -78,10 +78,11 @@ void Layer(benchmark::State& state, const Bytes& tiles, Blitter blit, int mode,
            const uint8_t* dither, zr3::TilePath path) {
   zr3::UseTilePath(path);
   Bytes frame = Frame();
+  const zr3::PixelView view{frame.data(), kWidth, kHeight, kPitch};
   for ([[maybe_unused]] auto _ : state) {
     for (int i = 0; i < kTiles; ++i) {
       blit(i % kColumns * zr3::kTileSize, i / kColumns * zr3::kTileSize, mode,
-           tiles.data() + size_t{zr3::kTileBytes} * i, frame.data(), dither, kPitch, 0);
+           tiles.data() + size_t{zr3::kTileBytes} * i, view, dither, 0);
     }
     benchmark::ClobberMemory();
   }

@@ -58,6 +58,8 @@ void DemoPlayer::OnActivateApp(uint32_t /*active*/) {}
 
 bool PlayDemo(const char* name, int32_t /*bgm_track*/, int32_t /*loop_start*/, int32_t /*loop_end*/,
               int32_t /*skip_fade_frames*/) {
+  static bool said = false;
+  ReportStandIn(said, "the cut-scene player (no cut-scene plays)");
   SetGameMode(kCutSceneMode);
   ResetLoaderCaches();
   // The sequencer's scripts cue the MIDI tracks; every other music mode the WAV ones.

@@ -1,18 +1,55 @@
 #include "effects/script_effects.h"
 
+#include "engine/log.h"
+
 namespace zr3 {
 
 std::array<ScriptFx, kScriptFxSlots> ScriptFxTable{};
 
-void RunScene0() {}
-void RunScene1() {}
-void RunScene2() {}
-void RunScene3() {}
-void RunScene4() {}
-void RunScene5() {}
-void RunScene6() {}
-void RunScene7() {}
-void RunScene8() {}
+namespace {
+
+void ReportSceneStandIn() {
+  static bool said = false;
+  ReportStandIn(said, "the picture scenes (each returns at once)");
+}
+
+}  // namespace
+
+void RunScene0() {
+  ReportSceneStandIn();
+}
+
+void RunScene1() {
+  ReportSceneStandIn();
+}
+
+void RunScene2() {
+  ReportSceneStandIn();
+}
+
+void RunScene3() {
+  ReportSceneStandIn();
+}
+
+void RunScene4() {
+  ReportSceneStandIn();
+}
+
+void RunScene5() {
+  ReportSceneStandIn();
+}
+
+void RunScene6() {
+  ReportSceneStandIn();
+}
+
+void RunScene7() {
+  ReportSceneStandIn();
+}
+
+void RunScene8() {
+  ReportSceneStandIn();
+}
 
 std::array<PictureScene, kPictureScenes> PictureSceneTable = {
     RunScene0, RunScene1, RunScene2, RunScene3, RunScene4,

@@ -10,6 +10,7 @@
 #include "engine/path.h"
 #include "engine/shell.h"
 #include "engine/work_areas.h"
+#include "state/little_endian.h"
 
 namespace zr3 {
 
@@ -20,10 +21,6 @@ uint16_t ArchiveOffsetCount[kArchiveCount] = {};
 namespace {
 
 bool IndexesLoaded = false;
-
-uint32_t ReadU32(const uint8_t* p) {
-  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 std::string ArchiveName(int number) {
   char name[32];
@@ -51,7 +48,7 @@ void IndexArchive(int number) {
   bool ok = ArchiveFile.Seek(0) && ArchiveFile.Read(header, sizeof header) == sizeof header;
   uint16_t count = 0;
   if (ok) {
-    const uint16_t n = static_cast<uint16_t>(header[8] | header[9] << 8);
+    const uint16_t n = LoadLe16(header + 8);
     count = n < kMaxArchiveOffsets ? n : kMaxArchiveOffsets;
     ok = ArchiveFile.Seek(16) && ArchiveFile.Read(ArchiveIndex[number], count * 4u) == count * 4u;
   }
@@ -75,8 +72,8 @@ std::optional<EntryLocation> Locate(int32_t id) {
   const int archive = ArchiveOf(id);
   const int index = EntryIndexOf(id);
   if (index + 1 >= ArchiveOffsetCount[archive]) return std::nullopt;
-  const uint32_t begin = ReadU32(ArchiveIndex[archive] + 4 * index);
-  const uint32_t end = ReadU32(ArchiveIndex[archive] + 4 * (index + 1));
+  const uint32_t begin = LoadLe32(ArchiveIndex[archive] + 4 * index);
+  const uint32_t end = LoadLe32(ArchiveIndex[archive] + 4 * (index + 1));
   if (end < begin) return std::nullopt;
   return EntryLocation{begin, end - begin};
 }
@@ -122,7 +119,7 @@ std::optional<uint32_t> StageEntry(int32_t id, const std::optional<EntryLocation
   const std::span<uint8_t> staging(LoaderStaging, LoaderStaging ? kLoaderStagingBytes : 0);
   const std::optional<uint32_t> size = ReadEntry(staging, id, where);
   if (!size) return std::nullopt;
-  const uint16_t length = *size >= 2 ? static_cast<uint16_t>(staging[0] | staging[1] << 8) : 0;
+  const uint16_t length = *size >= 2 ? LoadLe16(staging.data()) : 0;
   if (length < 1 || length > *size) {
     ReportBadEntry(id, "bad length of its first block");
     return std::nullopt;

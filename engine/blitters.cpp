@@ -257,8 +257,10 @@ void BlitWhole(TileKind kind, int mode, const uint8_t* tile, uint8_t* out, const
   }
 }
 
-void BlitTile(TileKind kind, int x, int y, int mode, const uint8_t* tile, uint8_t* dst,
-              const uint8_t* dither, int pitch, int clip) {
+void BlitTile(TileKind kind, int x, int y, int mode, const uint8_t* tile, const PixelView& view,
+              const uint8_t* dither, int clip) {
+  uint8_t* const dst = view.pixels;
+  const int pitch = view.pitch;
   const TileSpan span = ClipTile(x, y, clip != 0);
   if (span.width == kTileSize && span.height == kTileSize && tile != nullptr && dst != nullptr) {
     uint8_t* out = dst + static_cast<ptrdiff_t>(span.dst_y) * pitch + span.dst_x;
@@ -300,23 +302,23 @@ void UseTilePath(TilePath path) {
   chosen_path = path;
 }
 
-void BlitTileOpaque(int x, int y, int mode, const uint8_t* tile, uint8_t* dst,
-                    const uint8_t* dither, int pitch, int clip) {
-  BlitTile(TileKind::Opaque, x, y, mode, tile, dst, dither, pitch, clip);
+void BlitTileOpaque(int x, int y, int mode, const uint8_t* tile, const PixelView& view,
+                    const uint8_t* dither, int clip) {
+  BlitTile(TileKind::Opaque, x, y, mode, tile, view, dither, clip);
 }
 
-void BlitTileRemap(int x, int y, int mode, const uint8_t* tile, uint8_t* dst, const uint8_t* dither,
-                   int pitch, int clip) {
-  BlitTile(TileKind::Remap, x, y, mode, tile, dst, dither, pitch, clip);
+void BlitTileRemap(int x, int y, int mode, const uint8_t* tile, const PixelView& view,
+                   const uint8_t* dither, int clip) {
+  BlitTile(TileKind::Remap, x, y, mode, tile, view, dither, clip);
 }
 
-void BlitTileMasked(int x, int y, int mode, const uint8_t* tile, uint8_t* dst,
-                    const uint8_t* dither, int pitch, int clip) {
-  BlitTile(TileKind::Masked, x, y, mode, tile, dst, dither, pitch, clip);
+void BlitTileMasked(int x, int y, int mode, const uint8_t* tile, const PixelView& view,
+                    const uint8_t* dither, int clip) {
+  BlitTile(TileKind::Masked, x, y, mode, tile, view, dither, clip);
 }
 
-void DrawSpriteTiles(int x, int y, int bank, const uint16_t* cells, int mode, uint8_t* dst,
-                     int pitch, int ditherIndex) {
+void DrawSpriteTiles(int x, int y, int bank, const uint16_t* cells, int mode, const PixelView& view,
+                     int ditherIndex) {
   const uint8_t* chips = Chip;
   const uint8_t* attributes = OvlChipWork;  // ChipAttributes: one byte per chip
   if (cells == nullptr || chips == nullptr || attributes == nullptr) return;
@@ -339,13 +341,13 @@ void DrawSpriteTiles(int x, int y, int bank, const uint16_t* cells, int mode, ui
       const int ty = static_cast<int>(top);
       switch (attributes[tile]) {
         case kChipOpaque:
-          BlitTileOpaque(tx, ty, mode, pixels, dst, dither, pitch, 1);
+          BlitTileOpaque(tx, ty, mode, pixels, view, dither, 1);
           break;
         case kChipTransparent:
-          BlitTileRemap(tx, ty, mode, pixels, dst, dither, pitch, 1);
+          BlitTileRemap(tx, ty, mode, pixels, view, dither, 1);
           break;
         default:
-          BlitTileMasked(tx, ty, mode, pixels, dst, dither, pitch, 1);
+          BlitTileMasked(tx, ty, mode, pixels, view, dither, 1);
           break;
       }
     }
@@ -401,7 +403,7 @@ namespace {
 // Draws one scaled tile whose unclipped box is [left, right) x [top, bottom) on screen, in the
 // loop that mode chooses.
 void DrawScaledTile(const uint8_t* tile, int64_t left, int64_t right, int64_t top, int64_t bottom,
-                    int mode, uint8_t* dst, int pitch) {
+                    int mode, const PixelView& view) {
   const int64_t full_w = right - left;
   const int64_t full_h = bottom - top;
   if (full_w <= 0 || full_h <= 0) return;
@@ -421,8 +423,8 @@ void DrawScaledTile(const uint8_t* tile, int64_t left, int64_t right, int64_t to
   t.tile = tile;
   t.screen_x = static_cast<int>(left + skip_x);
   t.screen_y = static_cast<int>(top + skip_y);
-  t.dst = dst + static_cast<ptrdiff_t>(t.screen_y) * pitch + t.screen_x;
-  t.pitch = pitch;
+  t.dst = view.Row(t.screen_y) + t.screen_x;
+  t.pitch = view.pitch;
   t.width = static_cast<int>(width);
   t.height = static_cast<int>(height);
   t.columns = columns;
@@ -445,9 +447,9 @@ void DrawScaledTile(const uint8_t* tile, int64_t left, int64_t right, int64_t to
 }  // namespace
 
 void DrawSpriteTilesScaled(int x, int y, int divX, int divY, int mulX, int mulY, int bank,
-                           const uint16_t* cells, int mode, uint8_t* dst, int pitch) {
+                           const uint16_t* cells, int mode, const PixelView& view) {
   const uint8_t* chips = Chip;
-  if (cells == nullptr || chips == nullptr || dst == nullptr) return;
+  if (cells == nullptr || chips == nullptr || view.pixels == nullptr) return;
   if (divX <= 0 || divY <= 0) return;  // a caller error: nothing sensible to draw
   for (int r = 0; r < 8; ++r) {
     const int64_t top = int64_t{y} + ScaledEdge(112 - 16 * r, mulY, divY);
@@ -460,7 +462,7 @@ void DrawSpriteTilesScaled(int x, int y, int divX, int divY, int mulX, int mulY,
       if (cell == kEmptyCell || left > kClipRight || right < kClipLeft) continue;
       const int64_t tile = int64_t{bank} + cell;
       if (tile < 0 || tile >= static_cast<int64_t>(kChipCount)) continue;
-      DrawScaledTile(chips + tile * kTileBytes, left, right, top, bottom, mode, dst, pitch);
+      DrawScaledTile(chips + tile * kTileBytes, left, right, top, bottom, mode, view);
     }
   }
 }

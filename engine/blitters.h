@@ -1,9 +1,11 @@
 // The software blitters: 16x16 tiles in four drawing modes, the 8x8 sprite grid, its scaled
 // variant, and the opaque 16x16 block copy. Every routine draws into an 8-bit buffer given by
-// a pointer to pixel (0, 0) and a pitch in bytes.
+// a PixelView; the clip rectangle, not the view's size, bounds what they draw.
 #pragma once
 
 #include <cstdint>
+
+#include "engine/pixel_view.h"
 
 namespace zr3 {
 
@@ -33,23 +35,23 @@ constexpr int kClipBottom = 368;
 
 // One tile with its top-left corner at (x, y). dither is an 8x8 pattern or null (used by the
 // translucent modes only); clip non-zero restricts drawing to the clip rectangle.
-void BlitTileOpaque(int x, int y, int mode, const uint8_t* tile, uint8_t* dst,
-                    const uint8_t* dither, int pitch, int clip);
-void BlitTileRemap(int x, int y, int mode, const uint8_t* tile, uint8_t* dst, const uint8_t* dither,
-                   int pitch, int clip);
-void BlitTileMasked(int x, int y, int mode, const uint8_t* tile, uint8_t* dst,
-                    const uint8_t* dither, int pitch, int clip);
+void BlitTileOpaque(int x, int y, int mode, const uint8_t* tile, const PixelView& view,
+                    const uint8_t* dither, int clip);
+void BlitTileRemap(int x, int y, int mode, const uint8_t* tile, const PixelView& view,
+                   const uint8_t* dither, int clip);
+void BlitTileMasked(int x, int y, int mode, const uint8_t* tile, const PixelView& view,
+                    const uint8_t* dither, int clip);
 
 // A sprite cell grid of 64 cells (tile = bank + cell of the Chip work area, blitter chosen by
 // ChipAttributes). The grid covers columns x - 48 .. x + 79 and rows y - 112 .. y + 15.
 // ditherIndex is -1 for none, else a pattern of DitherPatterns.
-void DrawSpriteTiles(int x, int y, int bank, const uint16_t* cells, int mode, uint8_t* dst,
-                     int pitch, int ditherIndex);
+void DrawSpriteTiles(int x, int y, int bank, const uint16_t* cells, int mode, const PixelView& view,
+                     int ditherIndex);
 
 // The grid scaled by mulX / divX and mulY / divY with (x, y) its top-left corner. Pixel 16 is
 // always transparent; modes: 255 plain, 0..31 dithered, 32..63 recoloured, kModeSilhouette.
 void DrawSpriteTilesScaled(int x, int y, int divX, int divY, int mulX, int mulY, int bank,
-                           const uint16_t* cells, int mode, uint8_t* dst, int pitch);
+                           const uint16_t* cells, int mode, const PixelView& view);
 
 // The visible part of one scaled tile, as the per-pixel loops see it.
 struct ScaledTile {

@@ -25,6 +25,12 @@ ViewRect GameView = kNormalGameView;
 int LockedSurface = -1;
 uint8_t* LockedBits = nullptr;
 int32_t LockedPitch = 0;
+
+PixelView LockedView() {
+  if (LockedBits == nullptr) return PixelView{};
+  return PixelView{LockedBits, static_cast<int>(ScreenWidth), static_cast<int>(ScreenHeight),
+                   LockedPitch};
+}
 uint32_t PageParity = 0;
 int DemoRestartFlag = 0;
 

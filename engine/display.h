@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/pixel_view.h"
+
 #include "platform/types.h"
 
 namespace zr3 {
@@ -31,6 +33,8 @@ constexpr ViewRect kNormalGameView{32, 16, 576, 352};
 extern int LockedSurface;  // -1 when nothing is locked
 extern uint8_t* LockedBits;
 extern int32_t LockedPitch;
+// The locked surface as a 640 x 480 view; without pixels while nothing is locked.
+PixelView LockedView();
 
 // Toggled by every real page flip; 0 after InitDraw.
 extern uint32_t PageParity;

@@ -12,13 +12,22 @@
 #include "engine/ui/select_menu.h"
 #include "platform/input.h"
 #include "state/game_state.h"
+#include "state/little_endian.h"
 
 namespace zr3 {
 
-uint16_t InputRaw = 0;
-uint16_t InputEdge = 0;
+namespace {
+
+uint16_t input_raw = 0;
+uint16_t input_edge = 0;
+// Repeat counters for up, down, left, right, confirm, cancel; the second set is the minigames'.
 uint32_t InputRepeat[6] = {};
 uint32_t InputRepeat2[6] = {};
+
+}  // namespace
+
+const uint16_t& InputRaw = input_raw;
+const uint16_t& InputEdge = input_edge;
 uint8_t MouseWalkLatch = 0;
 uint8_t MouseChordLatch = 0;
 
@@ -58,9 +67,7 @@ constexpr size_t kActorFineX = 0x3C;
 constexpr size_t kActorFineY = 0x40;
 
 int32_t ReadI32(const uint8_t* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                              static_cast<uint32_t>(p[2]) << 16 |
-                              static_cast<uint32_t>(p[3]) << 24);
+  return static_cast<int32_t>(LoadLe32(p));
 }
 
 struct Joystick {
@@ -209,6 +216,29 @@ uint16_t FilterInputRepeat(uint16_t bits, std::span<uint32_t, 6> counters) {
   return bits;
 }
 
+uint16_t FilterInputRepeat(uint16_t bits) {
+  return FilterInputRepeat(bits, InputRepeat);
+}
+
+uint16_t PollInput(uint32_t mode, const uint8_t* actor, SelectMenu* window) {
+  input_raw = ReadInput(mode, actor, window);
+  input_edge = FilterInputRepeat(input_raw, InputRepeat);
+  return input_edge;
+}
+
+uint16_t ReadRepeatedInput(uint32_t mode, const uint8_t* actor, SelectMenu* window) {
+  return FilterInputRepeat(ReadInput(mode, actor, window), InputRepeat);
+}
+
+void DropHeldInput() {
+  input_raw = 0;
+}
+
+void SetFrameInput(uint16_t raw, uint16_t edge) {
+  input_raw = raw;
+  input_edge = edge;
+}
+
 void ResetInputRepeat() {
   for (uint32_t& c : InputRepeat) c = 1;
   for (uint32_t& b : MouseButtons) b = 0;
@@ -228,9 +258,9 @@ uint16_t WaitConfirm(bool animate) {
     }
     Present();
     if (animate) RestoreMouseCursor(1);
-    InputRaw = ReadInput(kInputModeConfirm, nullptr, nullptr);
-    InputEdge = FilterInputRepeat(InputRaw, InputRepeat);
-    if (InputEdge & (kInputConfirm | kInputCancel)) return InputEdge;
+    if (PollInput(kInputModeConfirm, nullptr, nullptr) & (kInputConfirm | kInputCancel)) {
+      return InputEdge;
+    }
     WaitFrame();
   }
 }

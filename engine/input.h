@@ -24,11 +24,11 @@ constexpr uint32_t kInputModeMenu = 1;          // the window's hit test
 constexpr uint32_t kInputModeCentre = 2;        // direction from the screen centre
 constexpr uint32_t kInputModeConfirm = 0x8000;  // the left button confirms
 
-extern uint16_t InputRaw;
-extern uint16_t InputEdge;
-// Repeat counters for up, down, left, right, confirm, cancel; the second set is the minigames'.
-extern uint32_t InputRepeat[6];
-extern uint32_t InputRepeat2[6];
+// The frame's input word: the bits held (InputRaw) and the same bits through the key-repeat
+// filter (InputEdge). Read anywhere; written only by the operations below, so that one place
+// says when a frame's input changes.
+extern const uint16_t& InputRaw;
+extern const uint16_t& InputEdge;
 
 // Walk toward the pointer after both buttons were held; cleared by a key or one button alone.
 extern uint8_t MouseWalkLatch;
@@ -42,8 +42,21 @@ void ReleaseInput();
 // test mode 1 reads (null when none).
 uint16_t ReadInput(uint32_t mode, const uint8_t* actor, SelectMenu* window);
 uint16_t FilterInputRepeat(uint16_t bits, std::span<uint32_t, 6> counters);
+// The same through the shared repeat counters (up, down, left, right, confirm, cancel).
+uint16_t FilterInputRepeat(uint16_t bits);
+// Every shared repeat counter (ResetInputRepeat2: the minigames' own set) back to its start.
 void ResetInputRepeat();
 void ResetInputRepeat2();
+
+// Reads the devices as ReadInput does and makes the result the frame's input word: InputRaw,
+// and InputEdge through the shared repeat counters. Returns InputEdge.
+uint16_t PollInput(uint32_t mode, const uint8_t* actor, SelectMenu* window);
+// ReadInput through the shared repeat counters, for a menu's loop: the frame's word stays.
+uint16_t ReadRepeatedInput(uint32_t mode, const uint8_t* actor, SelectMenu* window);
+// The held keys dropped for the rest of the frame (a leader held by a script's wait).
+void DropHeldInput();
+// A frame's input word given whole, as scripted frames in tests give it.
+void SetFrameInput(uint16_t raw, uint16_t edge);
 // Frames until confirm or cancel is pressed; returns the filtered bits.
 uint16_t WaitConfirm(bool animate);
 

@@ -10,6 +10,7 @@
 #include "engine/loaders.h"
 #include "engine/palette.h"
 #include "engine/work_areas.h"
+#include "state/little_endian.h"
 
 namespace zr3 {
 
@@ -27,17 +28,13 @@ constexpr int kWorldMapFirstSource = 128;
 constexpr int kWorldMapFirstEntry = 16;
 constexpr uint8_t kWorldMapPixelShift = 144;
 
-uint32_t ReadU32(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-
 // Loads a palette stream and a picture {u32 width, u32 height, pixels} into destination; the
 // picture's pixel count, or nullopt when the entry is damaged or names more pixels than the
 // destination holds.
 std::optional<size_t> LoadPicture(std::span<uint8_t> destination, int32_t id) {
   if (!LoadEntryWithPalette(destination, id)) return std::nullopt;
   if (destination.size() < kPictureHeaderBytes) return std::nullopt;
-  const uint64_t pixels = uint64_t{ReadU32(destination.data())} * ReadU32(destination.data() + 4);
+  const uint64_t pixels = uint64_t{LoadLe32(destination.data())} * LoadLe32(destination.data() + 4);
   if (pixels > destination.size() - kPictureHeaderBytes) {
     ReportBadEntry(id, "picture larger than its destination");
     return std::nullopt;

@@ -80,28 +80,28 @@ Picture CurrentPicture() {
 
 // Copies the box of the picture to the box moved by (dx, dy) of a locked surface, clipped to
 // both.
-void CopyPictureBox(uint8_t* bits, int pitch, const Picture& pic, Box box, int dx, int dy) {
-  if (bits == nullptr || pic.pixels == nullptr) return;
+void CopyPictureBox(const PixelView& view, const Picture& pic, Box box, int dx, int dy) {
+  if (view.pixels == nullptr || pic.pixels == nullptr) return;
   box = Intersect(box, pic.Extent());
   box = Intersect(box, {-dx, -dy, kScreenW - dx, kScreenH - dy});
   if (box.Empty()) return;
   for (int y = box.top; y < box.bottom; ++y) {
-    std::memcpy(bits + static_cast<ptrdiff_t>(y + dy) * pitch + box.left + dx,
-                pic.pixels + y * pic.stride + box.left, box.right - box.left);
+    std::memcpy(view.Row(y + dy) + box.left + dx, pic.pixels + y * pic.stride + box.left,
+                box.right - box.left);
   }
 }
 
 // Copies the box of the screen picture to the same place of a locked surface.
-void CopyFromPicture(uint8_t* bits, int pitch, Box box) {
-  CopyPictureBox(bits, pitch, CurrentPicture(), box, 0, 0);
+void CopyFromPicture(const PixelView& view, Box box) {
+  CopyPictureBox(view, CurrentPicture(), box, 0, 0);
 }
 
-void FillBox(uint8_t* bits, int pitch, Box box, uint8_t colour) {
-  if (bits == nullptr) return;
+void FillBox(const PixelView& view, Box box, uint8_t colour) {
+  if (view.pixels == nullptr) return;
   box = Intersect(box, kScreenBox);
   if (box.Empty()) return;
   for (int y = box.top; y < box.bottom; ++y) {
-    std::memset(bits + static_cast<ptrdiff_t>(y) * pitch + box.left, colour, box.right - box.left);
+    std::memset(view.Row(y) + box.left, colour, box.right - box.left);
   }
 }
 
@@ -118,17 +118,17 @@ Box CellBox(int cx, int cy) {
 void DrawWindowOnBackBuffer(Window* window, int x, int y, int columns, int rows, PackedText text) {
   LockSurface(1);
   if (LockedBits != nullptr) {
-    window->SetRectAndDraw(LockedBits, LockedPitch, x, y, columns, rows, text);
+    window->SetRectAndDraw(LockedView(), x, y, columns, rows, text);
   }
   UnlockSurface();
 }
 
 // Copies between the normal play view of a locked surface and GameViewSave.
-void CopyViewSave(uint8_t* bits, int pitch, bool to_save) {
+void CopyViewSave(const PixelView& view, bool to_save) {
   uint8_t* save = GameViewSave;
-  if (bits == nullptr || save == nullptr) return;
+  if (view.pixels == nullptr || save == nullptr) return;
   for (int row = 0; row < kSaveHeight; ++row) {
-    uint8_t* screen = bits + static_cast<ptrdiff_t>(kSaveTop + row) * pitch + kSaveLeft;
+    uint8_t* screen = view.Row(kSaveTop + row) + kSaveLeft;
     uint8_t* saved = save + row * kSaveWidth;
     if (to_save) {
       std::memcpy(saved, screen, kSaveWidth);
@@ -142,28 +142,28 @@ void CopyViewSave(uint8_t* bits, int pitch, bool to_save) {
 
 void CopyPictureToSurface(int n) {
   LockSurface(n);
-  CopyFromPicture(LockedBits, LockedPitch, kScreenBox);
+  CopyFromPicture(LockedView(), kScreenBox);
   UnlockSurface();
 }
 
 void CopyPictureView(int n) {
   LockSurface(n);
   if (ViewMode != 0) {
-    FillBox(LockedBits, LockedPitch, GameViewBox(), kViewFill);
+    FillBox(LockedView(), GameViewBox(), kViewFill);
   } else {
-    CopyFromPicture(LockedBits, LockedPitch, GameViewBox());
+    CopyFromPicture(LockedView(), GameViewBox());
   }
   UnlockSurface();
 }
 
 void CopyPictureArea(std::span<const uint8_t> picture, int sx, int sy, int x, int y, int width,
                      int height) {
-  CopyPictureBox(LockedBits, LockedPitch, PictureIn(picture), {sx, sy, sx + width, sy + height},
-                 x - sx, y - sy);
+  CopyPictureBox(LockedView(), PictureIn(picture), {sx, sy, sx + width, sy + height}, x - sx,
+                 y - sy);
 }
 
 void CopyPictureCell(int cx, int cy) {
-  CopyFromPicture(LockedBits, LockedPitch, CellBox(cx, cy));
+  CopyFromPicture(LockedView(), CellBox(cx, cy));
 }
 
 void CopyPictureCellMasked(int cx, int cy, const uint8_t* mask) {
@@ -182,7 +182,7 @@ void CopyPictureCellMasked(int cx, int cy, const uint8_t* mask) {
 }
 
 void FillCell(int cx, int cy, uint8_t colour) {
-  FillBox(LockedBits, LockedPitch, CellBox(cx, cy), colour);
+  FillBox(LockedView(), CellBox(cx, cy), colour);
 }
 
 void ShowPictureScreen(bool withView) {
@@ -246,18 +246,18 @@ void TransitionPresent(Window* window, int x, int y, int columns, int rows, Pack
 
 void SaveGameView() {
   LockSurface(1);
-  CopyViewSave(LockedBits, LockedPitch, true);
+  CopyViewSave(LockedView(), true);
   UnlockSurface();
 }
 
 void RestoreGameViewTo(int n) {
   LockSurface(n);
-  CopyViewSave(LockedBits, LockedPitch, false);
+  CopyViewSave(LockedView(), false);
   UnlockSurface();
 }
 
 void RestoreGameView() {
-  CopyViewSave(LockedBits, LockedPitch, false);
+  CopyViewSave(LockedView(), false);
 }
 
 }  // namespace zr3

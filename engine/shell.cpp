@@ -111,9 +111,7 @@ void WaitConfirmPumping() {
     StartTimerC(1);
     PumpMessages();
     PresentWithCursor();
-    InputRaw = ReadInput(kInputModeConfirm, nullptr, nullptr);
-    InputEdge = FilterInputRepeat(InputRaw, InputRepeat);
-    if (InputEdge & (kInputConfirm | kInputCancel)) return;
+    if (PollInput(kInputModeConfirm, nullptr, nullptr) & (kInputConfirm | kInputCancel)) return;
     WaitTimerC();
   }
 }

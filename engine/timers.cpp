@@ -65,9 +65,8 @@ uint16_t PresentUntilTimerC(bool stop_on_key) {
   uint32_t last_present = platform::NowMs();
   while (!TimerC.Expired()) {
     if (stop_on_key) {
-      InputRaw = ReadInput(kInputModeConfirm, nullptr, nullptr);
-      InputEdge = FilterInputRepeat(InputRaw, InputRepeat);
-      if (InputEdge & (kInputConfirm | kInputCancel)) return InputEdge;
+      const uint16_t edge = PollInput(kInputModeConfirm, nullptr, nullptr);
+      if (edge & (kInputConfirm | kInputCancel)) return edge;
     }
     while (platform::NowMs() - last_present < 4) {
       platform::IdleUntil(last_present + 4);

@@ -58,13 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   window.SetPos(x, y);
   window.SetFontSize(0);
   std::vector<uint8_t> screen(kPitch * 480);
+  const zr3::PixelView view{screen.data(), kPitch, 480, kPitch};
   const uint8_t* p = text.data();
-  if ((mode & 4) != 0) p = window.TypesetLine(screen.data(), kPitch, p);
+  if ((mode & 4) != 0) p = window.TypesetLine(view, p);
   for (int call = 0; call < kCalls && p < text.data() + text.size() && window.GetStatus() >= 0;
        ++call) {
-    p = window.Render(screen.data(), kPitch, p, keys, (mode & 2) != 0);
+    p = window.Render(view, p, keys, (mode & 2) != 0);
     platform::headless::AdvanceClock(100);
   }
-  window.Present(screen.data(), kPitch);
+  window.Present(view);
   return 0;
 }

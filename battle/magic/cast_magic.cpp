@@ -1,5 +1,6 @@
 #include "battle/magic/cast_magic.h"
 
+#include "engine/log.h"
 #include "state/battle_actors.h"
 
 namespace zr3 {
@@ -13,7 +14,11 @@ bool CastMagic(BattleChar& caster, int32_t target, int32_t magic, bool pay_cost)
       (target >= 0 && static_cast<size_t>(target) < kBattleSlots) || target == kNoMagicTarget;
   if (!target_ok || magic < 0 || magic >= kMagicCount) return false;
   const MagicCastRoutine routine = MagicCastTable[static_cast<size_t>(magic)];
-  if (routine == nullptr) return false;
+  if (routine == nullptr) {
+    static bool said = false;
+    ReportStandIn(said, "the magic cast routines (no magic starts an effect)");
+    return false;
+  }
   if (!pay_cost) return routine(caster, target, magic);
   const int32_t cost = GetMagicMpCost(magic, caster);
   const uint32_t mp = caster.U32(BattleChar::kMp);

@@ -63,13 +63,12 @@ void SetUpChoices() {
 // One frame of the box; returns the window's answer.
 int RunBoxFrame() {
   StartWaitB(0);
-  const uint16_t keys =
-      FilterInputRepeat(ReadInput(kInputModeMenu, nullptr, &DebugMessWindow), InputRepeat);
+  const uint16_t keys = ReadRepeatedInput(kInputModeMenu, nullptr, &DebugMessWindow);
   const platform::Point p = GetVirtualMousePos();
   UpdateCursorShape();
   RestoreMouseCursor(1);
   LockSurface(1);
-  const int result = DebugMessWindow.OnInput(LockedBits, LockedPitch, keys, p.x, p.y);
+  const int result = DebugMessWindow.OnInput(LockedView(), keys, p.x, p.y);
   UnlockSurface();
   DrawMouseCursor(1);
   WaitBSkippable();

@@ -64,14 +64,14 @@ int Phase(const Window& window) {
 
 // Copies a width x height image to (left, top), clipped to the screen, skipping every group of
 // four bytes that are all palette index 16.
-void DrawGroupsMasked(uint8_t* destination, int pitch, int left, int top, int width, int height,
+void DrawGroupsMasked(const PixelView& view, int left, int top, int width, int height,
                       const uint8_t* image) {
-  if (destination == nullptr || image == nullptr) return;
+  if (view.pixels == nullptr || image == nullptr) return;
   for (int r = 0; r < height; ++r) {
     const int y = top + r;
     if (y < 0 || y >= kScreenH) continue;
     const uint8_t* source = image + static_cast<ptrdiff_t>(r) * width;
-    uint8_t* out = destination + static_cast<ptrdiff_t>(y) * pitch;
+    uint8_t* out = view.Row(y);
     for (int c = 0; c < width; c += 4) {
       const int n = std::min(4, width - c);
       if (std::all_of(source + c, source + c + n, [](uint8_t b) { return b == kTransparent; }))
@@ -85,9 +85,8 @@ void DrawGroupsMasked(uint8_t* destination, int pitch, int left, int top, int wi
 }
 
 // A rectangle outline of 2-pixel lines inside (left, top, width, height), clipped to the screen.
-void DrawThickBox(uint8_t* destination, int pitch, int left, int top, int width, int height,
-                  uint8_t colour) {
-  if (destination == nullptr) return;
+void DrawThickBox(const PixelView& view, int left, int top, int width, int height, uint8_t colour) {
+  if (view.pixels == nullptr) return;
   for (int r = 0; r < height; ++r) {
     const int y = top + r;
     if (y < 0 || y >= kScreenH) continue;
@@ -95,15 +94,14 @@ void DrawThickBox(uint8_t* destination, int pitch, int left, int top, int width,
     for (int c = 0; c < width; ++c) {
       const int x = left + c;
       if (x < 0 || x >= kScreenW) continue;
-      if (edge_row || c < 2 || c >= width - 2)
-        destination[static_cast<ptrdiff_t>(y) * pitch + x] = colour;
+      if (edge_row || c < 2 || c >= width - 2) view.Row(y)[x] = colour;
     }
   }
 }
 
 }  // namespace
 
-void DrawMenuTitle(Window& menu, uint8_t* destination, int pitch, const uint8_t* name) {
+void DrawMenuTitle(Window& menu, const PixelView& view, const uint8_t* name) {
   // Up to 16 bytes of whole characters in a field of 16 blanks between the colour bytes.
   std::array<uint8_t, 19> title{};
   title.fill(' ');
@@ -118,7 +116,7 @@ void DrawMenuTitle(Window& menu, uint8_t* destination, int pitch, const uint8_t*
   title[17] = kPlainColour;
   title[18] = 0;
   const int left = menu.x + 16 + ((menu.width_units - n) * 8 - 16) / 2;
-  menu.text_renderer.DrawText(ScreenPen(destination, pitch, left, menu.y + 18), title.data());
+  menu.text_renderer.DrawText(ScreenPen(view, left, menu.y + 18), title.data());
 }
 
 // ---- PagedMenu
@@ -133,18 +131,17 @@ const int32_t* PagedMenu::PageEnabled() const {
   return page_enabled[user_value];
 }
 
-void PagedMenu::DrawPagedFrame(uint8_t* destination, int pitch) {
-  DrawCachedFrame(destination, pitch, 5);
+void PagedMenu::DrawPagedFrame(const PixelView& view) {
+  DrawCachedFrame(view, 5);
   if (page_count > 1) {
-    DrawSheetIcon(destination, pitch, x - 4, y + 19, kPrevPageMark + Phase(*this));
-    DrawSheetIcon(destination, pitch, x + 8 * width_units + 4, y + 19,
-                  kNextPageMark + Phase(*this));
+    DrawSheetIcon(view, x - 4, y + 19, kPrevPageMark + Phase(*this));
+    DrawSheetIcon(view, x + 8 * width_units + 4, y + 19, kNextPageMark + Phase(*this));
   }
 }
 
-void PagedMenu::DrawBody(uint8_t* destination, int pitch) {
-  if (destination == nullptr) return;
-  DrawPagedFrame(destination, pitch);
+void PagedMenu::DrawBody(const PixelView& view) {
+  if (view.pixels == nullptr) return;
+  DrawPagedFrame(view);
   // The colour byte, the label, three blanks of which the last two take the page number, the
   // colour byte back and the terminator.
   std::array<uint8_t, 16> title{};
@@ -155,16 +152,16 @@ void PagedMenu::DrawBody(uint8_t* destination, int pitch) {
   title[12] = number >= 10 ? static_cast<uint8_t>('0' + number / 10 % 10) : ' ';
   title[13] = static_cast<uint8_t>('0' + number % 10);
   title[14] = kPlainColour;
-  text_renderer.DrawText(
-      ScreenPen(destination, pitch, x + 16 + (8 * width_units - 120) / 2, y + 18), title.data());
-  DrawItems(destination, pitch, PageTexts(), PageEnabled());
+  text_renderer.DrawText(ScreenPen(view, x + 16 + (8 * width_units - 120) / 2, y + 18),
+                         title.data());
+  DrawItems(view, PageTexts(), PageEnabled());
 }
 
-int PagedMenu::OnConfirm(uint8_t* destination, int pitch) {
+int PagedMenu::OnConfirm(const PixelView& view) {
   const int32_t s = GetSelection();
   const int32_t* flags = PageEnabled();
   const bool refused = !HasItemIn(PageTexts(), s) || (flags != nullptr && flags[s] == 0);
-  return Confirm(destination, pitch, refused, user_value * 256 + s);
+  return Confirm(view, refused, user_value * 256 + s);
 }
 
 int PagedMenu::HitTest(int px, int py) {
@@ -190,26 +187,25 @@ void PagedMenu::NextPage() {
 
 // ---- PagedMenu2
 
-void PagedMenu2::DrawBody(uint8_t* destination, int pitch) {
-  if (destination == nullptr) return;
-  DrawPagedFrame(destination, pitch);
+void PagedMenu2::DrawBody(const PixelView& view) {
+  if (view.pixels == nullptr) return;
+  DrawPagedFrame(view);
   if (texts == nullptr) return;
-  if (const uint8_t* name = texts[kItems].bytes) DrawMenuTitle(*this, destination, pitch, name);
+  if (const uint8_t* name = texts[kItems].bytes) DrawMenuTitle(*this, view, name);
   const int32_t end = std::min(scroll_top + visible_rows, kItems);
   for (int32_t i = std::max(scroll_top, 0); i < end; ++i) {
     if (enabled != nullptr) text_renderer.SetColor(enabled[i] ? kItemColour : disabled_colour);
-    const Pen pen =
-        ScreenPen(destination, pitch, x + 16, ItemTop() + 2 + kRowHeight * (i - scroll_top));
+    const Pen pen = ScreenPen(view, x + 16, ItemTop() + 2 + kRowHeight * (i - scroll_top));
     if (texts[i].bytes != nullptr) text_renderer.DrawText(pen.Right(kIconWidth), texts[i]);
-    if (icons != nullptr) DrawIcon(destination, pitch, pen.x, pen.y, icons[i]);
+    if (icons != nullptr) DrawIcon(view, pen.x, pen.y, icons[i]);
   }
   text_renderer.SetColor(kItemColour);
 }
 
-int PagedMenu2::OnConfirm(uint8_t* destination, int pitch) {
+int PagedMenu2::OnConfirm(const PixelView& view) {
   const int32_t s = GetSelection();
   const bool refused = s < 0 || s >= kItems || (enabled != nullptr && enabled[s] == 0);
-  return Confirm(destination, pitch, refused, user_value * 256 + s);
+  return Confirm(view, refused, user_value * 256 + s);
 }
 
 void PagedMenu2::PageChanged() {
@@ -229,17 +225,17 @@ void PagedMenu2::NextPage() {
 
 // ---- IconListMenu and ItemCountMenu
 
-void IconListMenu::Update(uint8_t* destination, int pitch, uint16_t keys) {
-  UpdateWith(destination, pitch, keys, context_a, context_b);
+void IconListMenu::Update(const PixelView& view, uint16_t keys) {
+  UpdateWith(view, keys, context_a, context_b);
 }
 
 void IconListMenu::DrawItem(Pen pen, int32_t index, PackedText text) {
-  if (icons != nullptr) DrawIcon(pen.bits, pen.pitch, pen.x, pen.y, icons[index]);
+  if (icons != nullptr) DrawIcon(PenView(pen), pen.x, pen.y, icons[index]);
   text_renderer.DrawText(pen.Right(kIconWidth), text);
 }
 
 void ItemCountMenu::DrawItem(Pen pen, int32_t index, PackedText text) {
-  if (icons != nullptr) DrawIcon(pen.bits, pen.pitch, pen.x, pen.y, icons[index]);
+  if (icons != nullptr) DrawIcon(PenView(pen), pen.x, pen.y, icons[index]);
   const int32_t count = counts != nullptr ? counts[index] : 1;
   if (count == 1) {
     text_renderer.DrawText(pen.Right(kIconWidth), text);
@@ -258,18 +254,18 @@ PartyGridMenu::PartyGridMenu() {
   height_units = kGridHeightUnits;
 }
 
-int PartyGridMenu::OnInput(uint8_t* destination, int pitch, uint16_t keys, int px, int py) {
+int PartyGridMenu::OnInput(const PixelView& view, uint16_t keys, int px, int py) {
   TrackPointer(px, py);
   if (keys & kInputCancel) return kMenuCancelled;
   if (!(keys & kInputConfirm)) {
-    Update(destination, pitch, keys);
+    Update(view, keys);
     return kMenuGoOn;
   }
-  DrawHighlighted(destination, pitch, kCursorChosen);
+  DrawHighlighted(view, kCursorChosen);
   return Cell();
 }
 
-void PartyGridMenu::Update(uint8_t* destination, int pitch, uint16_t keys) {
+void PartyGridMenu::Update(const PixelView& view, uint16_t keys) {
   MoveByKeys(keys);
   const int cell = CellUnderPointer();
   if (cell != -1) {
@@ -279,8 +275,8 @@ void PartyGridMenu::Update(uint8_t* destination, int pitch, uint16_t keys) {
   }
   cursor_colour = kCursorAnimated;
   if (scene_dirty) return;
-  DrawBody(destination, pitch);
-  DrawCursorBlink(destination, pitch);
+  DrawBody(view);
+  DrawCursorBlink(view);
 }
 
 int PartyGridMenu::CellUnderPointer() {
@@ -316,7 +312,7 @@ void PartyGridMenu::StepAnimation() {
   }
 }
 
-void PartyGridMenu::DrawFigure(uint8_t* destination, int pitch, int cell, int slot) {
+void PartyGridMenu::DrawFigure(const PixelView& view, int cell, int slot) {
   if (CharPat == nullptr || Chip == nullptr) return;
   const int left = x + 8 + kCellSide * ((8 - cell) % 3);
   const int top = y + 16 + kCellSide * ((8 - cell) / 3);
@@ -326,15 +322,15 @@ void PartyGridMenu::DrawFigure(uint8_t* destination, int pitch, int cell, int sl
     const uint16_t t = static_cast<uint16_t>(record[tile.offset] | record[tile.offset + 1] << 8);
     const size_t image = (64 * static_cast<size_t>(slot) + 224) * 16 + t;
     if (t == kNoTile || image >= kChipCount) continue;
-    DrawImage16(destination, pitch, left + tile.dx, top + tile.dy, Chip + image * kChipBytes);
+    DrawImage16(view, left + tile.dx, top + tile.dy, Chip + image * kChipBytes);
   }
 }
 
-void PartyGridMenu::DrawBody(uint8_t* destination, int pitch) {
-  if (destination == nullptr) return;
+void PartyGridMenu::DrawBody(const PixelView& view) {
+  if (view.pixels == nullptr) return;
   width_units = kGridWidthUnits;
   height_units = kGridDrawnHeightUnits;
-  DrawCachedFrame(destination, pitch);
+  DrawCachedFrame(view);
 
   // Members and cells that the saved state names outside their tables are left out.
   std::array<int, kGridCells> slot_in_cell;
@@ -347,29 +343,29 @@ void PartyGridMenu::DrawBody(uint8_t* destination, int pitch) {
   }
   StepAnimation();
   for (int cell = kGridCells - 1; cell >= 0; --cell) {
-    if (slot_in_cell[cell] >= 0) DrawFigure(destination, pitch, cell, slot_in_cell[cell]);
+    if (slot_in_cell[cell] >= 0) DrawFigure(view, cell, slot_in_cell[cell]);
     if (cell == marked_cell) {
-      DrawThickBox(destination, pitch, x + 8 + kCellSide * ((8 - cell) % 3),
+      DrawThickBox(view, x + 8 + kCellSide * ((8 - cell) % 3),
                    y + 16 + kCellSide * ((8 - cell) / 3), kCellSide, kCellHeight, kMarkedBox);
     }
   }
-  DrawOutline(destination, pitch, x + 8 + kCellSide * user_value, y + 16 + kCellSide * cursor_row,
-              kCellSide, kCellHeight, cursor_colour);
+  DrawOutline(view, x + 8 + kCellSide * user_value, y + 16 + kCellSide * cursor_row, kCellSide,
+              kCellHeight, cursor_colour);
 }
 
 // ---- SliderMenu
 
-int SliderMenu::OnInput(uint8_t* destination, int pitch, uint16_t keys, int px, int py) {
+int SliderMenu::OnInput(const PixelView& view, uint16_t keys, int px, int py) {
   TrackPointer(px, py);
   if (keys & kInputCancel) return kMenuCancelled;
   if (!(keys & kInputConfirm)) {
-    Update(destination, pitch, keys);
+    Update(view, keys);
     return kMenuGoOn;
   }
   return GetSelection();
 }
 
-void SliderMenu::Update(uint8_t* destination, int pitch, uint16_t keys) {
+void SliderMenu::Update(const PixelView& view, uint16_t keys) {
   MoveByKeys(keys);
   const int cell = CellUnderPointer();
   if (cell != -1) cursor_row = cell;
@@ -377,22 +373,22 @@ void SliderMenu::Update(uint8_t* destination, int pitch, uint16_t keys) {
   if (at >= 0 && static_cast<size_t>(at) < level_text.size()) {
     level_text[at] = static_cast<uint8_t>('1' + cursor_row);
   }
-  SelectMenu::DrawBody(destination, pitch);
-  DrawGauge(destination, pitch);
+  SelectMenu::DrawBody(view);
+  DrawGauge(view);
 }
 
-void SliderMenu::Draw(uint8_t* destination, int pitch) {
-  DrawBody(destination, pitch);
-  DrawGauge(destination, pitch);
+void SliderMenu::Draw(const PixelView& view) {
+  DrawBody(view);
+  DrawGauge(view);
 }
 
-void SliderMenu::DrawGauge(uint8_t* destination, int pitch) {
+void SliderMenu::DrawGauge(const PixelView& view) {
   if (layout.cell_width <= 0 || layout.cell_height <= 0) return;
   const int left = x + 8 + 8 * layout.column + layout.x_offset;
   const int top = y + 16 + kRowHeight * layout.row;
   for (int i = 0; i < kSteps; ++i) {
-    DrawGroupsMasked(destination, pitch, left + i * layout.cell_width, top, layout.cell_width,
-                     layout.cell_height, i <= cursor_row ? layout.filled : layout.empty);
+    DrawGroupsMasked(view, left + i * layout.cell_width, top, layout.cell_width, layout.cell_height,
+                     i <= cursor_row ? layout.filled : layout.empty);
   }
 }
 
@@ -415,30 +411,29 @@ void SliderMenu::Increase() {
 
 // ---- ColumnGridMenu
 
-int ColumnGridMenu::OnInput(uint8_t* destination, int pitch, uint16_t keys, int px, int py) {
+int ColumnGridMenu::OnInput(const PixelView& view, uint16_t keys, int px, int py) {
   scroll_top = std::min(scroll_top, std::max(item_count - visible_rows, 0));
-  return SelectMenu::OnInput(destination, pitch, keys & ~kInputConfirm, px, py);
+  return SelectMenu::OnInput(view, keys & ~kInputConfirm, px, py);
 }
 
-void ColumnGridMenu::DrawBody(uint8_t* destination, int pitch) {
-  if (destination == nullptr) return;
-  DrawCachedFrame(destination, pitch);
+void ColumnGridMenu::DrawBody(const PixelView& view) {
+  if (view.pixels == nullptr) return;
+  DrawCachedFrame(view);
   if (texts == nullptr) return;
   for (int32_t c = 0; c < kColumns; ++c) {
     for (int32_t i = 0; i < kRows; ++i) {
       const int32_t index = kRows * c + i;
       // A list with an item count ends there, like the plain lists.
       if ((item_count > 0 && index >= item_count) || texts[index].bytes == nullptr) break;
-      const Pen pen =
-          ScreenPen(destination, pitch, x + 16 + kColumnWidth * c, y + 18 + kRowHeight * i);
+      const Pen pen = ScreenPen(view, x + 16 + kColumnWidth * c, y + 18 + kRowHeight * i);
       text_renderer.DrawText(pen.Right(kIconWidth), texts[index]);
-      if (icons != nullptr) DrawIcon(destination, pitch, pen.x, pen.y, icons[index]);
+      if (icons != nullptr) DrawIcon(view, pen.x, pen.y, icons[index]);
     }
   }
 }
 
-void ColumnGridMenu::DrawCursor(uint8_t* destination, int pitch) {
-  DrawOutline(destination, pitch, x + 8 + kColumnWidth * (cursor_row / kRows),
+void ColumnGridMenu::DrawCursor(const PixelView& view) {
+  DrawOutline(view, x + 8 + kColumnWidth * (cursor_row / kRows),
               ItemTop() + kRowHeight * (cursor_row % kRows), kColumnWidth, kRowHeight,
               cursor_colour);
 }

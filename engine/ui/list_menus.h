@@ -13,7 +13,7 @@ namespace zr3 {
 
 // A title in the header row of a menu: up to 16 bytes of whole characters of name, in colour
 // code 0x14, centred over the menu's width.
-void DrawMenuTitle(Window& menu, uint8_t* destination, int pitch, const uint8_t* name);
+void DrawMenuTitle(Window& menu, const PixelView& view, const uint8_t* name);
 
 // Pages of a list (the save slots): the page is the user value, the page count the number of
 // pages; a choice is page * 256 + item. Left and right turn the page, wrapping.
@@ -21,8 +21,8 @@ class PagedMenu : public SelectMenu {
  public:
   PagedMenu() { header_height = 20; }
 
-  void DrawBody(uint8_t* destination, int pitch) override;
-  int OnConfirm(uint8_t* destination, int pitch) override;
+  void DrawBody(const PixelView& view) override;
+  int OnConfirm(const PixelView& view) override;
   int HitTest(int px, int py) override;
   void MovePointerToCursor() override;
   void Left() override { PrevPage(); }
@@ -33,7 +33,7 @@ class PagedMenu : public SelectMenu {
 
  protected:
   // The frame five height units taller, and the page marks when there is more than one page.
-  void DrawPagedFrame(uint8_t* destination, int pitch);
+  void DrawPagedFrame(const PixelView& view);
   // The texts and enabled flags of the present page; null when the page has none.
   const PackedText* PageTexts() const;
   const int32_t* PageEnabled() const;
@@ -46,8 +46,8 @@ class PagedMenu2 : public PagedMenu {
  public:
   static constexpr int32_t kItems = 8;
 
-  void DrawBody(uint8_t* destination, int pitch) override;
-  int OnConfirm(uint8_t* destination, int pitch) override;
+  void DrawBody(const PixelView& view) override;
+  int OnConfirm(const PixelView& view) override;
   void PrevPage() override;
   void NextPage() override;
 
@@ -61,7 +61,7 @@ class PagedMenu2 : public PagedMenu {
 // selection, context B).
 class IconListMenu : public ScrollMenu {
  public:
-  void Update(uint8_t* destination, int pitch, uint16_t keys) override;
+  void Update(const PixelView& view, uint16_t keys) override;
 
   int32_t context_a = 0;
   int32_t context_b = 0;
@@ -88,13 +88,13 @@ class PartyGridMenu : public SelectMenu {
  public:
   PartyGridMenu();
 
-  void DrawBody(uint8_t* destination, int pitch) override;
-  int OnInput(uint8_t* destination, int pitch, uint16_t keys, int px, int py) override;
+  void DrawBody(const PixelView& view) override;
+  int OnInput(const PixelView& view, uint16_t keys, int px, int py) override;
   int HitTest(int px, int py) override;
   void MovePointerToCursor() override;
-  void DrawCursorBar(uint8_t*, int, int, int, uint32_t) override {}
+  void DrawCursorBar(const PixelView&, int, int, uint32_t) override {}
   int RowUnderPointer() override { return CellUnderPointer(); }
-  void Update(uint8_t* destination, int pitch, uint16_t keys) override;
+  void Update(const PixelView& view, uint16_t keys) override;
   void Left() override { CursorLeft(); }
   void Right() override { CursorRight(); }
 
@@ -110,7 +110,7 @@ class PartyGridMenu : public SelectMenu {
 
  private:
   void StepAnimation();
-  void DrawFigure(uint8_t* destination, int pitch, int cell, int slot);
+  void DrawFigure(const PixelView& view, int cell, int slot);
 };
 
 // Where a SliderMenu draws its nine cells. The images are cell width x cell height bytes, palette
@@ -132,11 +132,11 @@ class SliderMenu : public SelectMenu {
  public:
   static constexpr int32_t kSteps = 9;
 
-  void Draw(uint8_t* destination, int pitch) override;
-  int OnInput(uint8_t* destination, int pitch, uint16_t keys, int px, int py) override;
+  void Draw(const PixelView& view) override;
+  int OnInput(const PixelView& view, uint16_t keys, int px, int py) override;
   void MovePointerToCursor() override;
   int RowUnderPointer() override { return CellUnderPointer(); }
-  void Update(uint8_t* destination, int pitch, uint16_t keys) override;
+  void Update(const PixelView& view, uint16_t keys) override;
   void Left() override { CursorUp(); }
   void Up() override { CursorHome(); }
   void Right() override { Increase(); }
@@ -144,7 +144,7 @@ class SliderMenu : public SelectMenu {
 
   void SetLayout(const SliderLayout& value) { layout = value; }
   int CellUnderPointer();
-  void DrawGauge(uint8_t* destination, int pitch);
+  void DrawGauge(const PixelView& view);
   void Increase();
   void CursorEnd() { cursor_row = kSteps - 1; }
 
@@ -161,10 +161,10 @@ class ColumnGridMenu : public SelectMenu {
   static constexpr int32_t kColumns = 3;
   static constexpr int kColumnWidth = 104;
 
-  void DrawBody(uint8_t* destination, int pitch) override;
-  int OnInput(uint8_t* destination, int pitch, uint16_t keys, int px, int py) override;
+  void DrawBody(const PixelView& view) override;
+  int OnInput(const PixelView& view, uint16_t keys, int px, int py) override;
   void MovePointerToCursor() override;
-  void DrawCursor(uint8_t* destination, int pitch) override;
+  void DrawCursor(const PixelView& view) override;
   int RowUnderPointer() override { return CellUnderPointer(); }
   void Left() override { CursorLeft(); }
   void Up() override { CursorUp(); }

@@ -65,18 +65,17 @@ bool FastMessages() {
 
 // One frame of RunMessage; true once the end is reached.
 bool MessageFrame(const uint8_t** position) {
-  const uint16_t keys =
-      FilterInputRepeat(ReadInput(kInputModeConfirm, nullptr, nullptr), InputRepeat);
+  const uint16_t keys = ReadRepeatedInput(kInputModeConfirm, nullptr, nullptr);
   const bool key_mode = MessageKeyMode();
   LockSurface(1);
-  *position = MessageWindow.Render(LockedBits, LockedPitch, *position, key_mode ? keys : 0,
+  *position = MessageWindow.Render(LockedView(), *position, key_mode ? keys : 0,
                                    key_mode && FastMessages());
   UnlockSurface();
   WaitBSkippable();
   PresentAndStartWaitB(key_mode ? kKeyStep : kAutoStep);
   // The next frame starts from a back buffer that shows the box as typeset so far.
   LockSurface(1);
-  MessageWindow.Present(LockedBits, LockedPitch);
+  MessageWindow.Present(LockedView());
   UnlockSurface();
   if (MessageWindow.GetStatus() < 0) return true;
   if (MessageWindow.status & MsgWnd::kVisible) {
@@ -116,13 +115,13 @@ const uint8_t* ShowFirstLine(const uint8_t* text) {
   RenderScene();
   DrawWindows();
   LockSurface(1);
-  const uint8_t* after = MessageWindow.TypesetLine(LockedBits, LockedPitch, text);
+  const uint8_t* after = MessageWindow.TypesetLine(LockedView(), text);
   UnlockSurface();
   PresentWithCursor();
   RenderScene();
   DrawWindows();
   LockSurface(1);
-  MessageWindow.Present(LockedBits, LockedPitch);
+  MessageWindow.Present(LockedView());
   UnlockSurface();
   DrawMouseCursor(1);
   OpenWindow(&MessageWindow, 0);

@@ -97,15 +97,15 @@ void MsgWnd::SetPos(int x_, int y_) {
   caret_y = 0;
 }
 
-void MsgWnd::CopyBox(Copy direction, uint8_t* destination, int pitch, uint8_t* image, int x_,
-                     int y_, int w, int h) const {
-  if (destination == nullptr || image == nullptr) return;
+void MsgWnd::CopyBox(Copy direction, const PixelView& view, uint8_t* image, int x_, int y_, int w,
+                     int h) const {
+  if (view.pixels == nullptr || image == nullptr) return;
   const int left = std::max({x_, 0, -frame_x});
   const int right = std::min({x_ + w, kWidth, kScreenW - frame_x});
   if (right <= left) return;
   for (int r = std::max({y_, 0, -frame_y}); r < std::min({y_ + h, kHeight, kScreenH - frame_y});
        ++r) {
-    uint8_t* screen = destination + static_cast<ptrdiff_t>(frame_y + r) * pitch + frame_x + left;
+    uint8_t* screen = view.Row(frame_y + r) + frame_x + left;
     uint8_t* box = image + r * kWidth + left;
     if (direction == Copy::ToImage) {
       std::memcpy(box, screen, right - left);
@@ -115,16 +115,16 @@ void MsgWnd::CopyBox(Copy direction, uint8_t* destination, int pitch, uint8_t* i
   }
 }
 
-void MsgWnd::OpenBox(uint8_t* destination, int pitch) {
-  DrawFrame(destination, pitch, frame_x, frame_y, kWidthUnits, kHeightUnits, 0);
-  SaveBox(destination, pitch, clean_, 0, 0, kWidth, kHeight);
+void MsgWnd::OpenBox(const PixelView& view) {
+  DrawFrame(view, frame_x, frame_y, kWidthUnits, kHeightUnits, 0);
+  SaveBox(view, clean_, 0, 0, kWidth, kHeight);
   status = kOpen;
   caret_x = 0;
   caret_y = 0;
   wait_counter = 0;
 }
 
-void MsgWnd::ClearTextArea(uint8_t* destination, int pitch) {
+void MsgWnd::ClearTextArea(const PixelView& view) {
   const int left = text_x - 16 - frame_x;
   int top = text_y - 2 - frame_y;
   int height = kAreaHeight;
@@ -132,25 +132,24 @@ void MsgWnd::ClearTextArea(uint8_t* destination, int pitch) {
     top += kFirstLineHeight;
     height -= kFirstLineHeight;
   }
-  RestoreBox(destination, pitch, clean_, left, top, kAreaWidth, height);
+  RestoreBox(view, clean_, left, top, kAreaWidth, height);
   status &= static_cast<uint16_t>(~kClearPending);
 }
 
-void MsgWnd::Present(uint8_t* destination, int pitch) {
-  RestoreBox(destination, pitch, composed_, 0, 0, kWidth, kHeight);
+void MsgWnd::Present(const PixelView& view) {
+  RestoreBox(view, composed_, 0, 0, kWidth, kHeight);
 }
 
-void MsgWnd::DrawWaitCursor(uint8_t* destination, int pitch, int caret_row, int phase) {
+void MsgWnd::DrawWaitCursor(const PixelView& view, int caret_row, int phase) {
   const int mark_x = text_x + kWaitMarkX;
   const int mark_y = text_y + caret_row;
-  RestoreBox(destination, pitch, clean_, mark_x - frame_x, mark_y - frame_y, kWaitMarkSide,
-             kWaitMarkSide);
-  DrawSheetIcon(destination, pitch, mark_x, mark_y, kWaitMark + phase);
+  RestoreBox(view, clean_, mark_x - frame_x, mark_y - frame_y, kWaitMarkSide, kWaitMarkSide);
+  DrawSheetIcon(view, mark_x, mark_y, kWaitMark + phase);
 }
 
-const uint8_t* MsgWnd::Render(uint8_t* destination, int pitch, const uint8_t* text, uint16_t keys,
+const uint8_t* MsgWnd::Render(const PixelView& view, const uint8_t* text, uint16_t keys,
                               bool fast) {
-  if (!(status & kOpen)) OpenBox(destination, pitch);
+  if (!(status & kOpen)) OpenBox(view);
   status &= 0x00FF;
   if (text == nullptr) {
     status |= kEnd;
@@ -167,23 +166,23 @@ const uint8_t* MsgWnd::Render(uint8_t* destination, int pitch, const uint8_t* te
     }
     const uint8_t c = *p;
     if (c >= 0x20) {
-      if (status & kClearPending) ClearTextArea(destination, pitch);
+      if (status & kClearPending) ClearTextArea(view);
       status |= kGlyphDrawn;
       if (!IsBlank(p)) status |= kVisible;
-      const Pen pen = ScreenPen(destination, pitch, text_x + caret_x, text_y + caret_y);
+      const Pen pen = ScreenPen(view, text_x + caret_x, text_y + caret_y);
       caret_x += text_renderer.DrawChar(pen, &p).x - pen.x;
       ++p;
     } else {
-      if (c >= 4 && c <= 9 && (status & kClearPending)) ClearTextArea(destination, pitch);
+      if (c >= 4 && c <= 9 && (status & kClearPending)) ClearTextArea(view);
       ++p;
-      ApplyCode(destination, pitch, c, &p, keys);
+      ApplyCode(view, c, &p, keys);
     }
   }
-  SaveBox(destination, pitch, composed_, 0, 0, kWidth, kHeight);
+  SaveBox(view, composed_, 0, 0, kWidth, kHeight);
   return p;
 }
 
-void MsgWnd::ApplyCode(uint8_t* destination, int pitch, uint8_t code, const uint8_t** position,
+void MsgWnd::ApplyCode(const PixelView& view, uint8_t code, const uint8_t** position,
                        uint16_t keys) {
   switch (code) {
     case 0:
@@ -192,13 +191,13 @@ void MsgWnd::ApplyCode(uint8_t* destination, int pitch, uint8_t code, const uint
     case 1:
       caret_x = 0;
       if (caret_y >= kLastLineTop) {
-        PageWait(destination, pitch, position, keys);
+        PageWait(view, position, keys);
       } else {
         caret_y += kGlyphMetrics[text_renderer.GetFontSize()].line_height;
       }
       break;
     case 2:
-      PageWait(destination, pitch, position, keys);
+      PageWait(view, position, keys);
       break;
     case 3:
       caret_x = 0;
@@ -206,8 +205,8 @@ void MsgWnd::ApplyCode(uint8_t* destination, int pitch, uint8_t code, const uint
       status |= kClearPending;
       break;
     case 4:
-      if (!(status & kOpen)) OpenBox(destination, pitch);
-      RestoreBox(destination, pitch, clean_, 0, 0, kWidth, kHeight);
+      if (!(status & kOpen)) OpenBox(view);
+      RestoreBox(view, clean_, 0, 0, kWidth, kHeight);
       status &= static_cast<uint16_t>(~kClearPending);
       caret_x = 0;
       caret_y = 0;
@@ -218,7 +217,7 @@ void MsgWnd::ApplyCode(uint8_t* destination, int pitch, uint8_t code, const uint
     case 7:
     case 8:
     case 9:
-      DrawInserted(destination, pitch, code);
+      DrawInserted(view, code);
       break;
     case 10:
     case 11:
@@ -244,7 +243,7 @@ void MsgWnd::TurnPage() {
   status |= kClearPending;
 }
 
-void MsgWnd::PageWait(uint8_t* destination, int pitch, const uint8_t** position, uint16_t keys) {
+void MsgWnd::PageWait(const PixelView& view, const uint8_t** position, uint16_t keys) {
   const auto stay = [&] {
     wait_counter = (wait_counter + 1) % kWaitPhases;
     --*position;
@@ -269,13 +268,13 @@ void MsgWnd::PageWait(uint8_t* destination, int pitch, const uint8_t** position,
     status |= kVisible | kStopped;
     return;
   }
-  DrawWaitCursor(destination, pitch, caret_y, wait_counter / 4);
+  DrawWaitCursor(view, caret_y, wait_counter / 4);
   stay();
 }
 
-void MsgWnd::DrawInserted(uint8_t* destination, int pitch, uint8_t code) {
+void MsgWnd::DrawInserted(const PixelView& view, uint8_t code) {
   status |= kGlyphDrawn | kVisible;
-  const Pen pen = ScreenPen(destination, pitch, text_x + caret_x, text_y + caret_y);
+  const Pen pen = ScreenPen(view, text_x + caret_x, text_y + caret_y);
   if (code == 6) {
     caret_x +=
         text_renderer.DrawText(pen, Hooks.item_name(CurrentState.U32(GameState::kLastItem))).x -
@@ -293,10 +292,10 @@ void MsgWnd::DrawInserted(uint8_t* destination, int pitch, uint8_t code) {
   caret_x += text_renderer.DrawText(pen, text).x - pen.x;
 }
 
-void MsgWnd::TypesetAll(uint8_t* destination, int pitch, const uint8_t* text) {
-  if (!(status & kOpen)) OpenBox(destination, pitch);
+void MsgWnd::TypesetAll(const PixelView& view, const uint8_t* text) {
+  if (!(status & kOpen)) OpenBox(view);
   if (status & kClearPending) {
-    RestoreBox(destination, pitch, clean_, 0, 0, kWidth, kHeight);
+    RestoreBox(view, clean_, 0, 0, kWidth, kHeight);
     status &= static_cast<uint16_t>(~kClearPending);
   }
   // Whole characters only: a two-byte character that does not fit ends the line.
@@ -313,14 +312,14 @@ void MsgWnd::TypesetAll(uint8_t* destination, int pitch, const uint8_t* text) {
   line_buffer[n] = 0;
   status |= kFirstLineUsed;
   // A speaker's line is drawn as it is: a percent sign in it is a character, not an escape.
-  text_renderer.DrawPlainText(ScreenPen(destination, pitch, text_x, text_y), line_buffer.data());
+  text_renderer.DrawPlainText(ScreenPen(view, text_x, text_y), line_buffer.data());
   caret_x = 0;
   caret_y = kFirstLineHeight;
-  SaveBox(destination, pitch, composed_, 0, 0, kWidth, kHeight);
+  SaveBox(view, composed_, 0, 0, kWidth, kHeight);
 }
 
-const uint8_t* MsgWnd::TypesetLine(uint8_t* destination, int pitch, const uint8_t* text) {
-  TypesetAll(destination, pitch, text);
+const uint8_t* MsgWnd::TypesetLine(const PixelView& view, const uint8_t* text) {
+  TypesetAll(view, text);
   if (text == nullptr) return nullptr;
   return text + std::strlen(reinterpret_cast<const char*>(text)) + 1;
 }
@@ -329,7 +328,7 @@ void MsgWnd::AnimationFrame(int top, int width_units_, int height_units_) {
   RenderScene();
   DrawWindows();
   LockSurface(1);
-  DrawFrame(LockedBits, LockedPitch, frame_x, top, width_units_, height_units_, 0);
+  DrawFrame(LockedView(), frame_x, top, width_units_, height_units_, 0);
   UnlockSurface();
   WaitBSkippable();
   PresentAndStartWaitB(0);

@@ -48,12 +48,11 @@ class MsgWnd : public Window {
 
   // Typesets from text: one glyph per call, or, with cancel in keys or fast set, up to the next
   // wait or the end. Returns where it stopped (behind the end code at the end).
-  const uint8_t* Render(uint8_t* destination, int pitch, const uint8_t* text, uint16_t keys,
-                        bool fast);
+  const uint8_t* Render(const PixelView& view, const uint8_t* text, uint16_t keys, bool fast);
   // The immediate first line (a speaker's name), in colour 244; pages then start on the second
   // line. TypesetLine returns the byte behind the text's terminator.
-  void TypesetAll(uint8_t* destination, int pitch, const uint8_t* text);
-  const uint8_t* TypesetLine(uint8_t* destination, int pitch, const uint8_t* text);
+  void TypesetAll(const PixelView& view, const uint8_t* text);
+  const uint8_t* TypesetLine(const PixelView& view, const uint8_t* text);
 
   // The box grows from its top-left corner over eight presented frames (only while it is not
   // open), or shrinks downward over four.
@@ -61,10 +60,10 @@ class MsgWnd : public Window {
   void CloseAnim();
 
   // Copies the box as last typeset to the frame position.
-  void Present(uint8_t* destination, int pitch);
-  void Draw(uint8_t* destination, int pitch) override { Present(destination, pitch); }
+  void Present(const PixelView& view);
+  void Draw(const PixelView& view) override { Present(view); }
   // The key-wait mark of phase 0..7 at the caret row, over the empty box.
-  void DrawWaitCursor(uint8_t* destination, int pitch, int caret_row, int phase);
+  void DrawWaitCursor(const PixelView& view, int caret_row, int phase);
 
   // Negative once the end is reached.
   int16_t GetStatus() const { return static_cast<int16_t>(status); }
@@ -88,15 +87,14 @@ class MsgWnd : public Window {
 
  private:
   // Draws the frame and takes the empty box over the scene behind it.
-  void OpenBox(uint8_t* destination, int pitch);
+  void OpenBox(const PixelView& view);
   // The page area back to empty (its lower part only while the first line is used).
-  void ClearTextArea(uint8_t* destination, int pitch);
-  void ApplyCode(uint8_t* destination, int pitch, uint8_t code, const uint8_t** position,
-                 uint16_t keys);
-  void PageWait(uint8_t* destination, int pitch, const uint8_t** position, uint16_t keys);
+  void ClearTextArea(const PixelView& view);
+  void ApplyCode(const PixelView& view, uint8_t code, const uint8_t** position, uint16_t keys);
+  void PageWait(const PixelView& view, const uint8_t** position, uint16_t keys);
   void TurnPage();
   // Codes 6 to 9: a name or an amount at the caret.
-  void DrawInserted(uint8_t* destination, int pitch, uint8_t code);
+  void DrawInserted(const PixelView& view, uint8_t code);
   int32_t PageTop() const { return (status & kFirstLineUsed) ? 20 : 0; }
   // One frame of the opening or closing animation: the scene, the windows, the frame.
   void AnimationFrame(int top, int width_units, int height_units);
@@ -104,14 +102,13 @@ class MsgWnd : public Window {
   // Copies the rectangle (x, y, w, h) of the box from the screen into a box image, or back,
   // clipped to both.
   enum class Copy { ToImage, ToScreen };
-  void CopyBox(Copy direction, uint8_t* destination, int pitch, uint8_t* image, int x, int y, int w,
+  void CopyBox(Copy direction, const PixelView& view, uint8_t* image, int x, int y, int w,
                int h) const;
-  void SaveBox(uint8_t* destination, int pitch, uint8_t* image, int x, int y, int w, int h) const {
-    CopyBox(Copy::ToImage, destination, pitch, image, x, y, w, h);
+  void SaveBox(const PixelView& view, uint8_t* image, int x, int y, int w, int h) const {
+    CopyBox(Copy::ToImage, view, image, x, y, w, h);
   }
-  void RestoreBox(uint8_t* destination, int pitch, uint8_t* image, int x, int y, int w,
-                  int h) const {
-    CopyBox(Copy::ToScreen, destination, pitch, image, x, y, w, h);
+  void RestoreBox(const PixelView& view, uint8_t* image, int x, int y, int w, int h) const {
+    CopyBox(Copy::ToScreen, view, image, x, y, w, h);
   }
 
   MemBlock composed_block_;

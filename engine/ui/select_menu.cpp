@@ -26,9 +26,9 @@ constexpr uint8_t kInnerByPhase[4] = {246, 247, 242, 247};
 
 constexpr int kBlinkSteps = 10;
 
-void Plot(uint8_t* destination, int pitch, int x, int y, uint8_t colour) {
+void Plot(const PixelView& view, int x, int y, uint8_t colour) {
   if (x >= 0 && x < kScreenW && y >= 0 && y < kScreenH) {
-    destination[static_cast<ptrdiff_t>(y) * pitch + x] = colour;
+    view.Row(y)[x] = colour;
   }
 }
 
@@ -117,9 +117,9 @@ void SelectMenu::BlinkStep() {
   }
 }
 
-void SelectMenu::DrawCursorBlink(uint8_t* destination, int pitch) {
+void SelectMenu::DrawCursorBlink(const PixelView& view) {
   BlinkStep();
-  DrawCursor(destination, pitch);
+  DrawCursor(view);
 }
 
 bool SelectMenu::MoveByKeys(uint16_t keys) {
@@ -191,21 +191,19 @@ void SelectMenu::MovePointerToCursor() {
   GlideMouseTo(x + 8 * width_units, y + 26 + header_height + kRowHeight * cursor_row);
 }
 
-void SelectMenu::DrawScrollMarks(uint8_t* destination, int pitch) {
-  DrawScrollMarksAt(destination, pitch, x + 8 * width_units - 8, y, y + 4 * height_units + 8);
+void SelectMenu::DrawScrollMarks(const PixelView& view) {
+  DrawScrollMarksAt(view, x + 8 * width_units - 8, y, y + 4 * height_units + 8);
 }
 
-void SelectMenu::DrawScrollMarksAt(uint8_t* destination, int pitch, int mark_x, int top,
-                                   int bottom) {
+void SelectMenu::DrawScrollMarksAt(const PixelView& view, int mark_x, int top, int bottom) {
   const int phase = static_cast<int>(tick / 4 % 4);
-  if (scroll_top > 0) DrawSheetIcon(destination, pitch, mark_x, top, kUpMark + phase);
+  if (scroll_top > 0) DrawSheetIcon(view, mark_x, top, kUpMark + phase);
   if (item_count - scroll_top > visible_rows) {
-    DrawSheetIcon(destination, pitch, mark_x, bottom, kDownMark + phase);
+    DrawSheetIcon(view, mark_x, bottom, kDownMark + phase);
   }
 }
 
-void SelectMenu::DrawItems(uint8_t* destination, int pitch, const PackedText* list,
-                           const int32_t* flags) {
+void SelectMenu::DrawItems(const PixelView& view, const PackedText* list, const int32_t* flags) {
   if (list != nullptr) {
     // A list with an item count ends there too, so that a list the owner shrank is never read
     // past its end.
@@ -214,7 +212,7 @@ void SelectMenu::DrawItems(uint8_t* destination, int pitch, const PackedText* li
     for (int32_t i = std::max(scroll_top, 0); i < end && list[i].bytes != nullptr; ++i) {
       if (flags != nullptr) text_renderer.SetColor(flags[i] ? kItemColour : disabled_colour);
       const int row = i - scroll_top;
-      DrawItem(ScreenPen(destination, pitch, x + 16, ItemTop() + 2 + kRowHeight * row), i, list[i]);
+      DrawItem(ScreenPen(view, x + 16, ItemTop() + 2 + kRowHeight * row), i, list[i]);
     }
   }
   text_renderer.SetColor(kItemColour);
@@ -224,25 +222,24 @@ void SelectMenu::DrawItem(Pen pen, int32_t /*index*/, PackedText text) {
   text_renderer.DrawText(pen, text);
 }
 
-void SelectMenu::DrawBody(uint8_t* destination, int pitch) {
-  if (destination == nullptr) return;
-  DrawCachedFrame(destination, pitch);
-  DrawScrollMarks(destination, pitch);
-  DrawItems(destination, pitch, texts, enabled);
+void SelectMenu::DrawBody(const PixelView& view) {
+  if (view.pixels == nullptr) return;
+  DrawCachedFrame(view);
+  DrawScrollMarks(view);
+  DrawItems(view, texts, enabled);
 }
 
-void SelectMenu::DrawCursor(uint8_t* destination, int pitch) {
-  DrawCursorBar(destination, pitch, x + 8, ItemTop() + kRowHeight * cursor_row, cursor_colour);
+void SelectMenu::DrawCursor(const PixelView& view) {
+  DrawCursorBar(view, x + 8, ItemTop() + kRowHeight * cursor_row, cursor_colour);
 }
 
-void SelectMenu::DrawCursorBar(uint8_t* destination, int pitch, int left, int top,
-                               uint32_t colour) {
-  DrawOutline(destination, pitch, left, top, 8 * width_units, kRowHeight, colour);
+void SelectMenu::DrawCursorBar(const PixelView& view, int left, int top, uint32_t colour) {
+  DrawOutline(view, left, top, 8 * width_units, kRowHeight, colour);
 }
 
-void SelectMenu::DrawOutline(uint8_t* destination, int pitch, int left, int top, int width,
-                             int height, uint32_t colour) const {
-  if (destination == nullptr) return;
+void SelectMenu::DrawOutline(const PixelView& view, int left, int top, int width, int height,
+                             uint32_t colour) const {
+  if (view.pixels == nullptr) return;
   uint8_t outer = static_cast<uint8_t>(colour);
   uint8_t inner = outer;
   if (colour == kCursorAnimated) {
@@ -254,44 +251,43 @@ void SelectMenu::DrawOutline(uint8_t* destination, int pitch, int left, int top,
   for (int r = 0; r < height; ++r) {
     const int py = top + r;
     if (r == 0 || r == height - 1) {
-      for (int c = 0; c < width; ++c) Plot(destination, pitch, left + c, py, outer);
+      for (int c = 0; c < width; ++c) Plot(view, left + c, py, outer);
       continue;
     }
     const bool inner_row = r == 1 || r == height - 2;
     if (inner_row) {
-      for (int c = 1; c < last; ++c) Plot(destination, pitch, left + c, py, inner);
+      for (int c = 1; c < last; ++c) Plot(view, left + c, py, inner);
     } else {
-      Plot(destination, pitch, left + 1, py, inner);
-      Plot(destination, pitch, left + last - 1, py, inner);
+      Plot(view, left + 1, py, inner);
+      Plot(view, left + last - 1, py, inner);
     }
-    Plot(destination, pitch, left, py, outer);
-    Plot(destination, pitch, left + last, py, outer);
+    Plot(view, left, py, outer);
+    Plot(view, left + last, py, outer);
   }
 }
 
-void SelectMenu::Draw(uint8_t* destination, int pitch) {
-  DrawBody(destination, pitch);
-  DrawCursor(destination, pitch);
+void SelectMenu::Draw(const PixelView& view) {
+  DrawBody(view);
+  DrawCursor(view);
 }
 
-void SelectMenu::DrawHighlighted(uint8_t* destination, int pitch, uint32_t colour) {
+void SelectMenu::DrawHighlighted(const PixelView& view, uint32_t colour) {
   ResetBlink();
   cursor_colour = colour;
-  DrawBody(destination, pitch);
-  DrawCursorBlink(destination, pitch);
+  DrawBody(view);
+  DrawCursorBlink(view);
 }
 
-void SelectMenu::DrawBlink(uint8_t* destination, int pitch) {
-  DrawBody(destination, pitch);
-  DrawCursorBlink(destination, pitch);
+void SelectMenu::DrawBlink(const PixelView& view) {
+  DrawBody(view);
+  DrawCursorBlink(view);
 }
 
-void SelectMenu::Update(uint8_t* destination, int pitch, uint16_t keys) {
-  UpdateWith(destination, pitch, keys, user_value, 0);
+void SelectMenu::Update(const PixelView& view, uint16_t keys) {
+  UpdateWith(view, keys, user_value, 0);
 }
 
-void SelectMenu::UpdateWith(uint8_t* destination, int pitch, uint16_t keys, int32_t first,
-                            int32_t last) {
+void SelectMenu::UpdateWith(const PixelView& view, uint16_t keys, int32_t first, int32_t last) {
   const int32_t old = scroll_top + cursor_row;
   if (MoveByKeys(keys)) ResetBlink();
   const int row = RowUnderPointer();
@@ -306,8 +302,8 @@ void SelectMenu::UpdateWith(uint8_t* destination, int pitch, uint16_t keys, int3
     return;
   }
   if (scene_dirty) return;
-  DrawBody(destination, pitch);
-  DrawCursorBlink(destination, pitch);
+  DrawBody(view);
+  DrawCursorBlink(view);
 }
 
 void SelectMenu::TrackPointer(int px, int py) {
@@ -317,33 +313,33 @@ void SelectMenu::TrackPointer(int px, int py) {
   pointer_now_y = py;
 }
 
-int SelectMenu::Confirm(uint8_t* destination, int pitch, bool refused, int choice) {
-  DrawHighlighted(destination, pitch, refused ? kCursorRefused : kCursorChosen);
+int SelectMenu::Confirm(const PixelView& view, bool refused, int choice) {
+  DrawHighlighted(view, refused ? kCursorRefused : kCursorChosen);
   return refused ? kMenuRefused : choice;
 }
 
-int SelectMenu::OnInput(uint8_t* destination, int pitch, uint16_t keys, int px, int py) {
+int SelectMenu::OnInput(const PixelView& view, uint16_t keys, int px, int py) {
   TrackPointer(px, py);
   if (keys & kInputCancel) {
-    DrawBlink(destination, pitch);
+    DrawBlink(view);
     return kMenuCancelled;
   }
   if (!(keys & kInputConfirm)) {
-    Update(destination, pitch, keys);
+    Update(view, keys);
     return kMenuGoOn;
   }
-  return OnConfirm(destination, pitch);
+  return OnConfirm(view);
 }
 
-int SelectMenu::OnConfirm(uint8_t* destination, int pitch) {
+int SelectMenu::OnConfirm(const PixelView& view) {
   const int32_t s = GetSelection();
   // A row without an item (past the list's end) is refused like a disabled one.
-  return Confirm(destination, pitch, !HasItem(s) || (enabled != nullptr && enabled[s] == 0), s);
+  return Confirm(view, !HasItem(s) || (enabled != nullptr && enabled[s] == 0), s);
 }
 
-int ScrollMenu::OnInput(uint8_t* destination, int pitch, uint16_t keys, int px, int py) {
+int ScrollMenu::OnInput(const PixelView& view, uint16_t keys, int px, int py) {
   scroll_top = std::min(scroll_top, std::max(item_count - visible_rows, 0));
-  return SelectMenu::OnInput(destination, pitch, keys, px, py);
+  return SelectMenu::OnInput(view, keys, px, py);
 }
 
 int ScrollMenu::HitTest(int px, int py) {

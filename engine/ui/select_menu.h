@@ -70,17 +70,17 @@ class SelectMenu : public Window {
   SelectMenu();
 
   // The virtual operations that subclasses replace, after the close hook.
-  void Draw(uint8_t* destination, int pitch) override;  // body, then cursor
-  virtual void DrawBody(uint8_t* destination, int pitch);
+  void Draw(const PixelView& view) override;  // body, then cursor
+  virtual void DrawBody(const PixelView& view);
   // One frame of input; returns a choice or kMenuGoOn, kMenuCancelled, kMenuRefused.
-  virtual int OnInput(uint8_t* destination, int pitch, uint16_t keys, int px, int py);
+  virtual int OnInput(const PixelView& view, uint16_t keys, int px, int py);
   // The pointer shape over (px, py).
   virtual int HitTest(int px, int py);
   virtual int GetSelection();
   virtual void MovePointerToCursor();
-  virtual void DrawCursor(uint8_t* destination, int pitch);
+  virtual void DrawCursor(const PixelView& view);
   // The double-outline bar, 8 width units wide and 20 high, with its top-left at (left, top).
-  virtual void DrawCursorBar(uint8_t* destination, int pitch, int left, int top, uint32_t colour);
+  virtual void DrawCursorBar(const PixelView& view, int left, int top, uint32_t colour);
   // The visible row under a pointer that moved since the previous frame, else -1.
   virtual int RowUnderPointer();
   // The direction keys.
@@ -89,10 +89,10 @@ class SelectMenu : public Window {
   virtual void Right() { CursorLast(); }
   virtual void Down() { CursorDown(); }
   // Confirm and cancel feedback.
-  virtual void DrawHighlighted(uint8_t* destination, int pitch, uint32_t colour);
-  virtual void DrawBlink(uint8_t* destination, int pitch);
+  virtual void DrawHighlighted(const PixelView& view, uint32_t colour);
+  virtual void DrawBlink(const PixelView& view);
   // Moves the cursor by keys and pointer and redraws.
-  virtual void Update(uint8_t* destination, int pitch, uint16_t keys);
+  virtual void Update(const PixelView& view, uint16_t keys);
 
   void Setup(const MenuDesc& desc);
   void GetSetup(MenuDesc* desc) const;
@@ -102,7 +102,7 @@ class SelectMenu : public Window {
   void SetDisabledColour(uint8_t same_as_enabled);
   void SavePointer();
   void RestorePointer();
-  void DrawCursorBlink(uint8_t* destination, int pitch);
+  void DrawCursorBlink(const PixelView& view);
   // Runs the direction operation of the keys; true when one ran.
   bool MoveByKeys(uint16_t keys);
   // One blink step: the phase flips every 11 steps.
@@ -147,29 +147,29 @@ class SelectMenu : public Window {
   // Pointer before := pointer now; pointer now := (px, py).
   void TrackPointer(int px, int py);
   // The answer to confirm: the selection, or kMenuRefused for a disabled one, with the feedback.
-  virtual int OnConfirm(uint8_t* destination, int pitch);
+  virtual int OnConfirm(const PixelView& view);
   // The confirm feedback: choice highlighted in 241, or refused in 242 with kMenuRefused.
-  int Confirm(uint8_t* destination, int pitch, bool refused, int choice);
+  int Confirm(const PixelView& view, bool refused, int choice);
   // Update, calling the change callback with (first, new selection, last).
-  void UpdateWith(uint8_t* destination, int pitch, uint16_t keys, int32_t first, int32_t last);
+  void UpdateWith(const PixelView& view, uint16_t keys, int32_t first, int32_t last);
   // The scroll marks of a list that does not fit, at the right of the frame's top and bottom
   // edges, or at column mark_x over the edges top and bottom.
-  void DrawScrollMarks(uint8_t* destination, int pitch);
-  void DrawScrollMarksAt(uint8_t* destination, int pitch, int mark_x, int top, int bottom);
+  void DrawScrollMarks(const PixelView& view);
+  void DrawScrollMarksAt(const PixelView& view, int mark_x, int top, int bottom);
   // The visible items of list from scroll top, coloured by flags when given, up to a null text;
   // afterwards the enabled colour is set again.
-  void DrawItems(uint8_t* destination, int pitch, const PackedText* list, const int32_t* flags);
+  void DrawItems(const PixelView& view, const PackedText* list, const int32_t* flags);
   // One item at the pen of its row.
   virtual void DrawItem(Pen pen, int32_t index, PackedText text);
   // The double-outline box of DrawCursorBar in any size.
-  void DrawOutline(uint8_t* destination, int pitch, int left, int top, int width, int height,
+  void DrawOutline(const PixelView& view, int left, int top, int width, int height,
                    uint32_t colour) const;
 };
 
 // A long list that scrolls: left and right page, up and down move by a line.
 class ScrollMenu : public SelectMenu {
  public:
-  int OnInput(uint8_t* destination, int pitch, uint16_t keys, int px, int py) override;
+  int OnInput(const PixelView& view, uint16_t keys, int px, int py) override;
   int HitTest(int px, int py) override;
   void Left() override { PageUp(); }
   void Up() override { LineUp(); }

@@ -43,15 +43,13 @@ bool OpaqueWindows() {
 
 // Copies the part of the w x h rectangle at (x, y) that lies on the screen from one 640 x 480
 // image to the other.
-void CopyScreenRect(uint8_t* to, int to_pitch, const uint8_t* from, int from_pitch, int x, int y,
-                    int w, int h) {
-  if (to == nullptr || from == nullptr) return;
+void CopyScreenRect(const PixelView& to, const PixelView& from, int x, int y, int w, int h) {
+  if (to.pixels == nullptr || from.pixels == nullptr) return;
   const int left = std::max(x, 0);
   const int right = std::min(x + w, kScreenW);
   for (int row = std::max(y, 0); row < std::min(y + h, kScreenH); ++row) {
     if (right <= left) return;
-    std::memcpy(to + static_cast<ptrdiff_t>(row) * to_pitch + left,
-                from + static_cast<ptrdiff_t>(row) * from_pitch + left, right - left);
+    std::memcpy(to.Row(row) + left, from.Row(row) + left, right - left);
   }
 }
 
@@ -69,16 +67,20 @@ int PatternColumn(int c, int w) {
   return 32 + (c - 16 - 8 * w);
 }
 
+PixelView FrameCacheView() {
+  return PixelView{FrameCache, kScreenW, kScreenH, kScreenW};
+}
+
 bool AllEqual(const uint8_t* group, uint8_t value) {
   return group[0] == value && group[1] == value && group[2] == value && group[3] == value;
 }
 
 }  // namespace
 
-void DrawImage16(uint8_t* destination, int pitch, int x, int y, const uint8_t* image) {
-  if (destination == nullptr || image == nullptr) return;
+void DrawImage16(const PixelView& view, int x, int y, const uint8_t* image) {
+  if (view.pixels == nullptr || image == nullptr) return;
   for (int r = std::max(0, -y); r < std::min(kIconSide, kScreenH - y); ++r) {
-    uint8_t* out = destination + static_cast<ptrdiff_t>(y + r) * pitch;
+    uint8_t* out = view.Row(y + r);
     for (int c = std::max(0, -x); c < std::min(kIconSide, kScreenW - x); ++c) {
       const uint8_t pixel = image[r * kIconSide + c];
       if (pixel != kTransparent) out[x + c] = pixel;
@@ -107,63 +109,62 @@ void Window::SetGeometry(int x_, int y_, int columns, int rows) {
   height_units = rows * 20 / 4 + 2;
 }
 
-void Window::SetRectAndDraw(uint8_t* destination, int pitch, int x_, int y_, int columns, int rows,
+void Window::SetRectAndDraw(const PixelView& view, int x_, int y_, int columns, int rows,
                             PackedText text_) {
   SetGeometry(x_, y_, columns, rows);
   text = text_;
-  Draw(destination, pitch);
+  Draw(view);
 }
 
-void Window::DrawCachedFrame(uint8_t* destination, int pitch, int extra_height_units) {
-  DrawCachedFrameSized(destination, pitch, width_units, height_units + extra_height_units);
+void Window::DrawCachedFrame(const PixelView& view, int extra_height_units) {
+  DrawCachedFrameSized(view, width_units, height_units + extra_height_units);
 }
 
-void Window::DrawCachedFrameSized(uint8_t* destination, int pitch, int w, int h) {
-  if (destination == nullptr) return;
+void Window::DrawCachedFrameSized(const PixelView& view, int w, int h) {
+  if (view.pixels == nullptr) return;
   const int left = x - 8;
   const int style = static_cast<int>(frame_style);
   const int width = 32 + 8 * w;
   const int height = 24 + 4 * h;
   if (redraw_always) {
-    DrawFrame(destination, pitch, left, y, w, h, style);
+    DrawFrame(view, left, y, w, h, style);
   } else if (frame_cached) {
-    LoadFrameCache(destination, pitch, width, height, left, y);
+    LoadFrameCache(view, width, height, left, y);
   } else {
-    DrawFrame(destination, pitch, left, y, w, h, style);
-    StoreFrameCache(destination, pitch, width, height, left, y);
+    DrawFrame(view, left, y, w, h, style);
+    StoreFrameCache(view, width, height, left, y);
   }
 }
 
-void Window::Draw(uint8_t* destination, int pitch) {
-  if (destination == nullptr) return;
-  DrawCachedFrame(destination, pitch);
-  text_renderer.DrawText(ScreenPen(destination, pitch, x + 16, y + 18), text);
+void Window::Draw(const PixelView& view) {
+  if (view.pixels == nullptr) return;
+  DrawCachedFrame(view);
+  text_renderer.DrawText(ScreenPen(view, x + 16, y + 18), text);
 }
 
-void Window::StoreFrameCache(const uint8_t* source, int source_pitch, int bytes_per_row, int rows,
-                             int x_, int y_) {
+void Window::StoreFrameCache(const PixelView& source, int bytes_per_row, int rows, int x_, int y_) {
   if (!frame_cached) {
-    CopyScreenRect(FrameCache, kScreenW, source, source_pitch, x_, y_, bytes_per_row, rows);
+    CopyScreenRect(FrameCacheView(), source, x_, y_, bytes_per_row, rows);
   }
   frame_cached = 1;
 }
 
-void Window::LoadFrameCache(uint8_t* destination, int pitch, int bytes_per_row, int rows, int x_,
+void Window::LoadFrameCache(const PixelView& view, int bytes_per_row, int rows, int x_,
                             int y_) const {
   if (frame_cached) {
-    CopyScreenRect(destination, pitch, FrameCache, kScreenW, x_, y_, bytes_per_row, rows);
+    CopyScreenRect(view, FrameCacheView(), x_, y_, bytes_per_row, rows);
   }
 }
 
-void DrawFrame(uint8_t* destination, int pitch, int left, int top, int w, int h, int style) {
-  if (destination == nullptr || MenuWindow == nullptr || w < 0 || h < 0) return;
+void DrawFrame(const PixelView& view, int left, int top, int w, int h, int style) {
+  if (view.pixels == nullptr || MenuWindow == nullptr || w < 0 || h < 0) return;
   const int pattern_index = (style != 0 ? 1 : 0) + (OpaqueWindows() ? 2 : 0);
   const uint8_t* pattern = MenuWindow + pattern_index * kPatternBytes;
   const int width = 32 + 8 * w;
   const int height = 24 + 4 * h;
   for (int r = std::max(0, -top); r < std::min(height, kScreenH - top); ++r) {
     const uint8_t* pattern_row = pattern + PatternRow(r, h) * kPatternSide;
-    uint8_t* out = destination + static_cast<ptrdiff_t>(top + r) * pitch;
+    uint8_t* out = view.Row(top + r);
     for (int c = 0; c < width; c += 4) {
       const uint8_t* group = pattern_row + PatternColumn(c, w);
       const bool middle = c >= 16 && c < 16 + 8 * w;
@@ -179,17 +180,17 @@ void DrawFrame(uint8_t* destination, int pitch, int left, int top, int w, int h,
   }
 }
 
-void DrawSheetIcon(uint8_t* destination, int pitch, int x, int y, int raw_index) {
+void DrawSheetIcon(const PixelView& view, int x, int y, int raw_index) {
   if (IconSheet == nullptr || raw_index < 0 || raw_index >= kSheetIcons) return;
-  DrawImage16(destination, pitch, x, y, IconSheet + raw_index * kIconBytes);
+  DrawImage16(view, x, y, IconSheet + raw_index * kIconBytes);
 }
 
-void DrawIcon(uint8_t* destination, int pitch, int x, int y, int index) {
-  DrawSheetIcon(destination, pitch, x, y, index + kIconIndexBase);
+void DrawIcon(const PixelView& view, int x, int y, int index) {
+  DrawSheetIcon(view, x, y, index + kIconIndexBase);
 }
 
 void DrawIcon16(const uint8_t* source, int x, int y) {
-  DrawImage16(LockedBits, LockedPitch, x, y, source);
+  DrawImage16(LockedView(), x, y, source);
 }
 
 void GaugeBox::SetBox(int32_t x_, int32_t y_, int32_t value_, int32_t maximum_, PackedText label_) {
@@ -213,13 +214,13 @@ bool GaugeBox::HitTest(int px, int py) const {
   return x + 4 <= px && px < x + 4 + kBoxWidth && y + 4 <= py && py < y + 4 + kBoxHeight;
 }
 
-void GaugeBox::Draw(uint8_t* destination, int pitch) {
-  if (!shown || destination == nullptr) return;
+void GaugeBox::Draw(const PixelView& view) {
+  if (!shown || view.pixels == nullptr) return;
   const bool opaque = OpaqueWindows();
   const int left = x + 4;
   const int top = y + 4;
   for (int r = std::max(0, -top); r < std::min(kBoxHeight, kScreenH - top); ++r) {
-    uint8_t* out = destination + static_cast<ptrdiff_t>(top + r) * pitch;
+    uint8_t* out = view.Row(top + r);
     const bool edge_row = r < 2 || r >= kBoxHeight - 2;
     for (int c = std::max(0, -left); c < std::min(kBoxWidth, kScreenW - left); ++c) {
       uint8_t& pixel = out[left + c];
@@ -227,7 +228,7 @@ void GaugeBox::Draw(uint8_t* destination, int pitch) {
       if (border && (edge_row || c < 2 || c >= kBoxWidth - 2)) pixel = kBoxBorder;
     }
   }
-  text_renderer.DrawText(ScreenPen(destination, pitch, x + 8, y + 5), label);
+  text_renderer.DrawText(ScreenPen(view, x + 8, y + 5), label);
 
   // "%." padded numbers, the mini font, a warning colour, value, the default colour, "/", maximum.
   uint8_t format[16] = {'%', '.', 0x40};
@@ -244,7 +245,7 @@ void GaugeBox::Draw(uint8_t* destination, int pitch) {
   format[n] = 0;
   const TextArg args[2] = {value, maximum};
   uint8_t packed[sizeof format + 2 * sizeof(uint64_t)];
-  text_renderer.DrawText(ScreenPen(destination, pitch, x + 8, y + 23),
+  text_renderer.DrawText(ScreenPen(view, x + 8, y + 23),
                          PackText(packed, sizeof packed, format, args, 2));
 }
 
@@ -258,9 +259,9 @@ void IconPart::Setup(int32_t x_, int32_t y_, int32_t palette_bank_, int32_t fram
   flags = flags_;
 }
 
-void IconPart::Draw(uint8_t* destination, int pitch) {
+void IconPart::Draw(const PixelView& view) {
   const int64_t record = int64_t{frame_base} + frame_index;
-  if (destination == nullptr || CharPat == nullptr || record < 0 ||
+  if (view.pixels == nullptr || CharPat == nullptr || record < 0 ||
       record >= WorkAreaSize(WorkArea::CharPat) / kSpriteRecordBytes) {
     return;
   }
@@ -268,7 +269,7 @@ void IconPart::Draw(uint8_t* destination, int pitch) {
   uint16_t cells[kSpriteCells];
   for (int i = 0; i < kSpriteCells; ++i)
     cells[i] = static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
-  DrawSpriteTiles(x, y, (palette_bank + 224) * 16, cells, flags, destination, pitch, -1);
+  DrawSpriteTiles(x, y, (palette_bank + 224) * 16, cells, flags, view, -1);
 }
 
 }  // namespace zr3

@@ -2,25 +2,28 @@
 // the nine-patch frame and its cache, the 16 x 16 icon blitters, the value box and the sprite
 // picture.
 //
-// Every drawing operation takes a destination (pixel (0, 0) of a 640 x 480 image: the locked
-// back buffer or FrameCache) and its pitch, and draws at screen coordinates clipped to the
-// screen; a null destination draws nothing.
+// Every drawing operation takes a view of a 640 x 480 image (the locked back buffer or
+// FrameCache) and draws at screen coordinates clipped to the screen; a view without pixels draws
+// nothing.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/display.h"
+#include "engine/pixel_view.h"
 #include "engine/ui/text_renderer.h"
 
 namespace zr3 {
 
 class Font;
 
-// A pen at (x, y) of a 640 x 480 destination.
-inline Pen ScreenPen(uint8_t* destination, int pitch, int x, int y) {
-  return Pen{
-      destination, pitch, static_cast<int32_t>(ScreenWidth), static_cast<int32_t>(ScreenHeight),
-      x,           y};
+// A pen at (x, y) of a view.
+inline Pen ScreenPen(const PixelView& view, int x, int y) {
+  return Pen{view.pixels, view.pitch, view.width, view.height, x, y};
+}
+// The whole buffer a pen draws into.
+inline PixelView PenView(const Pen& pen) {
+  return PixelView{pen.bits, pen.width, pen.height, pen.pitch};
 }
 
 class WindowObject {
@@ -33,7 +36,7 @@ class WindowObject {
 
   // Called by the window list whenever the window leaves it.
   virtual void CloseHook() {}
-  virtual void Draw(uint8_t* /*destination*/, int /*pitch*/) {}
+  virtual void Draw(const PixelView& /*view*/) {}
 
   bool IsAutoClose() const { return auto_close != 0; }
   void SetAutoClose(uint8_t value) { auto_close = value; }
@@ -62,22 +65,19 @@ class Window : public WindowObject {
 
   // Discards the cached frame, so that the next draw blends it again.
   void CloseHook() override { frame_cached = 0; }
-  void Draw(uint8_t* destination, int pitch) override;
+  void Draw(const PixelView& view) override;
 
   void SetFont(Font* font) { text_renderer.SetFont(font); }
   void Setup(const WindowDesc& desc);
   // The text must stay valid while the window is open.
   void SetText(PackedText value) { text = value; }
   // The geometry of Setup for columns and rows at (x, y), the text, then the draw operation.
-  void SetRectAndDraw(uint8_t* destination, int pitch, int x, int y, int columns, int rows,
-                      PackedText text);
-  // Copies a rectangle of source (pixel (0, 0) and pitch) at (x, y) into FrameCache unless the
+  void SetRectAndDraw(const PixelView& view, int x, int y, int columns, int rows, PackedText text);
+  // Copies a rectangle of source at (x, y) into FrameCache unless the
   // frame is cached already; then the frame counts as cached.
-  void StoreFrameCache(const uint8_t* source, int source_pitch, int bytes_per_row, int rows, int x,
-                       int y);
+  void StoreFrameCache(const PixelView& source, int bytes_per_row, int rows, int x, int y);
   // Copies the rectangle at (x, y) of FrameCache into the destination when the frame is cached.
-  void LoadFrameCache(uint8_t* destination, int pitch, int bytes_per_row, int rows, int x,
-                      int y) const;
+  void LoadFrameCache(const PixelView& view, int bytes_per_row, int rows, int x, int y) const;
 
   int32_t FrameWidth() const { return 32 + 8 * width_units; }
   int32_t FrameHeight() const { return 24 + 4 * height_units; }
@@ -95,9 +95,9 @@ class Window : public WindowObject {
  protected:
   // The frame at (x - 8, y), extra height units taller than the window: blended when redraw
   // always is set, else copied from FrameCache when cached, else blended and stored there.
-  void DrawCachedFrame(uint8_t* destination, int pitch, int extra_height_units = 0);
+  void DrawCachedFrame(const PixelView& view, int extra_height_units = 0);
   // The same for a frame of w x h units of its own instead of the window's size.
-  void DrawCachedFrameSized(uint8_t* destination, int pitch, int w, int h);
+  void DrawCachedFrameSized(const PixelView& view, int w, int h);
   // Text columns and rows as width and height units.
   void SetGeometry(int x, int y, int columns, int rows);
 };
@@ -107,21 +107,21 @@ constexpr uint32_t kOpaqueWindowsFlag = 0x80;
 
 // Blends the nine-patch frame of width units w and height units h, style 0 or 1, with its
 // top-left pixel at (left, top).
-void DrawFrame(uint8_t* destination, int pitch, int left, int top, int w, int h, int style);
+void DrawFrame(const PixelView& view, int left, int top, int w, int h, int style);
 
 // Icon index + 64 of IconSheet at (x, y), palette index 16 transparent.
-void DrawIcon(uint8_t* destination, int pitch, int x, int y, int index);
+void DrawIcon(const PixelView& view, int x, int y, int index);
 // The icon with the raw IconSheet index (the menus' marks).
-void DrawSheetIcon(uint8_t* destination, int pitch, int x, int y, int raw_index);
+void DrawSheetIcon(const PixelView& view, int x, int y, int raw_index);
 // A 16 x 16 image of pitch 16 at (x, y), palette index 16 transparent.
-void DrawImage16(uint8_t* destination, int pitch, int x, int y, const uint8_t* image);
+void DrawImage16(const PixelView& view, int x, int y, const uint8_t* image);
 // The same at (x, y) of the locked surface.
 void DrawIcon16(const uint8_t* source, int x, int y);
 
 // A framed pair of numbers under a label: the battle's enemy status panels.
 class GaugeBox : public Window {
  public:
-  void Draw(uint8_t* destination, int pitch) override;
+  void Draw(const PixelView& view) override;
 
   void SetBox(int32_t x, int32_t y, int32_t value, int32_t maximum, PackedText label);
   void GetBox(int32_t* x, int32_t* y, int32_t* value, int32_t* maximum, PackedText* label) const;
@@ -138,7 +138,7 @@ class GaugeBox : public Window {
 // One sprite picture: a sprite-map record of CharPat drawn at (x, y).
 class IconPart : public WindowObject {
  public:
-  void Draw(uint8_t* destination, int pitch) override;
+  void Draw(const PixelView& view) override;
   void Setup(int32_t x, int32_t y, int32_t palette_bank, int32_t frame_base, int32_t frame_index,
              int32_t flags);
 

@@ -38,7 +38,7 @@ void DrawListed(bool blend_anew) {
     for (WindowObject* window : OpenWindowList) {
       if (window == nullptr) continue;
       if (blend_anew) window->frame_cached = 0;
-      window->Draw(LockedBits, LockedPitch);
+      window->Draw(LockedView());
     }
   }
   UnlockSurface();
@@ -88,12 +88,12 @@ bool MenuKeepsRunning(int result, uint8_t allow_cancel) {
 
 int RunMenuInput(SelectMenu* menu) {
   menu->input_flags &= static_cast<uint16_t>(~kDirectionHandled);
-  const uint16_t keys = FilterInputRepeat(ReadInput(kInputModeMenu, nullptr, menu), InputRepeat);
+  const uint16_t keys = ReadRepeatedInput(kInputModeMenu, nullptr, menu);
   SetMenuTick(GetMenuTick() + 1);
   const platform::Point p = GetVirtualMousePos();
   UpdateCursorShape();
   LockSurface(1);
-  const int result = menu->OnInput(LockedBits, LockedPitch, keys, p.x, p.y);
+  const int result = menu->OnInput(LockedView(), keys, p.x, p.y);
   UnlockSurface();
   ++menu->tick;
   if (menu->input_flags & kDirectionHandled) PlayMenuSound(kCursorSound);
@@ -196,7 +196,7 @@ int RunWindow(SelectMenu* menu, uint8_t allowCancel, uint8_t autoClose, uint8_t 
   // The confirm or cancel feedback stays on the screen.
   RestoreMouseCursor(1);
   LockSurface(1);
-  menu->Draw(LockedBits, LockedPitch);
+  menu->Draw(LockedView());
   UnlockSurface();
 
   PopControlLayer();

@@ -232,7 +232,8 @@ void MoveLeader(uint32_t actor) {
   const int32_t counter = ActorField(actor, GS::kActorCounter);
   if (counter != 0) {
     CountDownActorTimer(actor);
-    if (counter < 0) InputRaw = 0;
+    // The probe only tries the leader's step: the frame's keys stay for the frame script.
+    if (counter < 0 && actor != kProbeActorIndex) DropHeldInput();
     return;
   }
   if (!ActorOnCell(actor)) {

@@ -136,8 +136,7 @@ void ShowVisit() {
 
 // One field frame; true when the visit ends.
 bool FieldFrame() {
-  InputRaw = ReadInput(kInputModeField, CurrentState.Bytes() + GS::Actor(0), nullptr);
-  InputEdge = FilterInputRepeat(InputRaw, InputRepeat);
+  PollInput(kInputModeField, CurrentState.Bytes() + GS::Actor(0), nullptr);
   PollFrameSkipKeys();
   if (HandleFrameVerdict(RunMapFrameScript())) return true;
   UpdateCamera();

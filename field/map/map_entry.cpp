@@ -295,7 +295,6 @@ void MoveProbe() {
   uint8_t* state = CurrentState.Bytes();
   std::memcpy(state + GS::kProbeActor, state + GS::Actor(0), GS::kActorSize);
   if (CurrentState.U32(GS::kSystemFlags) & SystemFlag::kNoLeaderProbe) return;
-  const uint16_t input = InputRaw;
   const int32_t flags = ActorField(0, GS::kActorFlags);
   SetActorField(0, GS::kActorFlags, int64_t{flags} | ActorFlag::kDisabled);
   SetActorField(kProbeActorIndex, GS::kActorFlags, ActorFlag::kShadow);
@@ -306,7 +305,6 @@ void MoveProbe() {
     SetActorField(kProbeActorIndex, GS::kActorFineY,
                   int64_t{ActorField(kProbeActorIndex, GS::kActorY)} * 16);
   }
-  InputRaw = input;
   SetActorField(0, GS::kActorFlags, flags);
 }
 

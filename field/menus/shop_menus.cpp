@@ -117,8 +117,8 @@ int ComparisonColour(int32_t before, int32_t after) {
 
 // ---- ShopMenu
 
-int ShopMenu::OnInput(uint8_t* destination, int pitch, uint16_t keys, int px, int py) {
-  return SelectMenu::OnInput(destination, pitch, keys, px, py);
+int ShopMenu::OnInput(const PixelView& view, uint16_t keys, int px, int py) {
+  return SelectMenu::OnInput(view, keys, px, py);
 }
 
 int ShopMenu::AreaShape(int px, int py, int left, int top, int width, int height) {
@@ -171,7 +171,7 @@ void ShopMenu::FollowPointer() {
   }
 }
 
-void ShopMenu::Update(uint8_t* destination, int pitch, uint16_t keys) {
+void ShopMenu::Update(const PixelView& view, uint16_t keys) {
   const int32_t old = WatchedValue();
   if (MoveByKeys(keys)) ResetBlink();
   FollowPointer();
@@ -181,24 +181,24 @@ void ShopMenu::Update(uint8_t* destination, int pitch, uint16_t keys) {
     return;
   }
   if (WatchedValue() == old) {
-    DrawBody(destination, pitch);
-    DrawCursorBlink(destination, pitch);
+    DrawBody(view);
+    DrawCursorBlink(view);
   } else {
     WatchedValueChanged();
   }
 }
 
-void ShopMenu::DrawShopFrame(uint8_t* destination, int pitch, int width, int height) {
-  DrawCachedFrameSized(destination, pitch, (width - 32) / 8, (height - 24) / 4);
+void ShopMenu::DrawShopFrame(const PixelView& view, int width, int height) {
+  DrawCachedFrameSized(view, (width - 32) / 8, (height - 24) / 4);
   text_renderer.SetColor(kItemColour);
 }
 
-void ShopMenu::DrawShopMarks(uint8_t* destination, int pitch, int mark_x, int height) {
-  DrawScrollMarksAt(destination, pitch, mark_x, y, y + height - 16);
+void ShopMenu::DrawShopMarks(const PixelView& view, int mark_x, int height) {
+  DrawScrollMarksAt(view, mark_x, y, y + height - 16);
 }
 
-void ShopMenu::DrawPanel(uint8_t* destination, int pitch, int dx, PackedText text) {
-  text_renderer.DrawText(ScreenPen(destination, pitch, x + dx, y + 18), text);
+void ShopMenu::DrawPanel(const PixelView& view, int dx, PackedText text) {
+  text_renderer.DrawText(ScreenPen(view, x + dx, y + 18), text);
   text_renderer.SetColor(kItemColour);
 }
 
@@ -222,29 +222,28 @@ void ShopEquipMenu::MovePointerToCursor() {
   GlideMouseTo(x + 160, ItemTop() + kRowHeight * cursor_row + 10);
 }
 
-void ShopEquipMenu::DrawBody(uint8_t* destination, int pitch) {
-  if (destination == nullptr) return;
-  DrawShopFrame(destination, pitch, kEquipFrameWidth, kListFrameHeight);
-  DrawShopMarks(destination, pitch, x + 144, kListFrameHeight);
+void ShopEquipMenu::DrawBody(const PixelView& view) {
+  if (view.pixels == nullptr) return;
+  DrawShopFrame(view, kEquipFrameWidth, kListFrameHeight);
+  DrawShopMarks(view, x + 144, kListFrameHeight);
   const int32_t member = OccupiedSlotMember(user_value);
   if (member >= 0) {
     const int32_t character =
         CurrentState.MemberRecord(static_cast<size_t>(member)).U16(BattleChar::kNameIndex);
-    DrawMenuTitle(*this, destination, pitch,
-                  reinterpret_cast<const uint8_t*>(GetCharacterName(character)));
+    DrawMenuTitle(*this, view, reinterpret_cast<const uint8_t*>(GetCharacterName(character)));
   }
   if (page_count > 1) {
     const int phase = static_cast<int>(tick / 4 % 4);
-    DrawSheetIcon(destination, pitch, x - 4, y + 19, kPrevMemberMark + phase);
-    DrawSheetIcon(destination, pitch, x + 172, y + 19, kNextMemberMark + phase);
+    DrawSheetIcon(view, x - 4, y + 19, kPrevMemberMark + phase);
+    DrawSheetIcon(view, x + 172, y + 19, kNextMemberMark + phase);
   }
-  DrawRows(destination, pitch);
+  DrawRows(view);
   const int32_t item = RowItem(GetSelection());
   const std::string comparison = ComparisonText(item);
-  DrawPanel(destination, pitch, 184, PackedText(comparison.c_str()));
+  DrawPanel(view, 184, PackedText(comparison.c_str()));
   uint8_t panel[256];
   const TextArg args[3] = {GetItemPrice(item), Gold(), R()};
-  DrawPanel(destination, pitch, 328, PackText(panel, sizeof panel, kEquipPanel.bytes(), args, 3));
+  DrawPanel(view, 328, PackText(panel, sizeof panel, kEquipPanel.bytes(), args, 3));
 }
 
 std::string ShopEquipMenu::ComparisonText(int32_t item) {
@@ -367,40 +366,40 @@ void ShopItemMenu::MovePointerToCursor() {
   }
 }
 
-void ShopItemMenu::DrawCursor(uint8_t* destination, int pitch) {
+void ShopItemMenu::DrawCursor(const PixelView& view) {
   if (mode == kListMode) {
-    SelectMenu::DrawCursor(destination, pitch);
+    SelectMenu::DrawCursor(view);
     return;
   }
-  DrawOutline(destination, pitch, x + 8, ItemTop() + kRowHeight * kept_row, 8 * KeptRowUnits(),
-              kRowHeight, kCursorChosen);
-  DrawCursorBar(destination, pitch, x + FieldLeft(), ItemTop(), cursor_colour);
+  DrawOutline(view, x + 8, ItemTop() + kRowHeight * kept_row, 8 * KeptRowUnits(), kRowHeight,
+              kCursorChosen);
+  DrawCursorBar(view, x + FieldLeft(), ItemTop(), cursor_colour);
 }
 
-void ShopItemMenu::DrawBody(uint8_t* destination, int pitch) {
-  if (destination == nullptr) return;
-  DrawShopFrame(destination, pitch, kItemFrameWidth, kListFrameHeight);
-  DrawShopMarks(destination, pitch, x + 160, kListFrameHeight);
-  DrawRows(destination, pitch);
+void ShopItemMenu::DrawBody(const PixelView& view) {
+  if (view.pixels == nullptr) return;
+  DrawShopFrame(view, kItemFrameWidth, kListFrameHeight);
+  DrawShopMarks(view, x + 160, kListFrameHeight);
+  DrawRows(view);
   const int32_t price = GetItemPrice(RowItem(GetSelection()));
   uint8_t panel[256];
   const TextArg args[4] = {quantity, quantity * price, Gold(), R()};
-  DrawPanel(destination, pitch, 200, PackText(panel, sizeof panel, kItemPanel.bytes(), args, 4));
+  DrawPanel(view, 200, PackText(panel, sizeof panel, kItemPanel.bytes(), args, 4));
 }
 
 // ---- ShopTradeMenu
 
-void ShopTradeMenu::DrawBody(uint8_t* destination, int pitch) {
-  if (destination == nullptr) return;
-  DrawShopFrame(destination, pitch, kItemFrameWidth, kListFrameHeight);
-  DrawRows(destination, pitch);
+void ShopTradeMenu::DrawBody(const PixelView& view) {
+  if (view.pixels == nullptr) return;
+  DrawShopFrame(view, kItemFrameWidth, kListFrameHeight);
+  DrawRows(view);
   uint8_t panel[256];
   const TextArg args[3] = {GetItemPrice(RowItem(GetSelection())), Gold(), R()};
-  DrawPanel(destination, pitch, 200, PackText(panel, sizeof panel, kTradePanel.bytes(), args, 3));
+  DrawPanel(view, 200, PackText(panel, sizeof panel, kTradePanel.bytes(), args, 3));
 }
 
-void ShopTradeMenu::DrawCursor(uint8_t* destination, int pitch) {
-  if (blink_phase) SelectMenu::DrawCursor(destination, pitch);
+void ShopTradeMenu::DrawCursor(const PixelView& view) {
+  if (blink_phase) SelectMenu::DrawCursor(view);
 }
 
 // ---- ShopSellMenu
@@ -410,16 +409,16 @@ int32_t ShopSellMenu::RowItem(int32_t row) const {
   return CurrentState.U16(GS::kInventoryIds + 2 * static_cast<size_t>(row));
 }
 
-void ShopSellMenu::DrawBody(uint8_t* destination, int pitch) {
-  if (destination == nullptr) return;
-  DrawShopFrame(destination, pitch, kSellFrameWidth, kListFrameHeight);
-  DrawShopMarks(destination, pitch, x + 192, kListFrameHeight);
-  DrawRows(destination, pitch);
+void ShopSellMenu::DrawBody(const PixelView& view) {
+  if (view.pixels == nullptr) return;
+  DrawShopFrame(view, kSellFrameWidth, kListFrameHeight);
+  DrawShopMarks(view, x + 192, kListFrameHeight);
+  DrawRows(view);
   // The panel shows the half price of one item, its fraction dropped, times the quantity.
   const int32_t half = GetItemPrice(RowItem(GetSelection())) / 2;
   uint8_t panel[256];
   const TextArg args[4] = {quantity, quantity * half, Gold(), R()};
-  DrawPanel(destination, pitch, 232, PackText(panel, sizeof panel, kSellPanel.bytes(), args, 4));
+  DrawPanel(view, 232, PackText(panel, sizeof panel, kSellPanel.bytes(), args, 4));
 }
 
 // ---- ShopExchangeMenu
@@ -461,8 +460,8 @@ void ShopExchangeMenu::Down() {
   }
 }
 
-int ShopExchangeMenu::OnConfirm(uint8_t* destination, int pitch) {
-  return Confirm(destination, pitch, false, mode == kAmountMode ? amount : cursor_row);
+int ShopExchangeMenu::OnConfirm(const PixelView& view) {
+  return Confirm(view, false, mode == kAmountMode ? amount : cursor_row);
 }
 
 void ShopExchangeMenu::FollowPointer() {
@@ -508,14 +507,14 @@ void ShopExchangeMenu::MovePointerToCursor() {
   }
 }
 
-void ShopExchangeMenu::DrawCursor(uint8_t* destination, int pitch) {
+void ShopExchangeMenu::DrawCursor(const PixelView& view) {
   const int top = mode == kAmountMode ? ItemTop() : ItemTop() + kRowHeight * (cursor_row + 2);
-  DrawCursorBar(destination, pitch, x + 8, top, cursor_colour);
+  DrawCursorBar(view, x + 8, top, cursor_colour);
 }
 
-void ShopExchangeMenu::DrawBody(uint8_t* destination, int pitch) {
-  if (destination == nullptr) return;
-  DrawShopFrame(destination, pitch, kExchangeFrameWidth, kExchangeFrameHeight);
+void ShopExchangeMenu::DrawBody(const PixelView& view) {
+  if (view.pixels == nullptr) return;
+  DrawShopFrame(view, kExchangeFrameWidth, kExchangeFrameHeight);
   const int32_t rate = CurrentShop.parameter;
   char text[128];
   if (mode == kAmountMode) {
@@ -524,11 +523,10 @@ void ShopExchangeMenu::DrawBody(uint8_t* destination, int pitch) {
   } else {
     std::snprintf(text, sizeof text, kExchangeChoices.c_str(), rate, kNewLine, kNewLine, kNewLine);
   }
-  text_renderer.DrawText(ScreenPen(destination, pitch, x + 16, y + 18), PackedText(text));
+  text_renderer.DrawText(ScreenPen(view, x + 16, y + 18), PackedText(text));
   uint8_t panel[128];
   const TextArg args[2] = {Gold(), R()};
-  DrawPanel(destination, pitch, 176,
-            PackText(panel, sizeof panel, kExchangePanel.bytes(), args, 2));
+  DrawPanel(view, 176, PackText(panel, sizeof panel, kExchangePanel.bytes(), args, 2));
 }
 
 }  // namespace zr3

@@ -19,13 +19,13 @@ constexpr int32_t kHelpHoldUpdates = 200;
 class ShopMenu : public ItemCountMenu {
  public:
   // SelectMenu's input, without the scrolling list's clamp of the scroll top.
-  int OnInput(uint8_t* destination, int pitch, uint16_t keys, int px, int py) override;
+  int OnInput(const PixelView& view, uint16_t keys, int px, int py) override;
   int HitTest(int px, int py) override;
   void Left() override;
   void Up() override;
   void Right() override;
   void Down() override;
-  void Update(uint8_t* destination, int pitch, uint16_t keys) override;
+  void Update(const PixelView& view, uint16_t keys) override;
 
   int32_t hold_counter = 0;
 
@@ -42,14 +42,14 @@ class ShopMenu : public ItemCountMenu {
   virtual int32_t RowItem(int32_t row) const;
 
   // The frame in a size of its own (width x height pixels), then the enabled text colour.
-  void DrawShopFrame(uint8_t* destination, int pitch, int width, int height);
+  void DrawShopFrame(const PixelView& view, int width, int height);
   // The scroll marks at column mark_x over the top and bottom edges of a frame height pixels high.
-  void DrawShopMarks(uint8_t* destination, int pitch, int mark_x, int height);
+  void DrawShopMarks(const PixelView& view, int mark_x, int height);
   // The rows from the scroll top.
-  void DrawRows(uint8_t* destination, int pitch) { DrawItems(destination, pitch, texts, enabled); }
+  void DrawRows(const PixelView& view) { DrawItems(view, texts, enabled); }
   // A packed text at (x + dx, y + 18), the window's first text line (the header row of a list
   // with a header).
-  void DrawPanel(uint8_t* destination, int pitch, int dx, PackedText text);
+  void DrawPanel(const PixelView& view, int dx, PackedText text);
   // The pointer shape over (px, py) for an area: the arrow inside, else the side it lies on.
   static int AreaShape(int px, int py, int left, int top, int width, int height);
 };
@@ -61,7 +61,7 @@ class ShopEquipMenu : public ShopMenu {
  public:
   ShopEquipMenu();
 
-  void DrawBody(uint8_t* destination, int pitch) override;
+  void DrawBody(const PixelView& view) override;
   void MovePointerToCursor() override;
   void Left() override { PrevMember(); }
   void Up() override { LineUp(); }
@@ -83,10 +83,10 @@ class ShopItemMenu : public ShopMenu {
  public:
   enum Mode : int32_t { kListMode = 0, kQuantityMode = 1 };
 
-  void DrawBody(uint8_t* destination, int pitch) override;
+  void DrawBody(const PixelView& view) override;
   int HitTest(int px, int py) override;
   void MovePointerToCursor() override;
-  void DrawCursor(uint8_t* destination, int pitch) override;
+  void DrawCursor(const PixelView& view) override;
   int RowUnderPointer() override;
   void Left() override;
   void Up() override;
@@ -119,14 +119,14 @@ class ShopItemMenu : public ShopMenu {
 // The trade shop: prices in R; the cursor blinks.
 class ShopTradeMenu : public ShopMenu {
  public:
-  void DrawBody(uint8_t* destination, int pitch) override;
-  void DrawCursor(uint8_t* destination, int pitch) override;
+  void DrawBody(const PixelView& view) override;
+  void DrawCursor(const PixelView& view) override;
 };
 
 // The sell list: the counts held after the names, half the price in the panel.
 class ShopSellMenu : public ShopItemMenu {
  public:
-  void DrawBody(uint8_t* destination, int pitch) override;
+  void DrawBody(const PixelView& view) override;
 
  protected:
   // The item of an inventory slot.
@@ -144,10 +144,10 @@ class ShopExchangeMenu : public ShopMenu {
  public:
   enum Mode : int32_t { kChoiceMode = 0, kAmountMode = 1 };
 
-  void DrawBody(uint8_t* destination, int pitch) override;
+  void DrawBody(const PixelView& view) override;
   int HitTest(int px, int py) override;
   void MovePointerToCursor() override;
-  void DrawCursor(uint8_t* destination, int pitch) override;
+  void DrawCursor(const PixelView& view) override;
   int RowUnderPointer() override;
   void Left() override;
   void Up() override;
@@ -159,7 +159,7 @@ class ShopExchangeMenu : public ShopMenu {
   int32_t amount = 10;
 
  protected:
-  int OnConfirm(uint8_t* destination, int pitch) override;
+  int OnConfirm(const PixelView& view) override;
   int32_t WatchedValue() override { return mode == kAmountMode ? amount : GetSelection(); }
   void FollowPointer() override;
   void HoldExpired() override { scene_dirty = 1; }

@@ -485,7 +485,7 @@ int RunShopLoop(ShopLoop& loop, ShopMenu* list, uint8_t allowCancel, uint8_t aut
   if (loop.draw_on_leaving) {
     RestoreMouseCursor(1);
     LockSurface(1);
-    list->Draw(LockedBits, LockedPitch);
+    list->Draw(LockedView());
     UnlockSurface();
   }
   PopControlLayer();

@@ -188,8 +188,8 @@ void DrawDecoration(int x, int y, int pattern, int bank, int mode, int dither = 
   std::memcpy(cells, CharPat + size_t(pattern) * sizeof cells, sizeof cells);
   LockSurface(platform::kBackSurface);
   if (LockedBits != nullptr) {
-    DrawSpriteTiles(x, y, (bank + kSpriteBankBase) * kChipPixels, cells, mode, LockedBits,
-                    LockedPitch, dither);
+    DrawSpriteTiles(x, y, (bank + kSpriteBankBase) * kChipPixels, cells, mode, LockedView(),
+                    dither);
   }
   UnlockSurface();
 }

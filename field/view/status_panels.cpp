@@ -157,8 +157,8 @@ void CopyWholeBackground(int s, int kind) {
 
 void DrawPanelChip(int x, int y, uint8_t code) {
   if (Chip == nullptr) return;
-  BlitTileRemap(x, y, kModeNormal, Chip + (kPanelChipBase + code) * kChipBytes, LockedBits, nullptr,
-                LockedPitch, 0);
+  BlitTileRemap(x, y, kModeNormal, Chip + (kPanelChipBase + code) * kChipBytes, LockedView(),
+                nullptr, 0);
 }
 
 uint8_t HpColour(uint32_t hp, uint32_t max_hp) {

@@ -180,8 +180,7 @@ void ShowPointerWhenInUse() {
 // One step a frame while a direction is held, until cancel.
 void PanUntilCancel() {
   for (;;) {
-    InputRaw = ReadInput(kInputModeCentre, CurrentState.Bytes() + GS::Actor(0), nullptr);
-    InputEdge = FilterInputRepeat(InputRaw, InputRepeat);
+    PollInput(kInputModeCentre, CurrentState.Bytes() + GS::Actor(0), nullptr);
     PollFrameSkipKeys();
     if (InputRaw & kInputCancel) return;
     const uint32_t wanted = DirMaskToIndex(InputRaw);
@@ -286,7 +285,7 @@ void DrawWorldMapIcon(int view_x, int view_y, int x, int y, int icon) {
     return;
   }
   BlitTileRemap(kViewLeft + x - view_x, kViewTop + y - kIconLift - view_y, kModeNormal,
-                IconSheet + size_t(icon) * kTileBytes, LockedBits, nullptr, LockedPitch, 1);
+                IconSheet + size_t(icon) * kTileBytes, LockedView(), nullptr, 1);
 }
 
 int FindPlaceAtPointer(int view_x, int view_y, int pointer_x, int pointer_y) {

@@ -19,7 +19,7 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 constexpr int kPitch = 704;  // wider than the picture; the padding must never change
 
-using Blitter = void (*)(int, int, int, const uint8_t*, uint8_t*, const uint8_t*, int, int);
+using Blitter = void (*)(int, int, int, const uint8_t*, const PixelView&, const uint8_t*, int);
 enum class Kind { Opaque, Remap, Masked };
 
 struct Tiling {
@@ -118,8 +118,9 @@ TEST_P(TileBlitterPaths, EveryPositionClipModeAndKindDrawsWhatThePixelModelDraws
     t.dither = pattern < 0 ? nullptr : DitherPatterns[pattern].data();
 
     const std::vector<uint8_t> expected = Model(t, tile.data(), canvas);
-    blitters[static_cast<int>(t.kind)](t.x, t.y, t.mode, tile.data(), canvas.data(), t.dither,
-                                       kPitch, t.clip);
+    blitters[static_cast<int>(t.kind)](t.x, t.y, t.mode, tile.data(),
+                                       PixelView{canvas.data(), kWidth, kHeight, kPitch}, t.dither,
+                                       t.clip);
     ASSERT_TRUE(canvas == expected)
         << "case " << n << ": kind " << static_cast<int>(t.kind) << ", mode " << t.mode << ", at "
         << t.x << "," << t.y << ", clip " << t.clip << ", dither " << pattern;
@@ -135,7 +136,8 @@ TEST_P(TileBlitterPaths, EveryPositionClipModeAndKindDrawsWhatThePixelModelDraws
            {static_cast<const uint8_t*>(nullptr), DitherPatterns[2].data()}) {
         const Tiling t{static_cast<Kind>(kind), mode, 48, 32, 0, dither};
         const std::vector<uint8_t> expected = Model(t, shades.data(), canvas);
-        blitters[kind](t.x, t.y, mode, shades.data(), canvas.data(), dither, kPitch, 0);
+        blitters[kind](t.x, t.y, mode, shades.data(),
+                       PixelView{canvas.data(), kWidth, kHeight, kPitch}, dither, 0);
         ASSERT_TRUE(canvas == expected)
             << "shades only: kind " << kind << ", mode " << mode << (dither ? ", dithered" : "");
       }
@@ -157,7 +159,8 @@ TEST_P(TileBlitterPaths, PitchesPastSixteenBitOffsetsWithinATileDrawAlike) {
            {static_cast<const uint8_t*>(nullptr), DitherPatterns[5].data()}) {
         const Tiling t{Kind::Remap, mode, pitch - kTileSize, 0, 0, dither, pitch};
         const std::vector<uint8_t> expected = Model(t, tile.data(), canvas);
-        BlitTileRemap(t.x, t.y, mode, tile.data(), canvas.data(), dither, pitch, 0);
+        BlitTileRemap(t.x, t.y, mode, tile.data(),
+                      PixelView{canvas.data(), pitch, kTileSize, pitch}, dither, 0);
         ASSERT_TRUE(canvas == expected) << "pitch " << pitch << ", mode " << mode;
       }
     }

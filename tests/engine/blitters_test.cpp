@@ -32,7 +32,7 @@ struct Canvas {
   Canvas() : bytes(size_t{kPitch} * kHeight, kPadding) {
     for (int y = 0; y < kHeight; ++y) std::memset(Row(y), kBackground, kWidth);
   }
-  uint8_t* Bits() { return bytes.data(); }
+  PixelView View() { return PixelView{bytes.data(), kWidth, kHeight, kPitch}; }
   uint8_t* Row(int y) { return bytes.data() + y * kPitch; }
   uint8_t& At(int x, int y) { return bytes[y * kPitch + x]; }
   // Writes a tile's pixels the way the expected result reads them.
@@ -77,7 +77,7 @@ void FillTables() {
   }
 }
 
-using Blitter = void (*)(int, int, int, const uint8_t*, uint8_t*, const uint8_t*, int, int);
+using Blitter = void (*)(int, int, int, const uint8_t*, const PixelView&, const uint8_t*, int);
 
 TEST(TileBlitters, EachModeTreatsEachKindOfPixelAsItsBlitterSays) {
   FillTables();
@@ -109,7 +109,7 @@ TEST(TileBlitters, EachModeTreatsEachKindOfPixelAsItsBlitterSays) {
   };
   for (const Case& c : cases) {
     Canvas actual;
-    c.blit(100, 100, c.mode, tile.data(), actual.Bits(), nullptr, kPitch, 1);
+    c.blit(100, 100, c.mode, tile.data(), actual.View(), nullptr, 1);
     Canvas expected;
     expected.Put(100, 100, tile, [&](uint8_t p, uint8_t) {
       for (int i = 0; i < 6; ++i) {
@@ -139,7 +139,7 @@ TEST(TileBlitters, TranslucentRangeIsNinetySixToOneHundredTwentySeven) {
     for (const Case& c : cases) {
       const Tile tile = FilledTile([&](int, int) { return c.pixel; });
       Canvas actual;
-      blit(100, 100, c.mode, tile.data(), actual.Bits(), nullptr, kPitch, 1);
+      blit(100, 100, c.mode, tile.data(), actual.View(), nullptr, 1);
       Canvas expected;
       expected.Put(100, 100, tile, [&](uint8_t, uint8_t) { return c.expected; });
       EXPECT_TRUE(SameCanvas(expected, actual)) << "mode " << c.mode << " pixel " << +c.pixel;
@@ -165,7 +165,7 @@ TEST(TileBlitters, ClipToThePlayViewOnlyWhenAsked) {
   };
   for (const Case& c : cases) {
     Canvas actual;
-    BlitTileOpaque(c.x, c.y, 255, tile.data(), actual.Bits(), nullptr, kPitch, c.clip);
+    BlitTileOpaque(c.x, c.y, 255, tile.data(), actual.View(), nullptr, c.clip);
     Canvas expected;
     for (int y = c.top; y < c.bottom; ++y) {
       for (int x = c.left; x < c.right; ++x) expected.At(x, y) = tile[(y - c.y) * 16 + x - c.x];
@@ -182,13 +182,13 @@ TEST(TileBlitters, DitherCountsFromTheFirstVisiblePixelAndOnlyInTranslucentModes
   pattern[1 * 8 + 2] = 1;
 
   Canvas translucent;
-  BlitTileRemap(24, 10, 64, tile.data(), translucent.Bits(), pattern.data(), kPitch, 1);
+  BlitTileRemap(24, 10, 64, tile.data(), translucent.View(), pattern.data(), 1);
   Canvas expected;
   for (auto [x, y] : {std::pair{32, 16}, {34, 17}, {32, 24}, {34, 25}}) expected.At(x, y) = 50;
   EXPECT_TRUE(SameCanvas(expected, translucent));
 
   Canvas normal;
-  BlitTileRemap(24, 10, 255, tile.data(), normal.Bits(), pattern.data(), kPitch, 1);
+  BlitTileRemap(24, 10, 255, tile.data(), normal.View(), pattern.data(), 1);
   Canvas all;
   for (int y = 16; y < 26; ++y) {
     for (int x = 32; x < 40; ++x) all.At(x, y) = 50;
@@ -266,7 +266,7 @@ TEST_F(SpriteGrid, PlacesTheBottomRowFirstRightToLeftAndPicksTheBlitterByAttribu
   cells_[7] = 2;                // bottom row, leftmost
   cells_[56] = 3;               // top row, rightmost
   Canvas actual;
-  DrawSpriteTiles(200, 300, kBank, cells_.data(), 255, actual.Bits(), kPitch, -1);
+  DrawSpriteTiles(200, 300, kBank, cells_.data(), 255, actual.View(), -1);
 
   Canvas expected;
   expected.Put(264, 300, kHalfTile, [](uint8_t p, uint8_t) { return p; });
@@ -281,7 +281,7 @@ TEST_F(SpriteGrid, SkipsARowWhoseTopEdgeIsBelowThePlayViewButDrawsTheRowsAbove) 
   cells_[0] = 1;  // row 0, top edge 370: skipped whole
   cells_[8] = 1;  // row 1, top edge 354: clipped at 368
   Canvas actual;
-  DrawSpriteTiles(200, 370, kBank, cells_.data(), 255, actual.Bits(), kPitch, -1);
+  DrawSpriteTiles(200, 370, kBank, cells_.data(), 255, actual.View(), -1);
   Canvas expected;
   for (int y = 354; y < 368; ++y) {
     for (int x = 264; x < 280; ++x) expected.At(x, y) = kHalfTile[x - 264];
@@ -309,7 +309,7 @@ TEST_F(SpriteGrid, ADitherIndexPastTheLastPatternUsesTheLast) {
                         {8, kEveryPosition}, {9, kEveryPosition}, {20, kEveryPosition}};
   for (const Case& c : cases) {
     Canvas actual;
-    DrawSpriteTiles(200, 300, kBank, cells_.data(), 64, actual.Bits(), kPitch, c.index);
+    DrawSpriteTiles(200, 300, kBank, cells_.data(), 64, actual.View(), c.index);
     Canvas expected;
     for (int r = 0; r < 16; ++r) {
       for (int col = 8; col < 16; ++col) {
@@ -328,10 +328,10 @@ TEST_F(SpriteGrid, ScaledDrawerAtScaleOneDrawsWhatTheGridDrawerDraws) {
   const Case cases[] = {{100, 50, 1}, {-40, -100, 1}, {560, 300, 3}, {0, 250, 2}, {200, 200, 5}};
   for (const Case& c : cases) {
     Canvas grid;
-    DrawSpriteTiles(c.x + 48, c.y + 112, kBank, cells_.data(), 255, grid.Bits(), kPitch, -1);
+    DrawSpriteTiles(c.x + 48, c.y + 112, kBank, cells_.data(), 255, grid.View(), -1);
     Canvas scaled;
     DrawSpriteTilesScaled(c.x, c.y, c.scale, c.scale, c.scale, c.scale, kBank, cells_.data(), 255,
-                          scaled.Bits(), kPitch);
+                          scaled.View());
     EXPECT_TRUE(SameCanvas(grid, scaled)) << "grid at " << c.x << ", " << c.y;
   }
 }
@@ -351,7 +351,7 @@ TEST_F(SpriteGrid, ScaledGridCoversItsScaledSizeClippedToThePlayView) {
   for (const Case& c : cases) {
     Canvas actual;
     DrawSpriteTilesScaled(c.x, c.y, c.div_x, c.div_y, c.mul_x, c.mul_y, kBank, cells_.data(), 255,
-                          actual.Bits(), kPitch);
+                          actual.View());
     Canvas expected;
     for (int y = c.top; y < c.bottom; ++y) {
       for (int x = c.left; x < c.right; ++x) expected.At(x, y) = 77;
@@ -367,7 +367,7 @@ TEST_F(SpriteGrid, ScaledTilePixelsComeFromTheScaledSourceColumnAndRow) {
   cells_[0] = 1;  // the tile whose box starts at 112 * scale from the corner
   {
     Canvas actual;  // doubled: every source pixel covers 2 x 2
-    DrawSpriteTilesScaled(-100, -100, 1, 1, 2, 2, kBank, cells_.data(), 255, actual.Bits(), kPitch);
+    DrawSpriteTilesScaled(-100, -100, 1, 1, 2, 2, kBank, cells_.data(), 255, actual.View());
     for (int v = 0; v < 32; ++v) {
       for (int u = 0; u < 32; ++u) {
         ASSERT_EQ(actual.At(124 + u, 124 + v), tile[(v / 2) * 16 + u / 2]) << u << ", " << v;
@@ -376,7 +376,7 @@ TEST_F(SpriteGrid, ScaledTilePixelsComeFromTheScaledSourceColumnAndRow) {
   }
   {
     Canvas actual;  // halved: every second source pixel
-    DrawSpriteTilesScaled(100, 100, 2, 2, 1, 1, kBank, cells_.data(), 255, actual.Bits(), kPitch);
+    DrawSpriteTilesScaled(100, 100, 2, 2, 1, 1, kBank, cells_.data(), 255, actual.View());
     for (int v = 0; v < 8; ++v) {
       for (int u = 0; u < 8; ++u) {
         ASSERT_EQ(actual.At(156 + u, 156 + v), tile[(2 * v) * 16 + 2 * u]) << u << ", " << v;
@@ -405,8 +405,7 @@ TEST_F(SpriteGrid, ScaledModesPaintRecolourSilhouetteOrNothing) {
   };
   for (const Case& c : cases) {
     Canvas actual;
-    DrawSpriteTilesScaled(0, 0, c.div, c.div, 1, 1, kBank, cells_.data(), c.mode, actual.Bits(),
-                          kPitch);
+    DrawSpriteTilesScaled(0, 0, c.div, c.div, 1, 1, kBank, cells_.data(), c.mode, actual.View());
     Canvas expected;
     expected.Put(112, 112, tile, [&](uint8_t p, uint8_t b) { return p == 16 ? b : c.expected; });
     EXPECT_TRUE(SameCanvas(expected, actual)) << c.name;
@@ -426,8 +425,7 @@ TEST_F(SpriteGrid, ScaledDitherModesPastTheLastPatternDrawEveryPixel) {
                         {9, kEveryPosition}, {20, kEveryPosition}, {31, kEveryPosition}};
   for (const Case& c : cases) {
     Canvas actual;  // the tile's corner (100, 100) has bit 1 clear in both axes: no shift
-    DrawSpriteTilesScaled(-12, -12, 1, 1, 1, 1, kBank, cells_.data(), c.mode, actual.Bits(),
-                          kPitch);
+    DrawSpriteTilesScaled(-12, -12, 1, 1, 1, 1, kBank, cells_.data(), c.mode, actual.View());
     Canvas expected;
     for (int v = 0; v < 16; ++v) {
       for (int u = 0; u < 16; ++u) {
@@ -457,7 +455,7 @@ TEST_F(SpriteGrid, ScaledDitherShiftsThePatternByTheScreenPositionOfTheFirstVisi
   };
   for (const Case& c : cases) {
     Canvas actual;
-    DrawSpriteTilesScaled(c.x, c.y, 1, 1, 1, 1, kBank, cells_.data(), 0, actual.Bits(), kPitch);
+    DrawSpriteTilesScaled(c.x, c.y, 1, 1, 1, 1, kBank, cells_.data(), 0, actual.View());
     const int left = c.x + 112;
     const int top = std::max(c.y + 112, 16);
     const int bottom = c.y + 128;

@@ -103,7 +103,7 @@ TEST_F(InputTest, AfterResetAHeldInputWaitsForItsThreshold) {
   ResetInputRepeat();
   int first = -1;
   for (int frame = 0; frame < 20 && first < 0; ++frame) {
-    if (FilterInputRepeat(kInputUp, InputRepeat) & kInputUp) first = frame;
+    if (FilterInputRepeat(kInputUp) & kInputUp) first = frame;
   }
   EXPECT_EQ(first, 9);  // counter 1 reaches 10 on the tenth frame
   MouseButtons[0] = MouseButtons[1] = MouseButtons[2] = 1;

@@ -220,9 +220,9 @@ TEST_F(ScreenPictureTest, RestoredPlayViewIsExactlyTheSavedOne) {
 // A window that paints its text area's reference point with a block of 200.
 class BlockWindow : public Window {
  public:
-  void Draw(uint8_t* destination, int pitch) override {
+  void Draw(const PixelView& view) override {
     ++draws;
-    for (int row = 0; row < 8; ++row) std::memset(destination + (y + row) * pitch + x, 200, 8);
+    for (int row = 0; row < 8; ++row) std::memset(view.Row(y + row) + x, 200, 8);
   }
   int draws = 0;
 };

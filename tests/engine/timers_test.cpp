@@ -264,7 +264,7 @@ TEST_F(TimersTest, PresentingWaitsShowAFrameEveryFourMsAndOnlyConfirmOrCancelEnd
     for (platform::Key k : {platform::Key::Return, platform::Key::Up, platform::Key::Escape}) {
       platform::ReleaseKey(k);
     }
-    for (uint32_t& counter : InputRepeat) counter = 0;
+    FilterInputRepeat(0);  // nothing held: every repeat counter starts over
   }
 }
 

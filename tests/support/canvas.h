@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/pixel_view.h"
+
 namespace zr3 {
 
 struct Canvas {
@@ -15,6 +17,7 @@ struct Canvas {
   std::vector<uint8_t> pixels = std::vector<uint8_t>(kPitch * 480, kPaper);
 
   uint8_t* bits() { return pixels.data(); }
+  PixelView view() { return PixelView{pixels.data(), 640, 480, kPitch}; }
   uint8_t at(int x, int y) const { return pixels[y * kPitch + x]; }
   void Clear() { std::fill(pixels.begin(), pixels.end(), kPaper); }
   bool Blank() const {

@@ -27,8 +27,8 @@ bool ShowsChar(const Canvas& canvas, int x, int y, char c, uint32_t colour) {
   Canvas expected;
   TextRenderer renderer;
   renderer.SetColor(colour);
-  renderer.DrawHalfGlyph(Pen{expected.bits(), Canvas::kPitch, 640, 480, x, y},
-                         static_cast<uint8_t>(c), renderer.Colour());
+  renderer.DrawHalfGlyph(ScreenPen(expected.view(), x, y), static_cast<uint8_t>(c),
+                         renderer.Colour());
   for (int r = y; r < y + 16; ++r) {
     for (int col = x; col < x + 8; ++col) {
       const uint8_t want = expected.at(col, r);
@@ -54,11 +54,11 @@ class ListMenuTest : public UiTest {
   }
   template <typename Menu>
   void Draw(Menu& menu) {
-    menu.Draw(canvas.bits(), Canvas::kPitch);
+    menu.Draw(canvas.view());
   }
   template <typename Menu>
   int Input(Menu& menu, uint16_t keys, int px = 0, int py = 0) {
-    return menu.OnInput(canvas.bits(), Canvas::kPitch, keys, px, py);
+    return menu.OnInput(canvas.view(), keys, px, py);
   }
   Canvas canvas;
 };

@@ -62,7 +62,7 @@ class MsgWndTest : public UiTest {
     CurrentState.SetU32(GameState::kSystemFlags, keys ? SystemFlag::kMessageKeys : 0);
   }
   const uint8_t* Render(const uint8_t* text, uint16_t keys = 0, bool fast = false) {
-    return window.Render(canvas.bits(), Canvas::kPitch, text, keys, fast);
+    return window.Render(canvas.view(), text, keys, fast);
   }
   // Calls Render until the end or a stop; the number of calls.
   int RenderToStop(const uint8_t** text, uint16_t keys = 0) {
@@ -103,7 +103,7 @@ TEST_F(MsgWndTest, CreatePlacesTheBoxAndEveryRenderOpensItOverTheScene) {
 
   // Drawing puts the composed image back at the frame position.
   Canvas other;
-  window.Draw(other.bits(), Canvas::kPitch);
+  window.Draw(other.view());
   EXPECT_EQ(other.at(96, 24), PatternRowValue(0));
   EXPECT_EQ(other.at(95, 24), kPaper);
 }
@@ -245,7 +245,7 @@ TEST_F(MsgWndTest, TheWaitMarkStepsThroughEightPhasesOfFourCalls) {
 }
 
 TEST_F(MsgWndTest, AFirstLineStaysThroughPageTurnsUntilCodeFourClearsTheWholeBox) {
-  window.TypesetAll(canvas.bits(), Canvas::kPitch, Bytes("NAME"));
+  window.TypesetAll(canvas.view(), Bytes("NAME"));
   EXPECT_EQ(window.caret_y, 20);
   EXPECT_TRUE(InkOnLine(0));
   EXPECT_EQ(canvas.at(121, 38), GradientColour(244, 0)) << "the first line in 244";
@@ -273,7 +273,7 @@ TEST_F(MsgWndTest, AFirstLineStaysThroughPageTurnsUntilCodeFourClearsTheWholeBox
 }
 
 TEST_F(MsgWndTest, TheFirstLineIsDrawnAsItIsAndCutToWholeCharacters) {
-  window.TypesetAll(canvas.bits(), Canvas::kPitch, Bytes("%s%d"));
+  window.TypesetAll(canvas.view(), Bytes("%s%d"));
   for (int column = 0; column < 4; ++column) EXPECT_TRUE(InkOnLine(0, column)) << column;
 
   struct Case {
@@ -291,7 +291,7 @@ TEST_F(MsgWndTest, TheFirstLineIsDrawnAsItIsAndCutToWholeCharacters) {
   };
   for (const Case& c : cases) {
     window.ClearStatus();
-    const uint8_t* after = window.TypesetLine(canvas.bits(), Canvas::kPitch, Bytes(c.text.c_str()));
+    const uint8_t* after = window.TypesetLine(canvas.view(), Bytes(c.text.c_str()));
     EXPECT_EQ(after, Bytes(c.text.c_str()) + c.text.size() + 1);
     const std::vector<uint8_t> line(window.line_buffer.begin(),
                                     window.line_buffer.begin() + c.kept + 3);
@@ -341,12 +341,12 @@ TEST_F(MsgWndTest, NothingIsDrawnOutsideTheScreenWhereverTheBoxOrTheCaretIs) {
   for (const auto& [x, y] : {std::pair{600, 440}, {-200, -80}, {120, 38}, {700, 500}}) {
     window.ClearStatus();
     window.SetPos(x, y);
-    window.TypesetAll(canvas.bits(), Canvas::kPitch, Bytes(long_line.c_str()));
+    window.TypesetAll(canvas.view(), Bytes(long_line.c_str()));
     const uint8_t* p = Bytes(text.c_str());
     RenderToStop(&p, kInputCancel);
     p = Render(p, kInputConfirm);
     RenderToStop(&p, kInputCancel);
-    window.Present(canvas.bits(), Canvas::kPitch);
+    window.Present(canvas.view());
     EXPECT_TRUE(canvas.MarginUntouched()) << x << ", " << y;
   }
 }

@@ -28,7 +28,7 @@ class SelectMenuTest : public ::testing::Test {
   }
   void TearDown() override { FreeWorkAreas(); }
 
-  uint8_t* bits() { return canvas.data(); }
+  PixelView view() { return PixelView{canvas.data(), 640, 480, kPitch}; }
   uint8_t at(int x, int y) const { return canvas[y * kPitch + x]; }
   void Clear() { std::fill(canvas.begin(), canvas.end(), kPaper); }
 
@@ -117,7 +117,7 @@ TEST_F(SelectMenuTest, CursorBarIsTwoOutlinesWhoseColoursFollowTheTickPhase) {
   for (const Case& c : cases) {
     Clear();
     menu.tick = c.tick;
-    menu.DrawCursorBar(bits(), kPitch, 108, 116, c.colour);
+    menu.DrawCursorBar(view(), 108, 116, c.colour);
     int wrong = 0;
     for (int r = -1; r <= 20; ++r) {
       for (int col = -1; col <= 64; ++col) {
@@ -180,7 +180,7 @@ TEST_F(SelectMenuTest, ConfirmAnswersTheItemOrRefusesAndCancelWins) {
     SelectMenu menu;
     Lay(menu, 4, texts.data(), enabled.data());
     menu.cursor_row = c.row;
-    EXPECT_EQ(menu.OnInput(bits(), kPitch, c.keys, 0, 0), c.result) << c.what;
+    EXPECT_EQ(menu.OnInput(view(), c.keys, 0, 0), c.result) << c.what;
     EXPECT_EQ(at(108, 116 + 20 * c.row), c.bar) << c.what;
   }
 }
@@ -198,10 +198,10 @@ TEST_F(SelectMenuTest, ConfirmAfterTheOwnerShrankTheListIsRefused) {
   menu.texts = texts.data();
   menu.enabled = enabled.data();
   menu.item_count = 3;
-  EXPECT_EQ(menu.OnInput(bits(), kPitch, kInputConfirm, 0, 0), kMenuRefused);
+  EXPECT_EQ(menu.OnInput(view(), kInputConfirm, 0, 0), kMenuRefused);
   EXPECT_EQ(menu.scroll_top, 0);
   menu.cursor_row = 2;
-  EXPECT_EQ(menu.OnInput(bits(), kPitch, kInputConfirm, 0, 0), 2);
+  EXPECT_EQ(menu.OnInput(view(), kInputConfirm, 0, 0), 2);
 }
 
 TEST_F(SelectMenuTest, OnlyPointerMotionSelectsARow) {
@@ -209,9 +209,9 @@ TEST_F(SelectMenuTest, OnlyPointerMotionSelectsARow) {
   SelectMenu menu;
   Lay(menu, 4, texts.data());
   // Item rows start at y + 16 = 116; the item area spans x 108 .. 171.
-  menu.OnInput(bits(), kPitch, 0, 120, 116 + 20 * 2 + 5);
+  menu.OnInput(view(), 0, 120, 116 + 20 * 2 + 5);
   EXPECT_EQ(menu.cursor_row, 2);
-  menu.OnInput(bits(), kPitch, kInputUp, 120, 116 + 20 * 2 + 5);
+  menu.OnInput(view(), kInputUp, 120, 116 + 20 * 2 + 5);
   EXPECT_EQ(menu.cursor_row, 1) << "a resting pointer does not take the cursor back";
   struct Case {
     int px, py, row;
@@ -221,7 +221,7 @@ TEST_F(SelectMenuTest, OnlyPointerMotionSelectsARow) {
   for (const Case& c : cases) {
     menu.cursor_row = 1;
     menu.pointer_now_x = -1;  // the pointer moved
-    menu.OnInput(bits(), kPitch, 0, c.px, c.py);
+    menu.OnInput(view(), 0, c.px, c.py);
     EXPECT_EQ(menu.cursor_row, c.row) << c.px << ", " << c.py;
   }
 }
@@ -244,19 +244,19 @@ TEST_F(SelectMenuTest, AChangedSelectionCallsTheCallbackAndLeavesTheDrawingToThe
   Lay(menu, 3, texts.data());
   menu.user_value = 7;
   menu.change_callback = RecordChange;
-  menu.OnInput(bits(), kPitch, 0, 0, 0);
+  menu.OnInput(view(), 0, 0, 0);
   EXPECT_EQ(CallbackCalls, 0);
   EXPECT_EQ(at(100, 100), PatternRowValue(0)) << "drawn without a change";
 
   Clear();
-  menu.OnInput(bits(), kPitch, kInputDown, 0, 0);
+  menu.OnInput(view(), kInputDown, 0, 0);
   EXPECT_EQ(CallbackCalls, 1);
   EXPECT_EQ(CallbackUser, 7);
   EXPECT_EQ(CallbackSelection, 1);
   EXPECT_EQ(CallbackThird, 0);
   EXPECT_EQ(menu.scene_dirty, 1);
   EXPECT_EQ(at(100, 100), kPaper) << "not drawn";
-  menu.OnInput(bits(), kPitch, 0, 0, 0);
+  menu.OnInput(view(), 0, 0, 0);
   EXPECT_EQ(at(100, 100), kPaper) << "not drawn while the scene is dirty";
 }
 
@@ -265,7 +265,7 @@ TEST_F(SelectMenuTest, ItemsAreDrawnInTheirColoursAndStopAtANullText) {
   const std::vector<int32_t> enabled = {1, 0, 1, 1, 1};
   SelectMenu menu;
   Lay(menu, 5, texts.data(), enabled.data());
-  menu.DrawBody(bits(), kPitch);
+  menu.DrawBody(view());
   // The glyph of row i inks column 1 at the pen (x + 16, y + 18 + 20 i).
   EXPECT_EQ(at(117, 118), GradientColour(245, 0));
   EXPECT_EQ(at(117, 138), 241);
@@ -274,7 +274,7 @@ TEST_F(SelectMenuTest, ItemsAreDrawnInTheirColoursAndStopAtANullText) {
   EXPECT_EQ(menu.text_renderer.Colour(), 245u);
 
   menu.SetDisabledColour(1);
-  menu.DrawBody(bits(), kPitch);
+  menu.DrawBody(view());
   EXPECT_EQ(at(117, 138), GradientColour(245, 0));
 }
 
@@ -296,7 +296,7 @@ TEST_F(SelectMenuTest, ScrollMarksShowWhereMoreItemsAreInTheTickPhase) {
     Clear();
     menu.scroll_top = c.top;
     menu.tick = c.tick;
-    menu.DrawBody(bits(), kPitch);
+    menu.DrawBody(view());
     EXPECT_EQ(at(mark_x + 8, 100 + 8), c.up < 0 ? PatternRowValue(8) : c.up) << c.top;
     EXPECT_EQ(at(mark_x + 8, down_y + 8), c.down < 0 ? PatternRowValue(36) : c.down) << c.top;
   }
@@ -343,7 +343,7 @@ TEST_F(SelectMenuTest, ShortScrollListsMoveTheCursorWithinTheirItems) {
   EXPECT_EQ(menu.cursor_row, 0) << "an empty list";
   menu.item_count = 3;
   menu.scroll_top = 5;
-  menu.OnInput(bits(), kPitch, 0, 0, 0);
+  menu.OnInput(view(), 0, 0, 0);
   EXPECT_EQ(menu.scroll_top, 0) << "a scroll past the items is taken back";
 }
 

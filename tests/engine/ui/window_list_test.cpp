@@ -29,10 +29,10 @@ class Probe : public WindowObject {
  public:
   Probe(int x_ = 0, int y_ = 0, uint8_t colour_ = 0) : x(x_), y(y_), colour(colour_) {}
   void CloseHook() override { ++closes; }
-  void Draw(uint8_t* destination, int pitch) override {
+  void Draw(const PixelView& view) override {
     ++draws;
     cached_at_draw = frame_cached;
-    for (int r = 0; r < 8; ++r) std::memset(destination + (y + r) * pitch + x, colour, 8);
+    for (int r = 0; r < 8; ++r) std::memset(view.Row(y + r) + x, colour, 8);
   }
   int x, y;
   uint8_t colour;

@@ -24,7 +24,7 @@ struct Canvas {
   static constexpr int kPitch = 700;
   std::vector<uint8_t> pixels = std::vector<uint8_t>(kPitch * 480, kPaper);
 
-  uint8_t* bits() { return pixels.data(); }
+  PixelView view() { return PixelView{pixels.data(), 640, 480, kPitch}; }
   uint8_t& at(int x, int y) { return pixels[y * kPitch + x]; }
   void Fill(uint8_t v) { std::fill(pixels.begin(), pixels.end(), v); }
   bool MarginUntouched() const {
@@ -80,7 +80,7 @@ TEST_F(WindowTest, SetupGivesTheFrameRectangleAndItsNinePatchRowsAndColumns) {
     ASSERT_EQ(columns.size(), static_cast<size_t>(32 + 8 * c.w));
     for (int style = 0; style < 2; ++style) {
       canvas.Fill(kPaper);
-      DrawFrame(canvas.bits(), Canvas::kPitch, 124, 48, c.w, c.h, style);
+      DrawFrame(canvas.view(), 124, 48, c.w, c.h, style);
       int wrong = 0;
       for (int y = 40; y < 48 + static_cast<int>(rows.size()) + 8; ++y) {
         for (int x = 116; x < 124 + static_cast<int>(columns.size()) + 8; ++x) {
@@ -116,7 +116,7 @@ TEST_F(WindowTest, FrameGroupsSkipClearSidesKeepSolidMiddlesAndBlendTheRest) {
     BlendTable[224 * 256 + d] = 99;
     BlendTable[16 * 256 + d] = 5;  // shows which clear pixels went through the table
   }
-  DrawFrame(canvas.bits(), Canvas::kPitch, 0, 0, 1, 0, 0);
+  DrawFrame(canvas.view(), 0, 0, 1, 0, 0);
   const std::vector<uint8_t> expected = {
       kPaper, kPaper, kPaper, kPaper, 5,      5,      5,      kPaper + 1,  // left: skipped, blended
       kPaper, kPaper, kPaper, kPaper, kPaper, kPaper, kPaper, kPaper,
@@ -128,14 +128,14 @@ TEST_F(WindowTest, FrameGroupsSkipClearSidesKeepSolidMiddlesAndBlendTheRest) {
 
 TEST_F(WindowTest, OpaqueWindowOptionUsesPatternsTwoAndThreeAndSolidGaugeBoxes) {
   CurrentState.SetU32(GameState::kSystemFlags, kOpaqueWindowsFlag);
-  DrawFrame(canvas.bits(), Canvas::kPitch, 0, 0, 0, 0, 0);
-  DrawFrame(canvas.bits(), Canvas::kPitch, 100, 0, 0, 0, 1);
+  DrawFrame(canvas.view(), 0, 0, 0, 0, 0);
+  DrawFrame(canvas.view(), 100, 0, 0, 0, 1);
   EXPECT_EQ(canvas.at(5, 5), kOpaquePattern0);
   EXPECT_EQ(canvas.at(105, 5), kOpaquePattern1);
 
   GaugeBox box;
   box.SetBox(200, 200, 1, 1, PackedText());
-  box.Draw(canvas.bits(), Canvas::kPitch);
+  box.Draw(canvas.view());
   EXPECT_EQ(canvas.at(204, 204), 232);
   EXPECT_EQ(canvas.at(307, 231), 232);
   EXPECT_EQ(canvas.at(308, 231), kPaper);
@@ -149,24 +149,24 @@ TEST_F(WindowTest, CachedFrameKeepsTheSceneOfItsFirstDrawUntilClosed) {
   ASSERT_EQ(window.redraw_always, 0);
 
   canvas.Fill(10);
-  window.Draw(canvas.bits(), Canvas::kPitch);
+  window.Draw(canvas.view());
   EXPECT_EQ(window.frame_cached, 1);
   EXPECT_EQ(canvas.at(92, 100), 11);
   EXPECT_EQ(FrameCache[100 * 640 + 92], 11);
 
   canvas.Fill(30);
-  window.Draw(canvas.bits(), Canvas::kPitch);
+  window.Draw(canvas.view());
   EXPECT_EQ(canvas.at(92, 100), 11) << "copied from the cache";
   EXPECT_EQ(canvas.at(91, 100), 30) << "outside the frame";
 
   window.CloseHook();
   canvas.Fill(30);
-  window.Draw(canvas.bits(), Canvas::kPitch);
+  window.Draw(canvas.view());
   EXPECT_EQ(canvas.at(92, 100), 31) << "blended again over the new scene";
 
   window.redraw_always = 1;
   canvas.Fill(40);
-  window.Draw(canvas.bits(), Canvas::kPitch);
+  window.Draw(canvas.view());
   EXPECT_EQ(canvas.at(92, 100), 41);
 }
 
@@ -174,7 +174,7 @@ TEST_F(WindowTest, TextStartsSixteenRightAndEighteenBelowTheReferencePoint) {
   Window window;
   window.Setup({.x = 200, .y = 100, .columns = 4, .rows = 1, .redraw_always = 1});
   window.SetText("A");
-  window.Draw(canvas.bits(), Canvas::kPitch);
+  window.Draw(canvas.view());
   // The glyph inks its column 1 on every row and leaves column 0 clear.
   EXPECT_EQ(canvas.at(217, 118), GradientColour(245, 0));
   EXPECT_EQ(canvas.at(217, 133), GradientColour(245, 15));
@@ -184,11 +184,11 @@ TEST_F(WindowTest, TextStartsSixteenRightAndEighteenBelowTheReferencePoint) {
 
 TEST_F(WindowTest, WindowsAndIconsAtTheScreenEdgeAreClipped) {
   for (int i = 0; i < 256; ++i) IconSheet[64 * 256 + i] = i % 16 == 0 ? 16 : 90;  // column 0 clear
-  DrawIcon(canvas.bits(), Canvas::kPitch, 630, 470, 0);
+  DrawIcon(canvas.view(), 630, 470, 0);
   EXPECT_EQ(canvas.at(630, 470), kPaper);
   EXPECT_EQ(canvas.at(631, 470), 90);
   EXPECT_EQ(canvas.at(639, 479), 90);
-  DrawIcon(canvas.bits(), Canvas::kPitch, -8, -8, 0);
+  DrawIcon(canvas.view(), -8, -8, 0);
   EXPECT_EQ(canvas.at(0, 0), 90);
   EXPECT_EQ(canvas.at(7, 7), 90);
   EXPECT_EQ(canvas.at(8, 8), kPaper);
@@ -196,11 +196,11 @@ TEST_F(WindowTest, WindowsAndIconsAtTheScreenEdgeAreClipped) {
   Window window;
   window.Setup({.x = 600, .y = 440, .columns = 20, .rows = 4, .redraw_always = 0});
   window.SetText("ABCDEFGHIJ");
-  window.Draw(canvas.bits(), Canvas::kPitch);
-  window.Draw(canvas.bits(), Canvas::kPitch);  // from the cache
+  window.Draw(canvas.view());
+  window.Draw(canvas.view());  // from the cache
   // Frame row 39 shows pattern row 16 + (39 - 12) % 4.
   EXPECT_EQ(canvas.at(639, 479), PatternRowValue(19));
-  DrawFrame(canvas.bits(), Canvas::kPitch, -20, -20, 3, 3, 1);
+  DrawFrame(canvas.view(), -20, -20, 3, 3, 1);
   EXPECT_EQ(canvas.at(0, 0), PatternColumnValue(20));
   EXPECT_TRUE(canvas.MarginUntouched());
 }
@@ -222,7 +222,7 @@ TEST_F(WindowTest, GaugeValueColourFollowsTheQuarterAndHalfOfTheMaximum) {
     canvas.Fill(kPaper);
     GaugeBox box;
     box.SetBox(101, 202, c.value, c.maximum, label);
-    box.Draw(canvas.bits(), Canvas::kPitch);
+    box.Draw(canvas.view());
     // Three blank-padded digits from x + 8: the last digit at x + 24, on row y + 23.
     EXPECT_EQ(canvas.at(124, 223), GradientColour(c.colour, 0)) << c.value << " of " << c.maximum;
     EXPECT_EQ(canvas.at(108, 223), kPaper ^ 0x40) << "a blank";
@@ -236,7 +236,7 @@ TEST_F(WindowTest, GaugeBoxIsDarkenedWithAnOptionalBorderAndHitsInsideOnly) {
   GaugeBox box;
   box.SetBox(100, 200, 1, 1, PackedText());
   box.border = 1;
-  box.Draw(canvas.bits(), Canvas::kPitch);
+  box.Draw(canvas.view());
   EXPECT_EQ(canvas.at(103, 203), kPaper);
   EXPECT_EQ(canvas.at(104, 204), 244);
   EXPECT_EQ(canvas.at(105, 215), 244);
@@ -254,7 +254,7 @@ TEST_F(WindowTest, GaugeBoxIsDarkenedWithAnOptionalBorderAndHitsInsideOnly) {
 
   canvas.Fill(kPaper);
   box.shown = 0;
-  box.Draw(canvas.bits(), Canvas::kPitch);
+  box.Draw(canvas.view());
   EXPECT_EQ(canvas.at(104, 204), kPaper);
 }
 
@@ -270,7 +270,7 @@ TEST_F(WindowTest, IconPartDrawsItsSpriteRecordFromTheBankOfItsPalette) {
   OvlChipWork[tile] = kChipOpaque;
   IconPart part;
   part.Setup(402, 345, 720, 1792, 2, 255);
-  part.Draw(canvas.bits(), Canvas::kPitch);
+  part.Draw(canvas.view());
   // The record's first cell sits 64 pixels right of the part's position.
   EXPECT_EQ(canvas.at(400 + 64, 344), 77);
   EXPECT_EQ(canvas.at(400 + 79, 359), 77);

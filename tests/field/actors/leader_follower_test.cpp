@@ -38,7 +38,7 @@ class LeaderFollowerTest : public ActorsTest {
       PlayedSounds.push_back(n);
       return true;
     };
-    InputRaw = 0;
+    SetFrameInput(0, InputEdge);
     PointerInUse = 0;
     MouseNear = MouseFar = 0;
     IdleCounter = 0;
@@ -81,7 +81,7 @@ TEST_F(LeaderFollowerTest, TheLeaderWalksAndItsCycleSettlesWhenTheKeysAreRelease
   IdleCounter = 50;
   std::vector<LeaderFrame> trace;
   for (int frame = 0; frame < 8; ++frame) {
-    InputRaw = frame < 4 ? kInputRight : 0;
+    SetFrameInput(frame < 4 ? kInputRight : 0, InputEdge);
     MoveLeader(kLeader);
     trace.push_back({FineX(kLeader), Pattern(kLeader)});
     if (frame == 0) {
@@ -97,9 +97,9 @@ TEST_F(LeaderFollowerTest, TheLeaderWalksAndItsCycleSettlesWhenTheKeysAreRelease
 }
 
 TEST_F(LeaderFollowerTest, BetweenCellsTheLeaderKeepsItsDirection) {
-  InputRaw = kInputRight;
+  SetFrameInput(kInputRight, InputEdge);
   MoveLeader(kLeader);
-  InputRaw = kInputUp | kInputLeft;
+  SetFrameInput(kInputUp | kInputLeft, InputEdge);
   MoveLeader(kLeader);
   EXPECT_EQ(FineX(kLeader), 648);
   EXPECT_EQ(ActorField(kLeader, GS::kActorFineY), 640);
@@ -124,7 +124,7 @@ TEST_F(LeaderFollowerTest, TheLeaderSpeedByPointerAndCtrl) {
     MouseNear = c.near;
     MouseFar = c.far;
     platform::detail::SetKeyState(platform::Key::Ctrl, c.ctrl);
-    InputRaw = kInputDown;
+    SetFrameInput(kInputDown, InputEdge);
     MoveLeader(kLeader);
     EXPECT_EQ(ActorField(kLeader, GS::kActorSpeed), c.speed)
         << int{c.pointer} << int{c.near} << int{c.far} << c.ctrl;
@@ -134,7 +134,7 @@ TEST_F(LeaderFollowerTest, TheLeaderSpeedByPointerAndCtrl) {
 }
 
 TEST_F(LeaderFollowerTest, AWaitingOrFallingLeaderCountsDown) {
-  InputRaw = kInputRight;
+  SetFrameInput(kInputRight, InputEdge);
   SetActorField(kLeader, GS::kActorCounter, 3);
   MoveLeader(kLeader);
   EXPECT_EQ(ActorField(kLeader, GS::kActorCounter), 2);
@@ -165,7 +165,7 @@ TEST_F(LeaderFollowerTest, WalkingIntoADoorOpensItAndLocksTheWalk) {
     SetActorField(kLeader, GS::kActorPattern, 0x26);
     PlayedSounds.clear();
     CurrentState.SetI32(GS::kWalkLock, 0);
-    InputRaw = c.keys;
+    SetFrameInput(c.keys, InputEdge);
     MoveLeader(kLeader);
     EXPECT_EQ(MapCell(0, 40, c.door_row) & kCellChipMask, 3012) << c.door_row;
     EXPECT_EQ(FineX(kLeader), 640);
@@ -181,7 +181,7 @@ TEST_F(LeaderFollowerTest, WalkingIntoADoorOpensItAndLocksTheWalk) {
   DrawField(40, 39, {"LR"}, {{'L', kClosedLeft}, {'R', kClosedRight}});
   Place(kProbeActorIndex, {40, 40}, ActorFlag::kShadow, 0, 2);
   PlayedSounds.clear();
-  InputRaw = kInputUp;
+  SetFrameInput(kInputUp, InputEdge);
   MoveLeader(kProbeActorIndex);
   EXPECT_EQ(MapCell(0, 40, 39) & kCellChipMask, 3018);
   EXPECT_EQ(ActorField(kProbeActorIndex, GS::kActorFineY), 640);
@@ -236,7 +236,7 @@ TEST_F(LeaderFollowerTest, TheFollowerKeepsItsDistanceBehindAWalkingLeader) {
   std::vector<Frame> trace;
   std::vector<Frame> expected;
   for (int frame = 1; frame <= 14; ++frame) {
-    InputRaw = frame <= 12 ? kInputRight : 0;
+    SetFrameInput(frame <= 12 ? kInputRight : 0, InputEdge);
     MoveLeader(kLeader);
     MoveFollower(kFollower);
     trace.push_back({FineX(kLeader), FineX(kFollower)});

@@ -32,8 +32,7 @@ class LeaderPickTest : public CampTest {
   uint32_t ClickOnTheLeader(const ScriptLines& keys) {
     EXPECT_TRUE(Script(keys));
     VirtualMousePos = {48, 16};
-    InputRaw = kInputConfirm;
-    InputEdge = 0;
+    SetFrameInput(kInputConfirm, 0);
     PointerInUse = 1;
     MouseClickLatch = 1;
     ScriptResult = 0;

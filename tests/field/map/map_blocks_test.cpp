@@ -257,7 +257,7 @@ TEST_F(MapBlocksTest, WalkingOffAnEdgeEntersTheMapOfTheBlockBeyond) {
     CurrentState.SetI32(leader + GS::kActorFineY, c.y * 16);
     CurrentState.SetU32(leader + GS::kActorDirection, 7);
     PendingMapChange = {};
-    InputRaw = c.input;
+    SetFrameInput(c.input, InputEdge);
     EXPECT_EQ(CheckBlockEntry(), c.walks_in);
     EXPECT_EQ(PendingMapChange.map, c.walks_in ? c.map : 0);
     EXPECT_EQ(PendingMapChange.entrance, c.walks_in ? c.entrance : 0);
@@ -271,9 +271,9 @@ TEST_F(MapBlocksTest, WalkingOffAnEdgeEntersTheMapOfTheBlockBeyond) {
   CurrentState.SetI32(GS::Actor(0) + GS::kActorFineX, 480 * 16);
   CurrentState.SetI32(GS::Actor(0) + GS::kActorY, 278);
   CurrentState.SetI32(GS::Actor(0) + GS::kActorFineY, 278 * 16);
-  InputRaw = kInputLeft | kInputUp;
+  SetFrameInput(kInputLeft | kInputUp, InputEdge);
   EXPECT_FALSE(CheckBlockEntry());
-  InputRaw = kInputUp;
+  SetFrameInput(kInputUp, InputEdge);
   EXPECT_TRUE(CheckBlockEntry());
   EXPECT_EQ(PendingMapChange.map, 0x3103u);
 }

@@ -152,7 +152,7 @@ class MapVisitTest : public testing::Test {
     RamSnapshotValid = 1;  // no snapshot file is written at entry
     CurrentState.SetI32(GS::kFollower, -1);
     RenderCallback = NullHandler;
-    InputRaw = InputEdge = 0;
+    SetFrameInput(0, 0);
     TalkCooldown = 0;
   }
   void TearDown() override {
@@ -266,8 +266,7 @@ class FieldChecksTest : public MapVisitTest {
     CurrentState.SetI32(kOut, 0);
   }
   uint32_t Frame(uint16_t raw, uint16_t edge) {
-    InputRaw = raw;
-    InputEdge = edge;
+    SetFrameInput(raw, edge);
     return RunMapFrameScript();
   }
 };
@@ -308,8 +307,7 @@ TEST_F(FieldChecksTest, TalkCases) {
     // The walk itself is held off, so that only the talk check acts on the key.
     CurrentState.SetI32(GS::kWalkLock, 0);
     ScriptContext ctx{};
-    InputRaw = c.raw;
-    InputEdge = c.edge;
+    SetFrameInput(c.raw, c.edge);
     ScrOpTalkCheck(ctx);
     EXPECT_EQ(Out(), c.talked);
     EXPECT_EQ(Actor(0, GS::kActorDirection), c.direction_after);
@@ -367,7 +365,7 @@ TEST_F(FieldChecksTest, EventAreas) {
     Enter({.area0 = c.area,
            .area1 = {.block_x = 1, .block_y = 2, .cell_x = 255, .cell_y = 255, .z = 255}});
     ScriptContext ctx{};
-    InputRaw = c.raw;
+    SetFrameInput(c.raw, InputEdge);
     ScrOpEventAreaCheck(ctx);
     EXPECT_EQ(Out(), c.ran == 0 ? 101 : c.ran);
   }
@@ -387,7 +385,7 @@ TEST_F(FieldChecksTest, AnEventAreaCountPastTheBlockCountsOnlyTheAreasInsideIt) 
   EXPECT_EQ(MapTableRecords(MapHeader::kEventAreas, kEventAreaWords, 65535), fit);
   EXPECT_EQ(MapTableRecords(MapHeader::kEventAreas, kEventAreaWords, 1), 1u);
   ScriptContext ctx{};
-  InputRaw = 0;
+  SetFrameInput(0, InputEdge);
   ScrOpEventAreaCheck(ctx);
   EXPECT_EQ(Out(), 101) << "the second area ran";
 }
@@ -498,8 +496,7 @@ TEST_F(MapDataTest, WalkingOffTheMapWritesTheSuspendFileAndLeavesForTheMapBeyond
     CurrentState.SetI32(GS::Actor(0) + f, v);
     CurrentState.SetI32(GS::Actor(0) + f + (GS::kActorFineX - GS::kActorX), v * 16);
   }
-  InputRaw = kInputLeft;
-  InputEdge = 0;
+  SetFrameInput(kInputLeft, 0);
   EXPECT_EQ(RunMapFrameScript(), 0x8000u);
   EXPECT_EQ(CurrentState.U32(GS::kMapNumber), 0x3101u);
   EXPECT_EQ(CurrentState.U32(GS::kEntrance), 11u);

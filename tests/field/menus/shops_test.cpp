@@ -358,7 +358,7 @@ TEST_F(ShopTest, TheSellPanelShowsTheHalfPriceOfOneTimesTheQuantity) {
   auto panel = [](int row) {
     Canvas canvas;
     ShopSellWindow.cursor_row = row;
-    ShopSellWindow.DrawBody(canvas.bits(), Canvas::kPitch);
+    ShopSellWindow.DrawBody(canvas.view());
     std::vector<uint8_t> pixels;
     for (int y = 50; y < 210; ++y) {
       for (int x = 160 + 232; x < 160 + 336; ++x) pixels.push_back(canvas.at(x, y));

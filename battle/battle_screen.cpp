@@ -2,7 +2,6 @@
 
 namespace zr3 {
 
-void DrawMagicEffects() {}
 void DrawBattleHud() {}
 void DrawSelectedCommandIcon() {}
 

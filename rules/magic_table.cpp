@@ -15,7 +15,10 @@ using GS = GameState;
 
 constexpr int32_t kCostItem80 = 279;
 constexpr int32_t kCostItem60 = 280;
+constexpr int32_t kCastTimeItem = 281;
 constexpr int32_t kPowerItem = 282;
+constexpr uint16_t kQuickKindA = 0x1002;
+constexpr uint16_t kQuickKindB = 0x1009;
 constexpr uint16_t kPartySide = BattleChar::kPartySide;
 constexpr uint16_t kSlotBits = 0x0F;
 
@@ -122,6 +125,13 @@ int32_t GetMagicMpCost(int32_t id, const BattleChar& caster) {
     percent = 60;
   }
   return GetMagicData(id).mp_cost * percent / 100;
+}
+
+int32_t GetMagicCastTime(int32_t id, const BattleChar& caster) {
+  int32_t percent = CasterWears(caster, kCastTimeItem) ? 60 : 100;
+  const uint16_t kind = caster.U16(BattleChar::kKind);
+  if (kind == kQuickKindA || kind == kQuickKindB) percent /= 2;
+  return GetMagicData(id).cast_time * percent / 100;
 }
 
 int32_t GetMagicPower(int32_t id, const BattleChar& caster) {

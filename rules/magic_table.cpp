@@ -148,10 +148,12 @@ int32_t GetMagicCategoryColor(int32_t id) {
 }
 
 void SelectMagicMessage(int32_t id) {
-  // Callers pass ids of the move lists; an id or offset outside the texts reads as empty.
+  // Callers pass ids of the move lists; an id outside the table or an offset outside the texts
+  // reads as empty.
   MagicHelpText =
-      id >= 0 ? TableTextOrEmpty(WorkAreaBytes(WorkArea::MagicMessage), static_cast<size_t>(id))
-              : kNoText;
+      id >= 0 && id < kMagicCount
+          ? TableTextOrEmpty(WorkAreaBytes(WorkArea::MagicMessage), static_cast<size_t>(id))
+          : kNoText;
 }
 
 int FindPartySlot(int32_t character_id) {

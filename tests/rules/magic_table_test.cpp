@@ -117,7 +117,9 @@ TEST_F(MagicTableTest, HelpTextsOutsideTheMagicTextsReadAsEmpty) {
   MagicMessage[area - 1] = 'B';
   SelectMagicMessage(2);
   EXPECT_STREQ(reinterpret_cast<const char*>(MagicHelpText), "light");
-  for (int32_t id : {3, 4, 9000, -5}) {
+  MagicMessage[2 * 200] = MagicMessage[2 * 2];  // past the table: id 200 names the same text
+  MagicMessage[2 * 200 + 1] = MagicMessage[2 * 2 + 1];
+  for (int32_t id : {3, 4, 200, 9000, -5}) {
     SelectMagicMessage(id);
     EXPECT_EQ(MagicHelpText[0], 0) << id;
   }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "battle/magic/magic_tasks.h"
 #include "state/battle_char.h"
 
 namespace zr3 {
@@ -21,7 +22,20 @@ BattleChar* TargetEntry(int32_t target);
 
 // Makes free record part a copy of the body: the magic's own set, frame 0, link -1.
 void MakePartCopy(int32_t part, int32_t body);
+// Takes the first free effect record and makes it a copy of the body; kNoSprite when none is
+// free (the caller stores it as a missing part).
+int32_t TakePartCopy(int32_t body);
+
 // Gives path the points from, the midpoint and to (fine positions of the two records).
 void SetFlightPath(int32_t path, int32_t from, int32_t to);
+// Gives path the points from, P and to, P being from moved 32 + 8 x Random(4) pixels in x and,
+// with a second draw, in y, each away from the side on which to lies.
+void SetDetourPath(int32_t path, int32_t from, int32_t to);
+// D, the speed of a flight: 256 / (M / 2 + 4), M the distance in cells (|dx| + |dy|) of the two
+// records' cells.
+int32_t FlightStep(int32_t from, int32_t to);
+// The column: four copies of the body at heights 0, 128, 256 and 384 with the attribute bits,
+// in work1 to work4 of the task (kNoSprite for a copy that found no free record).
+void PlaceColumn(MagicEffectTask& task, int32_t body, int32_t attributes);
 
 }  // namespace zr3

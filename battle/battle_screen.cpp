@@ -14,10 +14,6 @@ void Report() {
 
 }  // namespace
 
-void DrawMagicEffects() {
-  Report();
-}
-
 void DrawBattleHud() {
   Report();
 }

@@ -5,6 +5,7 @@
 #include "battle/battle_screen.h"
 #include "battle/magic/cast_magic.h"
 #include "battle/magic/field_magic.h"
+#include "battle/magic/magic_tasks.h"
 #include "battle/script_battle.h"
 #include "battle/target_pickers.h"
 #include "field/battle_hooks.h"

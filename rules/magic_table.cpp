@@ -15,7 +15,10 @@ using GS = GameState;
 
 constexpr int32_t kCostItem80 = 279;
 constexpr int32_t kCostItem60 = 280;
+constexpr int32_t kCastTimeItem = 281;
 constexpr int32_t kPowerItem = 282;
+constexpr uint16_t kQuickKindA = 0x1002;
+constexpr uint16_t kQuickKindB = 0x1009;
 constexpr uint16_t kPartySide = BattleChar::kPartySide;
 constexpr uint16_t kSlotBits = 0x0F;
 
@@ -124,6 +127,13 @@ int32_t GetMagicMpCost(int32_t id, const BattleChar& caster) {
   return GetMagicData(id).mp_cost * percent / 100;
 }
 
+int32_t GetMagicCastTime(int32_t id, const BattleChar& caster) {
+  int32_t percent = CasterWears(caster, kCastTimeItem) ? 60 : 100;
+  const uint16_t kind = caster.U16(BattleChar::kKind);
+  if (kind == kQuickKindA || kind == kQuickKindB) percent /= 2;
+  return GetMagicData(id).cast_time * percent / 100;
+}
+
 int32_t GetMagicPower(int32_t id, const BattleChar& caster) {
   const int32_t power = GetMagicData(id).power;
   return CasterWears(caster, kPowerItem) ? power * 150 / 100 : power;
@@ -138,10 +148,12 @@ int32_t GetMagicCategoryColor(int32_t id) {
 }
 
 void SelectMagicMessage(int32_t id) {
-  // Callers pass ids of the move lists; an id or offset outside the texts reads as empty.
+  // Callers pass ids of the move lists; an id outside the table or an offset outside the texts
+  // reads as empty.
   MagicHelpText =
-      id >= 0 ? TableTextOrEmpty(WorkAreaBytes(WorkArea::MagicMessage), static_cast<size_t>(id))
-              : kNoText;
+      id >= 0 && id < kMagicCount
+          ? TableTextOrEmpty(WorkAreaBytes(WorkArea::MagicMessage), static_cast<size_t>(id))
+          : kNoText;
 }
 
 int FindPartySlot(int32_t character_id) {

@@ -43,6 +43,9 @@ const MagicRecord& GetMagicData(int32_t id);
 const char* GetMagicName(int32_t id);
 // The MP cost, 80 % with item 279 worn, else 60 % with item 280, for a caster on the party side.
 int32_t GetMagicMpCost(int32_t id, const BattleChar& caster);
+// The cast time, 60 % with item 281 worn by a caster on the party side, and that percentage
+// halved for casters of kind 0x1002 or 0x1009.
+int32_t GetMagicCastTime(int32_t id, const BattleChar& caster);
 // The power, 150 % with item 282 worn, for a caster on the party side.
 int32_t GetMagicPower(int32_t id, const BattleChar& caster);
 int32_t GetMagicAnim(int32_t id);

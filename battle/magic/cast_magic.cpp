@@ -1,18 +1,43 @@
 #include "battle/magic/cast_magic.h"
 
+#include <cstdio>
+
 #include "engine/log.h"
+#include "engine/ui/debug_mess.h"
+#include "engine/ui/sjis.h"
 #include "state/battle_actors.h"
 
 namespace zr3 {
 
-// The cast routines come with the magic effects; until then no magic starts an effect.
-std::array<MagicCastRoutine, kMagicCount> MagicCastTable{};
+namespace {
+
+const SjisLiteral kTargetErrorText(
+    "魔法のターゲットエラー！！！プログラマーを呼んでください！！( %d : %d )");
+
+// The cast routines index the battle slots by the target, so after the report the cast is
+// refused.
+void ReportTargetError(int32_t target, int32_t magic) {
+  DebugPrint("Target Error[");
+  DebugPrintInt(target);
+  DebugPrint("] Magic[");
+  DebugPrintInt(magic);
+  DebugPrint("]\n");
+  char text[128];
+  std::snprintf(text, sizeof text, kTargetErrorText.c_str(), static_cast<int>(magic),
+                static_cast<int>(target));
+  DebugMess(PackedText(text));
+}
+
+}  // namespace
 
 bool CastMagic(BattleChar& caster, int32_t target, int32_t magic, bool pay_cost) {
-  // The routines index the battle slots by the target, so no other value may reach them.
   const bool target_ok =
       (target >= 0 && static_cast<size_t>(target) < kBattleSlots) || target == kNoMagicTarget;
-  if (!target_ok || magic < 0 || magic >= kMagicCount) return false;
+  if (!target_ok) {
+    ReportTargetError(target, magic);
+    return false;
+  }
+  if (magic < 0 || magic >= kMagicCount) return false;
   const MagicCastRoutine routine = MagicCastTable[static_cast<size_t>(magic)];
   if (routine == nullptr) {
     static bool said = false;

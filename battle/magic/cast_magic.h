@@ -11,14 +11,15 @@
 
 namespace zr3 {
 
-// Starts the visible effect of the magic from caster at target; true when it started.
+// Starts the visible effect of the magic from caster at target; true when it started. The table
+// is filled in magic_tables.cpp.
 using MagicCastRoutine = bool (*)(BattleChar& caster, int32_t target, int32_t magic);
 extern std::array<MagicCastRoutine, kMagicCount> MagicCastTable;
 
 // Starts the magic from caster at target (a battle slot 0-15 or kNoMagicTarget). With pay_cost
 // the caster must have the MP cost (GetMagicMpCost) and pays it when the routine starts the
-// effect. False, nothing paid, for an id outside 0-199, another target, too little MP or a
-// routine that did not start.
+// effect. False, nothing paid, for an id outside 0-199, too little MP or a routine that did not
+// start; also for another target, which is logged and shown in the diagnostic box first.
 bool CastMagic(BattleChar& caster, int32_t target, int32_t magic, bool pay_cost);
 
 }  // namespace zr3

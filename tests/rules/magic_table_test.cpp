@@ -4,9 +4,11 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "battle/magic/cast_magic.h"
+#include "engine/ui/debug_mess.h"
 #include "engine/work_areas.h"
 #include "rules/move_tables.h"
 #include "state/game_state.h"
@@ -23,6 +25,7 @@ std::vector<tools::MagicRow> TestMagic() {
            .name = "光",
            .flags = 0x80,
            .category = 3,
+           .cast_time = 40,
            .mp_cost = 12,
            .level = 4,
            .anim = 9,
@@ -76,6 +79,24 @@ TEST_F(MagicTableTest, WornItemsLowerTheCostAndRaiseThePowerOfPartyCasters) {
   }
 }
 
+TEST_F(MagicTableTest, CastTimeIsShortenedByItem281AndHalvedForTwoKinds) {
+  struct Case {
+    uint16_t item, side, kind;
+    int32_t time;
+  };
+  const Case cases[] = {
+      {0, 0x10, 0, 40},        {281, 0x10, 0, 24},      {281, 0x20, 0, 40},
+      {0, 0x10, 0x1002, 20},   {281, 0x10, 0x1009, 12}, {281, 0x20, 0x1009, 20},
+      {281, 0x10, 0x1003, 24},
+  };
+  for (const Case& c : cases) {
+    BattleChar caster = Caster(c.item, 0, c.side);
+    caster.SetU16(0x14, c.kind);
+    EXPECT_EQ(GetMagicCastTime(7, caster), c.time) << c.item << " " << c.side << " " << c.kind;
+  }
+  EXPECT_EQ(GetMagicCastTime(200, Caster(281, 0)), 0) << "record 0";
+}
+
 TEST_F(MagicTableTest, FindPartySlotGivesTheFirstSlotOfTheCharacter) {
   CurrentState.SetI32(0x124 + 4 * 3, 9);
   CurrentState.SetI32(0x124 + 4 * 5, 9);
@@ -96,7 +117,9 @@ TEST_F(MagicTableTest, HelpTextsOutsideTheMagicTextsReadAsEmpty) {
   MagicMessage[area - 1] = 'B';
   SelectMagicMessage(2);
   EXPECT_STREQ(reinterpret_cast<const char*>(MagicHelpText), "light");
-  for (int32_t id : {3, 4, 9000, -5}) {
+  MagicMessage[2 * 200] = MagicMessage[2 * 2];  // past the table: id 200 names the same text
+  MagicMessage[2 * 200 + 1] = MagicMessage[2 * 2 + 1];
+  for (int32_t id : {3, 4, 200, 9000, -5}) {
     SelectMagicMessage(id);
     EXPECT_EQ(MagicHelpText[0], 0) << id;
   }
@@ -114,6 +137,8 @@ bool FailsToStart(BattleChar& /*caster*/, int32_t /*target*/, int32_t /*magic*/)
 }
 
 TEST_F(MagicTableTest, CastMagicPaysOnlyForAnEffectThatStarted) {
+  // The run's one diagnostic box (for the targets outside the slots) is spent on another thread.
+  std::thread([] { DebugMess("spent"); }).join();
   MagicCastTable[7] = StartsEffect;
   BattleChar caster = Caster(0, 0);
   struct Case {

@@ -1,0 +1,41 @@
+// What the magic effects need of the combat rules and the actor state machine, which are not
+// built yet: hooks that those pieces install. Until then each entry is a stand-in that says so
+// once on stderr (docs/stand-ins.md); tests install fakes.
+#pragma once
+
+#include <cstdint>
+
+#include "state/battle_char.h"
+
+namespace zr3 {
+
+struct MagicBattleHooks {
+  // Damage of a single-target magic of the element code (two element digits) and power; true
+  // when the victim was hit and lives. Turns the magic back on the caster where the rules say.
+  bool (*magic_damage)(BattleChar& caster, BattleChar& target, int32_t element, int32_t power,
+                       bool with_sound);
+  // True when the participant reflects (status 0x400) or is immune to a digit of the element
+  // code. The default is that rule.
+  bool (*is_immune)(const BattleChar& who, int32_t element);
+  // The action queue: the participants whose action is being shown.
+  void (*queue_actor_action)(BattleChar& actor);
+  void (*dequeue_actor_action)(BattleChar* actor);  // null: nothing
+  // The member's command: the state to enter, its target slot and the magic.
+  void (*set_actor_command)(BattleChar& actor, int32_t command, int32_t target, int32_t magic);
+  void (*clear_actor_command)(BattleChar& actor);
+  // A cell within range of the member, x x 256 + y relative to the battle field's corner;
+  // 0xFFFF for cancel.
+  uint32_t (*select_move_destination)(BattleChar& member, int32_t range);
+  // Loads the effect sprite set of the magic (LoadEffectSprite by default).
+  void (*load_effect_sprite)(int32_t magic);
+};
+
+extern MagicBattleHooks MagicHooks;
+
+// Puts every entry back to its default.
+void ResetMagicHooks();
+
+// The immunity rule: reflect, or an element digit's bit in the low byte of the element mask.
+bool IsImmuneByStatus(const BattleChar& who, int32_t element);
+
+}  // namespace zr3

@@ -1,0 +1,99 @@
+#include "battle/magic/magic_tables.h"
+
+#include <algorithm>
+#include <bitset>
+#include <cstdio>
+
+#include "battle/magic/cast_magic.h"
+#include "battle/magic/effect_steps.h"
+#include "battle/magic/magic_tasks.h"
+#include "battle/magic/routines/magic_routines.h"
+
+namespace zr3 {
+
+namespace {
+
+constexpr int32_t kNoMagicIds[] = {0,   3,   15,  63,  66,  75,  93,  94,  96,  101, 102, 103,
+                                   112, 118, 119, 121, 124, 126, 141, 147, 155, 198, 199};
+constexpr int32_t kTaskOnlyIds[] = {55, 111, 114, 115, 120, 125, 127, 130, 135, 140, 142, 153};
+constexpr int32_t kDrawnIds[] = {2,  6,   10, 12, 14, 18,  22,  25,  26,  27,  28,  29, 30,
+                                 65, 193, 78, 84, 86, 168, 177, 178, 179, 180, 181, 186};
+
+// Says once per id and kind that a routine is not built yet.
+void SayStandIn(std::bitset<kMagicCount>& said, int32_t magic, const char* kind, const char* what) {
+  if (magic < 0 || magic >= kMagicCount || said.test(static_cast<size_t>(magic))) return;
+  said.set(static_cast<size_t>(magic));
+  std::fprintf(stderr, "zr3: the %s routine of magic %d is not built yet; %s\n", kind,
+               static_cast<int>(magic), what);
+}
+
+bool CastStandIn(BattleChar& /*caster*/, int32_t /*target*/, int32_t magic) {
+  static std::bitset<kMagicCount> said;
+  SayStandIn(said, magic, "cast", "nothing is cast");
+  return false;
+}
+
+void UpdateStandIn(MagicEffectTask& task) {
+  static std::bitset<kMagicCount> said;
+  SayStandIn(said, task.magic_id, "update", "the effect ends at once");
+  EndMagicEffect(task);
+}
+
+void DrawStandIn(MagicEffectTask& task) {
+  static std::bitset<kMagicCount> said;
+  SayStandIn(said, task.magic_id, "draw", "nothing is drawn");
+}
+
+constexpr bool NoMagic(int32_t magic) {
+  return std::find(std::begin(kNoMagicIds), std::end(kNoMagicIds), magic) != std::end(kNoMagicIds);
+}
+
+template <class Routine>
+constexpr void Put(std::array<Routine, kMagicCount>& table, std::initializer_list<int32_t> ids,
+                   Routine routine) {
+  for (int32_t id : ids) table[static_cast<size_t>(id)] = routine;
+}
+
+constexpr std::array<MagicCastRoutine, kMagicCount> BuildCastTable() {
+  std::array<MagicCastRoutine, kMagicCount> table{};
+  for (int32_t id = 0; id < kMagicCount; ++id) {
+    table[static_cast<size_t>(id)] = NoMagic(id) ? StartMagicNone : CastStandIn;
+  }
+  Put<MagicCastRoutine>(table, {1, 81}, StartMagic001);
+  for (int32_t id : kTaskOnlyIds) table[static_cast<size_t>(id)] = StartMagic055;
+  Put<MagicCastRoutine>(table, {77}, StartMagic077);
+  return table;
+}
+
+constexpr std::array<MagicTaskRoutine, kMagicCount> BuildUpdateTable() {
+  std::array<MagicTaskRoutine, kMagicCount> table{};
+  for (int32_t id = 0; id < kMagicCount; ++id) {
+    table[static_cast<size_t>(id)] = NoMagic(id) ? NullHandler : UpdateStandIn;
+  }
+  Put<MagicTaskRoutine>(table, {1, 81}, UpdateMagic001);
+  Put<MagicTaskRoutine>(table, {77}, UpdateMagic077);
+  return table;
+}
+
+constexpr std::array<MagicTaskRoutine, kMagicCount> BuildDrawTable() {
+  std::array<MagicTaskRoutine, kMagicCount> table{};
+  table.fill(NullHandler);
+  for (int32_t id : kDrawnIds) table[static_cast<size_t>(id)] = DrawStandIn;
+  return table;
+}
+
+}  // namespace
+
+bool IsNoMagicId(int32_t magic) {
+  return NoMagic(magic);
+}
+
+bool StartMagicNone(BattleChar& /*caster*/, int32_t /*target*/, int32_t /*magic*/) {
+  return false;
+}
+
+constinit std::array<MagicCastRoutine, kMagicCount> MagicCastTable = BuildCastTable();
+constinit std::array<MagicTaskRoutine, kMagicCount> MagicUpdateTable = BuildUpdateTable();
+constinit std::array<MagicTaskRoutine, kMagicCount> MagicDrawTable = BuildDrawTable();
+
+}  // namespace zr3

@@ -1,0 +1,41 @@
+// What the cast routines share: the participants' entries by slot, effect parts made as copies
+// of bodies, and the three-point flight path.
+#pragma once
+
+#include <cstdint>
+
+#include "battle/magic/magic_tasks.h"
+#include "state/battle_char.h"
+
+namespace zr3 {
+
+// Chip banks and pattern bases of the effect sprite sets.
+constexpr int32_t kOwnSetBank = 720;  // the magic's own set (LoadEffectSprite)
+constexpr int32_t kOwnSetPatterns = 1792;
+constexpr int32_t kCommonSetABank = 656;  // loaded at every battle start
+constexpr int32_t kCommonSetAPatterns = 1536;
+
+// The caster's entry of the battle slots (by the low four bits of its id word).
+BattleChar& CasterEntry(BattleChar& caster);
+// The target's entry, or null for a target outside 0-15 (0xFFFF: no single target).
+BattleChar* TargetEntry(int32_t target);
+
+// Makes free record part a copy of the body: the magic's own set, frame 0, link -1.
+void MakePartCopy(int32_t part, int32_t body);
+// Takes the first free effect record and makes it a copy of the body; kNoSprite when none is
+// free (the caller stores it as a missing part).
+int32_t TakePartCopy(int32_t body);
+
+// Gives path the points from, the midpoint and to (fine positions of the two records).
+void SetFlightPath(int32_t path, int32_t from, int32_t to);
+// Gives path the points from, P and to, P being from moved 32 + 8 x Random(4) pixels in x and,
+// with a second draw, in y, each away from the side on which to lies.
+void SetDetourPath(int32_t path, int32_t from, int32_t to);
+// D, the speed of a flight: 256 / (M / 2 + 4), M the distance in cells (|dx| + |dy|) of the two
+// records' cells.
+int32_t FlightStep(int32_t from, int32_t to);
+// The column: four copies of the body at heights 0, 128, 256 and 384 with the attribute bits,
+// in work1 to work4 of the task (kNoSprite for a copy that found no free record).
+void PlaceColumn(MagicEffectTask& task, int32_t body, int32_t attributes);
+
+}  // namespace zr3

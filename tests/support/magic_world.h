@@ -1,0 +1,169 @@
+// The magic effects' test world: the headless display and virtual clock, a small magic table,
+// participants in battle slots shown by actor records at chosen places, every other record free,
+// a fresh task pool and curve paths, the map's saved palette with a known pattern, and fakes
+// that record the sound effects, the effect-sprite loads, the damage and the action queue.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "battle/install_hooks.h"
+#include "battle/magic/effect_sprites.h"
+#include "battle/magic/magic_hooks.h"
+#include "battle/magic/magic_tasks.h"
+#include "engine/hooks.h"
+#include "engine/palette.h"
+#include "rules/curve_paths.h"
+#include "state/battle_actors.h"
+#include "state/game_state.h"
+#include "tests/support/item_tables.h"
+#include "tests/support/ui_fixture.h"
+
+namespace zr3 {
+
+// Magic 1: element 1, power 30, 5 MP; magic 81 runs its course with power 70; 55 is task-only;
+// 77 the rebound; 8 has no routine built yet.
+inline std::vector<tools::MagicRow> WorldMagic() {
+  return {{.id = 0, .name = "なし", .level = 1},
+          {.id = 1,
+           .name = "炎の矢",
+           .flags = 0x44,
+           .range = 6,
+           .cast_time = 20,
+           .mp_cost = 5,
+           .level = 1,
+           .anim = 1,
+           .power = 30},
+          {.id = 8, .name = "氷", .flags = 0x44, .mp_cost = 4, .level = 1, .power = 12},
+          {.id = 55, .name = "印", .target = 3, .level = 1},
+          {.id = 77, .name = "反射", .target = 3, .level = 1, .power = 1},
+          {.id = 81,
+           .name = "炎の雨",
+           .flags = 0x44,
+           .mp_cost = 9,
+           .level = 1,
+           .anim = 1,
+           .power = 70}};
+}
+
+struct DamageCall {
+  int32_t caster, target, element, power;
+  bool with_sound;
+  bool operator==(const DamageCall&) const = default;
+};
+
+struct MagicWorldLog {
+  std::vector<int32_t> sounds;
+  std::vector<uint8_t> sound_overlaps;
+  std::vector<int32_t> sprite_loads;
+  std::vector<DamageCall> damage;
+  std::vector<int32_t> queued;    // slots
+  std::vector<int32_t> dequeued;  // slots, -1 for none
+};
+
+inline MagicWorldLog& WorldLog() {
+  static MagicWorldLog log;
+  return log;
+}
+
+inline int32_t SlotOf(const BattleChar* who) {
+  return who == nullptr ? -1 : who->U16(BattleChar::kIdWord) & 0x0F;
+}
+
+class MagicWorld : public UiTest {
+ protected:
+  static constexpr int32_t kCaster = 0;  // slot 0, body record 1
+  static constexpr int32_t kEnemy = 6;   // slot 6, body record 7
+
+  void SetUp() override {
+    UiTest::SetUp();
+    InstallItemTables();
+    InstallMagicTables(WorldMagic());
+    InstallBattleHooks();
+    CurrentState = GameState();
+    for (size_t slot = 0; slot < 6; ++slot) CurrentState.SetI32(0x124 + 4 * slot, -1);
+    for (int32_t k = 0; k < 128; ++k) {
+      SetSpriteField(k, EffectField::kAttributes, kSpriteFree);
+      SetSpriteField(k, EffectField::kLink, kNoSprite);
+    }
+    for (BattleChar& who : BattleChars) {
+      who = BattleChar();
+      who.SetU16(BattleChar::kIdWord, BattleChar::kAbsent);
+      who.SetI32(BattleChar::kActorLink, -1);
+    }
+    ResetMagicEffectTasks();
+    ResetSplineWorks();
+    for (size_t i = 0; i < SavedPalette.size(); ++i) {
+      SavedPalette[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), 7, 0};
+    }
+    WorldLog() = MagicWorldLog();
+    Hooks.play_se = [](int32_t n, uint8_t allow_dup, uint8_t, int32_t) {
+      WorldLog().sounds.push_back(n);
+      WorldLog().sound_overlaps.push_back(allow_dup);
+      return true;
+    };
+    MagicHooks.load_effect_sprite = [](int32_t magic) { WorldLog().sprite_loads.push_back(magic); };
+    MagicHooks.magic_damage = [](BattleChar& caster, BattleChar& target, int32_t element,
+                                 int32_t power, bool with_sound) {
+      WorldLog().damage.push_back({SlotOf(&caster), SlotOf(&target), element, power, with_sound});
+      return true;
+    };
+    MagicHooks.queue_actor_action = [](BattleChar& who) {
+      WorldLog().queued.push_back(SlotOf(&who));
+    };
+    MagicHooks.dequeue_actor_action = [](BattleChar* who) {
+      WorldLog().dequeued.push_back(SlotOf(who));
+    };
+    Place(kCaster, 1, 160, 96, BattleChar::kPartySide);
+    Place(kEnemy, 7, 320, 192, BattleChar::kEnemySide);
+  }
+
+  void TearDown() override {
+    ResetMagicHooks();
+    UiTest::TearDown();
+  }
+
+  // Puts a participant into the battle slot, shown by the body record at fine (x, y).
+  static BattleChar& Place(int32_t slot, int32_t body, int32_t x, int32_t y, uint16_t side) {
+    BattleChar& who = BattleChars[static_cast<size_t>(slot)];
+    who = BattleChar();
+    who.SetU16(BattleChar::kIdWord, static_cast<uint16_t>(side | slot));
+    who.SetU32(BattleChar::kHp, 100);
+    who.SetU32(BattleChar::kMp, 50);
+    who.SetU16(BattleChar::kTarget, 0xFFFF);
+    who.SetI32(BattleChar::kActorLink, body);
+    SetSpriteField(body, EffectField::kAttributes, kSpriteShadow);
+    SetSpriteField(body, EffectField::kFineX, x);
+    SetSpriteField(body, EffectField::kFineY, y);
+    SetSpriteField(body, EffectField::kCellX, x / 16);
+    SetSpriteField(body, EffectField::kCellY, y / 16);
+    SetSpriteField(body, EffectField::kTint, 22);
+    SetSpriteField(body, EffectField::kChipBank, 100 + slot);
+    return who;
+  }
+
+  static BattleChar& Slot(int32_t slot) { return BattleChars[static_cast<size_t>(slot)]; }
+  static int32_t Field(int32_t record, size_t field) { return SpriteField(record, field); }
+
+  // Battle frames: the update pass, n times.
+  static void Frames(int n) {
+    for (int i = 0; i < n; ++i) UpdateMagicEffects();
+  }
+
+  // Takes every free effect sprite but count.
+  static void LeaveFreeSprites(int32_t count) {
+    int32_t left = 0;
+    for (int32_t k = 127; k >= kFirstEffectSprite; --k) {
+      if ((Field(k, EffectField::kAttributes) & kSpriteFree) == 0) continue;
+      if (left < count) {
+        ++left;
+      } else {
+        SetSpriteField(k, EffectField::kAttributes, 0);
+      }
+    }
+  }
+};
+
+}  // namespace zr3

@@ -97,8 +97,10 @@ void SetWorkCell(int32_t index, uint16_t value) {
 }
 
 void LoadWorkMap(uint32_t size_class) {
+  uint8_t* plane = MapPlanes[3];
+  if (plane == nullptr) return;
   const BattleGrid& pass = PassMapOf(size_class);
-  for (size_t i = 0; i < kGridCells; ++i) SetWorkCell(static_cast<int32_t>(i), pass[i]);
+  for (size_t i = 0; i < kGridCells; ++i) StoreLe16(plane + 2 * i, pass[i]);
 }
 
 void BuildBattleCollisionMaps() {

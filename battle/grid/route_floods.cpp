@@ -21,12 +21,13 @@ constexpr int32_t kMaxRadius = 64;
 // How a flood marks what it reaches.
 enum class FloodKind { kBackDirection, kMoveArea, kDistance };
 
-int32_t StepIndex(int32_t index, uint32_t direction) {
+// The neighbour of cell (x, y) at index in direction, or -1 outside the floods' cells.
+int32_t StepIndex(int32_t index, int32_t x, int32_t y, uint32_t direction) {
   const DirVector v = GetDirVector(direction);
-  const int32_t x = index % kFieldColumns + v.dx;
-  const int32_t y = index / kFieldColumns + v.dy;
-  if (x < 0 || x >= kRouteColumns || y < 0 || y >= kRouteRows) return -1;
-  return y * kFieldColumns + x;
+  const int32_t nx = x + v.dx;
+  const int32_t ny = y + v.dy;
+  if (nx < 0 || nx >= kRouteColumns || ny < 0 || ny >= kRouteRows) return -1;
+  return index + v.dy * kFieldColumns + v.dx;
 }
 
 void Flood(const RouteContext& ctx, FloodKind kind) {
@@ -38,9 +39,11 @@ void Flood(const RouteContext& ctx, FloodKind kind) {
   for (;;) {
     const uint16_t here = WorkCell(cell);
     const uint16_t distance = (here & kWorkReached) != 0 ? here & 0x7FFF : 0;
+    const int32_t x = cell % kFieldColumns;
+    const int32_t y = cell / kFieldColumns;
     for (uint32_t i = 0; i < 4; ++i) {
       const uint32_t direction = (ctx.dir + 2 * i) & 7;
-      const int32_t next = StepIndex(cell, direction);
+      const int32_t next = StepIndex(cell, x, y, direction);
       if (next < 0 || WorkCell(next) != 0) continue;
       if (!ring.Push(next)) DebugMess(kOverflowText);
       if (kind == FloodKind::kDistance) {

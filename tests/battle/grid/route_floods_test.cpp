@@ -292,6 +292,21 @@ TEST_F(RouteFloodsTest, GoalsAtTheStartElsewhereWalledOrOutsideTheFieldGiveNoSte
   for (size_t i = 0; i < kGridCells; ++i) ASSERT_EQ(MoveAreaMap[i], 0x0101);
 }
 
+TEST_F(RouteFloodsTest, AFloodFromTheLastColumnOrRowReachesOnlyTheFloodsCells) {
+  DrawBattleField(OpenBattleField());
+  Place(0, BattleChar::kPartySide, {36, 22});
+  ComputeDistanceMap(BattleChars[0]);
+  EXPECT_EQ(WorkCell(22 * kFieldColumns + 35), 0);  // row 22: never entered
+  EXPECT_EQ(WorkCell(21 * kFieldColumns + 36), 1);  // column 36: blocked in the pass map
+  EXPECT_EQ(WorkCell(21 * kFieldColumns + 35), 0);  // unreachable from the corner
+  MoveBody(0, {36, 5});
+  ComputeDistanceMap(BattleChars[0]);
+  EXPECT_EQ(WorkCell(5 * kFieldColumns + 35), 0x8001);
+  EXPECT_EQ(WorkCell(4 * kFieldColumns + 35), 0x8002);
+  EXPECT_EQ(WorkCell(4 * kFieldColumns + 36), 1);
+  EXPECT_EQ(WorkCell(5 * kFieldColumns + 36), 1);  // the start lies outside the floods' cells
+}
+
 TEST_F(RouteFloodsTest, BetweenCellsTheStepInProgressGoesOn) {
   DrawBattleField(OpenBattleField());
   Place(0, BattleChar::kPartySide, {5, 10}, 2, 6);

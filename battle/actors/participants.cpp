@@ -4,6 +4,7 @@
 #include <array>
 
 #include "engine/random.h"
+#include "state/game_state.h"
 
 namespace zr3 {
 
@@ -48,7 +49,8 @@ bool IsOccupied(const BattleChar& c) {
 
 int32_t BodyOf(const BattleChar& c) {
   const int32_t link = c.I32(BattleChar::kActorLink);
-  return link >= 0 && link < 128 ? link : BattleChar::kNoBody;
+  return link >= 0 && static_cast<size_t>(link) < GameState::kActorSlots ? link
+                                                                         : BattleChar::kNoBody;
 }
 
 uint32_t GetAllyMask(const BattleChar& c) {

@@ -15,10 +15,12 @@
 #include "battle/install_hooks.h"
 #include "engine/random.h"
 #include "field/actors/actors.h"
+#include "field/script/script_operands.h"
 #include "state/game_state.h"
 #include "tests/support/script_run.h"
 #include "tools/battle_data_builder.h"
 #include "tools/script_disassembler.h"
+#include "tools/script_opcodes.h"
 
 namespace zr3 {
 namespace {
@@ -501,6 +503,34 @@ TEST_F(SetupOpcodesTest, AnUnterminatedGroupNameIsDamage) {
   EXPECT_FALSE(ok);
   EXPECT_NE(err.find("does not end inside the block"), std::string::npos) << err;
   EXPECT_EQ(EnemyGroupNameCount, 0u);
+}
+
+// Each handler reads exactly the operands that the assembler writes, the disassembler decodes
+// and the interpreter's operand table passes over.
+TEST_F(SetupOpcodesTest, HandlersConsumeTheOperandsEveryTableGives) {
+  for (uint8_t op = 0x90; op <= 0x9A; ++op) {
+    const tools::OpcodeInfo* info = tools::FindOpcode(op);
+    if (op == 0x95 || op == 0x96) {
+      EXPECT_EQ(info, nullptr);
+      EXPECT_EQ(kScriptOperandLayouts[op], nullptr);
+      continue;
+    }
+    ASSERT_NE(info, nullptr) << int{op};
+    std::vector<tools::Arg> args;
+    for (size_t i = 0; i < info->operands.size(); ++i) args.push_back(i == 0 ? 6 : 0x10);
+    Bytes bytes = tools::ScriptAssembler::Encode(op, args);
+    const size_t size = bytes.size();
+    bytes.resize(0x80, 0);
+    const ScriptBlock block(bytes);
+    SetScriptBase(block.Span());
+    ScriptContext run{1, 0, block.Span()};
+    ScriptOpTable[op](run);
+    EXPECT_EQ(run.pc, size) << info->name;
+    ScriptContext skip{1, 0, block.Span()};
+    SkipScriptOperands(skip, op);
+    EXPECT_EQ(skip.pc, size) << info->name;
+    EXPECT_EQ(tools::DecodeInstruction(bytes, 0)->size, size) << info->name;
+  }
 }
 
 TEST_F(SetupOpcodesTest, InstallingTheBattleHooksFillsTheSetUpSlots) {

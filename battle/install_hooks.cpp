@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "battle/battle_screen.h"
+#include "battle/data/setup_opcodes.h"
 #include "battle/magic/cast_magic.h"
 #include "battle/magic/field_magic.h"
 #include "battle/magic/magic_tasks.h"
@@ -29,6 +30,7 @@ void InstallBattleHooks() {
   BattleHooks.draw_selected_command_icon = DrawSelectedCommandIcon;
   ScriptOpTable[kBattleOpcode] = ScrOpBattle;
   ScriptOpTable[kBattleOnceOpcode] = ScrOpBattleOnce;
+  InstallBattleSetupOpcodes();
 }
 
 }  // namespace zr3

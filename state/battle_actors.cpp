@@ -12,7 +12,8 @@ void SetActorState(BattleChar& actor, uint8_t state) {
   actor.SetU8(BattleChar::kState, state);
   actor.SetU16(BattleChar::kStateFrame, 0);
   const uint16_t flags = actor.U16(BattleChar::kBattleFlags);
-  actor.SetU16(BattleChar::kBattleFlags, static_cast<uint16_t>((flags & ~0x0200) | 0x0010));
+  actor.SetU16(BattleChar::kBattleFlags, static_cast<uint16_t>((flags & ~BattleFlag::kKnockedBack) |
+                                                               BattleFlag::kStateChanged));
 }
 
 }  // namespace zr3

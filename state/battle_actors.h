@@ -20,8 +20,8 @@ constexpr uint8_t kActorUseItem = 6;
 
 // The state the participant enters at its next step.
 void SetActorNextState(BattleChar& actor, uint8_t state);
-// Enters a state at once: its frame counter restarts, the change is noted for this frame's step
-// and a knockback in progress ends.
+// Enters the state at once: its counter restarts, the knockback mark is cleared and the change
+// is marked for this frame's step.
 void SetActorState(BattleChar& actor, uint8_t state);
 
 }  // namespace zr3

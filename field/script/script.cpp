@@ -10,6 +10,7 @@ namespace zr3 {
 
 std::span<const uint8_t> ScriptBase;
 uint32_t ScriptResult = 0;
+bool ScriptRunStopped = false;
 uint32_t CurrentObject = 0;
 uint32_t LocalBase = GameState::kActors;
 
@@ -296,6 +297,7 @@ uint32_t RunScript(uint16_t offset) {
 
 uint32_t RunScriptAt(uint16_t offset) {
   ScriptResult = 0;
+  ScriptRunStopped = false;
   ScriptContext ctx{offset, 0, ScriptBase};
   try {
     RunLoop(ctx);
@@ -317,6 +319,7 @@ uint32_t RunScriptAt(uint16_t offset) {
         break;
     }
   } catch (const ScriptStop&) {
+    ScriptRunStopped = true;
   }
   return ScriptResult;
 }

@@ -48,6 +48,9 @@ void SetCurrentObject(uint32_t actor);
 // nothing and returns 0. Yield, battle end and map change end the run with results 3, 4 and
 // 0x8000; the return-to-title and quit codes pass on to the caller.
 uint32_t RunScript(uint16_t offset);
+// True when the last run that RunScript or RunScriptAt started was ended early by a fault
+// (StopScript); a set-up that needs the whole script knows then that it did not run.
+extern bool ScriptRunStopped;
 // The same without the zero test (an external script starts at offset 0).
 uint32_t RunScriptAt(uint16_t offset);
 // Runs from target until opcode 0 with a context of its own; a control code passes on to the

@@ -48,16 +48,7 @@ bool IsOccupied(const BattleChar& c);
 // The ActorRecord that shows the participant, or BattleChar::kNoBody when it has none.
 int32_t BodyOf(const BattleChar& c);
 
-// The side masks: the party 0x10, the enemies 0x20, the third side 0x40. Swapped sides (status
-// 0x0008) exchange the party's and the enemies' masks; the third side then has no opponents.
-uint32_t GetAllyMask(const BattleChar& c);
-uint32_t GetOpponentMask(const BattleChar& c);
-// True when the participant's side is one of the mask's.
-bool InSideMask(const BattleChar& c, uint32_t mask);
-
-// SpeedClass of every occupied slot: 12 - 7 x speed / (slot 0's speed), limited to 1..10. A
-// leader with speed 0 counts as speed 1.
-void ComputeSpeedClasses();
+// The side masks are in state/battle_sides.h, the speed classes in battle/grid/step_timing.h.
 
 // The bit of element digit n (digit 0 and digits past 8 have none).
 uint32_t ElementMaskOf(uint32_t digit);

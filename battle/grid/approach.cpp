@@ -50,14 +50,14 @@ bool FreeFor(uint32_t size_class, FieldCell c) {
 void SetSpeedIndex(const BattleChar& actor) {
   const bool fast = (actor.U16(BattleChar::kBehaviour) & kFastBehaviour) != 0 ||
                     (actor.U32(BattleChar::kStatus) & kQuickStatus) != 0;
-  SetActorField(BodyOf(actor), GS::kActorSpeed, fast ? 1 : 0);
+  SetActorField(BodyRecord(actor), GS::kActorSpeed, fast ? 1 : 0);
 }
 
 // One step at the participant's speed; false when it was refused. left_cell tells whether the
 // step started on a whole cell (and so took the next one).
 bool StepOn(BattleChar& actor, uint32_t direction, bool& left_cell) {
   SetSpeedIndex(actor);
-  left_cell = ActorOnCell(BodyOf(actor));
+  left_cell = ActorOnCell(BodyRecord(actor));
   return TryMoveActorStep(actor, direction) == kStepMoved;
 }
 
@@ -85,7 +85,7 @@ FieldCell ClampToSideZone(const BattleChar& actor, FieldCell cell) {
                                                            : zone.limits[0];
   int32_t& v = zone.x_axis ? cell.x : cell.y;
   if (zone.at_least ? v < limit : v > limit) v = limit;
-  const uint32_t size_class = BodySizeClass(BodyOf(actor));
+  const uint32_t size_class = BodySizeClass(BodyRecord(actor));
   if (FreeFor(size_class, cell)) return cell;
   // Across the zone's axis: i before (from row or column 1), then i after (up to row 21 or
   // column 34).
@@ -141,7 +141,7 @@ int ApproachPosition(BattleChar& actor) {
 
 int WanderStep(BattleChar& actor) {
   const uint32_t r = Random(10);
-  auto direction = static_cast<uint32_t>(ActorField(BodyOf(actor), GS::kActorDirection));
+  auto direction = static_cast<uint32_t>(ActorField(BodyRecord(actor), GS::kActorDirection));
   if (direction < kNoDirection) {
     if (r < 3) direction = (direction + 2) & 7;
     if (r >= 3 && r < 6) direction = (direction + 6) & 7;

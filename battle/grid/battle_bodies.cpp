@@ -31,7 +31,7 @@ bool Occupied(const BattleChar& actor) {
   return (actor.U16(BattleChar::kIdWord) & BattleChar::kAbsent) == 0;
 }
 
-uint32_t BodyOf(const BattleChar& actor) {
+uint32_t BodyRecord(const BattleChar& actor) {
   const uint32_t link = actor.U32(BattleChar::kActorLink);
   return link < GS::kActorSlots ? link : kNoBody;
 }
@@ -55,11 +55,11 @@ void SetBodyCell(uint32_t body, FieldCell c) {
 }
 
 FieldCell ParticipantCell(const BattleChar& actor) {
-  return BodyCell(BodyOf(actor));
+  return BodyCell(BodyRecord(actor));
 }
 
 int FindActorCollision(const BattleChar& actor, int ignore) {
-  const uint32_t body = BodyOf(actor);
+  const uint32_t body = BodyRecord(actor);
   if (body == kNoBody || (BodyAttributes(body) & kBodyIgnoresCollisions) != 0) return kNoSlot;
   const uint16_t mask = GetActorCollisionMask(body);
   const int64_t height = ActorField(body, GS::kActorFineZ);
@@ -68,7 +68,7 @@ int FindActorCollision(const BattleChar& actor, int ignore) {
     const int slot = static_cast<int>(s);
     if (&other == &actor || slot == ignore || !Occupied(other)) continue;
     if ((other.U16(BattleChar::kBattleFlags) & 0xC0) != 0) continue;
-    const uint32_t other_body = BodyOf(other);
+    const uint32_t other_body = BodyRecord(other);
     if (other_body == kNoBody || other_body == body) continue;
     if ((BodyAttributes(other_body) & (kBodyIgnoresCollisions | kBodyFree)) != 0) continue;
     if (std::abs(ActorField(other_body, GS::kActorFineZ) - height) > kCollisionHeight) continue;

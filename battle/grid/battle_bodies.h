@@ -35,7 +35,7 @@ int32_t FieldIndexOf(FieldCell c);
 
 int SlotOf(const BattleChar& actor);
 bool Occupied(const BattleChar& actor);
-uint32_t BodyOf(const BattleChar& actor);
+uint32_t BodyRecord(const BattleChar& actor);
 uint32_t BodyAttributes(uint32_t body);
 uint32_t BodySizeClass(uint32_t body);
 // The body's cell relative to the battle field.

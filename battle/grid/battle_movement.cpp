@@ -74,7 +74,7 @@ void MoveChain(uint32_t body, const BodyPlace& from) {
 }  // namespace
 
 int MoveActorStep(BattleChar& actor, uint32_t direction) {
-  const uint32_t body = BodyOf(actor);
+  const uint32_t body = BodyRecord(actor);
   if (direction >= kNoDirection || body == kNoBody) return kStepMoved;
   const BodyPlace from = PlaceOf(body);
   const DirVector v = SetActorDirection(body, direction);
@@ -111,7 +111,7 @@ bool ContinueStep(BattleChar& actor) {
   const bool slow =
       (status & kSlowStatus) != 0 || (actor.U16(BattleChar::kBehaviour) & kSlowBehaviour) != 0;
   if (slow && (CurrentState.U32(GS::kFrameCount) & 1) == 0) return true;
-  const uint32_t body = BodyOf(actor);
+  const uint32_t body = BodyRecord(actor);
   if ((actor.U16(BattleChar::kControl) & kWalking) == 0 || ActorOnCell(body)) return false;
   const DirVector v = GetDirVector(static_cast<uint32_t>(ActorField(body, GS::kActorDirection)));
   TryMoveActor(v, body, GetActorCollisionMask(body));
@@ -120,7 +120,7 @@ bool ContinueStep(BattleChar& actor) {
 }
 
 void FinishStep(BattleChar& actor) {
-  const uint32_t body = BodyOf(actor);
+  const uint32_t body = BodyRecord(actor);
   if ((actor.U16(BattleChar::kControl) & kWalking) != 0) {
     const DirVector v = GetDirVector(static_cast<uint32_t>(ActorField(body, GS::kActorDirection)));
     // Sixteen steps of the slowest speed cross a whole cell.

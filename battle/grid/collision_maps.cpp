@@ -119,11 +119,11 @@ void BuildBattleCollisionMaps() {
 }
 
 void MarkOccupiedCells(const BattleChar& mover) {
-  const uint32_t mover_body = BodyOf(mover);
+  const uint32_t mover_body = BodyRecord(mover);
   const BodySpan a = BodySpanOf(BodySizeClass(mover_body));
   for (const BattleChar& other : BattleChars) {
     if (&other == &mover || !Occupied(other)) continue;
-    const uint32_t body = BodyOf(other);
+    const uint32_t body = BodyRecord(other);
     if (body == kNoBody || body == mover_body) continue;
     if ((BodyAttributes(body) & (kBodyIgnoresCollisions | kBodyFree)) != 0) continue;
     const BodySpan b = BodySpanOf(BodySizeClass(body));

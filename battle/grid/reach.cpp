@@ -34,7 +34,7 @@ uint32_t TouchableTargetBody(const BattleChar& actor) {
   if ((actor.U8(BattleChar::kTactics) & kTargetIsCell) != 0) return kNoBody;
   const BattleChar& target = BattleChars[t];
   if ((target.U16(BattleChar::kBattleFlags) & kNotChoosable) != 0) return kNoBody;
-  const uint32_t body = BodyOf(target);
+  const uint32_t body = BodyRecord(target);
   if ((BodyAttributes(body) & (kBodyFree | kBodyIgnoresCollisions)) != 0) return kNoBody;
   return body;
 }
@@ -54,7 +54,7 @@ bool OverlapsAfterShift(uint32_t body, uint32_t direction, uint32_t other) {
 // body's cell is put back.
 template <typename OpenCell>
 int FirstBodyAhead(const BattleChar& actor, int32_t cells, OpenCell open) {
-  const uint32_t body = BodyOf(actor);
+  const uint32_t body = BodyRecord(actor);
   const DirVector v = GetDirVector(static_cast<uint32_t>(ActorField(body, GS::kActorDirection)));
   if (v.dx == 0 && v.dy == 0) return kNoSlot;
   const FieldCell start = BodyCell(body);
@@ -81,7 +81,7 @@ Footprint FootprintOf(uint32_t size_class) {
 int FindAdjacentTargetDir(const BattleChar& actor) {
   const uint32_t other = TouchableTargetBody(actor);
   if (other == kNoBody) return -1;
-  const uint32_t body = BodyOf(actor);
+  const uint32_t body = BodyRecord(actor);
   for (uint32_t d = 0; d < 4; ++d) {
     if (OverlapsAfterShift(body, 2 * d, other)) return static_cast<int>(d);
   }
@@ -91,15 +91,15 @@ int FindAdjacentTargetDir(const BattleChar& actor) {
 bool IsTargetInFront(const BattleChar& actor) {
   const uint32_t other = TouchableTargetBody(actor);
   if (other == kNoBody) return false;
-  const uint32_t body = BodyOf(actor);
+  const uint32_t body = BodyRecord(actor);
   const auto facing = static_cast<uint32_t>(ActorField(body, GS::kActorDirection));
   return facing < kNoDirection && OverlapsAfterShift(body, facing, other);
 }
 
 bool IsTargetInLine(const BattleChar& actor, const BattleChar& target) {
-  const uint32_t body = BodyOf(actor);
+  const uint32_t body = BodyRecord(actor);
   const int32_t facing = ActorField(body, GS::kActorDirection);
-  FaceActorToward(body, BodyOf(target));
+  FaceActorToward(body, BodyRecord(target));
   LoadWorkMap(BodySizeClass(body));
   const int met =
       FirstBodyAhead(actor, kLineColumns, [](int32_t index) { return WorkCell(index) == 0; });
@@ -111,8 +111,8 @@ bool IsTargetInLine(const BattleChar& actor, const BattleChar& target) {
 }
 
 bool IsTargetWithin2(const BattleChar& actor, const BattleChar& target) {
-  const uint32_t body = BodyOf(actor);
-  FaceActorToward(body, BodyOf(target));
+  const uint32_t body = BodyRecord(actor);
+  FaceActorToward(body, BodyRecord(target));
   const BattleGrid& pass = PassMapOf(BodySizeClass(body));
   const int met = FirstBodyAhead(
       actor, 2, [&pass](int32_t index) { return pass[static_cast<size_t>(index)] == 0; });
@@ -120,8 +120,8 @@ bool IsTargetWithin2(const BattleChar& actor, const BattleChar& target) {
 }
 
 uint32_t MeasureToTarget(const BattleChar& a, const BattleChar& b) {
-  const uint32_t body_a = BodyOf(a);
-  const uint32_t body_b = BodyOf(b);
+  const uint32_t body_a = BodyRecord(a);
+  const uint32_t body_b = BodyRecord(b);
   const Footprint fa = FootprintOf(BodySizeClass(body_a));
   const Footprint fb = FootprintOf(BodySizeClass(body_b));
   const FieldCell ca = BodyCell(body_a);

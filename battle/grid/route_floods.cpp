@@ -62,7 +62,7 @@ void Flood(const RouteContext& ctx, FloodKind kind) {
 }
 
 RouteContext ContextOf(const BattleChar& actor) {
-  const uint32_t body = BodyOf(actor);
+  const uint32_t body = BodyRecord(actor);
   const FieldCell c = BodyCell(body);
   return {c.x, c.y, 0, BodySizeClass(body)};
 }
@@ -110,7 +110,7 @@ void FloodDistance(const RouteContext& ctx) {
 }
 
 uint32_t StepTowards(const BattleChar& actor, int32_t gx, int32_t gy) {
-  const uint32_t body = BodyOf(actor);
+  const uint32_t body = BodyRecord(actor);
   if (!ActorOnCell(body))
     return static_cast<uint32_t>(ActorField(body, GameState::kActorDirection));
   RouteContext ctx;

@@ -69,7 +69,7 @@ void SetStepWait(BattleChar& actor) {
   const uint32_t status = actor.U32(BattleChar::kStatus);
   if ((behaviour & kRestsAfterSteps) != 0) {
     wait = 0;
-    if (ActorOnCell(BodyOf(actor)) && Random(8) == 0) {
+    if (ActorOnCell(BodyRecord(actor)) && Random(8) == 0) {
       SetActorState(actor, kRestState);
       actor.SetU16(BattleChar::kStateFrame, kRestCounts);
     }

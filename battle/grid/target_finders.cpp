@@ -31,7 +31,7 @@ bool Candidate(const BattleChar& self, const BattleChar& c, uint32_t side_mask) 
 }
 
 bool Collides(const BattleChar& c) {
-  return (BodyAttributes(BodyOf(c)) & kBodyIgnoresCollisions) == 0;
+  return (BodyAttributes(BodyRecord(c)) & kBodyIgnoresCollisions) == 0;
 }
 
 // The first candidate that `better` prefers to every earlier one.

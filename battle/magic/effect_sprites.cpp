@@ -31,11 +31,6 @@ void SetSpriteField(int32_t index, size_t field, int32_t value) {
   if (IsRecord(index)) SetActorField(static_cast<uint32_t>(index), field, value);
 }
 
-int32_t BodyOf(const BattleChar& who) {
-  const int32_t link = who.I32(BattleChar::kActorLink);
-  return IsRecord(link) ? link : kNoSprite;
-}
-
 int32_t FindFreeEffectSpriteIndex() {
   for (int32_t k = kFirstEffectSprite; k < kRecordCount; ++k) {
     if ((SpriteField(k, F::kAttributes) & kSpriteFree) != 0) return k;

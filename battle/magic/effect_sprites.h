@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "battle/actors/participants.h"
 #include "state/battle_char.h"
 #include "state/game_state.h"
 
@@ -48,8 +49,6 @@ constexpr int32_t kFirstEffectSprite = 16;
 int32_t SpriteField(int32_t index, size_t field);
 void SetSpriteField(int32_t index, size_t field, int32_t value);
 
-// The record that shows the participant, or kNoSprite when its link names none.
-int32_t BodyOf(const BattleChar& who);
 
 // The first free record among 16-127 (attribute bit 0x80 set), not marked; kNoSprite if none.
 int32_t FindFreeEffectSpriteIndex();

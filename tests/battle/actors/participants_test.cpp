@@ -7,7 +7,9 @@
 #include "battle/actors/action_queue.h"
 #include "battle/actors/battle_counters.h"
 #include "battle/actors/battle_field.h"
+#include "battle/grid/step_timing.h"
 #include "engine/random.h"
+#include "state/battle_sides.h"
 
 namespace zr3 {
 namespace {
@@ -69,14 +71,16 @@ TEST(BattleParticipants, SpeedClassesAreLimitedToOneToTen) {
   EXPECT_EQ(BattleChars[9].U8(BattleChar::kSpeedClass), 0);
 }
 
-TEST(BattleParticipants, ALeaderWithSpeedZeroCountsAsSpeedOne) {
+// The leader's own class is 12 - 7 x s / s = 5 for any speed; with speed 0 nothing can be
+// measured against it, and every participant takes the leader's class.
+TEST(BattleParticipants, ALeaderWithSpeedZeroGivesEveryoneTheLeadersClass) {
   ClearBattleChars();
   BattleChars[0].SetU16(BattleChar::kIdWord, 0x10);
   BattleChars[1].SetU16(BattleChar::kIdWord, 0x11);
   BattleChars[1].SetU16(BattleChar::kSpeed, 1);
   ComputeSpeedClasses();
-  EXPECT_EQ(BattleChars[0].U8(BattleChar::kSpeedClass), 10);  // 12 - 0
-  EXPECT_EQ(BattleChars[1].U8(BattleChar::kSpeedClass), 5);   // 12 - 7
+  EXPECT_EQ(BattleChars[0].U8(BattleChar::kSpeedClass), 5);
+  EXPECT_EQ(BattleChars[1].U8(BattleChar::kSpeedClass), 5);
 }
 
 TEST(BattleParticipants, ElementDigitsZeroToEightHaveTheirMasks) {

@@ -7,7 +7,6 @@ int32_t ExclusiveActor = 0;
 uint32_t NextBattleSprite = kFirstBattleSprite;
 std::array<std::string, kEnemyGroupNames> EnemyGroupNames;
 size_t EnemyGroupNameCount = 0;
-uint8_t RouteSearchToken = 0;
 int32_t PartyCount = 0;
 int32_t EnemyCount = 0;
 int32_t DropItem = 0;

@@ -9,6 +9,7 @@
 
 #include "state/battle_state.h"
 
+
 namespace zr3 {
 
 // Frames of running time, counted by the actor update.
@@ -27,8 +28,7 @@ constexpr size_t kEnemyGroupNames = 3;
 extern std::array<std::string, kEnemyGroupNames> EnemyGroupNames;
 extern size_t EnemyGroupNameCount;
 
-// Set every battle frame; one route search may consume it.
-extern uint8_t RouteSearchToken;
+// RouteSearchToken, set every battle frame, is in state/battle_state.h.
 // Living participants, recounted every frame.
 extern int32_t PartyCount;
 extern int32_t EnemyCount;

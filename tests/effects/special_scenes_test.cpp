@@ -97,8 +97,8 @@ TEST_F(SpecialScenesTest, TheEffectOpcodeRunsTheWindowSceneOfSlot12) {
 TEST_F(SpecialScenesTest, GameEndDeletesTheSuspendFileAndReturnsToTheTitle) {
   ASSERT_TRUE(WriteStateFile(CurrentState, kSuspendPage, kSuspendEntry));
   GameState probe;
-  ASSERT_TRUE(ReadSaveFile(StateBytes(probe.Bytes(), GS::kSize), nullptr, kSuspendPage,
-                           kSuspendEntry));
+  ASSERT_TRUE(
+      ReadSaveFile(StateBytes(probe.Bytes(), GS::kSize), nullptr, kSuspendPage, kSuspendEntry));
   GameView = {32, 96, 576, 288};
   OverlayCallback = [] {};
   CurrentState.SetU32(GS::kSystemFlags, SystemFlag::kMusicOn);
@@ -110,8 +110,8 @@ TEST_F(SpecialScenesTest, GameEndDeletesTheSuspendFileAndReturnsToTheTitle) {
     code = c.code;
   }
   EXPECT_EQ(code, kReturnToTitle);
-  EXPECT_FALSE(ReadSaveFile(StateBytes(probe.Bytes(), GS::kSize), nullptr, kSuspendPage,
-                            kSuspendEntry))
+  EXPECT_FALSE(
+      ReadSaveFile(StateBytes(probe.Bytes(), GS::kSize), nullptr, kSuspendPage, kSuspendEntry))
       << "no suspend file left";
   EXPECT_EQ(CurrentState.U32(GS::kSystemFlags), SystemFlag::kMusicOn | 0x400u | 0x800u);
   EXPECT_EQ(GameView.y, 16);
@@ -143,10 +143,10 @@ TEST_F(SpecialScenesTest, WhiteFlashUploadsSixtyFiveStepsUpAndSeventeenDown) {
     uint8_t red, green, blue;
   };
   // Up: 100 + 155 k / 64, 40 + 215 k / 64; down: 100 + 155 k / 16 with k from 16 to 0.
-  for (const Case& c : {Case{0, 100, 40, 250}, Case{1, 102, 43, 250}, Case{32, 177, 147, 252},
-                        Case{64, 255, 255, 255}, Case{65, 255, 255, 255},
-                        Case{65 + 8, 177, 147, 252}, Case{65 + 15, 109, 53, 250},
-                        Case{81, 100, 40, 250}}) {
+  for (const Case& c :
+       {Case{0, 100, 40, 250}, Case{1, 102, 43, 250}, Case{32, 177, 147, 252},
+        Case{64, 255, 255, 255}, Case{65, 255, 255, 255}, Case{65 + 8, 177, 147, 252},
+        Case{65 + 15, 109, 53, 250}, Case{81, 100, 40, 250}}) {
     SCOPED_TRACE(testing::Message() << "upload " << c.upload);
     const auto& r = ups[c.upload];
     for (int i : {16, 100, 207}) {
@@ -222,7 +222,7 @@ TEST_F(SpecialScenesTest, OrbitPlacesFlaggedActorsOnTheirCircleWithTheAngleWrapp
     int32_t angle, used;
   };
   const Case cases[] = {
-      {1, 0x04, -1, 719}, {2, 0x04, 721, 1},  {3, 0x04, 720, 720}, {4, 0x04, 0, 0},
+      {1, 0x04, -1, 719},  {2, 0x04, 721, 1},   {3, 0x04, 720, 720}, {4, 0x04, 0, 0},
       {5, 0x08, 180, 180}, {6, 0x0C, 360, 360}, {43, 0x04, 90, 90},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 #include "effects/scenes/scene_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <initializer_list>
@@ -89,9 +90,14 @@ void ScreenSet(const PixelView& v, int x, int y, uint8_t value) {
   if (x >= 0 && y >= 0 && x < v.width && y < v.height) v.Row(y)[x] = value;
 }
 
+// The rows of a block that lie on the screen, as an end row: nothing beyond it is visited.
+int BlockEnd(const PixelView& v, int y0, int rows) {
+  return std::min(y0 + rows, v.height);
+}
+
 // Values up to floor go back to the frame picture, the rest of the ink ramp fades one level.
 void Decay(const SceneTextTarget& t, int y0, int rows, int left, int right, uint8_t floor) {
-  for (int y = y0; y < y0 + rows; ++y) {
+  for (int y = y0; y < BlockEnd(t.screen, y0, rows); ++y) {
     for (int x = left; x <= right; ++x) {
       const uint8_t v = ScreenAt(t.screen, x, y);
       if (v <= floor) {
@@ -156,7 +162,7 @@ void SceneTextCursor::WaveIn(const SceneTextTarget& t) {
   amplitude = waving ? kFadeFrames - 1 - frame : 0;
   const uint8_t ink = waving ? static_cast<uint8_t>(frame == 0 ? 1 : frame) : 15;
   Decay(t, y, height, kTrailLeft, kTrailRight, 2);
-  for (int r = 0; r < height; ++r) {
+  for (int r = 0; y + r < BlockEnd(t.screen, y, height); ++r) {
     const int offset = static_cast<int>(std::sin(r * kFourDegrees + phase) * amplitude);
     for (int c = 0; c < kTextWidth; ++c) {
       const uint8_t p = t.text->At(c, source_row + r);
@@ -182,7 +188,7 @@ void SceneTextCursor::Wipe(const SceneTextTarget& t) {
     ++frame;
     return;
   }
-  for (int r = y; r < y + height; ++r) {
+  for (int r = y; r < BlockEnd(t.screen, y, height); ++r) {
     for (int x = kTextX; x < kTextX + kTextWidth; ++x) ScreenSet(t.screen, x, r, t.frame->At(x, r));
   }
   frame = 0;
@@ -196,7 +202,7 @@ void SceneTextCursor::FadeIn(const SceneTextTarget& t) {
   }
   if (frame < kFadeFrames) {
     const uint8_t level = static_cast<uint8_t>(frame == 0 ? 1 : frame);
-    for (int r = 0; r < height; ++r) {
+    for (int r = 0; y + r < BlockEnd(t.screen, y, height); ++r) {
       for (int c = 0; c < kTextWidth; ++c) {
         const uint8_t p = t.text->At(c, source_row + r);
         if (p != 0) ScreenSet(t.screen, kTextX + c, y + r, p < level ? p : level);

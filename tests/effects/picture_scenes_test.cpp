@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -49,6 +50,9 @@ PictureData MakePicture(uint32_t width, uint32_t height, F f) {
 // entry 1 is the first grey of the ink ramp).
 struct Seen {
   int scene_frames = 0;
+  int restart_at = -1;           // the scene frame after which the display is "lost"
+  std::vector<uint8_t> top_row;  // window row 0 of each scene frame
+  std::vector<uint32_t> frame_times;
   std::map<int, std::vector<uint8_t>> kept;
   std::vector<uint8_t> last;
   uint8_t frame_pixel = 0;
@@ -67,6 +71,8 @@ void Observe(const platform::headless::PresentRecord& r) {
     if (Watch->scene_frames == k) Watch->kept[k] = r.pixels;
   }
   Watch->last = r.pixels;
+  Watch->top_row.push_back(r.pixels[80 * 640 + 320]);
+  if (Watch->scene_frames == Watch->restart_at) DemoRestartFlag = 1;
   ++Watch->scene_frames;
 }
 
@@ -174,6 +180,34 @@ TEST_F(PictureSceneTest, SceneOnePansUpWavesItsLinesInAndClosesOnConfirm) {
   EXPECT_EQ(At(Watch->last, 120, 419), 9);
   EXPECT_EQ(At(Watch->last, 121, 320), frame);
   EXPECT_EQ(At(Watch->last, 120, 420), frame);
+}
+
+// A display lost in frame 5 (the view at row 87) ends the run at once; the scene starts again
+// from its start position (row 89 in its first frame) and runs to its end.
+TEST_F(PictureSceneTest, ALostDisplayStartsTheSceneAgainFromItsStart) {
+  Install();
+  Watch->restart_at = 5;
+  ASSERT_TRUE(Script(Presses(Press(70000, "return"), Press(80000, "return"))));
+  ASSERT_TRUE(RunScene(1));
+  const std::vector<uint8_t>& top = Watch->top_row;
+  ASSERT_GT(top.size(), 7u);
+  EXPECT_EQ(top[5], 20 + 87);
+  EXPECT_EQ(top[6], 20 + 89) << "the first frame of the second run";
+  EXPECT_EQ(top[7], 20 + 89);
+  EXPECT_GT(Watch->scene_frames, 6 + 621);
+  EXPECT_EQ(top.back(), 20);
+  EXPECT_EQ(DemoRestartFlag, 0);
+}
+
+TEST_F(PictureSceneTest, SceneEightPlaysTheLoopedCutSceneAndLeavesABlankPicture) {
+  content_.frames[1] = tools::PlainPicture(640, 480, 40);
+  Install();
+  ASSERT_TRUE(RunScene(8));
+  EXPECT_EQ(GetGameMode(), 1u);
+  EXPECT_EQ(Watch->scene_frames, 0);
+  const uint32_t header[2] = {640, 480};
+  EXPECT_EQ(std::memcmp(ScreenPicture, header, 8), 0);
+  for (size_t i = 0; i < 640 * 480; ++i) ASSERT_EQ(ScreenPicture[8 + i], 0) << i;
 }
 
 TEST_F(PictureSceneTest, AMissingPictureIsReportedAndTheScriptGoesOn) {

@@ -36,31 +36,35 @@ namespace {
 
 std::bitset<256> RefusedReported;
 std::array<bool, kScriptFxSlots> StandInReported{};
-constexpr const char* kStandIns[kScriptFxSlots] = {
-    "effect routine 0 (each step does nothing)", nullptr, "poker (each step does nothing)",
-    nullptr, nullptr, "roulette (each step does nothing)", "blackjack (each step does nothing)",
-    "effect routine 7 (each step does nothing)"};
+constexpr const char* kStandIns[kScriptFxSlots] = {"effect routine 0 (each step does nothing)",
+                                                   nullptr,
+                                                   "poker (each step does nothing)",
+                                                   nullptr,
+                                                   nullptr,
+                                                   "roulette (each step does nothing)",
+                                                   "blackjack (each step does nothing)",
+                                                   "effect routine 7 (each step does nothing)"};
 
-void ReportStandIn(uint8_t slot) {
+void ReportRoutineStandIn(uint8_t slot) {
   ReportStandIn(StandInReported[slot], kStandIns[slot]);
 }
 
 }  // namespace
 
 void RunScriptFx0(ScriptContext& /*ctx*/) {
-  ReportStandIn(0);
+  ReportRoutineStandIn(0);
 }
 void RunScriptFxPoker(ScriptContext& /*ctx*/) {
-  ReportStandIn(2);
+  ReportRoutineStandIn(2);
 }
 void RunScriptFxRoulette(ScriptContext& /*ctx*/) {
-  ReportStandIn(5);
+  ReportRoutineStandIn(5);
 }
 void RunScriptFxBlackjack(ScriptContext& /*ctx*/) {
-  ReportStandIn(6);
+  ReportRoutineStandIn(6);
 }
 void RunScriptFx7(ScriptContext& /*ctx*/) {
-  ReportStandIn(7);
+  ReportRoutineStandIn(7);
 }
 
 void RunScriptFx(uint8_t slot, ScriptContext& ctx) {

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zr3::ScenePicture picture(scene_bytes);
   const zr3::PixelView screen{screen_bytes.data(), 640, 480, 640};
   const zr3::SceneTextTarget target{screen, &text, &frame};
-  zr3::InputEdge = 0;
+  zr3::SetFrameInput(0, 0);
   {
     zr3::SceneAnimation animation(scene, &picture);
     zr3::SceneText.Reset(zr3::SceneCommands(scene));

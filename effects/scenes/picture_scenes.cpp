@@ -50,12 +50,6 @@ std::span<uint8_t> FrameBuffer() {
   return SubAreaBytes(ScreenPicture, kScreenPictureBytes);
 }
 
-PixelView LockedView() {
-  if (LockedBits == nullptr) return PixelView{};
-  return PixelView{LockedBits, static_cast<int>(ScreenWidth), static_cast<int>(ScreenHeight),
-                   LockedPitch};
-}
-
 void UploadSceneColours() {
   FadeIn(0);
   FadePaletteRange(16, 192, 16);
@@ -114,8 +108,7 @@ void RunIllustratedScene(int scene) {
   SceneText.Reset(SceneCommands(scene));
   for (bool going = true; going;) {
     if (DemoRestartFlag != 0) return;
-    InputRaw = ReadInput(kInputModeConfirm, nullptr, nullptr);
-    InputEdge = FilterInputRepeat(InputRaw, InputRepeat);
+    PollInput(kInputModeConfirm, nullptr, nullptr);
     animation.Advance();
     LockSurface(1);
     const PixelView screen = LockedView();

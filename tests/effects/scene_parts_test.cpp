@@ -187,7 +187,7 @@ class SceneTextTest : public testing::Test {
     frame_bytes_ = Picture(640, 480, [](int x, int) { return 210 + x % 3; });
     frame_ = ScenePicture(frame_bytes_);
     text_ = ScenePicture(text_bytes_);
-    InputEdge = 0;
+    SetFrameInput(0, 0);
   }
   SceneTextTarget Target() { return {screen_.View(), &text_, &frame_}; }
   void Start(std::vector<uint16_t> list) {
@@ -281,14 +281,14 @@ TEST_F(SceneTextTest, TheClosingBlockFadesInWithoutAWaveAndTheEndWaitsForConfirm
   EXPECT_EQ(screen_.At(120, 400), 9);
   EXPECT_EQ(SceneText.frame, 0);
 
-  InputEdge = kInputUp | kInputDown;
+  SetFrameInput(kInputUp | kInputDown, kInputUp | kInputDown);
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(Step());
   EXPECT_EQ(SceneText.command, 0);
-  InputEdge = kInputCancel;
+  SetFrameInput(kInputCancel, kInputCancel);
   EXPECT_FALSE(Step());
-  InputEdge = kInputConfirm;
+  SetFrameInput(kInputConfirm, kInputConfirm);
   EXPECT_FALSE(Step());
-  InputEdge = 0;
+  SetFrameInput(0, 0);
   EXPECT_TRUE(Step()) << "still the end command";
 }
 
@@ -301,7 +301,7 @@ TEST_F(SceneTextTest, UnknownCommandsEndAtOnceAndAListReadPastItsEndIsTheEnd) {
   ASSERT_TRUE(Step());
   EXPECT_EQ(SceneText.command, 3);
   for (int f = 1; f < 10; ++f) ASSERT_TRUE(Step());
-  InputEdge = kInputConfirm;
+  SetFrameInput(kInputConfirm, kInputConfirm);
   EXPECT_FALSE(Step());
   EXPECT_EQ(SceneText.command, 0);
 }

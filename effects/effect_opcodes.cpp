@@ -4,7 +4,6 @@
 #include "engine/display.h"
 #include "engine/game_mode.h"
 #include "engine/loaders.h"
-#include "engine/log.h"
 #include "engine/palette.h"
 #include "engine/screen_picture.h"
 #include "engine/timers.h"
@@ -59,12 +58,7 @@ void BackToTheField() {
 
 void ScrOpEffect(ScriptContext& ctx) {
   const uint8_t slot = ScrReadByte(ctx);
-  if (slot < kScriptFxSlots && ScriptFxTable[slot] != nullptr) {
-    ScriptFxTable[slot](ctx);
-  } else {
-    static bool said = false;
-    ReportStandIn(said, "the script effects (an empty effect slot runs nothing)");
-  }
+  RunScriptFx(slot, ctx);
 }
 
 void ScrOpPictureScene(ScriptContext& ctx) {

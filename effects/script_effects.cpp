@@ -1,59 +1,80 @@
 #include "effects/script_effects.h"
 
+#include <bitset>
+#include <cstdio>
+
+#include "effects/special_scenes.h"
 #include "engine/log.h"
 
 namespace zr3 {
 
-std::array<ScriptFx, kScriptFxSlots> ScriptFxTable{};
-
-namespace {
-
-void ReportSceneStandIn() {
-  static bool said = false;
-  ReportStandIn(said, "the picture scenes (each returns at once)");
-}
-
-}  // namespace
-
-void RunScene0() {
-  ReportSceneStandIn();
-}
-
-void RunScene1() {
-  ReportSceneStandIn();
-}
-
-void RunScene2() {
-  ReportSceneStandIn();
-}
-
-void RunScene3() {
-  ReportSceneStandIn();
-}
-
-void RunScene4() {
-  ReportSceneStandIn();
-}
-
-void RunScene5() {
-  ReportSceneStandIn();
-}
-
-void RunScene6() {
-  ReportSceneStandIn();
-}
-
-void RunScene7() {
-  ReportSceneStandIn();
-}
-
-void RunScene8() {
-  ReportSceneStandIn();
-}
+std::array<ScriptFx, kScriptFxSlots> ScriptFxTable = {
+    RunScriptFx0,
+    nullptr,
+    RunScriptFxPoker,
+    nullptr,
+    nullptr,
+    RunScriptFxRoulette,
+    RunScriptFxBlackjack,
+    RunScriptFx7,
+    SceneOrbit,
+    SceneTileAnim,
+    SceneWhiteFlash,
+    SceneStartScroll,
+    SceneSetWindow,
+    SceneGameEnd,
+    nullptr,
+    nullptr,
+};
 
 std::array<PictureScene, kPictureScenes> PictureSceneTable = {
     RunScene0, RunScene1, RunScene2, RunScene3, RunScene4,
     RunScene5, RunScene6, RunScene7, RunScene8,
 };
+
+namespace {
+
+std::bitset<256> RefusedReported;
+std::array<bool, kScriptFxSlots> StandInReported{};
+constexpr const char* kStandIns[kScriptFxSlots] = {"effect routine 0 (each step does nothing)",
+                                                   nullptr,
+                                                   "poker (each step does nothing)",
+                                                   nullptr,
+                                                   nullptr,
+                                                   "roulette (each step does nothing)",
+                                                   "blackjack (each step does nothing)",
+                                                   "effect routine 7 (each step does nothing)"};
+
+void ReportRoutineStandIn(uint8_t slot) {
+  ReportStandIn(StandInReported[slot], kStandIns[slot]);
+}
+
+}  // namespace
+
+void RunScriptFx0(ScriptContext& /*ctx*/) {
+  ReportRoutineStandIn(0);
+}
+void RunScriptFxPoker(ScriptContext& /*ctx*/) {
+  ReportRoutineStandIn(2);
+}
+void RunScriptFxRoulette(ScriptContext& /*ctx*/) {
+  ReportRoutineStandIn(5);
+}
+void RunScriptFxBlackjack(ScriptContext& /*ctx*/) {
+  ReportRoutineStandIn(6);
+}
+void RunScriptFx7(ScriptContext& /*ctx*/) {
+  ReportRoutineStandIn(7);
+}
+
+void RunScriptFx(uint8_t slot, ScriptContext& ctx) {
+  if (slot < kScriptFxSlots && ScriptFxTable[slot] != nullptr) {
+    ScriptFxTable[slot](ctx);
+    return;
+  }
+  if (RefusedReported[slot]) return;
+  RefusedReported[slot] = true;
+  std::fprintf(stderr, "zr3: the effect opcode's operand %u names no effect routine\n", slot);
+}
 
 }  // namespace zr3

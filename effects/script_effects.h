@@ -1,6 +1,4 @@
-// The effect routines that event scripts start and the illustrated picture scenes. Stand-ins
-// until the effects exist: every slot of the effect table is empty (nothing to run) and every
-// picture scene returns at once.
+// The effect routines that event scripts start, and the illustrated picture scenes.
 #pragma once
 
 #include <array>
@@ -11,10 +9,23 @@
 namespace zr3 {
 
 // Routines called by the effect opcode with the running context (they read no operands from
-// it); a null slot has nothing to run.
+// it); each advances its effect by one step, keeping its stage in the effect state bytes. A null
+// slot has nothing to run.
 using ScriptFx = void (*)(ScriptContext&);
 constexpr size_t kScriptFxSlots = 16;
 extern std::array<ScriptFx, kScriptFxSlots> ScriptFxTable;
+
+// Effect sequences (slot 0), the casino games (2, 5, 6) and the effect scenes (7). Stand-ins
+// until they are built: each says once on stderr that it is not built yet and does nothing.
+void RunScriptFx0(ScriptContext& ctx);
+void RunScriptFxPoker(ScriptContext& ctx);
+void RunScriptFxRoulette(ScriptContext& ctx);
+void RunScriptFxBlackjack(ScriptContext& ctx);
+void RunScriptFx7(ScriptContext& ctx);
+
+// Runs slot's routine; a slot outside the table or an empty one is refused with a line on stderr
+// (once per operand) and nothing runs.
+void RunScriptFx(uint8_t slot, ScriptContext& ctx);
 
 // The picture scenes 0 to 7 and the looped cut-scene 8. Each runs to its end and returns, at
 // once when it finds DemoRestartFlag set in its frame loop.

@@ -13,6 +13,7 @@
 #include "tools/content_tables.h"
 #include "tools/sample_data/pictures.h"
 #include "tools/sample_data/sound_effects.h"
+#include "tools/sample_data/story_scene.h"
 #include "tools/sample_data/texts.h"
 #include "tools/sample_data/town.h"
 #include "tools/sample_data/tune.h"
@@ -40,7 +41,7 @@ constexpr char kReadme[] =
     "  ZR3_DT09.DAT        the engine's data: title and frame pictures, pointer, icons and\n"
     "                      window skins, menu picture, mini font, place names, item, magic and\n"
     "                      monster texts, music loop table, world block table, world map\n"
-    "                      and its gem markers\n"
+    "                      and its gem markers, the elder's story (picture scene 1)\n"
     "  ZR3_DT05.DAT        the sound effects, a short tone each\n"
     "  ZR3_DT00.DAT        the map scripts: the village a new game starts in and the\n"
     "                      meadow south of it\n"
@@ -90,6 +91,7 @@ zr3::tools::StartUpContent SampleContent() {
   content.more[zr3::kWorldMapPictureEntry] =
       zr3::tools::PictureEntry(sample::WorldMapPicture(towns));
   content.more[zr3::kWorldMapTableEntry] = GemMarkers();
+  content.more.merge(sample::StorySceneEntries());
   return content;
 }
 

@@ -369,13 +369,14 @@ PictureData PlayFramePicture() {
   return InterfacePicture(c);
 }
 
-// A soft-edged window in the upper middle, where picture scenes show their pictures.
+// A soft-edged window in the upper middle, where picture scenes show their pictures: the scenes'
+// 400 x 200 window at (120, 80), whose mask fades its picture out toward its edges.
 PictureData SceneFramePicture() {
   Canvas c(kScreenW, kScreenH, kBlue);
   for (int y = 0; y < kScreenH; ++y) {
     for (int x = 0; x < kScreenW; ++x) {
-      const double dx = std::max(0.0, std::abs(x - 320.0) - 180),
-                   dy = std::max(0.0, std::abs(y - 150.0) - 90);
+      const double dx = std::max(0.0, std::abs(x - 320.0) - 176),
+                   dy = std::max(0.0, std::abs(y - 180.0) - 76);
       const double d = std::hypot(dx, dy);
       c.Set(x, y, d < 1 ? kBlack : Dithered(kBlue, 4, d / 24.0, x, y));
     }

@@ -434,12 +434,28 @@ void Say(ScriptAssembler& as, Label at, const char* text) {
   as.End();
 }
 
-// A townsperson k standing at a cell of the village, facing down, and what it says.
+// A townsperson k standing at a cell of the village, facing down, what it says, and whether a
+// story follows: a white flash (effect routine 10, variant "P") and picture scene 1.
 struct Townsperson {
   uint16_t x, y;
   int k;
   const char* says;
+  bool tells_story = false;
 };
+
+constexpr uint16_t kFlashVariantByte = 0x728 + 30;  // effect state byte 30
+constexpr uint8_t kWhiteFlash = 10;
+constexpr uint8_t kStoryScene = 1;
+
+void TellStory(ScriptAssembler& as, Label at, const char* text) {
+  as.Bind(at);
+  as.Op("Message", {tools::Text{text}});
+  as.Op("CloseMessageKey");
+  as.Op("Expr", {tools::Expr().Ref8(kFlashVariantByte).Imm(0x50).Op(tools::ExprOp::Set)});
+  as.Op("Effect", {kWhiteFlash});
+  as.Op("PictureScene", {kStoryScene});
+  as.End();
+}
 
 // Something the leader reads when standing below it, facing it: up, or confirm while facing up.
 struct Notice {
@@ -535,7 +551,13 @@ Bytes MapScript(const MapSpec& m) {
   as.End();
   as.Bind(frame);
   FrameScript(as);
-  for (size_t k = 0; k < m.people.size(); ++k) Say(as, talks[k], m.people[k].says);
+  for (size_t k = 0; k < m.people.size(); ++k) {
+    if (m.people[k].tells_story) {
+      TellStory(as, talks[k], m.people[k].says);
+    } else {
+      Say(as, talks[k], m.people[k].says);
+    }
+  }
   Say(as, notice, m.notice.text);
   return as.Finish();
 }
@@ -553,7 +575,7 @@ Bytes VillageScript() {
        .entrances = {start, start, start, start, {26, 25, kFaceUp}},
        .people = {{28, 14, 0,
                    "村人「ようこそ、はじまりの村へ！{nl}南の門を出ると、花の野原だよ。」"},
-                  {20, 11, 1, "長老「若いの、旅の支度は{nl}できておるかの？」"}},
+                  {20, 11, 1, "長老「若いの、旅に出る前に{nl}この村の昔話をしてやろう。」", true}},
        .notice = {6, 11, 3, "扉には鍵がかかっている。"}});
 }
 

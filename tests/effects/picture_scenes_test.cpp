@@ -1,0 +1,248 @@
+// A picture scene run by the picture-scene opcode from archive entries: the window, its pan and
+// the story text at chosen frames, the close on confirm, and a scene whose pictures are missing.
+#include "effects/scenes/picture_scenes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effects/effect_opcodes.h"
+#include "engine/archive.h"
+#include "engine/color_tables.h"
+#include "engine/display.h"
+#include "engine/game_mode.h"
+#include "engine/settings.h"
+#include "engine/shell.h"
+#include "engine/work_areas.h"
+#include "platform/headless/headless.h"
+#include "platform/system.h"
+#include "state/game_state.h"
+#include "tests/support/headless_backend.h"
+#include "tests/support/script_run.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/ui_fixture.h"
+#include "tools/script_assembler.h"
+#include "tools/start_up_archive.h"
+
+namespace zr3 {
+namespace {
+
+using tools::Bytes;
+using tools::PictureData;
+
+template <typename F>
+PictureData MakePicture(uint32_t width, uint32_t height, F f) {
+  PictureData p = tools::PlainPicture(width, height, 0);
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) {
+      p.pixels[y * width + x] = static_cast<uint8_t>(f(static_cast<int>(x), static_cast<int>(y)));
+    }
+  }
+  return p;
+}
+
+// What the observer keeps of the scene's own frames (those shown in the scene palette, whose
+// entry 1 is the first grey of the ink ramp).
+struct Seen {
+  int scene_frames = 0;
+  int restart_at = -1;           // the scene frame after which the display is "lost"
+  std::vector<uint8_t> top_row;  // window row 0 of each scene frame
+  std::vector<uint32_t> frame_times;
+  std::map<int, std::vector<uint8_t>> kept;
+  std::vector<uint8_t> last;
+  uint8_t frame_pixel = 0;
+  std::vector<uint8_t> light4;  // light row 4 of the scene palette
+};
+Seen* Watch = nullptr;
+const int kKeptFrames[] = {0, 1, 10, 16, 41};
+
+void Observe(const platform::headless::PresentRecord& r) {
+  if (r.palette[1].red != 76 || r.palette[1].green != 76) return;
+  if (Watch->scene_frames == 0) {
+    Watch->frame_pixel = ScreenPicture[8 + 320 * 640 + 121];
+    Watch->light4.assign(RemapTables[4].begin(), RemapTables[4].end());
+  }
+  for (int k : kKeptFrames) {
+    if (Watch->scene_frames == k) Watch->kept[k] = r.pixels;
+  }
+  Watch->last = r.pixels;
+  Watch->top_row.push_back(r.pixels[80 * 640 + 320]);
+  if (Watch->scene_frames == Watch->restart_at) DemoRestartFlag = 1;
+  ++Watch->scene_frames;
+}
+
+class PictureSceneTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    platform::UseFakeGlyphs(true);
+    platform::BackendOptions options;
+    options.kept_presents = 4;
+    ASSERT_TRUE(StartHeadless(options));
+    ASSERT_TRUE(AllocWorkAreas());
+    HardwareFlag = 0;
+    Settings.Flip = 1;
+    ASSERT_TRUE(InitDraw());
+    ResetBlendTable();
+    platform::SetProgramDirectory(dir_);
+    InstallEffectHooks();
+    CurrentState = GameState{};
+    content_ = tools::MinimalStartUpContent();
+    content_.frames[2] = tools::PlainPicture(640, 480, 40);
+    // Mask: columns 0..9 leave the screen, 10..19 darken by 3, the rest show the scene.
+    content_.more[0x901C] = tools::PictureEntry(MakePicture(400, 200, [](int x, int) {
+      return x < 10 ? 0 : x < 20 ? 3 : 15;
+    }));
+    // Text: ink 9 in every fortieth column of every row.
+    content_.more[0x9021] =
+        tools::PictureEntry(MakePicture(400, 400, [](int x, int) { return x % 40 == 0 ? 9 : 0; }));
+    content_.more[0x9015] =
+        tools::PictureEntry(MakePicture(400, 300, [](int, int y) { return 20 + y % 100; }));
+    watch_ = std::make_unique<Seen>();
+    Watch = watch_.get();
+    platform::headless::SetPresentObserver(Observe);
+  }
+  void TearDown() override {
+    platform::headless::SetPresentObserver(nullptr);
+    detail::ForgetArchiveIndexes();  // their tables go with the work areas
+    ReleaseDraw();
+    FreeWorkAreas();
+    platform::StopBackend();
+    TempDirTest::TearDown();
+  }
+
+  void Install() {
+    ASSERT_TRUE(tools::WriteStartUpData(dir_, content_));
+    detail::ForgetArchiveIndexes();
+    LoadArchiveIndexes();
+  }
+
+  // "PictureScene scene", then a mark that the script went on.
+  bool RunScene(uint8_t scene) {
+    tools::ScriptAssembler as;
+    as.Op("PictureScene", {scene});
+    as.Op("Expr", {tools::Expr().Ref32(0x2D0).Imm(1).Op(tools::ExprOp::Set)});
+    as.End();
+    block_ = std::make_unique<ScriptBlock>(as.Finish());
+    SetScriptBase(block_->Span());
+    RunScriptAt(0);
+    return CurrentState.U32(0x2D0) == 1;
+  }
+
+  static uint8_t At(const std::vector<uint8_t>& page, int x, int y) {
+    return page.at(static_cast<size_t>(y * 640 + x));
+  }
+
+  tools::StartUpContent content_;
+  std::unique_ptr<Seen> watch_;
+  std::unique_ptr<ScriptBlock> block_;
+};
+
+TEST_F(PictureSceneTest, SceneOnePansUpWavesItsLinesInAndClosesOnConfirm) {
+  Install();
+  ASSERT_TRUE(Script(Presses(Press(60000, "return"), Press(70000, "return"))));
+  ASSERT_TRUE(RunScene(1));
+  EXPECT_EQ(GetGameMode(), 1u);
+
+  // 621 frames of text commands; the end command closes on the first confirm.
+  EXPECT_GT(Watch->scene_frames, 621);
+  ASSERT_EQ(Watch->kept.size(), 5u);
+  const uint8_t frame = Watch->frame_pixel;
+
+  // The view starts at row 90 and moves up a row every second frame: row 89 in frames 0 and 1,
+  // row 81 in frame 16.
+  for (int y : {0, 57, 199}) {
+    SCOPED_TRACE(testing::Message() << "window row " << y);
+    EXPECT_EQ(At(Watch->kept[0], 320, 80 + y), 20 + (89 + y) % 100);
+    EXPECT_EQ(At(Watch->kept[1], 320, 80 + y), 20 + (89 + y) % 100);
+    EXPECT_EQ(At(Watch->kept[16], 320, 80 + y), 20 + (81 + y) % 100);
+    EXPECT_EQ(At(Watch->last, 320, 80 + y), 20 + y % 100) << "at row 0 in the end";
+    EXPECT_EQ(At(Watch->kept[16], 125, 80 + y), frame) << "mask 0 leaves the frame picture";
+    EXPECT_EQ(At(Watch->kept[16], 135, 80 + y), Watch->light4[20 + (81 + y) % 100]);
+  }
+
+  // Frames 0 to 9 pause; frame 10 waves the first line in at an offset of trunc(sin(0.1) x 15)
+  // = 1 in ink 1; by frame 41 it has settled on the text.
+  EXPECT_EQ(At(Watch->kept[0], 121, 320), frame);
+  EXPECT_EQ(At(Watch->kept[10], 121, 320), 1);
+  EXPECT_EQ(At(Watch->kept[10], 161, 320), 1);
+  EXPECT_EQ(At(Watch->kept[10], 120, 320), frame);
+  EXPECT_EQ(At(Watch->kept[41], 120, 320), 9);
+  EXPECT_EQ(At(Watch->kept[41], 121, 320), frame);
+  EXPECT_EQ(At(Watch->kept[41], 120, 342), frame) << "the second line is not yet there";
+  // The closing block over the wiped rows.
+  EXPECT_EQ(At(Watch->last, 120, 320), 9);
+  EXPECT_EQ(At(Watch->last, 120, 419), 9);
+  EXPECT_EQ(At(Watch->last, 121, 320), frame);
+  EXPECT_EQ(At(Watch->last, 120, 420), frame);
+}
+
+// A display lost in frame 5 (the view at row 87) ends the run at once; the scene starts again
+// from its start position (row 89 in its first frame) and runs to its end.
+TEST_F(PictureSceneTest, ALostDisplayStartsTheSceneAgainFromItsStart) {
+  Install();
+  Watch->restart_at = 5;
+  ASSERT_TRUE(Script(Presses(Press(70000, "return"), Press(80000, "return"))));
+  ASSERT_TRUE(RunScene(1));
+  const std::vector<uint8_t>& top = Watch->top_row;
+  ASSERT_GT(top.size(), 7u);
+  EXPECT_EQ(top[5], 20 + 87);
+  EXPECT_EQ(top[6], 20 + 89) << "the first frame of the second run";
+  EXPECT_EQ(top[7], 20 + 89);
+  EXPECT_GT(Watch->scene_frames, 6 + 621);
+  EXPECT_EQ(top.back(), 20);
+  EXPECT_EQ(DemoRestartFlag, 0);
+}
+
+TEST_F(PictureSceneTest, SceneEightPlaysTheLoopedCutSceneAndLeavesABlankPicture) {
+  content_.frames[1] = tools::PlainPicture(640, 480, 40);
+  Install();
+  ASSERT_TRUE(RunScene(8));
+  EXPECT_EQ(GetGameMode(), 1u);
+  EXPECT_EQ(Watch->scene_frames, 0);
+  const uint32_t header[2] = {640, 480};
+  EXPECT_EQ(std::memcmp(ScreenPicture, header, 8), 0);
+  for (size_t i = 0; i < 640 * 480; ++i) ASSERT_EQ(ScreenPicture[8 + i], 0) << i;
+}
+
+TEST_F(PictureSceneTest, AMissingPictureIsReportedAndTheScriptGoesOn) {
+  content_.more.erase(0x9021);
+  Install();
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(RunScene(1));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("0x9021"), std::string::npos) << err;
+  EXPECT_EQ(Watch->scene_frames, 0);
+  EXPECT_EQ(GetGameMode(), 1u);
+}
+
+TEST_F(PictureSceneTest, APictureLargerThanItsBufferIsRefused) {
+  // A mask whose header claims 400 x 1000 pixels, more than the scratch before the play-view
+  // save holds, over one row of pixels.
+  PictureData mask = tools::PlainPicture(400, 1, 15);
+  mask.height = 1000;
+  content_.more[0x901C] = tools::PictureEntry(mask);
+  Install();
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(RunScene(1));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("larger than its buffer"), std::string::npos) << err;
+  EXPECT_EQ(Watch->scene_frames, 0);
+
+  // A stream longer than the buffer is cut off by the decoder.
+  content_.more[0x901C] = tools::PictureEntry(MakePicture(640, 480, [](int, int) { return 15; }));
+  Install();
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(RunScene(1));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("0x901C cannot be read"),
+            std::string::npos);
+  EXPECT_EQ(Watch->scene_frames, 0);
+}
+
+}  // namespace
+}  // namespace zr3

@@ -1,0 +1,331 @@
+// The effect opcode's table and the special scenes of slots 8 to 13.
+#include "effects/special_scenes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "effects/effect_opcodes.h"
+#include "effects/script_effects.h"
+#include "engine/control_code.h"
+#include "engine/display.h"
+#include "engine/game_mode.h"
+#include "engine/palette.h"
+#include "engine/screen_picture.h"
+#include "field/actors/actors.h"
+#include "field/game/save_files.h"
+#include "field/map/map_blocks.h"
+#include "field/view/overlay.h"
+#include "platform/headless/headless.h"
+#include "platform/system.h"
+#include "state/battle_actors.h"
+#include "state/game_state.h"
+#include "tests/support/field_grid.h"
+#include "tests/support/script_run.h"
+#include "tests/support/ui_fixture.h"
+#include "tools/script_assembler.h"
+
+namespace zr3 {
+namespace {
+
+using GS = GameState;
+
+constexpr size_t kAngle = 0x50, kRadiusA = 0x54, kRadiusB = 0x58;
+
+class SpecialScenesTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    InstallEffectHooks();
+    std::string pattern = (std::filesystem::temp_directory_path() / "zr3-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern + "/";
+    platform::SetProgramDirectory(dir_);
+    ClearFieldPlanes();
+    CurrentState = GameState{};
+    for (uint32_t k = 0; k < GS::kActorSlots; ++k) {
+      SetActorField(k, GS::kActorFlags, ActorFlag::kDisabled);
+      SetActorField(k, GS::kActorNextLinked, -1);
+    }
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(dir_);
+    UiTest::TearDown();
+  }
+
+  static uint8_t Byte(size_t n) { return CurrentState.U8(GS::kEventFlags + n); }
+  static void SetByte(size_t n, uint8_t v) { CurrentState.SetU8(GS::kEventFlags + n, v); }
+
+  // Runs "Effect slot" and then marks that the script went on.
+  void RunEffect(uint8_t slot) {
+    tools::ScriptAssembler as;
+    as.Op("Effect", {slot});
+    as.End();
+    block_ = std::make_unique<ScriptBlock>(as.Finish());
+    SetScriptBase(block_->Span());
+    RunScriptAt(0);
+  }
+
+  std::string dir_;
+  std::unique_ptr<ScriptBlock> block_;
+};
+
+TEST_F(SpecialScenesTest, OperandsOutsideTheTableAndEmptySlotsAreRefusedOnceEach) {
+  testing::internal::CaptureStderr();
+  for (uint8_t slot : {1, 3, 4, 14, 15, 16, 255, 16}) RunEffect(slot);
+  const std::string err = testing::internal::GetCapturedStderr();
+  for (const char* n : {" 1 ", " 3 ", " 4 ", " 14 ", " 15 ", " 16 ", " 255 "}) {
+    EXPECT_NE(err.find(std::string("operand") + n), std::string::npos) << n;
+  }
+  EXPECT_EQ(err.find("operand 16 "), err.rfind("operand 16 ")) << "said once";
+}
+
+TEST_F(SpecialScenesTest, TheEffectOpcodeRunsTheWindowSceneOfSlot12) {
+  OverlayCallback = [] {};
+  RunEffect(12);
+  EXPECT_EQ(OverlayCallback, nullptr);
+  EXPECT_EQ(GameView.y, 96);
+  EXPECT_EQ(GameView.height, 288);
+  EXPECT_EQ(ViewMode, 0x10u);
+  EXPECT_EQ(GetGameMode(), 8u);
+}
+
+TEST_F(SpecialScenesTest, GameEndDeletesTheSuspendFileAndReturnsToTheTitle) {
+  ASSERT_TRUE(WriteStateFile(CurrentState, kSuspendPage, kSuspendEntry));
+  GameState probe;
+  ASSERT_TRUE(
+      ReadSaveFile(StateBytes(probe.Bytes(), GS::kSize), nullptr, kSuspendPage, kSuspendEntry));
+  GameView = {32, 96, 576, 288};
+  OverlayCallback = [] {};
+  CurrentState.SetU32(GS::kSystemFlags, SystemFlag::kMusicOn);
+  const uint32_t start = platform::headless::VirtualNow();
+  int code = -1;
+  try {
+    RunEffect(13);
+  } catch (const ControlCode& c) {
+    code = c.code;
+  }
+  EXPECT_EQ(code, kReturnToTitle);
+  EXPECT_FALSE(
+      ReadSaveFile(StateBytes(probe.Bytes(), GS::kSize), nullptr, kSuspendPage, kSuspendEntry))
+      << "no suspend file left";
+  EXPECT_EQ(CurrentState.U32(GS::kSystemFlags), SystemFlag::kMusicOn | 0x400u | 0x800u);
+  EXPECT_EQ(GameView.y, 16);
+  EXPECT_EQ(GameView.height, 352);
+  EXPECT_EQ(OverlayCallback, nullptr);
+  EXPECT_EQ(ViewMode, 0x10u);
+  EXPECT_EQ(GetGameMode(), 1u);
+  EXPECT_GE(platform::headless::VirtualNow() - start, 300u * 16) << "the closing wait";
+}
+
+// Each upload is entries 1..254; entry i of the upload is entries[i - 1].
+uint8_t UploadedRed(const platform::headless::PaletteRecord& r, int i) {
+  return r.entries.at(static_cast<size_t>(i - r.first)).red;
+}
+
+TEST_F(SpecialScenesTest, WhiteFlashUploadsSixtyFiveStepsUpAndSeventeenDown) {
+  for (int i = 0; i < 256; ++i) WorkPalette[i] = {100, 40, 250, 0};
+  SetByte(30, 0x50);
+  for (uint32_t k : {8u, 15u, 22u, 23u}) {
+    SetActorField(k, GS::kActorFlags, ActorFlag::kDisabled | ActorFlag::kHidden | 0x01);
+  }
+  platform::headless::ClearRecords();
+  RunEffect(10);
+
+  const auto& ups = platform::headless::PaletteUploads();
+  ASSERT_EQ(ups.size(), 65u + 17u);
+  struct Case {
+    size_t upload;
+    uint8_t red, green, blue;
+  };
+  // Up: 100 + 155 k / 64, 40 + 215 k / 64; down: 100 + 155 k / 16 with k from 16 to 0.
+  for (const Case& c :
+       {Case{0, 100, 40, 250}, Case{1, 102, 43, 250}, Case{32, 177, 147, 252},
+        Case{64, 255, 255, 255}, Case{65, 255, 255, 255}, Case{65 + 8, 177, 147, 252},
+        Case{65 + 15, 109, 53, 250}, Case{81, 100, 40, 250}}) {
+    SCOPED_TRACE(testing::Message() << "upload " << c.upload);
+    const auto& r = ups[c.upload];
+    for (int i : {16, 100, 207}) {
+      EXPECT_EQ(UploadedRed(r, i), c.red);
+      EXPECT_EQ(r.entries.at(static_cast<size_t>(i - r.first)).green, c.green);
+      EXPECT_EQ(r.entries.at(static_cast<size_t>(i - r.first)).blue, c.blue);
+    }
+    EXPECT_EQ(UploadedRed(r, 15), 100) << "outside the scene colours";
+    EXPECT_EQ(UploadedRed(r, 208), 100);
+  }
+  for (size_t i = 1; i < ups.size(); ++i) {
+    EXPECT_GE(ups[i].time_ms - ups[i - 1].time_ms, 32u) << "two units between steps, " << i;
+  }
+  EXPECT_EQ(WorkPalette[100].red, 100);
+  for (uint32_t k : {8u, 15u, 22u, 23u}) EXPECT_EQ(ActorField(k, GS::kActorFlags), 0x01);
+}
+
+TEST_F(SpecialScenesTest, DoublesAreCopiesOfTheSnapshotLinkedBehindTheirActors) {
+  RamSnapshot = GameState{};
+  for (uint32_t k = 8; k <= 15; ++k) {
+    const size_t at = GS::Actor(k);
+    RamSnapshot.SetI32(at + GS::kActorPattern, static_cast<int32_t>(100 + k));
+    RamSnapshot.SetI32(at + GS::kActorFineX, 1000);
+    RamSnapshot.SetI32(at + GS::kActorDrawVariant, 0xC005);
+    RamSnapshot.SetI32(at + GS::kActorNextLinked, 77);
+  }
+  RamSnapshot.SetI32(GS::Actor(9) + GS::kActorSizeClass, 0x25);   // size class 5: x + 8
+  RamSnapshot.SetI32(GS::Actor(14) + GS::kActorSizeClass, 0x04);  // size class 4: x - 8
+  SetByte(30, 0);
+  RunEffect(10);
+
+  // Actor 6: 16 (from 8) then 17 (from 14); actor 7: 18 (from 9) then 19 (from 15); actors 8 to
+  // 11 one double each, 20 to 23.
+  const int32_t chain[][3] = {{6, 16, 17}, {7, 18, 19}};
+  for (const auto& c : chain) {
+    EXPECT_EQ(ActorField(static_cast<uint32_t>(c[0]), GS::kActorNextLinked), c[1]);
+    EXPECT_EQ(ActorField(static_cast<uint32_t>(c[1]), GS::kActorNextLinked), c[2]);
+    EXPECT_EQ(ActorField(static_cast<uint32_t>(c[2]), GS::kActorNextLinked), -1);
+  }
+  for (uint32_t k = 8; k <= 11; ++k) {
+    EXPECT_EQ(ActorField(k, GS::kActorNextLinked), static_cast<int32_t>(12 + k));
+    EXPECT_EQ(ActorField(12 + k, GS::kActorPattern), static_cast<int32_t>(102 + k));
+    EXPECT_EQ(ActorField(12 + k, GS::kActorNextLinked), -1);
+  }
+  EXPECT_EQ(ActorField(16, GS::kActorPattern), 108);
+  EXPECT_EQ(ActorField(17, GS::kActorPattern), 114);
+  EXPECT_EQ(ActorField(16, GS::kActorDrawVariant), 0xC000) << "the tint cleared";
+  EXPECT_EQ(ActorField(16, GS::kActorFineX), 1000);
+  EXPECT_EQ(ActorField(18, GS::kActorFineX), 1008);
+  EXPECT_EQ(ActorField(17, GS::kActorFineX), 992);
+  EXPECT_EQ(ActorField(24, GS::kActorFlags), static_cast<int32_t>(ActorFlag::kDisabled));
+  for (size_t slot : {6, 7, 8}) EXPECT_EQ(BattleChars[slot].U32(BattleChar::kStatus), 0x4000u);
+  EXPECT_EQ(BattleChars[9].U32(BattleChar::kStatus), 0u);
+}
+
+TEST_F(SpecialScenesTest, DoublesWithoutAFreeRecordChangeNoLink) {
+  for (uint32_t k = 16; k < GS::kActorSlots; ++k) SetActorField(k, GS::kActorFlags, 0);
+  const GameState before = CurrentState;
+  RunEffect(10);
+  for (uint32_t k = 0; k < GS::kActorSlots; ++k) {
+    EXPECT_EQ(ActorField(k, GS::kActorNextLinked), before.I32(GS::Actor(k) + GS::kActorNextLinked));
+  }
+  EXPECT_EQ(BattleChars[6].U32(BattleChar::kStatus), 0x4000u);
+}
+
+TEST_F(SpecialScenesTest, OrbitPlacesFlaggedActorsOnTheirCircleWithTheAngleWrappedOnce) {
+  SetActorField(24, GS::kActorFineX, 3200);
+  SetActorField(24, GS::kActorFineY, 1600);
+  SetActorField(24, kRadiusA, 100);
+  SetActorField(24, kRadiusB, 40);
+  struct Case {
+    uint32_t actor, flags;
+    int32_t angle, used;
+  };
+  const Case cases[] = {
+      {1, 0x04, -1, 719},  {2, 0x04, 721, 1},   {3, 0x04, 720, 720}, {4, 0x04, 0, 0},
+      {5, 0x08, 180, 180}, {6, 0x0C, 360, 360}, {43, 0x04, 90, 90},
+  };
+  for (const Case& c : cases) {
+    SetActorField(c.actor, GS::kActorFlags, c.flags);
+    SetActorField(c.actor, kAngle, c.angle);
+  }
+  SetActorField(44, GS::kActorFlags, 0x04);  // past the orbiting actors
+  SetActorField(7, GS::kActorFlags, 0x84);   // free
+  RunEffect(8);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "actor " << c.actor);
+    const double a = c.used * 0.008726646259722222;
+    const int32_t r = (c.flags & 0x08) ? 40 : 100;
+    EXPECT_EQ(ActorField(c.actor, kAngle), c.used);
+    EXPECT_EQ(ActorField(c.actor, GS::kActorFineX), 3200 + static_cast<int32_t>(std::sin(a) * r));
+    EXPECT_EQ(ActorField(c.actor, GS::kActorFineY), 1600 + static_cast<int32_t>(std::cos(a) * r));
+  }
+  EXPECT_EQ(ActorField(1, GS::kActorFineX), 3200 - 0) << "sin of 719 half-degrees, truncated";
+  EXPECT_EQ(ActorField(1, GS::kActorFineY), 1600 + 99);
+  EXPECT_EQ(ActorField(5, GS::kActorFineX), 3240);
+  EXPECT_EQ(ActorField(44, GS::kActorFineX), 0);
+  EXPECT_EQ(ActorField(7, GS::kActorFineX), 0);
+}
+
+class FloorPuzzleTest : public SpecialScenesTest {
+ protected:
+  void SetUp() override {
+    SpecialScenesTest::SetUp();
+    // The field map's upper left block is (17, 41); the switch at (30, 20) 2 x 1 takes its
+    // patch from plane 1 at (12, 5).
+    CurrentState.SetI32(GS::kBlockX, 17);
+    CurrentState.SetI32(GS::kBlockY, 41);
+    FloorSwitches[4] = {30, 20, 2, 1, 10, 5};
+    SetMapCell(1, 12, 5, 676);
+    SetMapCell(1, 13, 5, 9);
+    FloorZones[0].values[1 * 8 + 2] = 7;  // zone at (13, 76): cells (17..18, 78..79)
+    FloorZones[0].values[1 * 8 + 4] = 0;
+    FloorZones[0].values[1 * 8 + 5] = 6;
+  }
+  static void StandOn(int32_t px, int32_t py, int32_t bx = 17, int32_t by = 41) {
+    const int32_t x = 160 * bx + px, y = 138 * by + py;
+    SetActorField(0, GS::kActorX, x);
+    SetActorField(0, GS::kActorY, y);
+    SetActorField(0, GS::kActorFineX, 16 * x);
+    SetActorField(0, GS::kActorFineY, 16 * y);
+    SetActorField(0, GS::kActorBlockX, bx);
+    SetActorField(0, GS::kActorBlockY, by);
+  }
+};
+
+TEST_F(FloorPuzzleTest, ZonesGiveTheValueUnderTheLeader) {
+  struct Case {
+    int32_t px, py;
+    uint8_t value;
+  };
+  for (const Case& c : {Case{17, 78, 7}, Case{18, 79, 7}, Case{21, 78, 0}, Case{22, 78, 6},
+                        Case{12, 78, 0}, Case{29, 78, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.px << ", " << c.py);
+    SetByte(16, 99);
+    StandOn(c.px, c.py);
+    RunEffect(9);
+    EXPECT_EQ(Byte(16), c.value);
+  }
+}
+
+TEST_F(FloorPuzzleTest, ASwitchSetsItsFlagAndPatchesTheFieldMap) {
+  StandOn(29, 20);  // one cell left of the switch still counts
+  RunEffect(9);
+  EXPECT_EQ(Byte(31), 3);
+  EXPECT_TRUE(CurrentState.Flag(5));
+  EXPECT_EQ(MapCell(0, 30, 20), 676);
+  EXPECT_EQ(MapCell(0, 31, 20), 9);
+  EXPECT_EQ(Byte(4), 0x10) << "the patched cell right of the leader";
+
+  SetByte(4, 0);
+  StandOn(30, 20);
+  RunEffect(9);
+  EXPECT_EQ(Byte(4), 0x08);
+}
+
+TEST_F(FloorPuzzleTest, NothingHappensBetweenCellsOrOutsideThePuzzleBlock) {
+  StandOn(30, 20);
+  SetActorField(0, GS::kActorFineX, ActorField(0, GS::kActorFineX) + 4);
+  SetByte(16, 99);
+  RunEffect(9);
+  EXPECT_EQ(Byte(31), 0);
+  EXPECT_EQ(Byte(16), 99);
+  StandOn(30, 20, 18, 41);
+  RunEffect(9);
+  EXPECT_EQ(Byte(31), 0);
+  EXPECT_EQ(MapCell(0, 190, 20), 0);
+}
+
+// With the field map two blocks away the patch would land outside it: nothing is written.
+TEST_F(FloorPuzzleTest, APatchOutsideTheFieldMapIsNotWritten) {
+  CurrentState.SetI32(GS::kBlockX, 15);
+  StandOn(30, 20);
+  RunEffect(9);
+  EXPECT_EQ(Byte(31), 3);
+  for (int y = 0; y < kFieldMapHeight; ++y) {
+    for (int x = 0; x < kFieldMapWidth; ++x) ASSERT_EQ(MapCell(0, x, y), 0) << x << ", " << y;
+  }
+}
+
+}  // namespace
+}  // namespace zr3

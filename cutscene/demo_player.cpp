@@ -1,6 +1,5 @@
 #include "cutscene/demo_player.h"
 
-#include <cstdio>
 #include <string>
 
 #include "engine/display.h"

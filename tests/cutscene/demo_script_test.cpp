@@ -139,6 +139,8 @@ TEST_F(DemoScriptTest, ABackwardLoopedSegmentEndsItsBaking) {
   ASSERT_TRUE(Load(w.Text()));
   EXPECT_EQ(Values(Track(0).number, 6), (std::vector<int>{8, 8, 8, 8, 8, 0}))
       << "a one-frame segment repeats its end value";
+  // A cue slot's track whose end lies before its start takes the looped fill and ends.
+  ASSERT_TRUE(Load(std::string("Object(0)\nLoop(1)\nPlay(0,100,50,0,x)\nNumberTo2(0,3,1,2,0,0)")));
 }
 
 TEST_F(DemoScriptTest, ConstantSpeedMovesStepXAndYApart) {

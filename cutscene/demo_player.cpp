@@ -51,10 +51,8 @@ void ClearBothPages() {
 
 // Stand-in until the tracks' objects and the frame loop are built: a loaded cut-scene ends at once.
 void ReportPlaybackStandIn() {
-  static bool reported = false;
-  if (reported) return;
-  reported = true;
-  DebugPrint("cut-scene playback is a stand-in: the scene ends at once\n");
+  static bool said = false;
+  ReportStandIn(said, "cut-scene playback (a loaded cut-scene ends at once)");
 }
 
 void Wait(uint16_t units) {
@@ -133,8 +131,6 @@ void DemoPlayer::OnActivateApp(uint32_t /*active*/) {}
 
 bool PlayDemo(const char* name, int32_t /*bgm_track*/, int32_t loop_start, int32_t loop_end,
               int32_t /*skip_fade_frames*/) {
-  static bool said = false;
-  ReportStandIn(said, "the cut-scene player (no cut-scene plays)");
   SetGameMode(kCutSceneMode);
   ResetLoaderCaches();
   // The sequencer's scripts cue the MIDI tracks; every other music mode the WAV ones.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -36,9 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kHeader) return 0;
   const int index = (data[0] | data[1] << 8) % 10000;
   const uint8_t mode = data[2];
-  if (!platform::ReplaceFileContents(setup.directory + "fuzz.dat",
-                                     {data + kHeader, size - kHeader})) {
-    std::abort();
+  {
+    const std::unique_ptr<platform::FileHandle> out =
+        platform::OpenForWriting(setup.directory + "fuzz.dat");
+    if (!out || out->Write(data + kHeader, size - kHeader) != static_cast<long>(size - kHeader)) {
+      std::abort();
+    }
   }
   char name[16];
   std::snprintf(name, sizeof name, "0%04d.", index);

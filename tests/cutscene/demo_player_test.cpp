@@ -1,5 +1,5 @@
-// The cut-scene player's stand-in: every cut-scene finds nothing to play, and its callers' steps
-// around it still run.
+// PlayDemo and its callers: the script is opened and loaded (the frames themselves are a
+// stand-in), and the callers' steps around it still run.
 #include "cutscene/demo_player.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,9 @@
 #include "engine/settings.h"
 #include "platform/system.h"
 #include "platform/text_encoding.h"
+#include "tests/support/log_traces.h"
 #include "tests/support/ui_fixture.h"
+#include "tools/cutscene_script_writer.h"
 
 namespace zr3 {
 namespace {
@@ -86,6 +88,62 @@ TEST_F(DemoPlayerTest, AMissingScriptIsTracedAndReportedAsNothingPlayed) {
   EXPECT_NE(log.find(platform::ProgramDirectory() + "ZR3_DT07.M" + '\0'), std::string::npos);
   ASSERT_EQ(chdir("/"), 0);
   std::filesystem::remove_all(dir);
+}
+
+class DemoScriptFileTest : public DemoPlayerTest {
+ protected:
+  void SetUp() override {
+    DemoPlayerTest::SetUp();
+    dir_ = (std::filesystem::temp_directory_path() / "zr3-demo-XXXXXX").string();
+    ASSERT_NE(mkdtemp(dir_.data()), nullptr);
+    dir_ += "/";
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    platform::SetProgramDirectory(dir_);
+    Settings.Bgm = 1;
+  }
+  void TearDown() override {
+    ASSERT_EQ(chdir("/"), 0);
+    std::filesystem::remove_all(dir_);
+  }
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ + name, std::ios::binary) << text;
+  }
+  std::string dir_;
+};
+
+// The game gives archive 0 the program directory; archive 1 keeps the script's own.
+TEST_F(DemoScriptFileTest, TheScriptIsReadFromItsFileWithTheGivenDirectories) {
+  tools::CutsceneScriptWriter w;
+  w.Device(0, "CD", "cd\\", 0).Device(1, "HD", "pics\\", 0).Add("Last", {120});
+  Write("zr3_dt08.w", w.Text());
+  DemoPlayer player;
+  ASSERT_TRUE(player.Open(false, 0, 4));
+  ASSERT_TRUE(player.LoadScript(platform::ProgramDirectory() + "ZR3_DT08.W",
+                                {platform::ProgramDirectory(), {}, {}}));
+  EXPECT_EQ(player.archive_dirs[0], platform::ProgramDirectory());
+  EXPECT_EQ(player.archive_dirs[1], "pics\\");
+  EXPECT_EQ(player.device_labels[1], "HD");
+  EXPECT_EQ(player.end_frame, 120u);
+  EXPECT_FALSE(player.LoadScript("ZR3_DT09.W")) << "missing";
+  EXPECT_FALSE(player.LoadScript("../ZR3_DT08.W")) << "outside the program directory";
+}
+
+TEST_F(DemoScriptFileTest, ALoadedScriptIsTracedAndADamagedOneSaysWhyOnce) {
+  LogEnabled = 1;
+  OpenDebugLog();
+  Write("ZR3_DT08.W", "Last(2100)\r\n");
+  EXPECT_TRUE(PlayDemo("ZR3_DT08", 119, 1460, 2090, 20));
+  EXPECT_FALSE(GlobalDemoPlayer.IsOpen());
+  Write("ZR3_DT08.W", "Object(300)\r\n");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(PlayDemo("ZR3_DT08", 119, 1460, 2090, 20));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "zr3: cut-scene script " + platform::ProgramDirectory() +
+                "ZR3_DT08.W: Object track 300 (0 to 239)\n");
+  CloseDebugLog();
+  const std::string failed = platform::Utf8ToCp932("スクリプト読み込み失敗\n").value();
+  EXPECT_EQ(LogTraces(dir_ + "ZR3TXT.LOG", {"Script", "スクリプト", failed.substr(0, 4)}),
+            (std::vector<std::string>{"Script load OK\n", "Script SetLoop\n", failed}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "engine/ui/sjis.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -19,6 +20,11 @@ std::vector<SjisLiteral*>& Registry() {
 
 SjisLiteral::SjisLiteral(const char* utf8) : utf8_(utf8) {
   Registry().push_back(this);
+}
+
+SjisLiteral::~SjisLiteral() {
+  std::vector<SjisLiteral*>& literals = Registry();
+  literals.erase(std::remove(literals.begin(), literals.end(), this), literals.end());
 }
 
 void SjisLiteral::Convert() const {

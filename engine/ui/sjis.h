@@ -14,6 +14,8 @@ namespace zr3 {
 class SjisLiteral {
  public:
   explicit SjisLiteral(const char* utf8);
+  // Leaves the registry, so that a literal that is not static is never converted after its end.
+  ~SjisLiteral();
   SjisLiteral(const SjisLiteral&) = delete;
   SjisLiteral& operator=(const SjisLiteral&) = delete;
 

@@ -20,6 +20,19 @@ TEST(SjisLiterals, EveryLiteralRoundTripsThroughCp932) {
   }
 }
 
+// A literal that lives in a function leaves the registry at its end: converting every literal
+// afterwards reads only live ones (AddressSanitizer would catch a read of the ended one).
+TEST(SjisLiterals, ALiteralThatEndsLeavesTheRegistry) {
+  const size_t before = AllSjisLiterals().size();
+  {
+    const SjisLiteral local("ようこそ");
+    ASSERT_EQ(AllSjisLiterals().size(), before + 1);
+    EXPECT_TRUE(local.valid());
+  }
+  EXPECT_EQ(AllSjisLiterals().size(), before);
+  EXPECT_TRUE(ConvertSjisLiterals());
+}
+
 TEST(SjisLiterals, KanaTablesAndPreloadTextAreTwoByteCharacters) {
   struct Case {
     const SjisLiteral& text;

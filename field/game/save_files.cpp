@@ -84,9 +84,12 @@ bool Refuse(const std::string& name, const char* reason) {
   return false;
 }
 
-bool WriteFailed(const std::string& name, const char* step, const std::string& temporary) {
-  std::fprintf(stderr, "zr3: cannot write save file %s (%s failed); the previous file is kept\n",
-               name.c_str(), step);
+// The message says that an earlier save survives only when there is one.
+bool WriteFailed(const std::string& name, const char* step, const std::string& temporary,
+                 const std::optional<std::string>& path) {
+  const bool kept = path && platform::FileExists(*path);
+  std::fprintf(stderr, "zr3: cannot write save file %s (%s failed)%s\n", name.c_str(), step,
+               kept ? "; the previous file is kept" : "");
   if (!temporary.empty()) platform::DeleteFile(temporary);
   return false;
 }
@@ -95,20 +98,21 @@ bool WriteFailed(const std::string& name, const char* step, const std::string& t
 bool WriteFileBuffer(const std::string& name) {
   const std::optional<std::string> directory = HostPath(kSaveDirectory);
   const std::optional<std::string> path = HostPath(name);
-  if (!directory || !path) return WriteFailed(name, "naming", {});
+  if (!directory || !path) return WriteFailed(name, "naming", {}, path);
   platform::CreateDirectory(*directory);
   const std::string temporary = *path + kTemporarySuffix;
   File file;
   if (!Step(SaveWriteStep::Open) || !file.OpenWrite(temporary)) {
-    return WriteFailed(name, "create", {});
+    return WriteFailed(name, "create", {}, path);
   }
   if (!Step(SaveWriteStep::Write) || file.Write(FileBuffer.data(), GS::kSize) != GS::kSize) {
-    return WriteFailed(name, "write", temporary);
+    return WriteFailed(name, "write", temporary, path);
   }
-  if (!Step(SaveWriteStep::Flush) || !file.Flush()) return WriteFailed(name, "flush", temporary);
+  if (!Step(SaveWriteStep::Flush) || !file.Flush())
+    return WriteFailed(name, "flush", temporary, path);
   file.Close();
   if (!Step(SaveWriteStep::Rename) || !platform::RenameFile(temporary, *path)) {
-    return WriteFailed(name, "rename", temporary);
+    return WriteFailed(name, "rename", temporary, path);
   }
   Step(SaveWriteStep::Done);
   return true;

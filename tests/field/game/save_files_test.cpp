@@ -184,6 +184,25 @@ TEST_F(SaveFilesTest, AFailedWriteStepKeepsThePreviousSaveAndLeavesNoTemporaryFi
   }
 }
 
+// The message promises an earlier save only where there is one.
+TEST_F(SaveFilesTest, AFailedWriteSaysThePreviousFileIsKeptOnlyWhenThereIsOne) {
+  SaveWriteCheck = [](SaveWriteStep s) { return s != SaveWriteStep::Write; };
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(WriteStateFile(MarkedState(1), 2, 6));
+  const std::string first = testing::internal::GetCapturedStderr();
+  SaveWriteCheck = nullptr;
+  EXPECT_NE(first.find("(write failed)"), std::string::npos) << first;
+  EXPECT_EQ(first.find("previous file"), std::string::npos) << first;
+
+  ASSERT_TRUE(WriteStateFile(MarkedState(2), 2, 6));
+  SaveWriteCheck = [](SaveWriteStep s) { return s != SaveWriteStep::Write; };
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(WriteStateFile(MarkedState(3), 2, 6));
+  const std::string second = testing::internal::GetCapturedStderr();
+  SaveWriteCheck = nullptr;
+  EXPECT_NE(second.find("; the previous file is kept"), std::string::npos) << second;
+}
+
 TEST_F(SaveFilesTest, AKillAtAnyWriteStepLeavesTheOldOrTheNewSaveWhole) {
   GTEST_FLAG_SET(death_test_style, "fast");  // the child must see this test's directory
   const GameState before = MarkedState(100);

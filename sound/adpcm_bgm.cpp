@@ -104,6 +104,7 @@ bool AdpcmBgm::OpenWave(const std::string& path) {
   }
   // The streaming buffer plays 44.1 kHz 16-bit stereo only.
   if (!parsed || parsed->channels != 2 || parsed->rate != platform::kOutputRate) {
+    ReportDamagedMusicFile(path, "not IMA ADPCM at 44.1 kHz in stereo");
     file_.Close();
     return false;
   }
@@ -111,6 +112,7 @@ bool AdpcmBgm::OpenWave(const std::string& path) {
   // Reads are placed by 32-bit offsets from the start of the file.
   if (!data || data->offset > UINT32_MAX - uint64_t{data->size}) {
     DebugPrint(kChunkError.c_str());
+    ReportDamagedMusicFile(path, "no data chunk within the file");
     file_.Close();
     return false;
   }

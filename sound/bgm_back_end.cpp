@@ -1,8 +1,19 @@
 #include "sound/bgm_back_end.h"
 
+#include <cstdio>
+#include <set>
+
 #include "engine/log.h"
 
 namespace zr3 {
+
+void ReportDamagedMusicFile(const std::string& path, const char* what) {
+  static std::mutex guard;
+  static std::set<std::string> reported;
+  std::lock_guard<std::mutex> lock(guard);
+  if (!reported.insert(path).second) return;
+  std::fprintf(stderr, "zr3: music file %s cannot be played: %s\n", path.c_str(), what);
+}
 
 void BgmBackEnd::Stop() {
   DropQueuedPlay();

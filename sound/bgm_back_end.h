@@ -7,12 +7,17 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <type_traits>
 
 #include "platform/clock.h"
 #include "sound/bgm.h"
 
 namespace zr3 {
+
+// Says once per file on stderr that a music file opened but cannot be played, and why; the track
+// then stays silent as a missing one does.
+void ReportDamagedMusicFile(const std::string& path, const char* what);
 
 class BgmBackEnd : public BgmPlayer {
  public:

@@ -109,6 +109,7 @@ bool WaveBgm::OpenWaveFile(const std::string& path) {
       chunks ? chunks->Find(platform::FourCc("data")) : std::nullopt;
   // Reads are placed by 32-bit offsets from the start of the file.
   if (!data || data->offset > UINT32_MAX - uint64_t{data->size}) {
+    ReportDamagedMusicFile(path, "no RIFF WAVE data chunk within the file");
     file_.Close();
     return false;
   }

@@ -193,6 +193,7 @@ TEST_F(AdpcmBgmTest, FilesThatDoNotDecodeTo44kHzStereoAreRefused) {
       {"not RIFF", Bytes(64, 'x')},
   };
   ASSERT_TRUE(InitBgm(5));
+  testing::internal::CaptureStderr();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFile(7, c.image);
@@ -203,6 +204,10 @@ TEST_F(AdpcmBgmTest, FilesThatDoNotDecodeTo44kHzStereoAreRefused) {
   }
   PlayBgm(8);
   EXPECT_EQ(AdpcmBgmPlayer.GetState(), kBgmIdle) << "no file";
+  // The damaged file is named once, however often it is tried; a missing one is not a fault.
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find("ZR3AD007.WAV cannot be played"), std::string::npos) << said;
   // The same track plays once its file can be played.
   const Samples decoded = WriteTrack(7, 8, 7);
   SoundAvailable = 0;

@@ -3,7 +3,7 @@
 #include <bitset>
 #include <cstdio>
 
-#include "effects/special_scenes.h"
+#include "effects/table_scenes.h"
 #include "engine/log.h"
 
 namespace zr3 {

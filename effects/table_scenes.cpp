@@ -1,4 +1,4 @@
-#include "effects/special_scenes.h"
+#include "effects/table_scenes.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // The effect opcode's table and the special scenes of slots 8 to 13.
-#include "effects/special_scenes.h"
+#include "effects/table_scenes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "engine/settings.h"
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +51,14 @@ constexpr SettingSlot kSlots[] = {
 };
 
 constexpr uint32_t kMaxVolumeLevel = 9;
+// Music back ends 0 (off) to 5 (ADPCM).
+constexpr uint32_t kMaxBgmMode = 5;
+
+// A value the game cannot use takes the one it can, and the player is told which.
+void Replace(const char* name, uint32_t& value, uint32_t used) {
+  std::fprintf(stderr, "zr3: the setting %s=%u is out of range; %u is used\n", name, value, used);
+  value = used;
+}
 
 // A stored value counts only as exactly four bytes of type dword or none.
 std::optional<uint32_t> QueryDword(const char* name) {
@@ -64,8 +73,8 @@ std::optional<uint32_t> QueryDword(const char* name) {
 }
 
 // Volume levels index ten-entry tables.
-void ClampVolume(uint32_t& level) {
-  if (level > kMaxVolumeLevel) level = kMaxVolumeLevel;
+void ClampVolume(const char* name, uint32_t& level) {
+  if (level > kMaxVolumeLevel) Replace(name, level, kMaxVolumeLevel);
 }
 
 }  // namespace
@@ -84,9 +93,10 @@ bool LoadSettings() {
     Settings.Frame = 0;
     Settings.Flip = 1;
   }
-  ClampVolume(Settings.BgmVolume);
-  ClampVolume(Settings.BgmVolumeCD);
-  ClampVolume(Settings.SEVolume);
+  if (Settings.Bgm > kMaxBgmMode) Replace("BGM", Settings.Bgm, kDefaults.Bgm);
+  ClampVolume("BgmVolume", Settings.BgmVolume);
+  ClampVolume("BgmVolumeCD", Settings.BgmVolumeCD);
+  ClampVolume("SEVolume", Settings.SEVolume);
   return true;
 }
 

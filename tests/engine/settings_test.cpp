@@ -57,6 +57,11 @@ TEST_F(SettingsTest, LoadTakesOnlyFourByteDwordOrNoneValues) {
       {"BGM", ValueType::String, {'2', '2', '2', '2'}, &SettingsRecord::Bgm, 1},
       {"BGM", ValueType::Dword, {2, 0}, &SettingsRecord::Bgm, 1},
       {"BGM", ValueType::Dword, {2, 0, 0, 0, 0}, &SettingsRecord::Bgm, 1},
+      // Music back ends are 0 to 5: any other takes the default.
+      {"BGM", ValueType::Dword, Le32(0), &SettingsRecord::Bgm, 0},
+      {"BGM", ValueType::Dword, Le32(5), &SettingsRecord::Bgm, 5},
+      {"BGM", ValueType::Dword, Le32(6), &SettingsRecord::Bgm, 1},
+      {"BGM", ValueType::Dword, Le32(0xFFFFFFFF), &SettingsRecord::Bgm, 1},
       {"Joystick", ValueType::Dword, Le32(1), &SettingsRecord::Joystick, 1},
       {"Surface", ValueType::Dword, Le32(0), &SettingsRecord::Surface, 0},
       {"Video", ValueType::Dword, Le32(0x12345678), &SettingsRecord::Video, 0x12345678},
@@ -75,6 +80,23 @@ TEST_F(SettingsTest, LoadTakesOnlyFourByteDwordOrNoneValues) {
     LoadSettings();
     EXPECT_EQ(Settings.*c.field, c.expected) << c.name << " type " << static_cast<int>(c.type);
   }
+}
+
+TEST_F(SettingsTest, AValueOutOfRangeIsNamedWithTheOneUsed) {
+  InitSettings();
+  Settings.Bgm = 9;
+  Settings.SEVolume = 12;
+  SaveSettings();
+  testing::internal::CaptureStderr();
+  LoadSettings();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "zr3: the setting BGM=9 is out of range; 1 is used\n"
+            "zr3: the setting SEVolume=12 is out of range; 9 is used\n");
+  testing::internal::CaptureStderr();
+  InitSettings();
+  SaveSettings();
+  LoadSettings();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the defaults are in range";
 }
 
 TEST_F(SettingsTest, FrameOutsideZeroToTwoResetsFrameAndFlip) {
@@ -124,7 +146,8 @@ TEST_F(SettingsFileTest, SaveIsOneReplacementOfTheFile) {
   platform::SetConfigFile(At("config.txt"));  // a fresh load
   Settings = {};
   LoadSettings();
-  EXPECT_EQ(Settings.Bgm, 101u);
+  EXPECT_EQ(Settings.Bgm, 1u);  // 101 names no music back end: the default
+  EXPECT_EQ(Settings.Video, 109u);
   EXPECT_EQ(Settings.Surface, 112u);
   EXPECT_EQ(Settings.SEVolume, 9u);  // 105, clamped
 }

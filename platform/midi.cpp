@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -380,7 +381,14 @@ bool OpenMidiOutput(const std::string& soundfont) {
   }
   if (!synth) {
     std::string error;
-    const std::string file = soundfont.empty() ? detail::DefaultSoundFont() : soundfont;
+    std::string file = soundfont.empty() ? detail::DefaultSoundFont() : soundfont;
+    std::error_code missing;
+    if (!soundfont.empty() && !std::filesystem::is_regular_file(soundfont, missing) &&
+        !detail::DefaultSoundFont().empty()) {
+      file = detail::DefaultSoundFont();
+      std::fprintf(stderr, "zr3: the soundfont %s is missing; MIDI music plays with %s\n",
+                   soundfont.c_str(), file.c_str());
+    }
     synth = detail::MakeFluidSynthesiser(file, &error);
     if (!synth) {
       std::fprintf(stderr, "zr3: MIDI music is off: %s\n", error.c_str());

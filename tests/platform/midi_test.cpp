@@ -256,5 +256,16 @@ TEST(MidiFluidSynth, ANoteRendersSound) {
   EXPECT_FALSE(error.empty());
 }
 
+// A soundfont setting that names a missing file falls back to the installed one, saying so.
+TEST(MidiFluidSynth, AMissingSoundFontFallsBackToTheInstalledOne) {
+  if (detail::DefaultSoundFont().empty()) GTEST_SKIP() << "no General MIDI soundfont installed";
+  ASSERT_TRUE(StartHeadless());
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(OpenMidiOutput("/nonexistent.sf2"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "zr3: the soundfont /nonexistent.sf2 is missing; MIDI music plays with " +
+                detail::DefaultSoundFont() + "\n");
+}
+
 }  // namespace
 }  // namespace platform

@@ -63,6 +63,17 @@ MonsterRecord Slime() {
   return m;
 }
 
+// A monster record inside the set-up script, jumped over; its label for an opcode to name.
+Label InlineRecord(BattleDataBuilder& b, const MonsterRecord& m) {
+  const Label record = b.Script().NewLabel();
+  const Label over = b.Script().NewLabel();
+  b.Script().Op("Goto", {over});
+  b.Script().Bind(record);
+  b.Script().Put(m);
+  b.Script().Bind(over);
+  return record;
+}
+
 MonsterRecord Golem() {
   MonsterRecord m = Slime();
   m.name_index = 0;
@@ -405,26 +416,14 @@ TEST_F(SetupOpcodesTest, DamagedOperandsGiveOneLineAndNoBattle) {
        [](BattleDataBuilder& b, Label) {
          MonsterRecord m = Slime();
          m.size_class = 10;
-         const Label bad = b.Script().NewLabel();
-         const Label over = b.Script().NewLabel();
-         b.Script().Op("Goto", {over});
-         b.Script().Bind(bad);
-         b.Script().Put(m);
-         b.Script().Bind(over);
-         b.Script().Op(0x90, {6, bad, 0});
+         b.Script().Op(0x90, {6, InlineRecord(b, m), 0});
        },
        "size class 10"},
       {"element class 7",
        [](BattleDataBuilder& b, Label) {
          MonsterRecord m = Slime();
          m.element_class = 7;
-         const Label bad = b.Script().NewLabel();
-         const Label over = b.Script().NewLabel();
-         b.Script().Op("Goto", {over});
-         b.Script().Bind(bad);
-         b.Script().Put(m);
-         b.Script().Bind(over);
-         b.Script().Op(0x90, {6, bad, 0});
+         b.Script().Op(0x90, {6, InlineRecord(b, m), 0});
        },
        "element class 7"},
       {"special actor slot 200",

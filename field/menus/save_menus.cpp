@@ -50,7 +50,7 @@ void ShowMessage(const uint8_t* text) {
 // save is refused as for a full disk.
 void ReportUnknownSpace() {
   static std::string path;
-  path = ProgramDirectory();
+  path = UserDirectory();
   ShowMessage(reinterpret_cast<const uint8_t*>(path.c_str()));
   WaitMouseClick();
 }

@@ -321,7 +321,6 @@ bool LoadGameFromSlot(int32_t page, uint8_t entry) {
   return LoadSaveImage(&StagingState, nullptr, page, entry);
 }
 
-
 void RemoveLeftoverSaveTemporaries() {
   const std::optional<std::string> directory = SaveDirectory();
   if (!directory) return;

@@ -286,7 +286,8 @@ TEST_F(Zr3Binary, BadInvocationsFailWithOneLineOnStderr) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << command << ": " << r.err;
     EXPECT_TRUE(r.err.starts_with("zr3: ")) << command << ": " << r.err;
     EXPECT_EQ(r.out, "") << command;
-    EXPECT_FALSE(fs::exists(work_ / "zr3.lock")) << command << ": the lock is removed on every exit";
+    EXPECT_FALSE(fs::exists(work_ / "zr3.lock"))
+        << command << ": the lock is removed on every exit";
   }
 }
 
@@ -344,8 +345,8 @@ TEST_F(Zr3Binary, SavesLiveInThePrivateUserDirectoryAndOldSavesAreCopiedOnce) {
   std::ofstream(data_ / "SAVEDATA" / "ZR3SD000.DAT") << "old save";
   std::ofstream(data_ / "SAVEDATA" / "ZR3SD001.DAT.new") << "a killed write";
   const fs::path script = Script("100 quit\n");
-  const std::vector<std::string> args = {"--save-dir", "", "--headless", "--data", data_.string(),
-                                         "--input", script.string()};
+  const std::vector<std::string> args = {"--save-dir",   "",        "--headless",   "--data",
+                                         data_.string(), "--input", script.string()};
   RunResult r = Run(args);
   EXPECT_EQ(r.status, 0) << r.err;
   const fs::path user = fs::path(platform::DefaultUserDirectory(data_.string())).parent_path();

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "battle/magic/cast_magic.h"
+#include "battle/magic/draw/draw_routines.h"
 #include "battle/magic/effect_steps.h"
 #include "battle/magic/magic_tasks.h"
 #include "battle/magic/routines/magic_routines.h"
@@ -16,8 +17,6 @@ namespace {
 constexpr int32_t kNoMagicIds[] = {0,   3,   15,  63,  66,  75,  93,  94,  96,  101, 102, 103,
                                    112, 118, 119, 121, 124, 126, 141, 147, 155, 198, 199};
 constexpr int32_t kTaskOnlyIds[] = {55, 111, 114, 115, 120, 125, 127, 130, 135, 140, 142, 153};
-constexpr int32_t kDrawnIds[] = {2,  6,   10, 12, 14, 18,  22,  25,  26,  27,  28,  29, 30,
-                                 65, 193, 78, 84, 86, 168, 177, 178, 179, 180, 181, 186};
 
 // Says once per id and kind that a routine is not built yet.
 void SayStandIn(std::bitset<kMagicCount>& said, int32_t magic, const char* kind, const char* what) {
@@ -37,11 +36,6 @@ void UpdateStandIn(MagicEffectTask& task) {
   static std::bitset<kMagicCount> said;
   SayStandIn(said, task.magic_id, "update", "the effect ends at once");
   EndMagicEffect(task);
-}
-
-void DrawStandIn(MagicEffectTask& task) {
-  static std::bitset<kMagicCount> said;
-  SayStandIn(said, task.magic_id, "draw", "nothing is drawn");
 }
 
 constexpr bool NoMagic(int32_t magic) {
@@ -78,7 +72,22 @@ constexpr std::array<MagicTaskRoutine, kMagicCount> BuildUpdateTable() {
 constexpr std::array<MagicTaskRoutine, kMagicCount> BuildDrawTable() {
   std::array<MagicTaskRoutine, kMagicCount> table{};
   table.fill(NullHandler);
-  for (int32_t id : kDrawnIds) table[static_cast<size_t>(id)] = DrawStandIn;
+  Put<MagicTaskRoutine>(table, {2}, DrawMagic002);
+  Put<MagicTaskRoutine>(table, {6}, DrawMagic006);
+  Put<MagicTaskRoutine>(table, {10, 12}, DrawMagic010);
+  Put<MagicTaskRoutine>(table, {14}, DrawMagic014);
+  Put<MagicTaskRoutine>(table, {18}, DrawMagic018);
+  Put<MagicTaskRoutine>(table, {22}, DrawMagic022);
+  Put<MagicTaskRoutine>(table, {25, 26, 27, 28, 29, 30}, DrawMagic025);
+  Put<MagicTaskRoutine>(table, {65, 193}, DrawMagic065);
+  Put<MagicTaskRoutine>(table, {78}, DrawMagic078);
+  Put<MagicTaskRoutine>(table, {84}, DrawMagic084);
+  Put<MagicTaskRoutine>(table, {86}, DrawMagic086);
+  Put<MagicTaskRoutine>(table, {168}, DrawMagic168);
+  Put<MagicTaskRoutine>(table, {177}, DrawMagic177);
+  Put<MagicTaskRoutine>(table, {178, 179, 180}, DrawMagic178);
+  Put<MagicTaskRoutine>(table, {181}, DrawMagic181);
+  Put<MagicTaskRoutine>(table, {186}, DrawMagic186);
   return table;
 }
 

@@ -26,6 +26,11 @@ bool MagicDamageStandIn(BattleChar&, BattleChar&, int32_t, int32_t, bool) {
   return false;
 }
 
+void AreaMagicDamageStandIn(BattleChar&, int32_t, int32_t, bool) {
+  static bool said = false;
+  SayStandIn(said, "area magic damage");
+}
+
 void QueueActorActionStandIn(BattleChar&) {
   static bool said = false;
   SayStandIn(said, "the action queue");
@@ -60,6 +65,7 @@ uint32_t ElementBit(int32_t digit) {
 
 constexpr MagicBattleHooks kDefaults{
     .magic_damage = MagicDamageStandIn,
+    .area_magic_damage = AreaMagicDamageStandIn,
     .is_immune = IsImmuneByStatus,
     .queue_actor_action = QueueActorActionStandIn,
     .dequeue_actor_action = DequeueActorActionStandIn,

@@ -56,6 +56,19 @@ constexpr std::array<MagicCastRoutine, kMagicCount> BuildCastTable() {
   Put<MagicCastRoutine>(table, {1, 81}, StartMagic001);
   for (int32_t id : kTaskOnlyIds) table[static_cast<size_t>(id)] = StartMagic055;
   Put<MagicCastRoutine>(table, {77}, StartMagic077);
+  Put<MagicCastRoutine>(table, {13}, StartMagic013);
+  Put<MagicCastRoutine>(table, {14}, StartMagic014);
+  Put<MagicCastRoutine>(table, {16}, StartMagic016);
+  Put<MagicCastRoutine>(table, {17, 20}, StartMagic017);
+  Put<MagicCastRoutine>(table, {18}, StartMagic018);
+  Put<MagicCastRoutine>(table, {19}, StartMagic019);
+  Put<MagicCastRoutine>(table, {21}, StartMagic021);
+  Put<MagicCastRoutine>(table, {22}, StartMagic022);
+  Put<MagicCastRoutine>(table, {23}, StartMagic023);
+  Put<MagicCastRoutine>(table, {24}, StartMagic024);
+  Put<MagicCastRoutine>(table, {84}, StartMagic084);
+  Put<MagicCastRoutine>(table, {85}, StartMagic085);
+  Put<MagicCastRoutine>(table, {86}, StartMagic086);
   return table;
 }
 
@@ -66,6 +79,20 @@ constexpr std::array<MagicTaskRoutine, kMagicCount> BuildUpdateTable() {
   }
   Put<MagicTaskRoutine>(table, {1, 81}, UpdateMagic001);
   Put<MagicTaskRoutine>(table, {77}, UpdateMagic077);
+  Put<MagicTaskRoutine>(table, {13}, UpdateMagic013);
+  Put<MagicTaskRoutine>(table, {14}, UpdateMagic014);
+  Put<MagicTaskRoutine>(table, {16}, UpdateMagic016);
+  Put<MagicTaskRoutine>(table, {17}, UpdateMagic017);
+  Put<MagicTaskRoutine>(table, {18}, UpdateMagic018);
+  Put<MagicTaskRoutine>(table, {19}, UpdateMagic019);
+  Put<MagicTaskRoutine>(table, {20}, UpdateMagic020);
+  Put<MagicTaskRoutine>(table, {21}, UpdateMagic021);
+  Put<MagicTaskRoutine>(table, {22}, UpdateMagic022);
+  Put<MagicTaskRoutine>(table, {23}, UpdateMagic023);
+  Put<MagicTaskRoutine>(table, {24}, UpdateMagic024);
+  Put<MagicTaskRoutine>(table, {84}, UpdateMagic084);
+  Put<MagicTaskRoutine>(table, {85}, UpdateMagic085);
+  Put<MagicTaskRoutine>(table, {86}, UpdateMagic086);
   return table;
 }
 

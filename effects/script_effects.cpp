@@ -42,8 +42,7 @@ constexpr const char* kStandIns[kScriptFxSlots] = {"effect routine 0 (each step 
                                                    nullptr,
                                                    nullptr,
                                                    "roulette (each step does nothing)",
-                                                   "blackjack (each step does nothing)",
-                                                   "effect routine 7 (each step does nothing)"};
+                                                   "blackjack (each step does nothing)"};
 
 void ReportRoutineStandIn(uint8_t slot) {
   ReportStandIn(StandInReported[slot], kStandIns[slot]);
@@ -62,9 +61,6 @@ void RunScriptFxRoulette(ScriptContext& /*ctx*/) {
 }
 void RunScriptFxBlackjack(ScriptContext& /*ctx*/) {
   ReportRoutineStandIn(6);
-}
-void RunScriptFx7(ScriptContext& /*ctx*/) {
-  ReportRoutineStandIn(7);
 }
 
 void RunScriptFx(uint8_t slot, ScriptContext& ctx) {

@@ -1,0 +1,267 @@
+#include "effects/fx7/rays_and_pillars.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "effects/effect_state.h"
+#include "effects/fx7/fx7_work.h"
+#include "effects/raster/raster_spans.h"
+#include "effects/raster/scene_primitives.h"
+#include "effects/runtime_random.h"
+#include "engine/palette.h"
+#include "field/view/overlay.h"
+#include "sound/sound_effects.h"
+#include "state/game_state.h"
+
+namespace zr3 {
+
+using raster::kViewBottom;
+using raster::kViewLeft;
+using raster::kViewRight;
+using raster::kViewTop;
+
+std::array<int32_t, kRayCount> RayAngles{};
+int32_t RayHalfWidth = 0;
+double RayRingGrowth = 0.0;
+std::array<std::array<FxPoint, 3>, kRayCount> RayTriangles{};
+std::array<PointBounds, kRayCount> RayBounds{};
+std::array<uint8_t, kRingPictureWidth * kRingPictureRows> RingPicture{};
+
+namespace {
+
+constexpr int kRingCentreX = 319;
+constexpr int kRingCentreY = 191;
+constexpr uint8_t kFirstRingColour = 96;
+constexpr uint8_t kHotRing = 17;
+constexpr int kPillarSound = 152;
+
+int32_t RootWidth(int32_t r, int32_t dy) {
+  if (r == 0) return 0;
+  return raster::HalfWidth(static_cast<double>(r) * r - static_cast<double>(dy) * dy);
+}
+
+void FillPictureSpan(int y, int x0, int x1, uint8_t colour) {
+  for (int x = x0; x < x1; ++x)
+    RingPicture[static_cast<size_t>(y * kRingPictureWidth + x)] = colour;
+}
+
+// The crossing of row y with the edge a-b, when there is one.
+bool RayCrossing(FxPoint a, FxPoint b, int32_t y, int32_t& x) {
+  const int32_t rise = b.y - a.y;
+  x = (y - a.y) * rise == 0
+          ? a.x
+          : a.x + raster::Trunc(static_cast<double>(b.x - a.x) / rise * (y - a.y));
+  return x >= std::min(a.x, b.x) && x <= std::max(a.x, b.x) && y >= std::min(a.y, b.y) &&
+         y <= std::max(a.y, b.y);
+}
+
+void DrawRay(const raster::Target& t, size_t ray, int32_t cx, int32_t cy) {
+  const std::array<FxPoint, 3>& p = RayTriangles[ray];
+  const PointBounds& box = RayBounds[ray];
+  const int32_t last = std::min(kViewBottom - cy, box.max_y);
+  for (int32_t y = std::max(kViewTop - cy, box.min_y); y <= last; ++y) {
+    int32_t found[2] = {0, 0};
+    int count = 0;
+    for (size_t e = 0; e < 3 && count < 2; ++e) {
+      const FxPoint a = p[e], b = p[(e + 1) % 3];
+      int32_t x = 0;
+      if (a.y == b.y || !RayCrossing(a, b, y, x)) continue;
+      if (count == 1 && x == found[0]) continue;
+      found[count++] = x;
+    }
+    if (count < 2) continue;
+    const int32_t left =
+        std::max(std::min(found[0], found[1]), std::max(kViewLeft - cx, box.min_x));
+    const int32_t right =
+        std::min(std::max(found[0], found[1]), std::min(kViewRight - cx, box.max_x));
+    const int32_t row = cy + y;
+    t.Span(row, cx + left, cx + right, [row](uint8_t& pixel, int x) {
+      pixel = RingPicture[static_cast<size_t>(row * kRingPictureWidth + x)];
+    });
+  }
+}
+
+// Pillar feet, and how each pillar is drawn in each step.
+struct Foot {
+  int32_t x, y;
+};
+constexpr Foot kFeet[4] = {{127, 104}, {127, 264}, {510, 104}, {510, 264}};
+enum class Pillar { kNone, kRising, kFinished, kFinishedLow };
+struct PillarLook {
+  Pillar kind;
+  int row;
+  bool edges;
+};
+constexpr PillarLook kPillarSteps[5][4] = {
+    {{Pillar::kRising, 13, true}, {}, {}, {}},
+    {{Pillar::kFinished, 13, true}, {Pillar::kRising, 13, true}, {}, {}},
+    {{Pillar::kFinished, 14, false},
+     {Pillar::kFinished, 13, true},
+     {Pillar::kRising, 13, true},
+     {}},
+    {{Pillar::kFinished, 14, false},
+     {Pillar::kFinishedLow, 13, true},
+     {Pillar::kFinished, 13, true},
+     {Pillar::kRising, 13, true}},
+    {{Pillar::kFinished, 14, false},
+     {Pillar::kFinishedLow, 13, true},
+     {Pillar::kFinished, 14, false},
+     {Pillar::kFinishedLow, 13, true}},
+};
+
+void DrawPillar(PixelView dst, Foot f, PillarLook look) {
+  if (look.kind == Pillar::kNone) return;
+  RemapEllipse(dst, f.x, f.y, 20, 16, 13);
+  FillEllipse(dst, f.x, f.y, 18, 14, 17);
+  int32_t w = 12, top = kViewTop, edge_top = kViewTop;
+  if (look.kind == Pillar::kRising) {
+    w = std::min(FxCounterB / 10, 12);
+    top = edge_top = static_cast<int16_t>(FxCounterA);
+  } else if (look.kind == Pillar::kFinishedLow) {
+    top = 104;
+  }
+  const int32_t x0 = f.x - w, x1 = f.x + w;
+  RemapRect(dst, x0, top, x1, f.y, look.row);
+  if (!look.edges) return;
+  DrawVLine(dst, x0 - 1, edge_top, f.y + 5, 21);
+  DrawVLine(dst, x1 + 1, edge_top, f.y + 5, 21);
+  DrawVLine(dst, x0 - 2, edge_top, f.y + 4, 21);
+  DrawVLine(dst, x1 + 2, edge_top, f.y + 4, 21);
+  if (FxFlicker != 0) {
+    DrawVLine(dst, x0 - 3, edge_top, f.y, 22);
+    DrawVLine(dst, x1 + 3, edge_top, f.y, 22);
+  }
+}
+
+void PlayPillarSound() {
+  PlaySE(kPillarSound, 1, 0, 0);
+}
+
+}  // namespace
+
+void BuildRingPicture() {
+  for (int k = 0; k < 16; ++k) {
+    platform::PaletteEntry& e = WorkPalette[static_cast<size_t>(kFirstRingColour + k)];
+    e.red = 255;
+    e.green = static_cast<uint8_t>(255 - 4 * k);
+    e.blue = static_cast<uint8_t>(255 - 8 * k);
+  }
+  CurrentState.SetU32(GameState::kSystemFlags,
+                      CurrentState.U32(GameState::kSystemFlags) | kPaletteUploadPending);
+  for (int k = 0; k < 16; ++k) {
+    const int32_t outer = 160 + 12 * k;
+    const int32_t inner = k == 0 ? 0 : 160 + 12 * (k - 1);
+    const uint8_t colour = static_cast<uint8_t>(kFirstRingColour + k);
+    for (int32_t dy = std::max(-175, -outer); dy <= std::min(176, outer); ++dy) {
+      const int32_t wo = RootWidth(outer, dy), wi = RootWidth(inner, dy);
+      const int y = kRingCentreY + dy;
+      FillPictureSpan(y, std::max(kRingCentreX - wo, kViewLeft),
+                      std::max(kRingCentreX - wi, kViewLeft), colour);
+      FillPictureSpan(y, std::min(kRingCentreX + wi, kViewRight),
+                      std::min(kRingCentreX + wo, kViewRight), colour);
+    }
+  }
+}
+
+void StepFxRays() {
+  for (size_t i = 0; i < kRayCount; ++i) {
+    RayAngles[i] = (RayAngles[i] + 4) & 255;
+    const int16_t w = static_cast<int16_t>(RayHalfWidth);
+    RayTriangles[i] = {FxPoint{0, 0}, FxPoint{400, static_cast<int16_t>(-w)}, FxPoint{400, w}};
+    RotateScenePoints(RayTriangles[i], 3, RayAngles[i], 0, 0);
+    RayBounds[i] = PointsBounds(RayTriangles[i], 3);
+  }
+  switch (FxStep) {
+    case 0:
+      FxCounterA = FxIntA = FxIntB = RayHalfWidth = 0;
+      RayRingGrowth = 0.0;
+      FxStep = 1;
+      RayAngles[0] = 0;
+      for (size_t i = 1; i < kRayCount; ++i) {
+        RayAngles[i] = RayAngles[i - 1] + (RuntimeRand() % 6 + 5) * 10;
+      }
+      break;
+    case 1:
+      FxIntA += 3;
+      if (FxIntA > 20) FxStep = 2;
+      break;
+    case 2:
+      RayRingGrowth += 3.6;
+      FxIntA += 3;
+      FxIntB = static_cast<int32_t>(RayRingGrowth);
+      if (FxIntB > 120) {
+        FxIntA = FxIntB = RayHalfWidth = 0;
+        FxStep = 3;
+      }
+      break;
+    default:
+      break;
+  }
+  FxCounterA += 2;
+  RayHalfWidth += FxCounterA < 51 ? 1 : -1;
+  if (FxCounterA > 86) EndFxStage();
+}
+
+void DrawRays(PixelView dst) {
+  const int32_t cx = EffectByte(kFxRayCentreX) * 8;
+  const int32_t cy = EffectByte(kFxRayCentreY) * 8;
+  const raster::Target t(dst);
+  for (size_t ray = 0; ray < kRayCount; ++ray) DrawRay(t, ray, cx, cy);
+  FillRing(dst, FxIntA, FxIntB, cx, cy, kHotRing);
+}
+
+void FxDrawStage0() {
+  DrawLocked(DrawRays);
+}
+
+void RunFxStage6() {
+  switch (FxStep) {
+    case 0:
+      if (FxCounterA++ > 460) {
+        FxStep = 1;
+        FxCounterA = 88;
+        FxCounterB = 30;
+        OverlayCallback = FxDrawStage1;
+        PlayPillarSound();
+      }
+      break;
+    case 1:
+    case 2:
+    case 3:
+      FxCounterA -= 32;
+      FxCounterB += 5;
+      if (FxCounterA <= -400) {
+        ++FxStep;
+        FxCounterA = FxStep == 3 ? 88 : 248;
+        FxCounterB = 30;
+        PlayPillarSound();
+      }
+      break;
+    case 4:
+      FxCounterA -= 48;
+      FxCounterB += 5;
+      if (FxCounterA <= -400) {
+        FxStep = 5;
+        FxCounterA = FxCounterB = 0;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void DrawPillars(PixelView dst) {
+  if (FxStep < 1 || FxStep > 5) return;
+  for (size_t p = 0; p < 4; ++p) DrawPillar(dst, kFeet[p], kPillarSteps[FxStep - 1][p]);
+}
+
+void FxDrawStage1() {
+  FxFlicker ^= 1;
+  DrawLocked(DrawPillars);
+}
+
+void FxDrawStage2() {
+  DrawLocked([](PixelView dst) { FillRingWide(dst, FxIntA, FxIntA - 1, 320, 296, kHotRing); });
+}
+
+}  // namespace zr3

@@ -1,0 +1,166 @@
+// Effect routine 7: one step of the stage that EventFlags byte 25 selects.
+#include <cstdint>
+
+#include "effects/effect_state.h"
+#include "effects/fx7/fx7_work.h"
+#include "effects/fx7/rays_and_pillars.h"
+#include "effects/fx7/shafts_and_columns.h"
+#include "effects/script_effects.h"
+#include "engine/log.h"
+#include "engine/palette.h"
+#include "field/view/overlay.h"
+
+namespace zr3 {
+
+namespace {
+
+// Set-up stage n: the next call runs stage n + 1 from its step 0.
+void SetUpStage(uint8_t n) {
+  FxStep = 0;
+  SetEffectByte(kFxStage, static_cast<uint8_t>(n + 1));
+}
+
+bool LaterStagesReported = false;
+
+// Stages 30 to 131 are not built yet.
+void LaterStage() {
+  ReportStandIn(LaterStagesReported,
+                "effect routine 7's stages 30 to 131 (each step does nothing)");
+}
+
+bool IsLaterStage(uint8_t stage) {
+  switch (stage) {
+    case 30:
+    case 31:
+    case 40:
+    case 41:
+    case 50:
+    case 51:
+    case 60:
+    case 61:
+    case 70:
+    case 71:
+    case 75:
+    case 76:
+    case 80:
+    case 81:
+    case 90:
+    case 91:
+    case 100:
+    case 101:
+    case 110:
+    case 111:
+    case 120:
+    case 121:
+    case 130:
+    case 131:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void RunPulsingRing() {
+  if (FxStep == 0) {
+    FxIntA = 0;
+    FxStep = 1;
+    OverlayCallback = FxDrawStage2;
+  } else if (FxStep == 1) {
+    FxIntA += 3;
+    if (FxIntA > 64) FxIntA = 0;
+  }
+}
+
+void RunSweepingBeams() {
+  if (FxStep == 0) {
+    FxIntA = -90;
+    FxIntB = FxCounterA = FxCounterB = 0;
+    FxStep = 1;
+    OverlayCallback = FxDrawStage4;
+  } else if (FxStep == 1) {
+    if (++FxCounterA < 80) {
+      ++FxIntB;
+      FxCounterB -= 10;
+    } else {
+      --FxIntB;
+      FxCounterB += 60;
+    }
+    if (FxIntB < 0) OverlayCallback = nullptr;
+    if (++FxIntA > 90) FxIntA = 90;
+  }
+}
+
+void RunWhiteFlash() {
+  if (FxStep == 0) {
+    OverlayCallback = FxDrawStage5;
+    FxStep = 1;
+  } else if (FxStep == 1) {
+    ++FxIntA;
+  } else if (FxStep == 10) {
+    WorkPalette = ScratchPalette;
+    EndFxStage();
+  }
+}
+
+}  // namespace
+
+void RunScriptFx7(ScriptContext& /*ctx*/) {
+  const uint8_t stage = EffectByte(kFxStage);
+  if (IsLaterStage(stage)) {
+    LaterStage();
+    return;
+  }
+  switch (stage) {
+    case 0:
+      OverlayCallback = nullptr;
+      break;
+    case 1:
+      FxStep = 0;
+      StepFxRays();
+      BuildRingPicture();
+      OverlayCallback = FxDrawStage0;
+      SetEffectByte(kFxStage, 2);
+      break;
+    case 2:
+      StepFxRays();
+      break;
+    case 5:
+      FxStep = 0;
+      FxCounterA = 0;
+      SetEffectByte(kFxStage, 6);
+      break;
+    case 6:
+      RunFxStage6();
+      break;
+    case 9:
+      RunPulsingRing();
+      break;
+    case 11:
+      RunFxStage11();
+      break;
+    case 16:
+      RunSweepingBeams();
+      break;
+    case 19:
+      RunWhiteFlash();
+      break;
+    case 23:
+      RunFxStage23();
+      break;
+    case 25:
+      RunFxStage25();
+      break;
+    case 8:
+    case 10:
+    case 15:
+    case 18:
+    case 22:
+    case 24:
+      SetUpStage(stage);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace zr3

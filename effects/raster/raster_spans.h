@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/color_tables.h"
 #include "engine/pixel_view.h"
@@ -75,7 +76,9 @@ class Target {
   }
 
   void Fill(int y, int x0, int x1, uint8_t colour) const {
-    Span(y, x0, x1, [colour](uint8_t& p, int) { p = colour; });
+    x0 = std::max(x0, left_);
+    x1 = std::min(x1, right_);
+    if (HasRow(y) && x0 < x1) std::memset(view_.Row(y) + x0, colour, static_cast<size_t>(x1 - x0));
   }
   void Remap(int y, int x0, int x1, int row) const {
     const uint8_t* map = RemapRow(row);
@@ -113,9 +116,10 @@ class Target {
     }
     Remap(y, tail, x1, row);
   }
-  uint8_t* Pixel(int x, int y) const {
-    return HasRow(y) && x >= left_ && x < right_ ? view_.Row(y) + x : nullptr;
-  }
+  // Row y for writing columns Left() to Right() - 1; null outside the view.
+  uint8_t* Line(int y) const { return HasRow(y) ? view_.Row(y) : nullptr; }
+  int Left() const { return left_; }
+  int Right() const { return right_; }  // exclusive
 
  private:
   PixelView view_;

@@ -47,8 +47,10 @@ void FillRows(PixelView dst, const Texture& texture, SpanEdges e, int32_t first,
   for (int32_t y = first; y < end; ++y) {
     const int32_t offset = shift(y);
     int64_t xl = (e.x_left >> 16) + offset;
-    const int64_t xr = std::min<int64_t>((e.x_right >> 16) + offset, kViewRight);
-    if (xl <= kViewRight && (e.x_right >> 16) + offset >= kViewLeft) {
+    const int64_t xr =
+        std::min<int64_t>((e.x_right >> 16) + offset, std::min(kViewRight, t.Right()));
+    uint8_t* line = t.Line(y);
+    if (line != nullptr && xl <= kViewRight && (e.x_right >> 16) + offset >= kViewLeft) {
       int64_t u = e.u;
       int64_t v = e.v;
       if (xl < kViewLeft) {
@@ -59,9 +61,7 @@ void FillRows(PixelView dst, const Texture& texture, SpanEdges e, int32_t first,
       for (int64_t x = xl; x < xr; ++x) {
         const uint8_t texel = texture.texels[static_cast<size_t>(
             ((v >> 16) & hmask) << texture.log2w | ((u >> 16) & wmask))];
-        if (texel != kTransparent) {
-          if (uint8_t* p = t.Pixel(static_cast<int>(x), y)) *p = texel;
-        }
+        if (texel != kTransparent) line[x] = texel;
         u += pixel_u;
         v += pixel_v;
       }

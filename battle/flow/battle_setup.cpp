@@ -26,6 +26,7 @@
 #include "engine/ui/window_list.h"
 #include "field/actors/actors.h"
 #include "field/actors/move_primitives.h"
+#include "field/actors/sprite_loaders.h"
 #include "field/map/map_blocks.h"
 #include "field/view/frame_renderers.h"
 #include "rules/item_table.h"
@@ -139,6 +140,8 @@ bool InitBattle(const BattleData& data) {
   BattleOrigin = {BattleOriginX, BattleOriginY};
   DropItem = p->drop_item;
   DropChance = p->drop_chance;
+  ChipBankListOffset = p->chip_banks;
+  ChipSetListOffset = p->chip_sets;
 
   ResetBattleCounters();
   CurrentState.SetU32(GS::kBattlePhase, 5);

@@ -154,6 +154,10 @@ void RunBattleFrame();
 
 }  // namespace
 
+void UseBattleData(const BattleData& data) {
+  Data = data;
+}
+
 uint32_t RunBattleEventScript() {
   if (!Data) return 0;
   SetScriptBase(Data->Block());

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "battle/data/battle_data.h"
+
 namespace zr3 {
 
 // BattleState values (game state +0x44).
@@ -31,6 +33,9 @@ void RunBattleEvent();
 void CountLivingActors();
 int32_t CountLivingEnemies();
 
+// The battle data whose event script the battle runs: RunBattle opens it; the block must stay
+// loaded while the battle runs.
+void UseBattleData(const BattleData& data);
 // Runs the battle data's event script in the current BattleState; the runner's result.
 uint32_t RunBattleEventScript();
 

@@ -73,7 +73,7 @@ void InitBattleHud() {}
 void ShowBattleHud() {}
 void HideBattleHud() {}
 void UpdateBattleHud() {}
-void RefreshEnemyPanel(BattleChar&, bool) {}
+void RefreshEnemyPanel(const BattleChar&, bool) {}
 
 int32_t SelectBattleMember() {
   static bool said = false;

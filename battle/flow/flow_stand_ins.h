@@ -22,7 +22,7 @@ void InitBattleHud();
 void ShowBattleHud();
 void HideBattleHud();
 void UpdateBattleHud();
-void RefreshEnemyPanel(BattleChar& actor, bool open);
+void RefreshEnemyPanel(const BattleChar& who, bool open);
 
 // The player: nobody is selected (-1), so time runs and the party acts on its own; cancel opens
 // no menu.

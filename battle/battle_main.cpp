@@ -1,6 +1,6 @@
 #include "battle/battle_main.h"
 
-#include "engine/log.h"
+#include "battle/flow/battle_flow.h"
 
 namespace zr3 {
 
@@ -9,16 +9,15 @@ uint32_t VictoryFlag = 0;
 uint32_t BattleDirection = 0;
 
 namespace detail {
-void (*BattleMainStandIn)() = nullptr;
+void (*BattleMainFake)() = nullptr;
 }  // namespace detail
 
 void BattleMain() {
-  static bool said = false;
-  if (detail::BattleMainStandIn != nullptr) {
-    detail::BattleMainStandIn();
-  } else {
-    ReportStandIn(said, "the battle (BattleMain returns at once)");
+  if (detail::BattleMainFake != nullptr) {
+    detail::BattleMainFake();
+    return;
   }
+  RunBattle();
 }
 
 }  // namespace zr3

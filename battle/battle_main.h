@@ -1,5 +1,4 @@
-// The battle's entry point and what the battle opcodes hand it. Stand-in until the real-time
-// battle exists: BattleMain returns at once, nothing to run.
+// The battle's entry point and what the battle opcodes hand it.
 #pragma once
 
 #include <cstdint>
@@ -13,13 +12,13 @@ extern uint32_t VictoryFlag;
 // The party's direction at the battle start (the units digit of the position byte).
 extern uint32_t BattleDirection;
 
-// Runs the battle. The battle ends by raising BattleOver (victory or retreat) or ReturnToTitle
-// (defeat); the stand-in returns without either.
+// Runs the battle. It never returns: it ends by raising BattleOver (victory or retreat) or
+// ReturnToTitle (defeat).
 void BattleMain();
 
 namespace detail {
-// Test seam: when set, BattleMain calls it in place of the stand-in's empty run.
-extern void (*BattleMainStandIn)();
+// Test seam: when set, BattleMain calls it in place of the battle.
+extern void (*BattleMainFake)();
 }  // namespace detail
 
 }  // namespace zr3

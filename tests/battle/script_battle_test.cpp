@@ -1,4 +1,4 @@
-// The battle opcodes with a stand-in battle, the effect opcode and the picture scenes.
+// The battle opcodes with a fake battle, the effect opcode and the picture scenes.
 #include "battle/script_battle.h"
 
 #include <gtest/gtest.h>
@@ -78,10 +78,10 @@ class ScriptBattleTest : public UiTest {
     CurrentState.SetI32(GS::kFollower, kNoActor);
     PlaceOnCell(0, 5, 5);
     Battles = 0;
-    detail::BattleMainStandIn = BattleEndingInVictory;
+    detail::BattleMainFake = BattleEndingInVictory;
   }
   void TearDown() override {
-    detail::BattleMainStandIn = nullptr;
+    detail::BattleMainFake = nullptr;
     std::filesystem::remove_all(dir_);
     UiTest::TearDown();
   }
@@ -192,7 +192,7 @@ TEST_F(ScriptBattleTest, BattleOnceFollowsItsTwoFlagsItemsAndChance) {
 TEST_F(ScriptBattleTest, BattleStartWritesTheSuspendFileCameraFreeAndSplitsThePositionByte) {
   CurrentState.SetU32(GS::kMapNumber, 12);
   CurrentState.SetU32(GS::kSystemFlags, SystemFlag::kCameraFixed | SystemFlag::kMusicOn);
-  detail::BattleMainStandIn = BattleReturning;
+  detail::BattleMainFake = BattleReturning;
   StartScriptBattle(0x0321, 57);
   EXPECT_EQ(Battles, 1);
   EXPECT_EQ(BattleNumber, 0x0321u);
@@ -212,7 +212,7 @@ TEST_F(ScriptBattleTest, BattleStartWritesTheSuspendFileCameraFreeAndSplitsThePo
 // The sprite faces the units digit / 2; digits 8 and 9 name no direction and keep the facing
 // in 0..3.
 TEST_F(ScriptBattleTest, BattleStartTurnsTheLeaderToTheUnitsDigit) {
-  detail::BattleMainStandIn = BattleReturning;
+  detail::BattleMainFake = BattleReturning;
   struct Case {
     uint8_t position;
     int32_t direction, facing;
@@ -229,7 +229,7 @@ TEST_F(ScriptBattleTest, BattleStartTurnsTheLeaderToTheUnitsDigit) {
 }
 
 TEST_F(ScriptBattleTest, BattleStartGathersTheLeaderOntoACellAndTheFollowerOntoTheLeader) {
-  detail::BattleMainStandIn = BattleReturning;
+  detail::BattleMainFake = BattleReturning;
   // The leader half way from cell 5 to cell 6, walking right; the follower two cells behind.
   SetActorField(0, GS::kActorFineX, 16 * 5 + 8);
   SetActorField(0, GS::kActorDirection, 4);
@@ -249,7 +249,7 @@ TEST_F(ScriptBattleTest, BattleStartGathersTheLeaderOntoACellAndTheFollowerOntoT
 // The gathering's frames move the camera with the leader: the leader mid-view (272, 176 pixels
 // from the view's corner), the leader's cell 41 by 30 once gathered.
 TEST_F(ScriptBattleTest, BattleStartGatheringKeepsTheCameraOnTheLeader) {
-  detail::BattleMainStandIn = BattleReturning;
+  detail::BattleMainFake = BattleReturning;
   PlaceOnCell(0, 40, 30);
   SetActorField(0, GS::kActorFineX, 16 * 40 + 8);
   SetActorField(0, GS::kActorDirection, 4);

@@ -54,9 +54,8 @@ class SampleDataTest : public ::testing::Test {
 };
 
 TEST_F(SampleDataTest, StartUpLoadsEveryEntry) {
-  // Archives 3 and 4 hold nothing yet; 0, 1, 2 and 6 the maps and the characters.
-  for (int archive : {3, 4}) EXPECT_EQ(ArchiveOffsetCount[archive], 1) << archive;
-  for (int archive : {0, 1, 2, 6}) EXPECT_GT(ArchiveOffsetCount[archive], 1) << archive;
+  // 0, 1, 2 and 6 hold the maps and the characters, 3 the battle, 4 the magic sprite sets.
+  for (int archive : {0, 1, 2, 3, 4, 6}) EXPECT_GT(ArchiveOffsetCount[archive], 1) << archive;
   EXPECT_EQ(ArchiveOffsetCount[5], kSeCount + 1);
   EXPECT_TRUE(LoadResources());
   EXPECT_TRUE(LoadWorldBlockTable());

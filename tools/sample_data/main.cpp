@@ -11,6 +11,7 @@
 
 #include "tools/archive_writer.h"
 #include "tools/content_tables.h"
+#include "tools/sample_data/battle_sample.h"
 #include "tools/sample_data/pictures.h"
 #include "tools/sample_data/sound_effects.h"
 #include "tools/sample_data/story_scene.h"
@@ -46,11 +47,12 @@ constexpr char kReadme[] =
     "  ZR3_DT00.DAT        the map scripts: the village a new game starts in and the\n"
     "                      meadow south of it\n"
     "  ZR3_DT01.DAT        the maps' chips and patterns\n"
-    "  ZR3_DT02.DAT        the characters' sprites and their shadow\n"
+    "  ZR3_DT02.DAT        the characters' and the monsters' sprites, and their shadow\n"
     "  ZR3_DT06.DAT        the maps' cells\n"
-    "  ZR3_DT03, DT04      empty for now\n"
-    "  MIDI_GM/ZR3GM001.MID  the title tune\n"
-    "  WAVEDVD/ZR3WV001.WAV  the title tune as the WAV player plays it\n"
+    "  ZR3_DT03.DAT        the meadow's battle: a slime and a bat\n"
+    "  ZR3_DT04.DAT        the two magic sprite sets every battle loads\n"
+    "  MIDI_GM/ZR3GM001.MID  the title tune (track 1); 002 the battle, 011 the victory\n"
+    "  WAVEDVD/ZR3WV001.WAV  the same tunes as the WAV player plays them\n"
     "  tables/             the content tables (plain text): items.txt, the items with their\n"
     "                      names, prices and bonuses; equip_categories.txt, what each\n"
     "                      member's equipment slots accept; effect_sprites.txt and\n"
@@ -111,6 +113,7 @@ bool WriteSampleData(const fs::path& dir) {
   fs::create_directories(dir / "MIDI_GM");
   fs::create_directories(dir / "WAVEDVD");
   std::map<int32_t, Bytes> entries = zr3::sample::FieldEntries();
+  entries.merge(zr3::sample::BattleEntries());
   const std::vector<Bytes> effects = zr3::sample::SoundEffectEntries();
   for (size_t n = 0; n < effects.size(); ++n) {
     entries[static_cast<int32_t>(kSoundEffectArchive << 12 | n)] = effects[n];
@@ -133,6 +136,10 @@ bool WriteSampleData(const fs::path& dir) {
                zr3::tools::BuildArchive(zr3::tools::StartUpEntries(SampleContent()))) &&
          Write(dir / "MIDI_GM" / "ZR3GM001.MID", zr3::sample::TitleTune()) &&
          Write(dir / "WAVEDVD" / "ZR3WV001.WAV", zr3::sample::TitleTuneWave()) &&
+         Write(dir / "MIDI_GM" / "ZR3GM002.MID", zr3::sample::BattleTune()) &&
+         Write(dir / "WAVEDVD" / "ZR3WV002.WAV", zr3::sample::BattleTuneWave()) &&
+         Write(dir / "MIDI_GM" / "ZR3GM011.MID", zr3::sample::VictoryTune()) &&
+         Write(dir / "WAVEDVD" / "ZR3WV011.WAV", zr3::sample::VictoryTuneWave()) &&
          WriteTables(dir) && Write(dir / "README.txt", Bytes(text.begin(), text.end()));
 }
 

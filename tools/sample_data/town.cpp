@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/sample_data/battle_sample.h"
 #include "tools/sample_data/canvas.h"
 #include "tools/sample_data/field_sprites.h"
 #include "tools/script_assembler.h"
@@ -98,7 +99,10 @@ void SetColours(tools::ChipSetData& set) {
       {kFigureSkin, {246, 200, 160}},  {kHeroTunic, {40, 80, 200}},
       {kHeroHair, {120, 70, 30}},      {kGreeterTunic, {220, 120, 30}},
       {kElderTunic, {130, 60, 150}},   {kTownsHair, {40, 36, 40}},
-      {kTrousers, {70, 60, 80}},
+      {kTrousers, {70, 60, 80}},       {kSlimeDark, {30, 110, 150}},
+      {kSlime, {60, 160, 210}},        {kSlimeLight, {180, 230, 250}},
+      {kBatDark, {50, 30, 60}},        {kBat, {100, 60, 120}},
+      {kBatWing, {150, 90, 160}},      {kMonsterEye, {250, 40, 40}},
   };
   for (const auto& [entry, c] : colours) set.SetColour(entry, c.r, c.g, c.b);
 }
@@ -434,13 +438,15 @@ void Say(ScriptAssembler& as, Label at, const char* text) {
   as.End();
 }
 
-// A townsperson k standing at a cell of the village, facing down, what it says, and whether a
-// story follows: a white flash (effect routine 10, variant "P") and picture scene 1.
+// A townsperson k standing at a cell of the village, facing down, what it says, and what follows:
+// a story (a white flash, effect routine 10 with variant "P", and picture scene 1) or the sample
+// battle.
+enum class After { kNothing, kStory, kBattle };
 struct Townsperson {
   uint16_t x, y;
   int k;
   const char* says;
-  bool tells_story = false;
+  After after = After::kNothing;
 };
 
 constexpr uint16_t kFlashVariantByte = 0x728 + 30;  // effect state byte 30
@@ -458,6 +464,15 @@ void TellStory(ScriptAssembler& as, Label at, const char* text) {
 }
 
 // Something the leader reads when standing below it, facing it: up, or confirm while facing up.
+// Until the battle is won, the talk goes on into it.
+void WarnOfBattle(ScriptAssembler& as, Label at, const char* text) {
+  as.Bind(at);
+  as.Op("Message", {tools::Text{text}});
+  as.Op("CloseMessageKey");
+  as.Op("Battle", {kSampleBattleFlag, kSampleBattle, kSampleBattlePosition});
+  as.End();
+}
+
 struct Notice {
   uint16_t x, y, width;
   const char* text;
@@ -552,10 +567,16 @@ Bytes MapScript(const MapSpec& m) {
   as.Bind(frame);
   FrameScript(as);
   for (size_t k = 0; k < m.people.size(); ++k) {
-    if (m.people[k].tells_story) {
-      TellStory(as, talks[k], m.people[k].says);
-    } else {
-      Say(as, talks[k], m.people[k].says);
+    switch (m.people[k].after) {
+      case After::kStory:
+        TellStory(as, talks[k], m.people[k].says);
+        break;
+      case After::kBattle:
+        WarnOfBattle(as, talks[k], m.people[k].says);
+        break;
+      case After::kNothing:
+        Say(as, talks[k], m.people[k].says);
+        break;
     }
   }
   Say(as, notice, m.notice.text);
@@ -575,18 +596,21 @@ Bytes VillageScript() {
        .entrances = {start, start, start, start, {26, 25, kFaceUp}},
        .people = {{28, 14, 0,
                    "村人「ようこそ、はじまりの村へ！{nl}南の門を出ると、花の野原だよ。」"},
-                  {20, 11, 1, "長老「若いの、旅に出る前に{nl}この村の昔話をしてやろう。」", true}},
+                  {20, 11, 1, "長老「若いの、旅に出る前に{nl}この村の昔話をしてやろう。」",
+                   After::kStory}},
        .notice = {6, 11, 3, "扉には鍵がかかっている。"}});
 }
 
-// Map 1: entrance 0 is the way in from the village; the notice is the sign by the path.
+// Map 1: entrance 0 is the way in from the village; the notice is the sign by the path; the
+// swordsman below the path warns of the monsters that the sample battle brings.
 Bytes MeadowScript() {
   return MapScript({.width = kMeadowW,
                     .height = kMeadowH,
                     .block = kMeadowBlock,
                     .block_y = kVillageBlockY + 1,
                     .entrances = {{18, 4, kFaceDown}},
-                    .people = {},
+                    .people = {{kSwordsmanX, kSwordsmanY, 0,
+                                "剣士「気をつけろ、草むらに魔物がいるぞ！」", After::kBattle}},
                     .notice = {21, 5, 3, "立て札「北　はじまりの村」"},
                     .place_name = kMeadowPlaceName});
 }

@@ -1,0 +1,161 @@
+// A new game on the sample data set: the hero walks out to the meadow and into the swordsman,
+// whose warning starts the sample battle; a slime and a bat enter where the battle's set-up puts
+// them, the party forms up, the battle runs on its own to a victory with its rewards, and the
+// hero stands on the meadow again. A second run loses the battle and goes back to the title.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <tuple>
+
+#include "battle/actors/battle_counters.h"
+#include "engine/game_mode.h"
+#include "field/actors/actors.h"
+#include "field/game/save_files.h"
+#include "rules/items.h"
+#include "state/battle_actors.h"
+#include "state/game_state.h"
+#include "tests/support/program_run.h"
+#include "tests/support/sample_play.h"
+#include "tools/sample_data/battle_sample.h"
+#include "tools/sample_data/field_sprites.h"
+
+namespace zr3 {
+namespace {
+
+using GS = GameState;
+using platform::headless::PresentRecord;
+using testing::CountInView;
+using testing::Rect;
+
+constexpr uint32_t kFieldMode = 1;
+constexpr uint32_t kBattleMode = 2;
+constexpr uint32_t kTitleMode = 5;
+
+struct Seen {
+  bool battle = false;                 // a frame of the battle was presented
+  int32_t leader_x = 0, leader_y = 0;  // the leader's cell when the battle began
+  int32_t saved_x = 0, saved_y = 0;    // and in the battle-start backup
+  bool formed = false;                 // a frame of the fighting was presented
+  PresentRecord first_fighting;        // the first such frame
+  int32_t body_x = 0, body_y = 0;      // the hero's battle body then
+  bool suspend_in_battle = false;      // the suspend file existed during the battle
+  bool field_after = false;            // a field frame after the battle
+  int32_t after_x = 0, after_y = 0;
+  bool weaken_party = false;  // the losing run: the hero has 1 HP once the fight starts
+};
+Seen Watched;
+
+bool SuspendFileExists() {
+  static GameState image;
+  return ReadSaveFile(StateBytes(image.Bytes(), GS::kSize), nullptr, kSuspendPage, kSuspendEntry);
+}
+
+void Watch(const PresentRecord& frame) {
+  const bool battle = GetGameMode() == kBattleMode;
+  if (battle && !Watched.battle) {
+    Watched.battle = true;
+    Watched.leader_x = ActorField(0, GS::kActorX);
+    Watched.leader_y = ActorField(0, GS::kActorY);
+    Watched.saved_x = RamSnapshot.I32(GS::Actor(0) + GS::kActorX);
+    Watched.saved_y = RamSnapshot.I32(GS::Actor(0) + GS::kActorY);
+  }
+  if (battle && !Watched.suspend_in_battle) Watched.suspend_in_battle = SuspendFileExists();
+  if (battle && !Watched.formed && CurrentState.U32(GS::kBattlePhase) == 0) {
+    Watched.formed = true;
+    Watched.first_fighting = frame;
+    Watched.body_x = ActorField(0, GS::kActorX);
+    Watched.body_y = ActorField(0, GS::kActorY);
+    if (Watched.weaken_party) BattleChars[0].SetU32(BattleChar::kHp, 1);
+  }
+  if (!battle && Watched.formed && !Watched.field_after && GetGameMode() == kFieldMode) {
+    Watched.field_after = true;
+    Watched.after_x = ActorField(0, GS::kActorX);
+    Watched.after_y = ActorField(0, GS::kActorY);
+  }
+}
+
+// New game; out of the village to the meadow (as in the walk test); down the path into the
+// swordsman; then return once a second, which closes his warning, the appearance message and
+// the result boxes.
+std::string Keys(uint32_t last_return) {
+  std::string keys = testing::Keys({"down", "return"}, 10000) +
+                     "30000 key-down right\n33000 key-up right\n"
+                     "34000 key-down return\n34040 key-up return\n"
+                     "35000 key-down down\n37500 key-up down\n"
+                     "45000 key-down down\n47000 key-up down\n";
+  for (uint32_t t = 49000; t <= last_return; t += 1000) {
+    keys += std::to_string(t) + " key-down return\n" + std::to_string(t + 40) + " key-up return\n";
+  }
+  return keys + "90000 key-up f1\n";
+}
+
+class SampleBattleTest : public testing::SamplePlayTest {
+ protected:
+  void SetUp() override {
+    SamplePlayTest::SetUp();
+    Watched = Seen();
+  }
+};
+
+// Where a figure on field cell (x, y) of the meadow shows while the camera stands on the battle
+// field's corner.
+Rect OnBattleField(int x, int y) {
+  return {testing::kViewX + (x - sample::kBattleFieldX) * testing::kCell,
+          testing::kViewY + (y - 2 - sample::kBattleFieldY) * testing::kCell, 2 * testing::kCell,
+          3 * testing::kCell};
+}
+
+TEST_F(SampleBattleTest, TheSwordsmansBattleIsWonWithItsRewards) {
+  EXPECT_EQ(Play(Keys(75000), "", Watch), 0);
+  ASSERT_TRUE(Watched.battle);
+  ASSERT_TRUE(Watched.formed);
+  EXPECT_TRUE(Watched.suspend_in_battle);
+
+  // The meadow's block is at (41, 17) of the world grid, 160 x 138 cells a block.
+  const int leader_x = Watched.leader_x - 41 * 160, leader_y = Watched.leader_y - 17 * 138;
+  // The monsters stand where the set-up put them; the hero, facing down, took formation slot 1:
+  // four cells below the leader.
+  const PresentRecord& f = Watched.first_fighting;
+  for (auto [colour, x, y] : {std::tuple{sample::kSlime, sample::kSlimeX, sample::kSlimeY},
+                              std::tuple{sample::kBat, sample::kBatX, sample::kBatY}}) {
+    const auto c = CountInView(f, colour, OnBattleField(x, y));
+    EXPECT_GT(c.all, 20) << int{colour};
+    EXPECT_EQ(c.inside, c.all) << int{colour};
+  }
+  EXPECT_EQ(Watched.body_x - 41 * 160, leader_x);
+  EXPECT_EQ(Watched.body_y - 17 * 138, leader_y + 4);
+  const auto hero = CountInView(f, sample::kHeroTunic, OnBattleField(leader_x, leader_y + 4));
+  EXPECT_GT(hero.all, 100);
+  EXPECT_EQ(hero.inside, hero.all);
+
+  // Back on the meadow where the battle-start backup has the hero, with the victory's rewards: the
+  // slime's 20 and the bat's 30 experience (capped at level 1's 40, one level up), 5 + 8 R, the
+  // herb, and one defeat of each kind.
+  ASSERT_TRUE(Watched.field_after);
+  EXPECT_EQ(Watched.after_x, Watched.saved_x);
+  EXPECT_EQ(Watched.after_y, Watched.saved_y);
+  EXPECT_EQ(CurrentState.U32(GS::kMapNumber), 1u);
+  EXPECT_TRUE(CurrentState.Flag(sample::kSampleBattleFlag));
+  const size_t hero_record = GS::Member(0);
+  EXPECT_EQ(CurrentState.U16(hero_record + BattleChar::kLevel), 2);
+  EXPECT_EQ(CurrentState.U32(hero_record + BattleChar::kExp), 40u);
+  EXPECT_EQ(CurrentState.U32(GS::kR), 13u);
+  EXPECT_TRUE(HasItem(sample::kSampleDrop));
+  EXPECT_EQ(CurrentState.U8(GS::kMonsterDefeatCounts + 1), 1);
+  EXPECT_EQ(CurrentState.U8(GS::kMonsterDefeatCounts + 2), 1);
+}
+
+TEST_F(SampleBattleTest, ALostBattleDeletesTheSuspendFileAndGoesBackToTheTitle) {
+  Watched.weaken_party = true;
+  EXPECT_EQ(Play(Keys(58000), "", Watch), 0);
+  ASSERT_TRUE(Watched.formed);
+  EXPECT_TRUE(Watched.suspend_in_battle);
+  EXPECT_FALSE(Watched.field_after);
+  EXPECT_FALSE(SuspendFileExists());
+  EXPECT_FALSE(CurrentState.Flag(sample::kSampleBattleFlag));
+  EXPECT_EQ(GetGameMode(), kTitleMode);
+}
+
+}  // namespace
+}  // namespace zr3

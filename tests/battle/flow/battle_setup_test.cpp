@@ -1,0 +1,219 @@
+// The battle set-up: the party in its slots with the equipment's bonuses and effects, the move
+// lists, and the walk into formation around the leader.
+#include "battle/flow/battle_setup.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "battle/actors/battle_counters.h"
+#include "battle/actors/participants.h"
+#include "battle/battle_main.h"
+#include "battle/grid/battle_bodies.h"
+#include "engine/camera.h"
+#include "field/actors/actors.h"
+#include "state/battle_actors.h"
+#include "state/battle_state.h"
+#include "state/game_state.h"
+#include "tests/support/battle_field.h"
+#include "tests/support/item_tables.h"
+#include "tests/support/ui_fixture.h"
+#include "tools/battle_data_builder.h"
+#include "tools/content_tables.h"
+
+namespace zr3 {
+namespace {
+
+using BC = BattleChar;
+using GS = GameState;
+
+class BattleSetupTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    InstallItemTables();
+    InstallMagicTables();
+    ClearFieldPlanes();
+    CurrentState = GameState();
+    for (size_t s = 0; s < GS::kPartySlotCount; ++s) CurrentState.SetI32(GS::PartySlot(s), -1);
+    BattleOriginX = kBattleOriginAt.x;
+    BattleOriginY = kBattleOriginAt.y;
+    BattleFieldTest::ClearSlots();
+    // The field's walking limits: the whole field map.
+    CurrentState.SetI32(GS::kScrollRight, 124);
+    CurrentState.SetI32(GS::kScrollBottom, 116);
+    SetCameraBounds();
+  }
+
+  // Member m in party slot s with its record in the battle slot.
+  static BattleChar& Join(size_t s, int32_t m, uint32_t hp = 10) {
+    CurrentState.SetI32(GS::PartySlot(s), m);
+    CurrentState.SetU16(GS::Member(static_cast<size_t>(m)) + BC::kLevel, 1);
+    BattleChar& c = BattleChars[s];
+    c = BattleChar();
+    c.SetU16(BC::kIdWord, static_cast<uint16_t>(s | BC::kPartySide));
+    c.SetI32(BC::kActorLink, BC::kNoBody);
+    c.SetU32(BC::kHp, hp);
+    c.SetU8(BC::kSpeedClass, 4);
+    return c;
+  }
+  static void Wear(int32_t m, size_t slot, uint16_t item) {
+    CurrentState.SetU16(GS::EquipSlot(slot, static_cast<size_t>(m)), item);
+  }
+};
+
+TEST_F(BattleSetupTest, EquipmentAndStonesGiveTheirEffectsAtTheStart) {
+  BattleChar& a = Join(0, 0);
+  Wear(0, 0, 226);
+  Wear(0, 1, 236);
+  Wear(0, 3, 285);
+  CurrentState.SetU32(GS::GemSlot(0, 2), 184);
+  CurrentState.SetU32(GS::GemSlot(0, 3), 199);
+  BattleChar& b = Join(1, 3);
+  Wear(3, 0, 17);
+  Wear(3, 1, 435);
+  Wear(3, 3, 275);
+  BattleChar& c = Join(2, 4, 0);  // starts fallen
+  Wear(4, 1, 156);
+  StartBattleActors();
+
+  EXPECT_EQ(a.U8(BC::kMoves), 209);
+  EXPECT_EQ(a.U8(BC::kElementClass), 1);
+  EXPECT_EQ(a.U32(BC::kElementMask), (1u << 18) | (1u << 16));  // elements 3 and 1
+  EXPECT_EQ(a.U32(BC::kStatus), 0x0400u);
+  EXPECT_EQ(b.U8(BC::kMoves), 196);
+  EXPECT_EQ(b.U8(BC::kMoves + 1), 99);
+  EXPECT_EQ(b.U32(BC::kStatus), 0x4000u);
+  EXPECT_EQ(c.U32(BC::kStatus), 0x0200u);
+  EXPECT_EQ(c.U16(BC::kBattleFlags) & 0xC0, BattleFlag::kDead | BattleFlag::kDying);
+  EXPECT_EQ(c.U8(BC::kState), 10);
+  for (const BattleChar* p : {&a, &b, &c}) {
+    EXPECT_EQ(p->U16(BC::kControl) & 0x05, 0x05);
+    EXPECT_GE(p->U16(BC::kWait), 48);
+    EXPECT_LE(p->U16(BC::kWait), 48 + 4);
+    EXPECT_EQ(p->U16(BC::kTarget), BC::kNone);
+  }
+}
+
+TEST_F(BattleSetupTest, MoveListsTakeBattleMovesUpToTheLevelInTableOrder) {
+  std::vector<tools::MagicRow> magic = {{.id = 0, .name = "なし", .level = 1}};
+  for (int32_t id : {10, 11, 12, 13, 14, 145}) {
+    magic.push_back({.id = id, .name = "技", .flags = id == 12 ? 0x80 : 0x40, .level = 1});
+  }
+  magic.push_back({.id = 15, .name = "奥義", .flags = 0x40, .level = 6});
+  std::vector<tools::MemberMoveRow> members(21);
+  for (int32_t m = 0; m < 21; ++m) members[static_cast<size_t>(m)].member = m;
+  members[0].own = {10};  // members 0-2 have no own moves in battle
+  members[0].level = {15, 13};
+  members[4].own = {145, 11, 12, 15};
+  members[4].level = {14};
+  std::vector<tools::GemMoveRow> gems = {{.gem = 180, .moves = {11, 0, 145}}};
+  InstallMagicTables(magic, members, gems);
+  CurrentState.SetU16(GS::Member(0) + BC::kLevel, 5);
+  CurrentState.SetU16(GS::Member(4) + BC::kLevel, 5);
+  CurrentState.SetU32(GS::GemSlot(0, 1), 180);
+
+  const auto list = [](int32_t m) {
+    std::vector<int> moves;
+    for (size_t k = 0; k < 32; ++k) {
+      const uint8_t v = CurrentState.U8(GS::kSkillLists + 32 * static_cast<size_t>(m) + k);
+      if (v != 0) moves.push_back(v);
+    }
+    return moves;
+  };
+  BuildBattleSkillList(0);
+  EXPECT_EQ(list(0), (std::vector<int>{11, 145, 13}));
+  BuildBattleSkillList(4);
+  EXPECT_EQ(list(4), (std::vector<int>{11, 14})) << "145 only with the extra moves";
+  CurrentState.SetU32(GS::kExtraMoves, 1);
+  BuildBattleSkillList(4);
+  EXPECT_EQ(list(4), (std::vector<int>{145, 11, 14}));
+  CurrentState.SetU32(GS::kMoveRestriction, 2);
+  BuildBattleSkillList(0);
+  EXPECT_EQ(list(0), (std::vector<int>{13})) << "the stones' moves are locked";
+}
+
+TEST_F(BattleSetupTest, InitBattlePlacesTheFieldCopiesThePartyAndAddsTheEquipment) {
+  const std::vector<uint8_t> block = [] {
+    tools::BattleDataBuilder b(
+        7, {{.field_x = 3, .field_y = 2, .drop_item = 300, .drop_chance = 25}}, {});
+    b.StartSetupScript();
+    b.Script().End();
+    return b.Finish();
+  }();
+  std::string error;
+  const std::optional<BattleData> data = BattleData::Open(block, &error);
+  ASSERT_TRUE(data) << error;
+  SetActorField(0, GS::kActorX, 2 * 160 + 159);
+  SetActorField(0, GS::kActorY, 138 + 5);
+  CurrentState.SetI32(GS::PartySlot(1), 2);
+  CurrentState.SetU16(GS::Member(2) + BC::kAttack, 5);
+  CurrentState.SetU16(GS::Member(2) + BC::kDefence, 0xFFFF);
+  Wear(2, 0, 1);                              // attack 3
+  Wear(2, 1, 140);                            // defence 2, wrapping
+  CurrentState.SetI32(GS::PartySlot(4), 30);  // no such member: the slot stays empty
+  ASSERT_TRUE(InitBattle(*data));
+
+  EXPECT_EQ(BattleOriginX, 2 * 160 + 3);
+  EXPECT_EQ(BattleOriginY, 138 + 2);
+  EXPECT_EQ(DropItem, 300);
+  EXPECT_EQ(DropChance, 25);
+  const BattleChar& c = BattleChars[1];
+  EXPECT_EQ(c.U16(BC::kIdWord), 1 | BC::kPartySide);
+  EXPECT_EQ(c.U16(BC::kCharId), 2);
+  EXPECT_EQ(c.I32(BC::kActorLink), 1);
+  EXPECT_EQ(c.U16(BC::kTarget), BC::kNone);
+  EXPECT_EQ(c.U16(BC::kAttack), 8);
+  EXPECT_EQ(c.U16(BC::kDefence), 1);
+  EXPECT_FALSE(IsOccupied(BattleChars[0]));
+  EXPECT_FALSE(IsOccupied(BattleChars[4]));
+  EXPECT_EQ(ActorField(1, GS::kActorX), ActorField(0, GS::kActorX));
+  EXPECT_EQ(ActorField(121, GS::kActorFlags), 0x80);
+  EXPECT_EQ(CurrentState.U32(GS::kBattlePhase), 5u);
+}
+
+// The leader faces left (d = 0) on field cell (18, 11). Member 1's own slot 1 lies four cells
+// behind him; member 2's slot 4 is a wall, so it takes slot 8, the first free one; member 3's
+// slot is outside the table, so it takes slot 6 (8 and 7 are taken).
+TEST_F(BattleSetupTest, FormationTakesOwnSlotsThenTheHighestFreeOnesAndWalksThere) {
+  std::vector<std::string> rows = OpenBattleField();
+  rows[11][16] = '#';
+  BattleFieldTest::DrawBattleField(rows);
+  const int32_t members[] = {0, 1, 2, 3};
+  const uint16_t slots[] = {7, 1, 4, 30};
+  for (size_t s = 0; s < 4; ++s) {
+    CurrentState.SetI32(GS::PartySlot(s), members[s]);
+    CurrentState.SetU16(GS::FormationCell(static_cast<size_t>(members[s])), slots[s]);
+    BattleFieldTest::Place(s, BC::kPartySide, {18, 11}, 0, 0);
+    SetActorField(static_cast<uint32_t>(s), GS::kActorSpeed, 1);
+  }
+  ASSERT_TRUE(FormBattleParty());
+  const FieldCell expected[] = {{18, 11}, {14, 11}, {18, 9}, {18, 13}};
+  for (size_t s = 0; s < 4; ++s) {
+    const auto k = static_cast<uint32_t>(s);
+    EXPECT_EQ(BodyCell(k), expected[s]) << s;
+    EXPECT_EQ(ActorField(k, GS::kActorFineX), (expected[s].x + BattleOriginX) * 16) << s;
+    EXPECT_EQ(ActorField(k, GS::kActorDirection), 0) << s;
+    EXPECT_EQ(ActorField(k, GS::kActorFlags), 0x11) << s;
+    EXPECT_NE(BattleChars[s].U16(BC::kIdWord) & BC::kPlacedInFormation, 0) << s;
+  }
+}
+
+TEST_F(BattleSetupTest, FormationFailsWhenAMemberFindsNoReachedCell) {
+  std::vector<std::string> rows = OpenBattleField();
+  for (int y = 9; y <= 13; ++y) rows[static_cast<size_t>(y)].replace(14, 5, "#####");
+  rows[11][17] = '.';
+  rows[11][18] = '.';
+  BattleFieldTest::DrawBattleField(rows);
+  for (size_t s = 0; s < 2; ++s) {
+    CurrentState.SetI32(GS::PartySlot(s), static_cast<int32_t>(s));
+    CurrentState.SetU16(GS::FormationCell(s), 7);
+    BattleFieldTest::Place(s, BC::kPartySide, {18, 11}, 0, 0);
+  }
+  EXPECT_FALSE(FormBattleParty()) << "of the nine cells only the leader's own is reached";
+}
+
+}  // namespace
+}  // namespace zr3

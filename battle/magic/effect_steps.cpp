@@ -26,18 +26,13 @@ constexpr int32_t kFlashColour = 64;
 constexpr uint8_t kFlashFrames = 6;
 constexpr int32_t kFinePerCell = 16;
 
-void RequestUpload() {
-  CurrentState.SetU32(GS::kSystemFlags,
-                      CurrentState.U32(GS::kSystemFlags) | SystemFlag::kPaletteChanged);
-}
-
 }  // namespace
 
 void EndMagicEffect(MagicEffectTask& task) {
   BasePalette = SavedPalette;
   FadePaletteRange(kRampFirst, kRampCount, kFullLevel);
   PaletteLevel = kFullLevel;
-  RequestUpload();
+  RequestPaletteUpload();
   EndMagicEffectKeepPalette(task);
 }
 
@@ -97,11 +92,16 @@ void Hold(uint16_t frames) {
 
 void PaletteRamp(Colour a, Colour b, double f) {
   TintPaletteRangeEx(kRampFirst, kRampCount, f, a, b);
-  RequestUpload();
+  RequestPaletteUpload();
 }
 
 void Flash(Colour colour) {
   FlashToColor(colour);
+}
+
+void RequestPaletteUpload() {
+  CurrentState.SetU32(GS::kSystemFlags,
+                      CurrentState.U32(GS::kSystemFlags) | SystemFlag::kPaletteChanged);
 }
 
 void ReleasePart(int32_t& slot) {

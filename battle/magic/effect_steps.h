@@ -41,6 +41,8 @@ void Hold(uint16_t frames);
 // Tints entries 16-207 between colours a and b by f and uploads them at the next frame step.
 void PaletteRamp(Colour a, Colour b, double f);
 void Flash(Colour colour);
+// Asks for the palette to be uploaded at the next frame step.
+void RequestPaletteUpload();
 
 // Releases part slot (attribute bits exactly 0x80) and sets the slot to -1; -1 is skipped.
 void ReleasePart(int32_t& slot);

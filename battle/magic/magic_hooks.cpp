@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "battle/magic/effect_sprites.h"
 #include "field/actors/sprite_loaders.h"
 
 namespace zr3 {
@@ -29,6 +30,12 @@ bool MagicDamageStandIn(BattleChar&, BattleChar&, int32_t, int32_t, bool) {
 void AreaMagicDamageStandIn(BattleChar&, int32_t, int32_t, bool) {
   static bool said = false;
   SayStandIn(said, "area magic damage");
+}
+
+bool PhysicalDamageStandIn(BattleChar&, BattleChar&, bool) {
+  static bool said = false;
+  SayStandIn(said, "physical damage");
+  return false;
 }
 
 void QueueActorActionStandIn(BattleChar&) {
@@ -66,6 +73,8 @@ uint32_t ElementBit(int32_t digit) {
 constexpr MagicBattleHooks kDefaults{
     .magic_damage = MagicDamageStandIn,
     .area_magic_damage = AreaMagicDamageStandIn,
+    .physical_damage = PhysicalDamageStandIn,
+    .unlink_sprite_part = UnlinkSpritePartByChain,
     .is_immune = IsImmuneByStatus,
     .queue_actor_action = QueueActorActionStandIn,
     .dequeue_actor_action = DequeueActorActionStandIn,
@@ -81,6 +90,21 @@ MagicBattleHooks MagicHooks = kDefaults;
 
 void ResetMagicHooks() {
   MagicHooks = kDefaults;
+}
+
+void UnlinkSpritePartByChain(int32_t body, int32_t part) {
+  namespace F = EffectField;
+  if (part == kNoSprite || (SpriteField(body, F::kAttributes) & kSpriteFree) != 0) return;
+  const int32_t after = SpriteField(part, F::kLink);
+  // A chain holds each record once at most, so 128 steps walk any chain, a looping one too.
+  int32_t k = body;
+  for (int32_t step = 0; step < 128 && k != kNoSprite; ++step) {
+    const int32_t next = SpriteField(k, F::kLink);
+    if (next == part) SetSpriteField(k, F::kLink, after);
+    k = next == part ? after : next;
+  }
+  SetSpriteField(part, F::kAttributes, kSpriteFree);
+  SetSpriteField(part, F::kLink, kNoSprite);
 }
 
 bool IsImmuneByStatus(const BattleChar& who, int32_t element) {

@@ -16,6 +16,11 @@ struct MagicBattleHooks {
                        bool with_sound);
   // Damage of an area magic of the element digit and power to every opponent of the caster.
   void (*area_magic_damage)(BattleChar& caster, int32_t element, int32_t power, bool with_sound);
+  // Damage of a physical hit; true when the target was hit and lives.
+  bool (*physical_damage)(BattleChar& attacker, BattleChar& target, bool with_sound);
+  // Takes the part out of the chain of the body's record and frees it. The default is that
+  // rule.
+  void (*unlink_sprite_part)(int32_t body, int32_t part);
   // True when the participant reflects (status 0x400) or is immune to a digit of the element
   // code. The default is that rule.
   bool (*is_immune)(const BattleChar& who, int32_t element);
@@ -36,6 +41,10 @@ extern MagicBattleHooks MagicHooks;
 
 // Puts every entry back to its default.
 void ResetMagicHooks();
+
+// The unlinking rule: every record of the body's chain that links to the part skips it, and
+// the part is freed (attribute 0x80, link -1); nothing for part -1 or a free body.
+void UnlinkSpritePartByChain(int32_t body, int32_t part);
 
 // The immunity rule: reflect, or an element digit's bit in the low byte of the element mask.
 bool IsImmuneByStatus(const BattleChar& who, int32_t element);

@@ -69,6 +69,22 @@ constexpr std::array<MagicCastRoutine, kMagicCount> BuildCastTable() {
   Put<MagicCastRoutine>(table, {84}, StartMagic084);
   Put<MagicCastRoutine>(table, {85}, StartMagic085);
   Put<MagicCastRoutine>(table, {86}, StartMagic086);
+  Put<MagicCastRoutine>(table, {2}, StartMagic002);
+  Put<MagicCastRoutine>(table, {4}, StartMagic004);
+  Put<MagicCastRoutine>(table, {5, 82}, StartMagic005);
+  Put<MagicCastRoutine>(table, {6}, StartMagic006);
+  Put<MagicCastRoutine>(table, {7}, StartMagic007);
+  Put<MagicCastRoutine>(table, {8}, StartMagic008);
+  Put<MagicCastRoutine>(table, {9, 11, 83}, StartMagic009);
+  Put<MagicCastRoutine>(table, {10}, StartMagic010);
+  Put<MagicCastRoutine>(table, {12}, StartMagic012);
+  Put<MagicCastRoutine>(table, {57}, StartMagic057);
+  Put<MagicCastRoutine>(table, {58}, StartMagic058);
+  Put<MagicCastRoutine>(table, {59}, StartMagic059);
+  Put<MagicCastRoutine>(table, {60}, StartMagic060);
+  Put<MagicCastRoutine>(table, {76}, StartMagic076);
+  Put<MagicCastRoutine>(table, {148}, StartMagic148);
+  Put<MagicCastRoutine>(table, {149}, StartMagic149);
   return table;
 }
 
@@ -93,6 +109,22 @@ constexpr std::array<MagicTaskRoutine, kMagicCount> BuildUpdateTable() {
   Put<MagicTaskRoutine>(table, {84}, UpdateMagic084);
   Put<MagicTaskRoutine>(table, {85}, UpdateMagic085);
   Put<MagicTaskRoutine>(table, {86}, UpdateMagic086);
+  Put<MagicTaskRoutine>(table, {2}, UpdateMagic002);
+  Put<MagicTaskRoutine>(table, {4}, UpdateMagic004);
+  Put<MagicTaskRoutine>(table, {5, 82}, UpdateMagic005);
+  Put<MagicTaskRoutine>(table, {6}, UpdateMagic006);
+  Put<MagicTaskRoutine>(table, {7}, UpdateMagic007);
+  Put<MagicTaskRoutine>(table, {8}, UpdateMagic008);
+  Put<MagicTaskRoutine>(table, {9, 11, 83}, UpdateMagic009);
+  Put<MagicTaskRoutine>(table, {10}, UpdateMagic010);
+  Put<MagicTaskRoutine>(table, {12}, UpdateMagic012);
+  Put<MagicTaskRoutine>(table, {57}, UpdateMagic057);
+  Put<MagicTaskRoutine>(table, {58}, UpdateMagic058);
+  Put<MagicTaskRoutine>(table, {59}, UpdateMagic059);
+  Put<MagicTaskRoutine>(table, {60}, UpdateMagic060);
+  Put<MagicTaskRoutine>(table, {76}, UpdateMagic076);
+  Put<MagicTaskRoutine>(table, {148}, UpdateMagic148);
+  Put<MagicTaskRoutine>(table, {149}, UpdateMagic149);
   return table;
 }
 

@@ -1,7 +1,8 @@
 // The magic effects' test world: the headless display and virtual clock, a small magic table,
 // participants in battle slots shown by actor records at chosen places, every other record free,
 // a fresh task pool and curve paths, the map's saved palette with a known pattern, and fakes
-// that record the sound effects, the effect-sprite loads, the damage and the action queue.
+// that record the sound effects, the effect-sprite loads, the damage (single, area and
+// physical) and the action queue.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@
 namespace zr3 {
 
 // Magic 1: element 1, power 30, 5 MP; magic 81 runs its course with power 70; 55 is task-only;
-// 77 the rebound; 8 has no routine built yet.
+// 77 the rebound; 8 is a single-target spell of element 2.
 inline std::vector<tools::MagicRow> WorldMagic() {
   return {{.id = 0, .name = "なし", .level = 1},
           {.id = 1,
@@ -68,6 +69,8 @@ struct MagicWorldLog {
   std::vector<int32_t> queued;    // slots
   std::vector<int32_t> dequeued;  // slots, -1 for none
   std::vector<AreaDamageCall> area_damage;
+  // Physical hits, with element and power 0.
+  std::vector<DamageCall> physical_damage;
 };
 
 inline MagicWorldLog& WorldLog() {
@@ -120,6 +123,10 @@ class MagicWorld : public UiTest {
     MagicHooks.area_magic_damage = [](BattleChar& caster, int32_t element, int32_t power,
                                       bool with_sound) {
       WorldLog().area_damage.push_back({SlotOf(&caster), element, power, with_sound});
+    };
+    MagicHooks.physical_damage = [](BattleChar& attacker, BattleChar& target, bool with_sound) {
+      WorldLog().physical_damage.push_back({SlotOf(&attacker), SlotOf(&target), 0, 0, with_sound});
+      return true;
     };
     MagicHooks.queue_actor_action = [](BattleChar& who) {
       WorldLog().queued.push_back(SlotOf(&who));

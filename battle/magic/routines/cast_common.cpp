@@ -6,6 +6,8 @@
 #include "engine/random.h"
 #include "rules/curve_paths.h"
 #include "state/battle_actors.h"
+#include "state/battle_sides.h"
+#include "state/battle_state.h"
 
 namespace zr3 {
 
@@ -81,6 +83,44 @@ void PlaceColumn(MagicEffectTask& task, int32_t body, int32_t attributes) {
     part = TakePartCopy(body);
     SetSpriteField(part, F::kHeight, kColumnStep * i);
     SetSpriteField(part, F::kAttributes, attributes);
+  }
+}
+
+void AddAttributes(int32_t part, int32_t bits) {
+  SetSpriteField(part, F::kAttributes, SpriteField(part, F::kAttributes) | bits);
+}
+
+void ClearAttributes(int32_t part, int32_t bits) {
+  SetSpriteField(part, F::kAttributes, SpriteField(part, F::kAttributes) & ~bits);
+}
+
+void PlaceAtFieldCell(int32_t part, int32_t x, int32_t y) {
+  const int32_t cell_x = BattleOriginX + x;
+  const int32_t cell_y = BattleOriginY + y;
+  SetSpriteField(part, F::kCellX, cell_x);
+  SetSpriteField(part, F::kCellY, cell_y);
+  SetSpriteField(part, F::kFineX, cell_x * 16);
+  SetSpriteField(part, F::kFineY, cell_y * 16);
+}
+
+void LinkAfter(int32_t record, int32_t part) {
+  if (record == kNoSprite || part == kNoSprite) return;
+  SetSpriteField(part, F::kLink, SpriteField(record, F::kLink));
+  SetSpriteField(record, F::kLink, part);
+}
+
+bool IsOpponentOf(const BattleChar& caster, const BattleChar& who) {
+  // The effects' lists leave out the third side along with the empty slots.
+  constexpr uint16_t kLeftOut = BattleChar::kAbsent | BattleChar::kThirdSide;
+  if ((who.U16(BattleChar::kIdWord) & kLeftOut) != 0) return false;
+  return InSideMask(who, GetOpponentMask(caster));
+}
+
+void StoreOpponentSlots(MagicEffectTask& task, const BattleChar& caster) {
+  for (size_t i = 1; i < task.work.size(); ++i) task.work[i] = -1;
+  size_t entry = 1;
+  for (size_t slot = 0; slot < kBattleSlots && entry < task.work.size(); ++slot) {
+    if (IsOpponentOf(caster, BattleChars[slot])) task.work[entry++] = static_cast<int32_t>(slot);
   }
 }
 

@@ -15,6 +15,10 @@ constexpr int32_t kOwnSetPatterns = 1792;
 constexpr int32_t kCommonSetABank = 656;  // loaded at every battle start
 constexpr int32_t kCommonSetAPatterns = 1536;
 
+// The common magic set B's and the sprite sets at 487.
+constexpr int32_t kCommonSetBBank = 688;
+constexpr int32_t kCommonSetBPatterns = 1664;
+
 // The caster's entry of the battle slots (by the low four bits of its id word).
 BattleChar& CasterEntry(BattleChar& caster);
 // The target's entry, or null for a target outside 0-15 (0xFFFF: no single target).
@@ -37,5 +41,21 @@ int32_t FlightStep(int32_t from, int32_t to);
 // The column: four copies of the body at heights 0, 128, 256 and 384 with the attribute bits,
 // in work1 to work4 of the task (kNoSprite for a copy that found no free record).
 void PlaceColumn(MagicEffectTask& task, int32_t body, int32_t attributes);
+
+// Sets or clears attribute bits of a part.
+void AddAttributes(int32_t part, int32_t bits);
+void ClearAttributes(int32_t part, int32_t bits);
+// Puts the part on field cell (x, y): the cell x columns right of and y rows below the battle
+// field's corner, its fine position that cell x 16.
+void PlaceAtFieldCell(int32_t part, int32_t x, int32_t y);
+// Chains the part directly behind the record: the part takes the record's link.
+void LinkAfter(int32_t record, int32_t part);
+
+// Whether the participant is one of the caster's opponents (in a slot, not dying, on a side the
+// caster fights).
+bool IsOpponentOf(const BattleChar& caster, const BattleChar& who);
+// The list of at most eight entries from work1 on: all -1 first, then the caster's opponents'
+// slots in slot order; opponents past the eighth are left out.
+void StoreOpponentSlots(MagicEffectTask& task, const BattleChar& caster);
 
 }  // namespace zr3

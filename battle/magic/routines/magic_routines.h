@@ -16,6 +16,28 @@ bool StartMagicNone(BattleChar& caster, int32_t target, int32_t magic);
 bool StartMagic001(BattleChar& caster, int32_t target, int32_t magic);
 void UpdateMagic001(MagicEffectTask& task);
 
+// The other attack spells of elements 1 to 3: 2 the shower of rocks, 4 the dropped rock, 5 and
+// 82 the circling shot, 6 the flood, 7 the rain, 8 the burst, 9, 11 and 83 the swarm, 10 the
+// ring and spiral, 12 the burst of element 3.
+bool StartMagic002(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic002(MagicEffectTask& task);
+bool StartMagic004(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic004(MagicEffectTask& task);
+bool StartMagic005(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic005(MagicEffectTask& task);
+bool StartMagic006(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic006(MagicEffectTask& task);
+bool StartMagic007(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic007(MagicEffectTask& task);
+bool StartMagic008(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic008(MagicEffectTask& task);
+bool StartMagic009(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic009(MagicEffectTask& task);
+bool StartMagic010(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic010(MagicEffectTask& task);
+bool StartMagic012(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic012(MagicEffectTask& task);
+
 // Ids whose effect is the task alone (the update routine does the rest).
 bool StartMagic055(BattleChar& caster, int32_t target, int32_t magic);
 
@@ -55,5 +77,23 @@ bool StartMagic024(BattleChar& caster, int32_t target, int32_t magic);
 void UpdateMagic024(MagicEffectTask& task);
 bool StartMagic086(BattleChar& caster, int32_t target, int32_t magic);
 void UpdateMagic086(MagicEffectTask& task);
+// The battle's marks: 57 the sparkle of a cast, 58 the spark of a hit, 59 the aura of a battler
+// without HP, 60 and 76 the auras of a cast alone and of a combined cast.
+bool StartMagic057(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic057(MagicEffectTask& task);
+bool StartMagic058(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic058(MagicEffectTask& task);
+bool StartMagic059(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic059(MagicEffectTask& task);
+bool StartMagic060(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic060(MagicEffectTask& task);
+bool StartMagic076(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic076(MagicEffectTask& task);
+
+// 148: the sparkle over a battler that turns an area magic back; 149: a short strike.
+bool StartMagic148(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic148(MagicEffectTask& task);
+bool StartMagic149(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic149(MagicEffectTask& task);
 
 }  // namespace zr3

@@ -135,9 +135,12 @@ TEST_F(MagicTasksTest, EveryIdWithoutMagicCastsNothingAndCostsNothing) {
     EXPECT_EQ(MagicUpdateTable[static_cast<size_t>(id)], NullHandler) << id;
   }
   EXPECT_EQ(CountRunningMagicTasks(), 0u);
+  std::vector<tools::MagicRow> rows = WorldMagic();
+  rows.push_back({.id = 178, .name = "体当たり", .mp_cost = 4, .level = 1});
+  InstallMagicTables(rows);
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(CastMagic(Slot(kCaster), kEnemy, 8, true)) << "a cast routine not built yet";
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("cast routine of magic 8"),
+  EXPECT_FALSE(CastMagic(Slot(kCaster), kEnemy, 178, true)) << "a cast routine not built yet";
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("cast routine of magic 178"),
             std::string::npos);
   EXPECT_EQ(Slot(kCaster).U32(BattleChar::kMp), 50u);
 }

@@ -38,6 +38,29 @@ bool PhysicalDamageStandIn(BattleChar&, BattleChar&, bool) {
   return false;
 }
 
+bool ApplyHitEffectStandIn(BattleChar&, BattleChar&, int32_t, int32_t) {
+  static bool said = false;
+  SayStandIn(said, "the on-hit effects");
+  return false;
+}
+
+bool KnockBackStandIn(BattleChar&, uint32_t) {
+  static bool said = false;
+  SayStandIn(said, "the knockback");
+  return false;
+}
+
+void PushActorStateStandIn(BattleChar&, uint8_t) {
+  static bool said = false;
+  SayStandIn(said, "the actor state machine");
+}
+
+uint8_t AttackPoseStepStandIn(int32_t, int32_t) {
+  static bool said = false;
+  SayStandIn(said, "the attack pose rows");
+  return 0xFF;
+}
+
 void QueueActorActionStandIn(BattleChar&) {
   static bool said = false;
   SayStandIn(said, "the action queue");
@@ -74,6 +97,10 @@ constexpr MagicBattleHooks kDefaults{
     .magic_damage = MagicDamageStandIn,
     .area_magic_damage = AreaMagicDamageStandIn,
     .physical_damage = PhysicalDamageStandIn,
+    .apply_hit_effect = ApplyHitEffectStandIn,
+    .knock_back = KnockBackStandIn,
+    .push_actor_state = PushActorStateStandIn,
+    .attack_pose_step = AttackPoseStepStandIn,
     .unlink_sprite_part = UnlinkSpritePartByChain,
     .is_immune = IsImmuneByStatus,
     .queue_actor_action = QueueActorActionStandIn,

@@ -18,6 +18,14 @@ struct MagicBattleHooks {
   void (*area_magic_damage)(BattleChar& caster, int32_t element, int32_t power, bool with_sound);
   // Damage of a physical hit; true when the target was hit and lives.
   bool (*physical_damage)(BattleChar& attacker, BattleChar& target, bool with_sound);
+  // The on-hit effect of a move code; true when the attacker should now cast its move.
+  bool (*apply_hit_effect)(BattleChar& attacker, BattleChar& target, int32_t code, int32_t power);
+  // Knocks the participant two cells in the direction; true unless its guard refused.
+  bool (*knock_back)(BattleChar& who, uint32_t direction);
+  // Enters the state, keeping the current one to come back to.
+  void (*push_actor_state)(BattleChar& who, uint8_t state);
+  // Byte index of row of the attack pose rows: 0xFF ends a row.
+  uint8_t (*attack_pose_step)(int32_t row, int32_t index);
   // Takes the part out of the chain of the body's record and frees it. The default is that
   // rule.
   void (*unlink_sprite_part)(int32_t body, int32_t part);

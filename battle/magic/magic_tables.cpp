@@ -85,6 +85,21 @@ constexpr std::array<MagicCastRoutine, kMagicCount> BuildCastTable() {
   Put<MagicCastRoutine>(table, {76}, StartMagic076);
   Put<MagicCastRoutine>(table, {148}, StartMagic148);
   Put<MagicCastRoutine>(table, {149}, StartMagic149);
+  Put<MagicCastRoutine>(table, {113}, StartMagic113);
+  Put<MagicCastRoutine>(table, {116, 143}, StartMagic116);
+  Put<MagicCastRoutine>(table, {117}, StartMagic117);
+  Put<MagicCastRoutine>(table, {122}, StartMagic122);
+  Put<MagicCastRoutine>(table, {123}, StartMagic123);
+  Put<MagicCastRoutine>(table, {128}, StartMagic128);
+  Put<MagicCastRoutine>(table, {131}, StartMagic131);
+  Put<MagicCastRoutine>(table, {144}, StartMagic144);
+  Put<MagicCastRoutine>(table, {154}, StartMagic154);
+  Put<MagicCastRoutine>(table, {159}, StartMagic159);
+  Put<MagicCastRoutine>(table, {160}, StartMagic160);
+  Put<MagicCastRoutine>(table, {161, 165}, StartMagic161);
+  Put<MagicCastRoutine>(table, {162}, StartMagic162);
+  Put<MagicCastRoutine>(table, {163}, StartMagic163);
+  Put<MagicCastRoutine>(table, {164, 188, 189}, StartMagic164);
   return table;
 }
 
@@ -125,6 +140,24 @@ constexpr std::array<MagicTaskRoutine, kMagicCount> BuildUpdateTable() {
   Put<MagicTaskRoutine>(table, {76}, UpdateMagic076);
   Put<MagicTaskRoutine>(table, {148}, UpdateMagic148);
   Put<MagicTaskRoutine>(table, {149}, UpdateMagic149);
+  Put<MagicTaskRoutine>(table, {111}, UpdateMagic111);
+  Put<MagicTaskRoutine>(table, {113}, UpdateMagic113);
+  Put<MagicTaskRoutine>(table, {114, 120, 125, 127, 130, 135, 140, 142, 153}, UpdateMagic114);
+  Put<MagicTaskRoutine>(table, {115}, UpdateMagic115);
+  Put<MagicTaskRoutine>(table, {116, 143}, UpdateMagic116);
+  Put<MagicTaskRoutine>(table, {117}, UpdateMagic117);
+  Put<MagicTaskRoutine>(table, {122}, UpdateMagic122);
+  Put<MagicTaskRoutine>(table, {123}, UpdateMagic123);
+  Put<MagicTaskRoutine>(table, {128}, UpdateMagic128);
+  Put<MagicTaskRoutine>(table, {131}, UpdateMagic131);
+  Put<MagicTaskRoutine>(table, {144}, UpdateMagic144);
+  Put<MagicTaskRoutine>(table, {154}, UpdateMagic154);
+  Put<MagicTaskRoutine>(table, {159}, UpdateMagic159);
+  Put<MagicTaskRoutine>(table, {160}, UpdateMagic160);
+  Put<MagicTaskRoutine>(table, {161, 165}, UpdateMagic161);
+  Put<MagicTaskRoutine>(table, {162}, UpdateMagic162);
+  Put<MagicTaskRoutine>(table, {163}, UpdateMagic163);
+  Put<MagicTaskRoutine>(table, {164, 188, 189}, UpdateMagic164);
   return table;
 }
 

@@ -2,12 +2,16 @@
 // participants in battle slots shown by actor records at chosen places, every other record free,
 // a fresh task pool and curve paths, the map's saved palette with a known pattern, and fakes
 // that record the sound effects, the effect-sprite loads, the damage (single, area and
-// physical) and the action queue.
+// physical), the on-hit effects, knockbacks and pushed states, the action queue, and attack pose
+// rows that a test gives.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "battle/install_hooks.h"
@@ -69,8 +73,15 @@ struct MagicWorldLog {
   std::vector<int32_t> queued;    // slots
   std::vector<int32_t> dequeued;  // slots, -1 for none
   std::vector<AreaDamageCall> area_damage;
-  // Physical hits, with element and power 0.
+  // Physical hits: element 0, and as power the attacker's attack value at the hit.
   std::vector<DamageCall> physical_damage;
+  uint32_t physical_hp_loss = 0;  // each physical hit takes this much HP
+  // On-hit effects tried: {code, amount}; the one in cast_code says the move is cast.
+  std::vector<std::pair<int32_t, int32_t>> hit_effects;
+  int32_t cast_code = -1;
+  std::vector<int32_t> knocked;                     // slots
+  std::vector<std::pair<int32_t, int32_t>> pushed;  // {slot, state}
+  std::map<int32_t, std::vector<uint8_t>> pose_rows;
 };
 
 inline MagicWorldLog& WorldLog() {
@@ -125,8 +136,31 @@ class MagicWorld : public UiTest {
       WorldLog().area_damage.push_back({SlotOf(&caster), element, power, with_sound});
     };
     MagicHooks.physical_damage = [](BattleChar& attacker, BattleChar& target, bool with_sound) {
-      WorldLog().physical_damage.push_back({SlotOf(&attacker), SlotOf(&target), 0, 0, with_sound});
+      WorldLog().physical_damage.push_back(
+          {SlotOf(&attacker), SlotOf(&target), 0, attacker.U16(BattleChar::kAttack), with_sound});
+      const uint32_t hp = target.U32(BattleChar::kHp);
+      const uint32_t loss = std::min(hp, WorldLog().physical_hp_loss);
+      target.SetU32(BattleChar::kHp, hp - loss);
+      return hp != loss;
+    };
+    MagicHooks.apply_hit_effect = [](BattleChar&, BattleChar&, int32_t code, int32_t amount) {
+      WorldLog().hit_effects.push_back({code, amount});
+      return code == WorldLog().cast_code;
+    };
+    MagicHooks.knock_back = [](BattleChar& who, uint32_t) {
+      WorldLog().knocked.push_back(SlotOf(&who));
       return true;
+    };
+    MagicHooks.push_actor_state = [](BattleChar& who, uint8_t state) {
+      WorldLog().pushed.push_back({SlotOf(&who), state});
+    };
+    MagicHooks.attack_pose_step = [](int32_t row, int32_t index) -> uint8_t {
+      const auto it = WorldLog().pose_rows.find(row);
+      if (it == WorldLog().pose_rows.end() || index < 0 ||
+          static_cast<size_t>(index) >= it->second.size()) {
+        return 0xFF;
+      }
+      return it->second[static_cast<size_t>(index)];
     };
     MagicHooks.queue_actor_action = [](BattleChar& who) {
       WorldLog().queued.push_back(SlotOf(&who));

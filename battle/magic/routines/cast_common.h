@@ -54,6 +54,9 @@ void LinkAfter(int32_t record, int32_t part);
 // Whether the participant is one of the caster's opponents (in a slot, not dying, on a side the
 // caster fights).
 bool IsOpponentOf(const BattleChar& caster, const BattleChar& who);
+// Lists in a task's work words run from work1 on and hold at most eight entries.
+constexpr size_t kTaskListEntries = 8;
+
 // The list of at most eight entries from work1 on: all -1 first, then the caster's opponents'
 // slots in slot order; opponents past the eighth are left out.
 void StoreOpponentSlots(MagicEffectTask& task, const BattleChar& caster);

@@ -96,4 +96,44 @@ void UpdateMagic148(MagicEffectTask& task);
 bool StartMagic149(BattleChar& caster, int32_t target, int32_t magic);
 void UpdateMagic149(MagicEffectTask& task);
 
+// The physical special moves. Lunges: 113 the leap, 116 and 143 the charge, 122 the grab and
+// throw, 131 the bounce, dash and throw, 144 the dash. Flying parts: 154 the boomerang, 161 and
+// 165 the projectiles, 159 the lasso, 160 and 163 the hops, 162 the straight dash, 164, 188 and
+// 189 the thrown objects, 117 the dash through up to eight targets. Blows in a row: 123 the body
+// slam, 128 the flurry, 111 the leap and combo, 114 (and 120, 125, 127, 130, 135, 140, 142, 153)
+// the combos of the pose rows, 115 the jump attack; 111, 114 and 115 cast as StartMagic055.
+void UpdateMagic111(MagicEffectTask& task);
+bool StartMagic113(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic113(MagicEffectTask& task);
+void UpdateMagic114(MagicEffectTask& task);
+void UpdateMagic115(MagicEffectTask& task);
+bool StartMagic116(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic116(MagicEffectTask& task);
+bool StartMagic117(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic117(MagicEffectTask& task);
+bool StartMagic122(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic122(MagicEffectTask& task);
+bool StartMagic123(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic123(MagicEffectTask& task);
+bool StartMagic128(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic128(MagicEffectTask& task);
+bool StartMagic131(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic131(MagicEffectTask& task);
+bool StartMagic144(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic144(MagicEffectTask& task);
+bool StartMagic154(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic154(MagicEffectTask& task);
+bool StartMagic159(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic159(MagicEffectTask& task);
+bool StartMagic160(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic160(MagicEffectTask& task);
+bool StartMagic161(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic161(MagicEffectTask& task);
+bool StartMagic162(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic162(MagicEffectTask& task);
+bool StartMagic163(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic163(MagicEffectTask& task);
+bool StartMagic164(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic164(MagicEffectTask& task);
+
 }  // namespace zr3

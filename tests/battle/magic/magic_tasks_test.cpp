@@ -100,18 +100,18 @@ TEST_F(MagicTasksTest, ATakenRecordIsClearedAndStaysFreeUntilStarted) {
 }
 
 TEST_F(MagicTasksTest, ARoutineNotBuiltYetEndsItsTaskAtItsFirstUpdate) {
-  // Magic 55 and its kin start a task alone; their update routines are stand-ins so far.
+  // Magic 55 starts a task alone; its update routine is a stand-in so far.
   ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 55, false));
   EXPECT_EQ(MagicEffectTaskPool[0].caster, &Slot(kCaster));
   EXPECT_EQ(MagicEffectTaskPool[0].target, &Slot(kEnemy));
-  ASSERT_TRUE(CastMagic(Slot(kCaster), 0xFFFF, 111, false));
+  ASSERT_TRUE(CastMagic(Slot(kCaster), 0xFFFF, 55, false));
   EXPECT_EQ(MagicEffectTaskPool[1].target, nullptr);
   BasePalette.fill({1, 2, 3, 0});
   testing::internal::CaptureStderr();
   UpdateMagicEffects();
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_NE(said.find("update routine of magic 55 is not built yet"), std::string::npos) << said;
-  EXPECT_NE(said.find("magic 111"), std::string::npos) << said;
+  EXPECT_EQ(said.find("magic 55", said.find("magic 55") + 1), std::string::npos) << "once";
   EXPECT_EQ(CountRunningMagicTasks(), 0u);
   EXPECT_EQ(WorldLog().dequeued, (std::vector<int32_t>{kCaster, kCaster}));
   EXPECT_EQ(BasePalette[100].red, SavedPalette[100].red) << "the end steps ran";

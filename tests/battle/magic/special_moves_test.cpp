@@ -1,0 +1,532 @@
+// The physical special moves: the lunges, the flying parts and the blows in a row, from their
+// set-ups (paths, poses, afterimages, lists) through their courses to their ends.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "battle/actors/action_queue.h"
+#include "battle/magic/cast_magic.h"
+#include "battle/magic/effect_sprites.h"
+#include "engine/random.h"
+#include "state/spline_work.h"
+#include "tests/support/magic_world.h"
+
+namespace zr3 {
+namespace {
+
+namespace F = EffectField;
+using GS = GameState;
+
+constexpr int32_t kCasterBody = 1;
+constexpr int32_t kEnemyBody = 7;
+constexpr int32_t kAttack = 50;
+constexpr int32_t kPart = 16;
+
+struct Generator {
+  uint32_t state;
+  int32_t Next(uint32_t n) {
+    const uint32_t product = state * 22695477u;
+    state = product + 1;
+    return static_cast<int32_t>(((product >> 16) & 0x7FFF) % n);
+  }
+};
+
+int32_t Power(int32_t id) {
+  return id / 10;
+}
+
+struct PathPoints {
+  std::vector<double> xs, ys;
+};
+
+// The points a curve path was given, read from its slot in the game state.
+PathPoints PointsOf(int32_t path) {
+  PathPoints p;
+  const size_t base = GS::Spline(static_cast<size_t>(path));
+  const int32_t count = CurrentState.I32(base + SplineWork::kCount);
+  for (int32_t i = 0; i < count; ++i) {
+    double x = 0, y = 0;
+    std::memcpy(&x, CurrentState.Bytes() + base + SplineWork::kXs + 8 * i, 8);
+    std::memcpy(&y, CurrentState.Bytes() + base + SplineWork::kYs + 8 * i, 8);
+    p.xs.push_back(x);
+    p.ys.push_back(y);
+  }
+  return p;
+}
+
+class SpecialMovesTest : public MagicWorld {
+ protected:
+  void SetUp() override {
+    MagicWorld::SetUp();
+    std::vector<tools::MagicRow> rows = WorldMagic();
+    for (int32_t id : {12,  58,  111, 113, 114, 115, 116, 117, 122, 123, 128, 131, 142,
+                       143, 144, 153, 154, 159, 160, 161, 162, 163, 164, 165, 188, 189}) {
+      rows.push_back({.id = id, .name = "技", .level = 1, .power = Power(id)});
+    }
+    InstallMagicTables(rows);
+    Slot(kCaster).SetU16(BattleChar::kAttack, kAttack);
+    Slot(kCaster).SetU16(BattleChar::kTarget, kEnemy);
+    // 145 and 97 pixels apart: points on the straight line never fall on whole pixels.
+    Place(kEnemy, kEnemyBody, 160 + 145, 96 + 97, BattleChar::kEnemySide);
+    ActionInProgress = 0;
+  }
+
+  static int32_t Frame(int32_t record) { return Field(record, F::kFrame); }
+  static std::vector<int32_t> Attacks() {
+    std::vector<int32_t> attacks;
+    for (const DamageCall& d : WorldLog().physical_damage) attacks.push_back(d.power);
+    return attacks;
+  }
+  static size_t Sparks() {
+    size_t n = 0;
+    for (const MagicEffectTask& t : MagicEffectTaskPool) n += t.flags == 0 && t.magic_id == 58;
+    return n;
+  }
+};
+
+TEST_F(SpecialMovesTest, TheBoomerangGoesToTheTargetTurnsBeyondItAndComesHome) {
+  RandomState = 99;
+  Generator g{99};
+  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 154, false));
+  const MagicEffectTask& task = MagicEffectTaskPool[0];
+  const int32_t part = task.sprite;
+  EXPECT_EQ(Field(part, F::kChipBank), 720);
+  EXPECT_EQ(Field(part, F::kPatternBase), 1848);
+  EXPECT_EQ(Field(part, F::kAttributes), 0x442);
+  EXPECT_EQ(Field(part, F::kW34), 16);
+  EXPECT_EQ(Field(part, F::kHeight), 16);
+  EXPECT_EQ(WorldLog().sprite_loads, std::vector<int32_t>{154});
+  const PathPoints p = PointsOf(task.work[1]);
+  const double length = std::sqrt(145.0 * 145 + 97.0 * 97);
+  const double turn_x = 160 + 200 * 145 / length + 16 + 8 * g.Next(4);
+  const double turn_y = 96 + 200 * 97 / length + 16 + 8 * g.Next(4);
+  EXPECT_EQ(p.xs, (std::vector<double>{160, 305, turn_x, 160}));
+  EXPECT_EQ(p.ys, (std::vector<double>{96, 193, turn_y, 96}));
+
+  // A target up and to the left: the turning point lies outward on that side.
+  Place(kEnemy, kEnemyBody, 100, 40, BattleChar::kEnemySide);
+  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 165, false));
+  const MagicEffectTask& other = MagicEffectTaskPool[1];
+  EXPECT_EQ(Field(other.sprite, F::kChipBank), 688);
+  EXPECT_EQ(Field(other.sprite, F::kPatternBase), 1724);
+  EXPECT_EQ(Field(other.sprite, F::kAttributes), 0x440);
+  const PathPoints q = PointsOf(other.work[1]);
+  const double l2 = std::sqrt(60.0 * 60 + 56.0 * 56);
+  const double tx = 160 - 200 * 60 / l2 - (16 + 8 * g.Next(4));
+  const double ty = 96 - 200 * 56 / l2 - (16 + 8 * g.Next(4));
+  EXPECT_EQ(q.xs, (std::vector<double>{160, 100, tx, 160}));
+  EXPECT_EQ(q.ys, (std::vector<double>{96, 40, ty, 96}));
+  EXPECT_EQ(WorldLog().sprite_loads.size(), 1u) << "161 and 165 load no set";
+}
+
+TEST_F(SpecialMovesTest, TheBoomerangHitsOnceInFlightAndAMissIsSettledAtTheEnd) {
+  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 154, false));
+  const int32_t part = MagicEffectTaskPool[0].sprite;
+  const int32_t wind_up[] = {10, 10, 10, 10, 10, 10, 10, 11, 11, 11,
+                             11, 12, 12, 12, 12, 13, 13, 13, 13};  // n 1 to 19
+  Field(kCasterBody, F::kFrame);
+  for (int32_t pose : wind_up) {
+    Frames(1);
+    EXPECT_EQ(Frame(kCasterBody), 4 * pose);
+  }
+  Frames(48);  // 20 to 67: out to the target and back
+  EXPECT_EQ(Attacks(), std::vector<int32_t>{kAttack * 15 / 10}) << "once, without the power";
+  EXPECT_EQ(WorldLog().sounds, std::vector<int32_t>(48, 53));
+  EXPECT_EQ(WorldLog().sound_overlaps, std::vector<uint8_t>(48, 0)) << "single";
+  Frames(1);  // 68
+  EXPECT_EQ(Field(part, F::kAttributes) & 0x02, 0x02);
+  EXPECT_EQ(Frame(kCasterBody), 4 * 12);
+  Frames(19);  // 87
+  EXPECT_EQ(Frame(kCasterBody), 4 * 10);
+  Frames(1);  // 88
+  EXPECT_EQ(Attacks().size(), 1u);
+  EXPECT_EQ(CountRunningMagicTasks(), 0u);
+  EXPECT_EQ(WorldLog().dequeued, std::vector<int32_t>{kCaster});
+  EXPECT_EQ(AllocSplineWork(), 0);
+  FreeSplineWork(0);
+
+  WorldLog() = MagicWorldLog();
+  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 154, false));
+  Place(kEnemy, kEnemyBody, 600, 400, BattleChar::kEnemySide);  // it stepped away
+  Frames(87);
+  EXPECT_TRUE(Attacks().empty());
+  Frames(1);
+  EXPECT_EQ(Attacks(), std::vector<int32_t>{kAttack * 12 / 10 + Power(154)});
+}
+
+TEST_F(SpecialMovesTest, TheProjectileHitsOnceAndTheChainMoveFollowsWithAmountTen) {
+  Slot(kCaster).SetU8(BattleChar::kMoves, 200);
+  Slot(kCaster).SetU8(BattleChar::kMoves + 1, 196);
+  Slot(kCaster).SetU16(BattleChar::kMove, 58);
+  WorldLog().cast_code = 196;
+  // A start state whose first draw of Random(10) is below 2.
+  Generator g{1};
+  uint32_t seed = 1;
+  for (;; ++seed) {
+    g.state = seed;
+    if (g.Next(10) < 2) break;
+  }
+  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 161, false));
+  RandomState = seed;
+  Frames(47);
+  EXPECT_EQ(WorldLog().physical_damage.size(), 1u);
+  Frames(1);  // 48
+  EXPECT_EQ(WorldLog().physical_damage.size(), 1u) << "never twice";
+  EXPECT_EQ(WorldLog().dequeued, std::vector<int32_t>{kCaster});
+  EXPECT_EQ(WorldLog().hit_effects,
+            (std::vector<std::pair<int32_t, int32_t>>{{200, 10}, {196, 10}}));
+  EXPECT_EQ(WorldLog().queued, std::vector<int32_t>{kCaster}) << "the spark (58) was cast";
+  EXPECT_EQ(Sparks(), 1u);
+}
+
+TEST_F(SpecialMovesTest, TheHopArcsOntoTheTargetShowingItsSlopeAndLeavesTheQueueAlone) {
+  Place(kEnemy, kEnemyBody, 320, 192, BattleChar::kEnemySide);
+  SetSpriteField(kCasterBody, F::kFacing, 6);
+  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 160, false));
+  const MagicEffectTask& task = MagicEffectTaskPool[0];
+  const int32_t part = task.sprite;
+  EXPECT_EQ(Field(part, F::kPatternBase), 1688) << "facing down";
+  EXPECT_EQ(Field(part, F::kChipBank), 688);
+  EXPECT_EQ(task.work[3], 21) << "256 / (16 / 2 + 4)";
+  EXPECT_EQ(task.work[4], 160);
+  EXPECT_EQ(task.work[5], 96);
+  // Ten and six pixels a step; the arc of 21 over 16 steps on standing height 16.
+  const int32_t slopes[] = {2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4};  // n 1 to 15
+  for (int32_t n = 1; n < 16; ++n) {
+    Frames(1);
+    EXPECT_EQ(Field(part, F::kFineX), 160 + 10 * n) << n;
+    EXPECT_EQ(Field(part, F::kFineY), 96 + 6 * n) << n;
+    EXPECT_EQ(Field(part, F::kCellY), (96 + 6 * n) / 16) << n;
+    EXPECT_EQ(Field(part, F::kHeight),
+              static_cast<int32_t>(21 * std::sin(n * 3.1415926535 / 16)) + 16)
+        << n;
+    EXPECT_EQ(Frame(part), slopes[n - 1]) << n;
+  }
+  WorldLog().physical_hp_loss = 25;
+  Slot(kCaster).SetU8(BattleChar::kMoves, 207);
+  WorldLog().cast_code = 207;
+  RandomState = 1;
+  Generator g{1};
+  const bool chains = g.Next(10) < 2;
+  Frames(1);
+  EXPECT_EQ(WorldLog().physical_damage.size(), 1u);
+  EXPECT_EQ(task.flags, 0x80);
+  EXPECT_EQ(Field(part, F::kAttributes), 0x80);
+  EXPECT_TRUE(WorldLog().dequeued.empty());
+  if (chains) {
+    EXPECT_EQ(WorldLog().hit_effects.front(), (std::pair<int32_t, int32_t>{207, 25 / 10 + 1}));
+  } else {
+    EXPECT_TRUE(WorldLog().hit_effects.empty());
+  }
+
+  // While another action is shown, no chain move and no draw.
+  WorldLog() = MagicWorldLog();
+  ActionInProgress = 1;
+  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 160, false));
+  const uint32_t before = RandomState;
+  Frames(16);
+  EXPECT_EQ(WorldLog().physical_damage.size(), 1u);
+  EXPECT_TRUE(WorldLog().hit_effects.empty());
+  EXPECT_EQ(RandomState, before);
+}
+
+TEST_F(SpecialMovesTest, TheStraightDashNearItsTargetSkipsToItsLastStep) {
+  Place(kEnemy, kEnemyBody, 176, 96, BattleChar::kEnemySide);
+  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 162, false));
+  const MagicEffectTask& task = MagicEffectTaskPool[0];
+  EXPECT_EQ(Frame(task.sprite), 4) << "toward the right";
+  EXPECT_EQ(Field(task.sprite, F::kPatternBase), 1696);
+  Frames(1);  // one pixel a step: the clock runs to 8
+  EXPECT_EQ(task.frame, 8);
+  EXPECT_EQ(Field(task.sprite, F::kFineX), 168);
+  EXPECT_TRUE(WorldLog().physical_damage.empty());
+  Frames(1);
+  EXPECT_EQ(WorldLog().physical_damage.size(), 1u);
+  EXPECT_EQ(task.flags, 0x80);
+  EXPECT_TRUE(WorldLog().dequeued.empty());
+}
+
+TEST_F(SpecialMovesTest, ThrownObjectsKnockTheTargetBackOrCastTheFollowUp) {
+  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 164, false));
+  EXPECT_EQ(Field(kPart, F::kPatternBase), 1712);
+  Frames(15);
+  EXPECT_TRUE(WorldLog().physical_damage.empty());
+  WorldLog().physical_hp_loss = 10;
+  Frames(1);  // 16
+  EXPECT_EQ(WorldLog().physical_damage.size(), 1u);
+  EXPECT_EQ(WorldLog().knocked, std::vector<int32_t>{kEnemy});
+  EXPECT_EQ(WorldLog().pushed, (std::vector<std::pair<int32_t, int32_t>>{{kEnemy, 11}}));
+  EXPECT_EQ(Slot(kEnemy).U16(BattleChar::kBattleFlags) & 0x200, 0x200);
+  EXPECT_EQ(Slot(kEnemy).U16(BattleChar::kWait), 2);
+  Frames(3);
+  EXPECT_EQ(CountRunningMagicTasks(), 1u);
+  Frames(1);  // 20
+  EXPECT_EQ(CountRunningMagicTasks(), 0u);
+  EXPECT_EQ(WorldLog().dequeued, std::vector<int32_t>{kCaster});
+
+  WorldLog() = MagicWorldLog();
+  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 188, false));
+  EXPECT_EQ(Field(MagicEffectTaskPool[0].sprite, F::kPatternBase), 1713);
+  Frames(16);
+  EXPECT_TRUE(WorldLog().physical_damage.empty());
+  EXPECT_EQ(Slot(kCaster).U16(BattleChar::kMove), 12);
+  EXPECT_EQ(WorldLog().dequeued, std::vector<int32_t>{kCaster});
+  EXPECT_EQ(WorldLog().queued, std::vector<int32_t>{kCaster});
+  EXPECT_EQ(MagicEffectTaskPool[0].magic_id, 12) << "the follow-up took the freed record";
+}
+
+TEST_F(SpecialMovesTest, LungePathsEndOnTheTargetAt256PixelsOrBelowATargetAbove) {
+  struct Case {
+    int32_t id;
+    int32_t enemy_x, enemy_y;
+    double end_x, end_y;
+    int32_t facing, frame, afterimage_attributes;
+  };
+  const double l = std::sqrt(145.0 * 145 + 97.0 * 97);
+  const Case cases[] = {
+      {113, 305, 193, 305, 193, 4, 42, 0x441},
+      {116, 305, 193, 160 + 256 * 145 / l, 96 + 256 * 97 / l, 4, 26, 0x441},
+      {144, 100, 40, 160 - 256 * 60 / std::sqrt(60.0 * 60 + 56.0 * 56),
+       96 - 256 * 56 / std::sqrt(60.0 * 60 + 56.0 * 56), 0, 24, 0x401},
+      {122, 160, 32, 160, 48, 2, 41, 0x441},
+      {131, 170, 200, 170, 184, 6, 3, 0x441},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    ResetMagicEffectTasks();
+    ResetSplineWorks();
+    for (int32_t k = kPart; k < 20; ++k) SetSpriteField(k, F::kAttributes, kSpriteFree);
+    Place(kCaster, kCasterBody, 160, 96, BattleChar::kPartySide);
+    Place(kEnemy, kEnemyBody, c.enemy_x, c.enemy_y, BattleChar::kEnemySide);
+    ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, c.id, false));
+    const MagicEffectTask& task = MagicEffectTaskPool[0];
+    const PathPoints p = PointsOf(task.work[1]);
+    EXPECT_EQ(p.xs, (std::vector<double>{160, (160 + c.end_x) * 0.5, c.end_x}));
+    EXPECT_EQ(p.ys, (std::vector<double>{96, (96 + c.end_y) * 0.5, c.end_y}));
+    EXPECT_EQ(Field(kCasterBody, F::kFacing), c.facing);
+    EXPECT_EQ(Frame(kCasterBody), c.frame);
+    EXPECT_EQ(Field(kCasterBody, F::kAttributes) & 0x40, c.id == 116 ? 0x40 : 0);
+    for (size_t i = 0; i < 2; ++i) {
+      const int32_t image = task.work[2 + i];
+      ASSERT_NE(image, kNoSprite);
+      EXPECT_EQ(Field(image, F::kTint), i == 0 ? 18 : 20);
+      EXPECT_EQ(Field(image, F::kAttributes), c.afterimage_attributes);
+      EXPECT_EQ(Frame(image), c.frame) << "the body as just changed";
+      EXPECT_EQ(Field(image, F::kChipBank), 100) << "the caster's own set";
+    }
+    EXPECT_TRUE(WorldLog().sprite_loads.empty());
+  }
+}
+
+TEST_F(SpecialMovesTest, TheLeapArcsOverTheTargetStrikesAtItsTopAndComesHome) {
+  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 113, false));
+  const MagicEffectTask& task = MagicEffectTaskPool[0];
+  for (int32_t n = 2; n < 64; n += 2) {
+    Frames(1);
+    const double t = n / 64.0;
+    ASSERT_EQ(Field(kCasterBody, F::kFineX), static_cast<int32_t>(160 + 145 * t)) << n;
+    ASSERT_EQ(Field(kCasterBody, F::kFineY), static_cast<int32_t>(96 + 97 * t)) << n;
+    ASSERT_EQ(Field(kCasterBody, F::kCellX), 10) << "the body keeps its cell";
+    ASSERT_EQ(Field(kCasterBody, F::kHeight),
+              static_cast<int32_t>(256 * std::sin(n * 3.1415926535 / 64)))
+        << n;
+    const int32_t behind = std::max(n - 8, 0);
+    ASSERT_EQ(Field(task.work[3], F::kFineX), static_cast<int32_t>(160 + 145 * behind / 64.0));
+  }
+  EXPECT_EQ(WorldLog().sounds, std::vector<int32_t>{23});
+  EXPECT_TRUE(Attacks().empty());
+  Frames(1);  // 64
+  EXPECT_EQ(Attacks(), std::vector<int32_t>{kAttack * 13 / 10 + Power(113)});
+  EXPECT_EQ(Sparks(), 1u);
+  EXPECT_EQ(CurrentState.I32(GS::kQuake), 16);
+  EXPECT_EQ(Frame(kCasterBody), 2 + 44) << "pose 11 facing right";
+  const int32_t image = task.work[2];
+  Frames(8);  // 80: back along the path
+  EXPECT_EQ(Field(image, F::kAttributes), kSpriteFree);
+  EXPECT_EQ(task.work[2], kNoSprite);
+  EXPECT_EQ(Field(kCasterBody, F::kFineX), static_cast<int32_t>(160 + 145 * 1.0));
+  Frames(24);  // 128
+  EXPECT_EQ(CountRunningMagicTasks(), 1u + Sparks());
+  Frames(1);  // 130
+  EXPECT_EQ(Field(kCasterBody, F::kFineX), 160);
+  EXPECT_EQ(Field(kCasterBody, F::kHeight), 0);
+  EXPECT_EQ(WorldLog().dequeued.back(), kCaster);
+  EXPECT_EQ(AllocSplineWork(), 0);
+}
+
+TEST_F(SpecialMovesTest, OpponentListsHoldEightAndTheLassoPathVisitsThem) {
+  for (int32_t slot = 6; slot < 16; ++slot) {
+    Place(slot, 20 + slot, 300 + 8 * slot, 200, BattleChar::kEnemySide);
+  }
+  for (int32_t k = 40; k < 128; ++k) SetSpriteField(k, F::kAttributes, kSpriteFree);
+  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 123, false));
+  const MagicEffectTask& slam = MagicEffectTaskPool[0];
+  for (int32_t i = 1; i <= 8; ++i) EXPECT_EQ(slam.work[static_cast<size_t>(i)], 5 + i);
+
+  ResetMagicEffectTasks();
+  for (int32_t slot = 9; slot < 16; ++slot) Slot(slot).SetU16(BattleChar::kIdWord, 0x80);
+  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 159, false));
+  const MagicEffectTask& lasso = MagicEffectTaskPool[0];
+  EXPECT_EQ(lasso.work[1], 6);
+  EXPECT_EQ(lasso.work[2], 7);
+  EXPECT_EQ(lasso.work[3], 8);
+  for (size_t i = 4; i <= 8; ++i) EXPECT_EQ(lasso.work[i], kNoSprite);
+  const PathPoints p = PointsOf(Field(lasso.sprite, F::kW34));
+  EXPECT_EQ(p.xs, (std::vector<double>{160, 348, 356, 364, 160}));
+  EXPECT_EQ(p.ys, (std::vector<double>{96, 200, 200, 200, 96}));
+}
+
+TEST_F(SpecialMovesTest, TheBodySlamRisesFallsAndStrikesEveryListedOpponentAt55) {
+  Place(8, 9, 400, 200, BattleChar::kEnemySide);
+  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 123, false));
+  int32_t height = 0;
+  for (int32_t n = 1; n < 55; ++n) {
+    Frames(1);
+    height = n < 32 ? height + (32 - n) / 2 : std::max(height + 32 - n, 0);
+    ASSERT_EQ(Field(kCasterBody, F::kHeight), height) << n;
+  }
+  EXPECT_TRUE(WorldLog().physical_damage.empty());
+  Frames(1);
+  EXPECT_EQ(WorldLog().physical_damage.size(), 2u);
+  EXPECT_EQ(WorldLog().physical_damage[1].target, 8);
+  EXPECT_EQ(CurrentState.I32(GS::kQuake), 32);
+  EXPECT_EQ(Frame(kCasterBody), 40);
+  Frames(41);  // 96
+  EXPECT_EQ(CountRunningMagicTasks(), 1u);
+  Frames(1);
+  EXPECT_EQ(CountRunningMagicTasks(), 0u);
+}
+
+TEST_F(SpecialMovesTest, TheFlurryStrikesTheListedOpponentsOnItsPoses10) {
+  Place(8, 9, 400, 200, BattleChar::kEnemySide);
+  SetSpriteField(kCasterBody, F::kFacing, 4);
+  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 128, false));
+  std::vector<int32_t> poses;
+  for (int32_t n = 1; n < 80; ++n) {
+    Frames(1);
+    if (n % 4 == 0) poses.push_back((Frame(kCasterBody) - 2) / 4);
+    if (n == 8 || n == 16) {
+      EXPECT_EQ(Sparks(), 1u) << n;
+    }
+  }
+  EXPECT_EQ(poses, (std::vector<int32_t>{7, 10, 11, 10, 11, 10, 11, 10, 11, 10, 11, 10, 11, 10, 11,
+                                         10, 11, 9, 9}));
+  ASSERT_EQ(WorldLog().physical_damage.size(), 2u);
+  EXPECT_EQ(WorldLog().physical_damage[0].target, kEnemy);
+  EXPECT_EQ(WorldLog().physical_damage[1].target, 8);
+  EXPECT_EQ(Attacks(), (std::vector<int32_t>(2, kAttack + Power(128))));
+  Frames(1);  // 80: the end mark
+  EXPECT_EQ(WorldLog().dequeued, std::vector<int32_t>{kCaster});
+}
+
+TEST_F(SpecialMovesTest, CombosFollowTheirPoseRowsAndStopAfterTenSteps) {
+  SetSpriteField(kCasterBody, F::kFacing, 4);
+  // Row 31 (magic 114): pose 5, a hit with pose 6, a strong hit with pose 7, pose 8, the end.
+  WorldLog().pose_rows[31] = {0x05, 0x86, 0xC7, 0x08, 0xFF};
+  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 114, false));
+  std::vector<int32_t> poses;
+  for (int32_t u = 1; u <= 20; ++u) {
+    Frames(1);
+    if (u % 5 == 1) poses.push_back((Frame(kCasterBody) - 2) / 4);
+  }
+  EXPECT_EQ(poses, (std::vector<int32_t>{5, 6, 7, 8}));
+  EXPECT_EQ(Attacks(),
+            (std::vector<int32_t>{kAttack + Power(114), kAttack * 12 / 10 + Power(114)}));
+  EXPECT_EQ(WorldLog().sounds, std::vector<int32_t>{23}) << "at step 2";
+  EXPECT_EQ(CountRunningMagicTasks(), 1u + Sparks());
+  Frames(1);  // the fifth step reads the end
+  EXPECT_EQ(WorldLog().dequeued, std::vector<int32_t>{kCaster});
+
+  // A row without its end byte stops after its tenth step; one that starts with it at once.
+  WorldLog() = MagicWorldLog();
+  WorldLog().pose_rows[35] = std::vector<uint8_t>(16, 0x03);
+  ResetMagicEffectTasks();
+  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 142, false));
+  Frames(50);  // ten steps, one every fifth update
+  EXPECT_TRUE(WorldLog().dequeued.empty());
+  EXPECT_EQ(MagicEffectTaskPool[0].frame, 10);
+  Frames(1);
+  EXPECT_EQ(WorldLog().dequeued, std::vector<int32_t>{kCaster});
+  ResetMagicEffectTasks();
+  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 153, false));
+  Frames(1);
+  EXPECT_EQ(CountRunningMagicTasks(), 0u);
+}
+
+TEST_F(SpecialMovesTest, TheDashLaysItsFirstLegOnItsFirstUpdateAndTurnsBackWithoutTargets) {
+  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 117, false));
+  const MagicEffectTask& task = MagicEffectTaskPool[0];
+  EXPECT_EQ(task.work[1], kEnemy);
+  EXPECT_EQ(Field(task.sprite, F::kAttributes), 0x443);
+  EXPECT_EQ(Field(task.sprite, F::kTint), 16);
+  const int32_t second = Field(task.sprite, F::kLink);
+  ASSERT_NE(second, kNoSprite);
+  EXPECT_EQ(Field(second, F::kTint), 20);
+  EXPECT_EQ(Field(Field(second, F::kLink), F::kTint), 22);
+  Frames(1);  // n = 2: the first leg's path
+  EXPECT_EQ(WorldLog().sounds, std::vector<int32_t>{31});
+  EXPECT_EQ(Field(kCasterBody, F::kFacing), 4);
+  EXPECT_EQ(Frame(kCasterBody), 26);
+  EXPECT_EQ(Field(kCasterBody, F::kAttributes) & 0x40, 0x40);
+  const PathPoints p = PointsOf(task.work[0]);
+  const double l = std::sqrt(145.0 * 145 + 97.0 * 97);
+  ASSERT_EQ(p.xs.size(), 3u);
+  EXPECT_DOUBLE_EQ(p.xs[2], 160 + 256 * 145 / l);
+  EXPECT_DOUBLE_EQ(p.ys[2], 96 + 256 * 97 / l);
+  Frames(23);  // n = 48: past the target
+  EXPECT_EQ(Attacks(), std::vector<int32_t>{kAttack * 11 / 10 + Power(117)});
+  EXPECT_EQ(task.work[1], kNoSprite);
+  EXPECT_EQ(Field(kPart, F::kAttributes) & kSpriteFree, 0);
+  Frames(1);  // n = 50: leg 1 has no target: the return leg
+  EXPECT_EQ(task.frame, 400);
+  EXPECT_EQ(Field(kPart, F::kAttributes) & kSpriteFree, kSpriteFree);
+  EXPECT_EQ(Field(second, F::kAttributes) & kSpriteFree, kSpriteFree);
+  Frames(16);  // k = 32
+  EXPECT_EQ(CountRunningMagicTasks(), 1u);
+  Frames(1);  // k = 34
+  EXPECT_EQ(Field(kCasterBody, F::kFineX), 160);
+  EXPECT_EQ(Field(kCasterBody, F::kAttributes) & 0x40, 0);
+  EXPECT_EQ(WorldLog().dequeued.back(), kCaster);
+
+  // Nobody to dash at: it turns back on its first update.
+  WorldLog() = MagicWorldLog();
+  ResetMagicEffectTasks();
+  Slot(kEnemy).SetU16(BattleChar::kIdWord, 0x80);
+  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 117, false));
+  Frames(1);
+  EXPECT_EQ(MagicEffectTaskPool[0].frame, 400);
+  EXPECT_TRUE(WorldLog().sounds.empty());
+}
+
+TEST_F(SpecialMovesTest, AThrownTargetThatCannotBeKnockedAboutStaysOnTheGround) {
+  for (const uint16_t flags : {uint16_t{0}, uint16_t{0x100}}) {
+    SCOPED_TRACE(flags);
+    ResetMagicEffectTasks();
+    ResetSplineWorks();
+    for (int32_t k = kPart; k < 128; ++k) SetSpriteField(k, F::kAttributes, kSpriteFree);
+    Place(kCaster, kCasterBody, 160, 96, BattleChar::kPartySide);
+    Slot(kCaster).SetU16(BattleChar::kAttack, kAttack);
+    Place(kEnemy, kEnemyBody, 160, 32, BattleChar::kEnemySide);
+    Slot(kEnemy).SetU16(BattleChar::kBattleFlags, flags);
+    SetSpriteField(kEnemyBody, F::kFrame, 3);
+    CurrentState.SetI32(GS::kQuake, 0);
+    ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 122, false));
+    Frames(111);  // n = 222
+    Frames(1);    // 224: the blow
+    EXPECT_EQ(Attacks().back(), kAttack * 13 / 10 + Power(122));
+    Frames(7);  // 238: lift step 8
+    EXPECT_EQ(Field(kEnemyBody, F::kHeight),
+              flags != 0 ? 0 : static_cast<int32_t>(96 * std::sin(8 * 3.1415926535 / 16)));
+    Frames(8);  // 254: lift step 16
+    EXPECT_EQ(CurrentState.I32(GS::kQuake), flags != 0 ? 0 : 16);
+    Frames(34);  // 322: home
+    EXPECT_EQ(Frame(kEnemyBody), 3) << "the target's own frame again";
+    EXPECT_EQ(Field(kCasterBody, F::kFineY), 96);
+    EXPECT_EQ(CountRunningMagicTasks(), Sparks());
+  }
+}
+
+}  // namespace
+}  // namespace zr3

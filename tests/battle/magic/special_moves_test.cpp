@@ -86,6 +86,58 @@ class SpecialMovesTest : public MagicWorld {
   }
 };
 
+TEST_F(SpecialMovesTest, EachMoveHitsOnceAndEndsOnItsUpdateGivingEverythingBack) {
+  struct Case {
+    int32_t id;
+    int32_t end;  // the update after which the task is free
+    bool queued;  // it ends with the end steps, which take the caster out of the queue
+  };
+  // +2 routines count n = 2, 4, ...: 113 ends at n = 130, 116 and 143 at 114, 122 at 322, 131
+  // at 334, 144 at 320, and 117 turns back at n = 50 (no second target) and ends 17 updates
+  // later. 111 leaps for 24 updates and 115 takes 32 steps before their combos; a step follows
+  // six idle updates (114: four).
+  const Case cases[] = {{154, 88, true},  {161, 48, true}, {165, 48, true},  {159, 128, true},
+                        {160, 16, false}, {162, 8, false}, {163, 32, false}, {164, 20, true},
+                        {128, 80, true},  {111, 32, true}, {114, 6, true},   {115, 75, true},
+                        {113, 65, true},  {116, 57, true}, {143, 57, true},  {117, 42, true},
+                        {122, 161, true}, {123, 97, true}, {131, 167, true}, {144, 160, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    ResetMagicEffectTasks();
+    ResetSplineWorks();
+    for (int32_t k = kPart; k < 128; ++k) {
+      SetSpriteField(k, F::kAttributes, kSpriteFree);
+      SetSpriteField(k, F::kLink, kNoSprite);
+    }
+    Place(kCaster, kCasterBody, 160, 96, BattleChar::kPartySide);
+    Slot(kCaster).SetU16(BattleChar::kAttack, kAttack);
+    Slot(kCaster).SetU16(BattleChar::kTarget, kEnemy);
+    Place(kEnemy, kEnemyBody, 160 + 145, 96 + 97, BattleChar::kEnemySide);
+    WorldLog() = MagicWorldLog();
+    WorldLog().pose_rows[21] = {0x81, 0xFF};
+    WorldLog().pose_rows[31] = {0x81, 0xFF};
+    ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, c.id, false));
+    int32_t end = 0;
+    for (int32_t update = 1; update <= c.end + 2 && end == 0; ++update) {
+      Frames(1);
+      if ((MagicEffectTaskPool[0].flags & kTaskFree) != 0) end = update;
+    }
+    EXPECT_EQ(end, c.end);
+    EXPECT_EQ(WorldLog().physical_damage.size(), 1u);
+    EXPECT_EQ(WorldLog().dequeued,
+              c.queued ? std::vector<int32_t>{kCaster} : std::vector<int32_t>{});
+    Frames(8);  // the sparks end too
+    EXPECT_EQ(CountRunningMagicTasks(), 0u);
+    for (int32_t k = kPart; k < 128; ++k) {
+      ASSERT_NE(Field(k, F::kAttributes) & kSpriteFree, 0) << "record " << k;
+    }
+    EXPECT_EQ(AllocSplineWork(), 0) << "every path is free again";
+    EXPECT_EQ(Field(kCasterBody, F::kFineX), 160) << "the body is home";
+    EXPECT_EQ(Field(kCasterBody, F::kFineY), 96);
+    EXPECT_EQ(Field(kCasterBody, F::kHeight), 0);
+  }
+}
+
 TEST_F(SpecialMovesTest, TheBoomerangGoesToTheTargetTurnsBeyondItAndComesHome) {
   RandomState = 99;
   Generator g{99};

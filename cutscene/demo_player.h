@@ -1,7 +1,6 @@
 // The cut-scene player: the one DemoPlayer object that holds a cut-scene while it plays (its
 // tracks, the display it draws on, its clock, fade and loop state, the archive directories and
-// its working palette), and PlayDemo with its callers. Playing frames is a stand-in until the
-// tracks' objects are built: a cut-scene whose script loads is closed again at once.
+// its working palette), and PlayDemo with its callers, which play it at 15 frames a second.
 #pragma once
 
 #include <array>
@@ -23,6 +22,10 @@ constexpr uint16_t kDemoNoCue = 0xFFFF;
 constexpr uint32_t kDemoDefaultEndFrame = 1800;
 constexpr uint32_t kDemoNoLoop = 1000000;
 constexpr size_t kDemoDirectoryLength = 119;  // characters of an archive directory
+// Cue bits of a step.
+constexpr uint16_t kDemoCueStart = 0x1;  // the music starts
+constexpr uint16_t kDemoCueStop = 0x2;   // the music stops
+constexpr uint16_t kDemoCueEnd = 0x4;    // the cut-scene has ended
 
 // A cue slot of the script's "Play": the music starts at its start frame and stops at its end.
 struct DemoCue {
@@ -60,8 +63,21 @@ class DemoPlayer {
   // Copies the drawing surface to the screen.
   void Present();
 
-  // The program was switched to (active non-zero) or away from.
+  // The program was switched to (active non-zero): the objects of the current frame come back
+  // and the clock restarts there; or away from: every object is deleted.
   void OnActivateApp(uint32_t active);
+
+  // Makes frame current and starts the clock.
+  void Start();
+  // Plays one frame: waits for its time on the clock of 15 frames a second, draws it unless it
+  // is late, and returns the cue bits kDemoCueStart, kDemoCueStop and kDemoCueEnd.
+  uint16_t Step();
+  // Stop and restart the clock without losing time.
+  void Pause();
+  void Resume();
+  // Makes frame current: the objects visible at it are created and the others deleted; the clock
+  // restarts there.
+  void Seek(uint32_t frame);
 
   std::array<DemoCue, kDemoCueSlots> cues;
   std::array<std::unique_ptr<DemoTrack>, kDemoTrackCount> tracks;
@@ -84,15 +100,18 @@ class DemoPlayer {
   int32_t active = 0;
   uint32_t full_screen = 0;
   std::array<uint32_t, kDemoCueSlots> cue_state{};
-  std::array<std::string, kDemoArchiveCount> archive_dirs;
+  DemoDirs archive_dirs;
   std::array<std::string, kDemoArchiveCount> device_labels;  // stored, not used
   std::array<uint32_t, kDemoArchiveCount> device_numbers{};  // stored, not used
-  std::array<platform::PaletteEntry, 256> palette{};
+  DemoPalette palette{};
   std::string script_path;
   uint32_t opened = 0;
 
  private:
   void ClearDisplayState();
+  uint16_t CueBits();
+  platform::Rect ViewRect() const;
+  void DrawFrame(const platform::Rect& view);
 };
 
 // The one player every cut-scene plays in.
@@ -109,6 +128,8 @@ bool PlayDemoDt10();
 // The opening of a new game: the title fades out with its music, then the cut-scene; true in
 // every case.
 bool PlayDemoDt07();
+// The looped scene: frames 1460 to 2089 again and again until a key skips it; true in every case.
+bool PlayDemoDt08();
 
 // Tells the global player when the program is switched to or away from.
 void InstallCutsceneHooks();

@@ -5,9 +5,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "cutscene/pictures/demo_object.h"
+#include "platform/types.h"
 
 namespace zr3 {
 
@@ -38,7 +43,11 @@ struct DemoObjectSlot {
   std::string mask_name;                 // empty: no mask
   uint8_t archive = 0;
   uint8_t type = kDemoNoObject;
+  std::unique_ptr<DemoObject> object;  // created when the track reaches the slot
 };
+
+using DemoPalette = std::array<platform::PaletteEntry, 256>;
+using DemoDirs = std::array<std::string, 3>;  // the archive directories of the player
 
 class DemoTrack {
  public:
@@ -59,6 +68,29 @@ class DemoTrack {
   static void Put(std::vector<T>& values, int k, int64_t value) {
     if (k >= 0 && static_cast<size_t>(k) < values.size()) values[k] = static_cast<T>(value);
   }
+
+  // Creates, steps and deletes the objects at frame; 10 when a palette object starts at it (the
+  // caller then loads the palette), else 0.
+  int UpdateObjects(uint32_t frame, const DemoDirs& dirs);
+  // Makes frame current: the objects visible at it are created (a palette slot's colours are
+  // loaded into palette), the others deleted.
+  void SeekObjects(uint32_t frame, const DemoDirs& dirs, DemoPalette& palette);
+  // Draws the object of frame onto the surface; free_passed lets a "St" track free the objects
+  // before the previous one.
+  void Draw(uint32_t frame, int surface, bool free_passed);
+  void DeleteObjects();
+
+  // Palette tracks (slot 0 of type 10; param = first x 1000 + last entry).
+  bool IsPalette() const { return slots[0].type == kDemoPalette; }
+  // Entries first to last of palette take slot 0's picture's colour table.
+  void LoadPalette(DemoPalette& palette, const DemoDirs& dirs);
+  // Sets the hardware palette's entries of the range (never 0 or 255) from palette, brightened,
+  // darkened or tinted by power (0 to 127; 64 unchanged) as the mode's digits say, then dimmed
+  // by the fade level (0 to 64). Nothing when power and fade are as last time and no fade runs.
+  bool ApplyPower(int power, const DemoPalette& palette, int fade_level);
+  // The palette range, bounded to the 256 entries.
+  int PaletteFirst() const;
+  int PaletteLast() const;
 
   // Per-frame values: entry k is the value at frame start + k.
   std::vector<int16_t> x, y, clip_top, clip_bottom, clip_left, clip_right;

@@ -1,5 +1,6 @@
 // Writes the seed corpora of the cut-scene readers: <dir>/cutscene_text/, cutscene_binary/ (the
-// binary scripts without their "BI", which the target puts in front) and cutscene_archive/. Their
+// binary scripts without their "BI", which the target puts in front), cutscene_archive/ and
+// cutscene_picture/ (bitmaps of the layouts tools write and a 'Z' image). Their
 // output is kept in fuzz/corpus/; run it again when the formats change:
 //   build-fuzz/fuzz/zr3_fuzz_cutscene_seeds fuzz/corpus
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "tools/archive_writer.h"
+#include "tools/bitmap_writer.h"
 #include "tools/cutscene_archive.h"
 #include "tools/cutscene_script_writer.h"
 
@@ -60,7 +62,8 @@ int main(int argc, char** argv) {
   const fs::path text = fs::path(argv[1]) / "cutscene_text";
   const fs::path binary = fs::path(argv[1]) / "cutscene_binary";
   const fs::path archive = fs::path(argv[1]) / "cutscene_archive";
-  for (const fs::path& dir : {text, binary, archive}) fs::create_directories(dir);
+  const fs::path picture = fs::path(argv[1]) / "cutscene_picture";
+  for (const fs::path& dir : {text, binary, archive, picture}) fs::create_directories(dir);
 
   const CutsceneScriptWriter scene = EveryCommand();
   const std::string scene_text = scene.Text();
@@ -75,6 +78,18 @@ int main(int argc, char** argv) {
       {{"first", Bytes(5, 1)}, {"second", Bytes(300, 2)}, {"third", {}}});
   input.insert(input.end(), entries.begin(), entries.end());
   ok = ok && Write(archive / "three_entries", input);
+
+  // A 7 x 5 picture bottom-up with a full table, top-down with 16 colours, and as a 'Z' image.
+  Bytes pixels(35);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 5);
+  std::vector<platform::PaletteEntry> colours(256);
+  for (int i = 0; i < 256; ++i) colours[i] = {uint8_t(i), uint8_t(255 - i), uint8_t(i / 2), 0};
+  const Bytes bmp = zr3::tools::BuildBitmap8(7, 5, pixels, colours);
+  ok = ok && Write(picture / "bottom_up", bmp);
+  ok = ok && Write(picture / "top_down_16",
+                   zr3::tools::BuildBitmap8(7, 5, pixels, colours,
+                                            {.top_down = true, .colours_used = 16}));
+  ok = ok && Write(picture / "z_image", zr3::tools::BuildZImage(bmp));
   if (!ok) std::fprintf(stderr, "cannot write the seeds\n");
   return ok ? 0 : 1;
 }

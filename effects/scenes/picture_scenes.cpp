@@ -60,22 +60,6 @@ void UploadSceneColours() {
   BltSurface(1, 0);
 }
 
-// The looped cut-scene with the pointer off both pages, ending on a cleared back buffer.
-void PlayLoopedCutScene() {
-  CloseAllWindows();
-  for (int page = 0; page < 2; ++page) {
-    RestoreMouseCursor(1);
-    Present();
-  }
-  PlayDemo("ZR3_DT08", 119, 1460, 2090, 20);
-  SetGameMode(1);
-  RestoreMouseCursor(1);
-  ClearSurface(1);
-  Present();
-  RestoreMouseCursor(1);
-  ClearSurface(1);
-}
-
 }  // namespace
 
 void RunIllustratedScene(int scene) {
@@ -155,7 +139,7 @@ void RunScene7() {
 }
 
 void RunScene8() {
-  PlayLoopedCutScene();
+  PlayDemoDt08();
   LoadFrame(1);
   ScenePicture(FrameBuffer()).Clear();
 }

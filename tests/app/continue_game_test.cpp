@@ -26,9 +26,10 @@ namespace fs = std::filesystem;
 using GS = GameState;
 using platform::headless::PresentRecord;
 
-// The title menu is up well before this; a new game's village shows from about 17 s on.
+// The title menu is up well before this; a new game's village shows after the opening, from
+// about 24 s on.
 constexpr uint32_t kAtTitle = 10000;
-constexpr uint32_t kInVillage = 20000;
+constexpr uint32_t kInVillage = 30000;
 // The frame looked at: the last one presented before this time (virtual ms).
 constexpr uint32_t kLookedAt = 16000;
 

@@ -40,10 +40,10 @@ void KeepFrame(const PresentRecord& frame) {
   }
 }
 
-// The keys: new game on the title menu (the village shows from about 17 s on); right held from
-// the start position until well after the greeter stopped the hero; return to close the message;
-// down held to the gate (about a second away) and let go while the meadow loads, before it takes
-// input again.
+// The keys: new game on the title menu (the village shows after the opening, from about 24 s on);
+// right held from the start position until well after the greeter stopped the hero; return to close
+// the message; down held to the gate (about a second away) and let go while the meadow loads,
+// before it takes input again.
 std::string Keys() {
   return testing::Keys({"down", "return"}, 10000) +
          "30000 key-down right\n"
@@ -125,7 +125,8 @@ TEST_F(NewGameWalkTest, EachVisitLoadsInOrderAndTheMeadowReadsOnlyWhatChanged) {
       loads.push_back(*it);
     }
   }
-  const std::vector<std::string> expected = {"WaveFadeOutWaitStart\n",  // the opening's end
+  const std::vector<std::string> expected = {"WavePlayOk\n",            // the opening's music
+                                             "WaveFadeOutWaitStart\n",  // the opening's end
                                              "Ld Shadow:\n",           "Ld MapChip:\n",
                                              "Ld MapPat:\n",           "Ld Map:\n",
                                              "WaveFadeOutWaitStart\n",

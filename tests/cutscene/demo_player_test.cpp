@@ -1,5 +1,5 @@
-// PlayDemo and its callers: the script is opened and loaded (the frames themselves are a
-// stand-in), and the callers' steps around it still run.
+// PlayDemo and its callers: the script is opened and loaded, and the callers' steps around the
+// playing still run.
 #include "cutscene/demo_player.h"
 
 #include <gtest/gtest.h>
@@ -131,7 +131,9 @@ TEST_F(DemoScriptFileTest, TheScriptIsReadFromItsFileWithTheGivenDirectories) {
 TEST_F(DemoScriptFileTest, ALoadedScriptIsTracedAndADamagedOneSaysWhyOnce) {
   LogEnabled = 1;
   OpenDebugLog();
-  Write("ZR3_DT08.W", "Last(2100)\r\n");
+  // Played from inside its loop range, the looped scene ends only when a key skips it.
+  Write("ZR3_DT08.W", "Seek(1500)\r\nLast(2100)\r\n");
+  ASSERT_TRUE(Script(Press(200, "return")));
   EXPECT_TRUE(PlayDemo("ZR3_DT08", 119, 1460, 2090, 20));
   EXPECT_FALSE(GlobalDemoPlayer.IsOpen());
   Write("ZR3_DT08.W", "Object(300)\r\n");
@@ -142,8 +144,9 @@ TEST_F(DemoScriptFileTest, ALoadedScriptIsTracedAndADamagedOneSaysWhyOnce) {
                 "ZR3_DT08.W: Object track 300 (0 to 239)\n");
   CloseDebugLog();
   const std::string failed = platform::Utf8ToCp932("スクリプト読み込み失敗\n").value();
-  EXPECT_EQ(LogTraces(dir_ + "ZR3TXT.LOG", {"Script", "スクリプト", failed.substr(0, 4)}),
-            (std::vector<std::string>{"Script load OK\n", "Script SetLoop\n", failed}));
+  EXPECT_EQ(
+      LogTraces(dir_ + "ZR3TXT.LOG", {"Script", "スクリプト", failed.substr(0, 4)}),
+      (std::vector<std::string>{"Script load OK\n", "Script SetLoop\n", "Script end\n", failed}));
 }
 
 }  // namespace

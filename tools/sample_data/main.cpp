@@ -12,6 +12,7 @@
 #include "tools/archive_writer.h"
 #include "tools/content_tables.h"
 #include "tools/sample_data/battle_sample.h"
+#include "tools/sample_data/cutscenes.h"
 #include "tools/sample_data/pictures.h"
 #include "tools/sample_data/sound_effects.h"
 #include "tools/sample_data/story_scene.h"
@@ -51,7 +52,11 @@ constexpr char kReadme[] =
     "  ZR3_DT06.DAT        the maps' cells\n"
     "  ZR3_DT03.DAT        the meadow's battle: a slime and a bat\n"
     "  ZR3_DT04.DAT        the two magic sprite sets every battle loads\n"
-    "  MIDI_GM/ZR3GM001.MID  the title tune (track 1); 002 the battle, 011 the victory\n"
+    "  ZR3_DT10.W, .DAT    the logo cut-scene: its script and its pictures\n"
+    "  ZR3_DT07.W, .M, .DAT  the opening cut-scene of a new game (.M: the script the MIDI\n"
+    "                      sequencer setting reads)\n"
+    "  MIDI_GM/ZR3GM001.MID  the title tune (track 1); 002 the battle (the opening plays it\n"
+    "                      too), 003 the logo's chime, 011 the victory\n"
     "  WAVEDVD/ZR3WV001.WAV  the same tunes as the WAV player plays them\n"
     "  tables/             the content tables (plain text): items.txt, the items with their\n"
     "                      names, prices and bonuses; equip_categories.txt, what each\n"
@@ -109,6 +114,15 @@ bool WriteTables(const fs::path& dir) {
   return false;
 }
 
+// The logo and the opening, and the logo's music (track 3); the opening plays track 2.
+bool WriteCutscenes(const fs::path& dir) {
+  for (const auto& [name, bytes] : zr3::sample::CutsceneFiles()) {
+    if (!Write(dir / name, bytes)) return false;
+  }
+  return Write(dir / "MIDI_GM" / "ZR3GM003.MID", zr3::sample::LogoChime()) &&
+         Write(dir / "WAVEDVD" / "ZR3WV003.WAV", zr3::sample::LogoChimeWave());
+}
+
 bool WriteSampleData(const fs::path& dir) {
   fs::create_directories(dir / "MIDI_GM");
   fs::create_directories(dir / "WAVEDVD");
@@ -140,7 +154,8 @@ bool WriteSampleData(const fs::path& dir) {
          Write(dir / "WAVEDVD" / "ZR3WV002.WAV", zr3::sample::BattleTuneWave()) &&
          Write(dir / "MIDI_GM" / "ZR3GM011.MID", zr3::sample::VictoryTune()) &&
          Write(dir / "WAVEDVD" / "ZR3WV011.WAV", zr3::sample::VictoryTuneWave()) &&
-         WriteTables(dir) && Write(dir / "README.txt", Bytes(text.begin(), text.end()));
+         WriteCutscenes(dir) && WriteTables(dir) &&
+         Write(dir / "README.txt", Bytes(text.begin(), text.end()));
 }
 
 }  // namespace

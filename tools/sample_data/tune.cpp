@@ -69,9 +69,15 @@ constexpr Step kVictoryMelody[] = {
 constexpr int kVictoryRoots[] = {36, 36};
 constexpr Triad kVictoryTriads[] = {{60, 64, 67}, {60, 64, 67}};
 
+// The logo's chime: two bars rising to D major, 96 beats a minute.
+constexpr Step kChimeMelody[] = {{62, 1}, {66, 1}, {69, 1}, {74, 1}, {78, 4}, {81, 8}};
+constexpr int kChimeRoots[] = {38, 38};
+constexpr Triad kChimeTriads[] = {{62, 66, 69}, {62, 66, 69}};
+
 constexpr TuneSpec kTitle{kTitleMelody, kTitleRoots, kTitleTriads, 625000, kFlute};
 constexpr TuneSpec kBattle{kBattleMelody, kBattleRoots, kBattleTriads, 400000, kTrumpet};
 constexpr TuneSpec kVictory{kVictoryMelody, kVictoryRoots, kVictoryTriads, 500000, kTrumpet};
+constexpr TuneSpec kChime{kChimeMelody, kChimeRoots, kChimeTriads, 625000, kFlute};
 
 struct Note {
   uint32_t tick;
@@ -192,6 +198,13 @@ std::vector<uint8_t> VictoryTune() {
 }
 std::vector<uint8_t> VictoryTuneWave() {
   return WaveOf(kVictory);
+}
+
+std::vector<uint8_t> LogoChime() {
+  return MidiOf(kChime);
+}
+std::vector<uint8_t> LogoChimeWave() {
+  return WaveOf(kChime);
 }
 
 }  // namespace zr3::sample

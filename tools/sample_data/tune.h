@@ -15,5 +15,8 @@ std::vector<uint8_t> BattleTune();
 std::vector<uint8_t> BattleTuneWave();
 std::vector<uint8_t> VictoryTune();
 std::vector<uint8_t> VictoryTuneWave();
+// The logo's chime (two bars), track 3.
+std::vector<uint8_t> LogoChime();
+std::vector<uint8_t> LogoChimeWave();
 
 }  // namespace zr3::sample

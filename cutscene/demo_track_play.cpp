@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "cutscene/demo_object_media.h"
 #include "cutscene/demo_track.h"
-#include "engine/log.h"
 #include "platform/display.h"
 
 namespace zr3 {
@@ -17,16 +17,13 @@ constexpr int kFullPower = 127;
 constexpr int kPlainPower = 64;
 constexpr double kDigitFactor[10] = {1.0, 0.0, 1.5, 2.5, 5.0, 7.5, 10.0, 0.75, 0.5, 0.25};
 
-// Stand-ins until the animation streams and the video objects are built: their objects stay
-// empty and are never drawn.
-void ReportStreamStandIn(uint8_t type) {
-  static bool stream_said = false;
-  static bool video_said = false;
-  if (type == kDemoRleStream) {
-    ReportStandIn(stream_said, "cut-scene RLE animation streams (their objects are not shown)");
-  } else {
-    ReportStandIn(video_said, "cut-scene AVI video (its objects are not shown)");
-  }
+// Moves an animation stream or a video object to relative frame n: by a seek, or by a step as
+// the frames come.
+void MoveMedia(DemoObject& object, uint8_t type, int32_t n, bool seek) {
+  if (type == kDemoRleStream && seek) SeekDemoStream(object, n);
+  if (type == kDemoRleStream && !seek) StepDemoStream(object, n);
+  if (type == kDemoVideo && seek) SeekDemoVideo(object, n);
+  if (type == kDemoVideo && !seek) StepDemoVideo(object, n);
 }
 
 // One component after power: d = power - 64 moves it toward white or black, or by the digit's
@@ -58,8 +55,13 @@ std::unique_ptr<DemoObject> CreateObject(const DemoTrack& track, const DemoObjec
       object->MakeRectangle();
       break;
     case kDemoRleStream:
+      // Opened at its first record, then sought to the track's first frame.
+      if (slot.file_name && OpenDemoStream(*object, dir + *slot.file_name)) {
+        SeekDemoStream(*object, 0);
+      }
+      break;
     case kDemoVideo:
-      ReportStreamStandIn(slot.type);
+      if (slot.file_name) OpenDemoVideo(*object, dir + *slot.file_name, 0);
       break;
     default:
       break;
@@ -89,6 +91,9 @@ int DemoTrack::UpdateObjects(uint32_t frame, const DemoDirs& dirs) {
       slot.object = CreateObject(*this, slot, dirs);
     }
     if (frame == end) slot.object.reset();
+    if (start <= frame && frame < end && slot.object) {
+      MoveMedia(*slot.object, slot.type, static_cast<int32_t>(frame - start), false);
+    }
   }
   return 0;
 }
@@ -100,7 +105,11 @@ void DemoTrack::SeekObjects(uint32_t frame, const DemoDirs& dirs, DemoPalette& p
       slot.object.reset();
       continue;
     }
-    if (slot.object || !slot.file_name) continue;
+    if (slot.object) {
+      MoveMedia(*slot.object, slot.type, static_cast<int32_t>(frame - start), true);
+      continue;
+    }
+    if (!slot.file_name) continue;
     slot.object = CreateObject(*this, slot, dirs);
     if (slot.type == kDemoGroup) {
       slot.object->visible = 1;

@@ -13,7 +13,7 @@ build=${ZR3_FUZZ_BUILD:-$root/build-fuzz}
 shown=${build#"$root"/}
 targets=(decompress archive config_store input_script game_path screen_picture cp932 text script
   content_table message midi_file ima_adpcm battle_data picture_scene cutscene_text cutscene_binary
-  cutscene_archive cutscene_picture)
+  cutscene_archive cutscene_picture rle_stream avi)
 
 for tool in clang clang++; do
   if ! command -v "$tool" >/dev/null 2>&1; then

@@ -7,11 +7,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
+#include "cutscene/demo_video.h"
 #include "cutscene/pictures/demo_blitters.h"
 #include "cutscene/pictures/demo_picture.h"
+#include "cutscene/rle_stream.h"
 #include "platform/types.h"
 
 namespace zr3 {
@@ -69,6 +72,10 @@ class DemoObject {
   uint8_t color_key_on = 0;
   uint8_t color_key = 0;
   uint32_t param = 0;
+  // Types 5 and 6: the animation stream or the video that shows in tile 0
+  // (cutscene/demo_object_media.h).
+  std::unique_ptr<RleStream> stream;
+  std::unique_ptr<DemoVideo> video;
 
  private:
   void ReleaseTiles();

@@ -24,6 +24,7 @@ struct Seen {
   uint32_t last_logo_ms = 0;
   uint32_t first_opening_ms = 0;
   int captions = 0;  // opening frames with letters of the first caption
+  int stars = 0;     // opening frames with the shooting star's white head (a video object)
 };
 Seen Frames;
 
@@ -45,6 +46,13 @@ void KeepFrame(const PresentRecord& f) {
     if (Frames.opening_frames++ == 0) Frames.first_opening_ms = f.time_ms;
     if (CountRange(f, sample::kCutsceneLetters, sample::kCutsceneLetters + 15) > 500)
       ++Frames.captions;
+    int head = 0;
+    for (int y = sample::kStarVideoY; y < sample::kStarVideoY + sample::kStarVideoHeight; ++y) {
+      const auto row = f.pixels.begin() + y * 640 + sample::kStarVideoX;
+      head += static_cast<int>(
+          std::count(row, row + sample::kStarVideoWidth, sample::kCutsceneLetters + 15));
+    }
+    if (head > 0) ++Frames.stars;
   }
 }
 
@@ -65,6 +73,8 @@ TEST_F(SampleCutscenesTest, TheLogoPlaysBeforeTheTitleAndTheOpeningAfterNewGame)
   EXPECT_GE(Frames.logo_frames, 15) << "the letters at full gold for most of the logo's 2 s";
   EXPECT_GE(Frames.opening_frames, 60);
   EXPECT_GE(Frames.captions, 20);
+  EXPECT_GE(Frames.stars, 10) << "the star crosses in 13 frames of video";
+  EXPECT_LE(Frames.stars, 13);
   EXPECT_LT(Frames.last_logo_ms, 10000u);
   EXPECT_GT(Frames.first_opening_ms, 10000u);
   EXPECT_EQ(Traces(),

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/types.h"
+#include "tools/avi_writer.h"
 #include "tools/bitmap_writer.h"
 #include "tools/cutscene_archive.h"
 #include "tools/cutscene_script_writer.h"
@@ -138,6 +139,48 @@ Canvas Water() {
   return c;
 }
 
+// The sky's colour at a row of the screen (the panorama is drawn at the screen's top).
+uint8_t SkyAt(int y) {
+  return static_cast<uint8_t>(kCutsceneSkyTop + std::min(31, y * 32 / 360));
+}
+
+// A shooting star low in the sky: a short AVI video of RLE8 frames, a white head with a gold
+// tail crossing the frame right to left, then empty sky. Its background is the sky's own
+// gradient at the rows where the opening shows it, so only the star is seen.
+Bytes ShootingStar() {
+  constexpr int kFrames = 15;
+  constexpr int kCrossing = 12;
+  constexpr int kTail = 36;
+  tools::AviVideo video;
+  video.width = kStarVideoWidth;
+  video.height = kStarVideoHeight;
+  video.rle8 = true;
+  const std::vector<platform::PaletteEntry> palette = CutscenePalette();
+  for (size_t i = 0; i < palette.size(); ++i) {
+    video.palette[i] = {palette[i].red, palette[i].green, palette[i].blue};
+  }
+  for (int k = 0; k < kFrames; ++k) {
+    Canvas c(kStarVideoWidth, kStarVideoHeight, 0);
+    for (int y = 0; y < kStarVideoHeight; ++y)
+      c.FillRect(0, y, kStarVideoWidth, 1, SkyAt(kStarVideoY + y));
+    if (k <= kCrossing) {
+      const double t = k / double(kCrossing);
+      const double hx = kStarVideoWidth - 20 - t * (kStarVideoWidth - 40);
+      const double hy = 8 + t * (kStarVideoHeight - 24);
+      for (int i = kTail; i >= 0; --i) {
+        const int x = static_cast<int>(std::lround(hx + i * 0.9));
+        const int y = static_cast<int>(std::lround(hy - i * 0.25));
+        const uint8_t v = i < 3 ? kCutsceneLetters + 15
+                                : static_cast<uint8_t>(kCutsceneGold + 15 - i * 15 / kTail);
+        if (x >= 0 && x < kStarVideoWidth && y >= 0 && y < kStarVideoHeight) c.Set(x, y, v);
+        if (i < 3 && y + 1 < kStarVideoHeight) c.Set(x, y + 1, v);
+      }
+    }
+    video.frames.push_back({tools::AviRle8Frame(c.Width(), c.Height(), c.Pixels()), true, {}});
+  }
+  return tools::BuildAvi(video);
+}
+
 // Lines common to both scenes: a cue slot and the palette track (track 0).
 void Opening(CutsceneScriptWriter& w, int last, const char* cue) {
   w.Add("Play", {0, 1, last - 1, 0, std::string(cue)}).Add("Last", {last});
@@ -190,6 +233,10 @@ CutsceneScriptWriter OpeningScript() {
   w.Add("Object", {6}).Add("View", {80}).Add("Delete", {kLast - 1});
   w.Add("Load", {80, 0, 0, 3, std::string("curtain")});
   w.Add("PowerTo", {0, 9, 0, 64});
+  // The shooting star: one second of video from frame 52, its last (empty) frame held after.
+  w.Add("Object", {7}).Add("View", {52}).Add("Delete", {76});
+  w.Add("Load", {52, 0, 0, 6, std::string(kStarVideoName)});
+  w.Add("MoveTo", {0, 24, kStarVideoX, kStarVideoY, kStarVideoX, kStarVideoY});
   return w;
 }
 
@@ -210,6 +257,7 @@ std::map<std::string, Bytes> CutsceneFiles() {
   });
   files["ZR3_DT07.W"] = Text(OpeningScript());
   files["ZR3_DT07.M"] = files["ZR3_DT07.W"];
+  files[kStarVideoName] = ShootingStar();
   files["ZR3_DT07.DAT"] = tools::BuildCutsceneArchive({
       {"palette.bmp", PalettePicture()},
       {"sky.z", tools::BuildZImage(Bitmap(SkyPanorama()))},

@@ -11,7 +11,7 @@
 namespace zr3::sample {
 
 // File name (in the data directory) to contents: the scripts "ZR3_DT10.W", "ZR3_DT07.W" and
-// "ZR3_DT07.M" and the archives "ZR3_DT10.DAT" and "ZR3_DT07.DAT".
+// "ZR3_DT07.M", the archives "ZR3_DT10.DAT" and "ZR3_DT07.DAT", and the opening's video.
 std::map<std::string, tools::Bytes> CutsceneFiles();
 
 // The cut-scenes' palette: entries 16 to 239 that their palette tracks set.
@@ -24,5 +24,13 @@ constexpr uint8_t kCutsceneLetters = 64;  // 64..79, grey to white
 constexpr uint8_t kCutsceneGold = 80;     // 80..95, dark to light gold
 constexpr uint8_t kCutsceneWater = 96;    // 96..103
 constexpr uint8_t kCutsceneKey = 16;      // the colour key of the sprites and captions
+
+// The opening's shooting star: an AVI video in the data directory, shown at frames 52 to 75
+// in this rectangle of the screen, low in the sky.
+constexpr const char* kStarVideoName = "ZR3_DT07.AVI";
+constexpr int kStarVideoX = 360;
+constexpr int kStarVideoY = 200;
+constexpr int kStarVideoWidth = 240;
+constexpr int kStarVideoHeight = 80;
 
 }  // namespace zr3::sample

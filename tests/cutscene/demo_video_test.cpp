@@ -1,0 +1,105 @@
+// AVI video of cut-scene objects: which video frame shows at which relative frame, seeks, and
+// files that do not open.
+#include "cutscene/demo_video.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/system.h"
+#include "tests/support/temp_dir.h"
+#include "tools/archive_writer.h"
+#include "tools/avi_writer.h"
+
+namespace zr3 {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class DemoVideoTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    platform::SetProgramDirectory(dir_);
+    // 100 frames of 4 x 1 pixels; every pixel of frame k holds k.
+    tools::AviVideo video;
+    video.width = 4;
+    video.height = 1;
+    for (int k = 0; k < 100; ++k)
+      video.frames.push_back({Bytes(4, static_cast<uint8_t>(k)), true, {}});
+    ASSERT_TRUE(tools::WriteFileBytes(At("v.avi"), tools::BuildAvi(video)));
+  }
+
+  static int Shown(const DemoVideo& video) {
+    return video.pixels().empty() ? -1 : video.pixels()[3];
+  }
+};
+
+TEST_F(DemoVideoTest, ShowsOneVideoFrameAFrameFromItsFirstFrameOn) {
+  struct Case {
+    uint32_t param;
+    std::vector<std::pair<int, int>> frame_and_shown;
+  };
+  const Case cases[] = {
+      {0, {{0, 0}, {1, 1}, {57, 57}, {99, 99}, {100, 99}, {140, 99}}},
+      {50, {{0, 0}, {5, 0}, {6, 1}, {50, 45}, {99, 94}, {100, 94}}},
+  };
+  for (const Case& c : cases) {
+    DemoVideo video;
+    ASSERT_TRUE(video.Open(dir_ + "v.avi", 0, c.param / 10));
+    EXPECT_TRUE(video.visible());
+    EXPECT_EQ(video.width(), 4);
+    EXPECT_EQ(video.height(), 1);
+    EXPECT_EQ(video.frame_count(), 100);
+    EXPECT_EQ(Shown(video), 0);
+    for (const auto& [frame, shown] : c.frame_and_shown) {
+      video.Step(frame);
+      EXPECT_EQ(Shown(video), shown) << "param " << c.param << ", frame " << frame;
+    }
+  }
+}
+
+TEST_F(DemoVideoTest, SeekShowsTheFrameDueAtOnce) {
+  DemoVideo video;
+  ASSERT_TRUE(video.Open("v.avi", 0, 5));
+  const struct {
+    int n;
+    int shown;
+    int current;
+  } seeks[] = {{60, 55, 60}, {3, 0, 5}, {99, 94, 99}, {100, 94, 99}, {-1, 94, 99}, {5, 0, 5}};
+  for (const auto& seek : seeks) {
+    video.Seek(seek.n);
+    EXPECT_EQ(Shown(video), seek.shown) << seek.n;
+    EXPECT_EQ(video.current_frame(), seek.current) << seek.n;
+  }
+  EXPECT_FALSE(video.Open("v.avi", 10, 5));  // already showing
+}
+
+TEST_F(DemoVideoTest, AFileThatHoldsNoVideoItShowsStaysNotVisible) {
+  tools::AviVideo coded;
+  coded.width = 4;
+  coded.height = 1;
+  coded.compression = 0x44495658;  // 'XVID'
+  coded.frames.push_back({Bytes(4, 1), true, {}});
+  ASSERT_TRUE(tools::WriteFileBytes(At("x.avi"), tools::BuildAvi(coded)));
+  const struct {
+    const char* name;
+    const char* reason;
+  } cases[] = {{"none.avi", "cannot be opened"}, {"x.avi", "'XVID'"}};
+  for (const auto& c : cases) {
+    DemoVideo video;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(video.Open(c.name, 0, 0));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(std::string("video ") + c.name), std::string::npos) << said;
+    EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+    EXPECT_FALSE(video.visible());
+    EXPECT_TRUE(video.pixels().empty());
+    video.Step(1);
+    video.Seek(1);
+  }
+}
+
+}  // namespace
+}  // namespace zr3

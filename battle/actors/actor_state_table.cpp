@@ -1,6 +1,13 @@
 #include "battle/actors/actor_state_table.h"
 
+#include <algorithm>
+
+#include "battle/actors/battle_counters.h"
+#include "battle/actors/participants.h"
 #include "engine/log.h"
+#include "field/actors/actors.h"
+#include "state/battle_actors.h"
+#include "state/game_state.h"
 
 namespace zr3 {
 
@@ -11,6 +18,47 @@ namespace {
 void ActionStateStandIn(BattleChar&) {
   static bool said = false;
   ReportStandIn(said, "the actor action states (an action state does nothing)");
+}
+
+// Until the action states exist a battle still ends: every 30 frames the first living
+// participant of each side in the pursuit strikes the first living opponent for its attack (at
+// least 1), and a dying one falls at once, its body hidden.
+constexpr int32_t kStrikePeriod = 30;
+
+bool Living(const BattleChar& c) {
+  return IsOccupied(c) && c.U16(BattleChar::kCharId) != BattleChar::kNone &&
+         (c.U16(BattleChar::kBattleFlags) & (BattleFlag::kDead | BattleFlag::kDying)) == 0 &&
+         c.U32(BattleChar::kHp) > 0;
+}
+
+BattleChar* FirstLiving(uint16_t side) {
+  for (BattleChar& c : BattleChars) {
+    if (Living(c) && (c.U16(BattleChar::kIdWord) & side) != 0) return &c;
+  }
+  return nullptr;
+}
+
+void PursueStandIn(BattleChar& a) {
+  ActionStateStandIn(a);
+  if (BattleFrameCounter % kStrikePeriod != 0) return;
+  const uint16_t side =
+      a.U16(BattleChar::kIdWord) & (BattleChar::kPartySide | BattleChar::kEnemySide);
+  if (side == 0 || FirstLiving(side) != &a) return;
+  BattleChar* target = FirstLiving(side ^ (BattleChar::kPartySide | BattleChar::kEnemySide));
+  if (target == nullptr) return;
+  const uint32_t hp = target->U32(BattleChar::kHp);
+  target->SetU32(BattleChar::kHp,
+                 hp - std::min<uint32_t>(std::max<uint32_t>(a.U16(BattleChar::kAttack), 1), hp));
+}
+
+void FallStandIn(BattleChar& a) {
+  ActionStateStandIn(a);
+  a.SetU16(BattleChar::kBattleFlags, a.U16(BattleChar::kBattleFlags) | BattleFlag::kDead);
+  if (const int32_t body = BodyOf(a); body != BattleChar::kNoBody) {
+    const auto k = static_cast<uint32_t>(body);
+    SetActorField(k, GameState::kActorFlags,
+                  ActorField(k, GameState::kActorFlags) | ActorFlag::kHidden);
+  }
 }
 
 void DecideActionStandIn(BattleChar&) {
@@ -37,17 +85,17 @@ std::array<ActorStateHandler, kActorStateCount> ActorStateTable = {
     nullptr,             //  7
     nullptr,             //  8
     nullptr,             //  9
-    ActionStateStandIn,  // 10 StepDying: collapsing
+    FallStandIn,         // 10 StepDying: collapsing
     ActionStateStandIn,  // 11 StepMoveAlong: knocked back, sliding
     ActionStateStandIn,  // 12 StepState12: knocked up, hopping
     StepWait,            // 13 resting
     ActionStateStandIn,  // 14 StepSplinePath: moving along a curve
-    ActionStateStandIn,  // 15 StepVanish: vanishing
+    FallStandIn,         // 15 StepVanish: vanishing
     StepStand,           // 16 standing up after a revival
     StepRecover,         // 17 recovering HP in the rear
     nullptr,             // 18
     nullptr,             // 19
-    ActionStateStandIn,  // 20 StepPursue: pursuing the target
+    PursueStandIn,       // 20 StepPursue: pursuing the target
     ActionStateStandIn,  // 21 StepMeleeAttack
     ActionStateStandIn,  // 22 StepState22: ranged attack
     ActionStateStandIn,  // 23 StepState23: charging up for a dash

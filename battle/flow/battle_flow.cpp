@@ -3,9 +3,12 @@
 #include <optional>
 
 #include "battle/actors/action_queue.h"
+#include "battle/actors/actor_animation.h"
+#include "battle/actors/actor_states.h"
 #include "battle/actors/battle_counters.h"
 #include "battle/actors/participants.h"
 #include "battle/battle_main.h"
+#include "battle/combat/enemy_panels.h"
 #include "battle/data/battle_data.h"
 #include "battle/flow/battle_messages.h"
 #include "battle/flow/battle_results.h"
@@ -14,6 +17,7 @@
 #include "battle/grid/collision_maps.h"
 #include "battle/magic/cast_magic.h"
 #include "battle/magic/magic_tasks.h"
+#include "battle/ui/battle_hud.h"
 #include "engine/control_code.h"
 #include "engine/display.h"
 #include "engine/frame_step.h"

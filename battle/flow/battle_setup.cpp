@@ -4,10 +4,13 @@
 #include <cstring>
 #include <vector>
 
+#include "battle/actors/actor_animation.h"
+#include "battle/actors/actor_states.h"
 #include "battle/actors/battle_counters.h"
 #include "battle/actors/battle_field.h"
 #include "battle/actors/participants.h"
 #include "battle/battle_main.h"
+#include "battle/combat/enemy_panels.h"
 #include "battle/data/setup_opcodes.h"
 #include "battle/flow/battle_messages.h"
 #include "battle/flow/flow_stand_ins.h"
@@ -16,6 +19,7 @@
 #include "battle/grid/route_floods.h"
 #include "battle/grid/step_timing.h"
 #include "battle/magic/magic_tasks.h"
+#include "battle/ui/battle_hud.h"
 #include "engine/display.h"
 #include "engine/frame_step.h"
 #include "engine/input.h"

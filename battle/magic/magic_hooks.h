@@ -1,6 +1,6 @@
-// What the magic effects need of the combat rules and the actor state machine, which are not
-// built yet: hooks that those pieces install. Until then each entry is a stand-in that says so
-// once on stderr (docs/stand-ins.md); tests install fakes.
+// What the magic effects need of the combat rules, the actor state machine and the destination
+// picker, as hooks that tests replace with fakes. They start as the real rules; the destination
+// picker, not built yet, starts as a stand-in that says so once on stderr (docs/stand-ins.md).
 #pragma once
 
 #include <cstdint>
@@ -26,11 +26,10 @@ struct MagicBattleHooks {
   void (*push_actor_state)(BattleChar& who, uint8_t state);
   // Byte index of row of the attack pose rows: 0xFF ends a row.
   uint8_t (*attack_pose_step)(int32_t row, int32_t index);
-  // Takes the part out of the chain of the body's record and frees it. The default is that
-  // rule.
+  // Takes the part out of the chain of the body's record and frees it.
   void (*unlink_sprite_part)(int32_t body, int32_t part);
   // True when the participant reflects (status 0x400) or is immune to a digit of the element
-  // code. The default is that rule.
+  // code.
   bool (*is_immune)(const BattleChar& who, int32_t element);
   // The action queue: the participants whose action is being shown.
   void (*queue_actor_action)(BattleChar& actor);
@@ -49,12 +48,5 @@ extern MagicBattleHooks MagicHooks;
 
 // Puts every entry back to its default.
 void ResetMagicHooks();
-
-// The unlinking rule: every record of the body's chain that links to the part skips it, and
-// the part is freed (attribute 0x80, link -1); nothing for part -1 or a free body.
-void UnlinkSpritePartByChain(int32_t body, int32_t part);
-
-// The immunity rule: reflect, or an element digit's bit in the low byte of the element mask.
-bool IsImmuneByStatus(const BattleChar& who, int32_t element);
 
 }  // namespace zr3

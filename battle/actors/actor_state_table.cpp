@@ -1,21 +1,17 @@
 #include "battle/actors/actor_state_table.h"
 
+#include "battle/actions/decisions.h"
 #include "engine/log.h"
 
 namespace zr3 {
 
 namespace {
 
-// The action states, the automatic decisions and the monster behaviours are built elsewhere;
+// The action states and the monster behaviours are built elsewhere;
 // until then their rows do nothing (docs/stand-ins.md).
 void ActionStateStandIn(BattleChar&) {
   static bool said = false;
   ReportStandIn(said, "the actor action states (an action state does nothing)");
-}
-
-void DecideActionStandIn(BattleChar&) {
-  static bool said = false;
-  ReportStandIn(said, "the automatic battle decisions (nothing is decided)");
 }
 
 void UpdateSpecialActorStandIn(BattleChar&) {
@@ -70,7 +66,7 @@ std::array<ActorStateHandler, kActorStateCount> ActorStateTable = {
 };
 // clang-format on
 
-ActorStateHandler DecideActionRoutine = DecideActionStandIn;
+ActorStateHandler DecideActionRoutine = DecideAction;
 ActorStateHandler UpdateSpecialActorRoutine = UpdateSpecialActorStandIn;
 
 }  // namespace zr3

@@ -1,0 +1,71 @@
+#include "battle/actions/actor_parts.h"
+
+#include <cstddef>
+
+#include "battle/grid/battle_bodies.h"
+#include "field/actors/actors.h"
+#include "state/game_state.h"
+
+namespace zr3 {
+
+namespace {
+
+using GS = GameState;
+
+// The battle move lists: 16 rows of 32 move ids, one row per member index.
+constexpr size_t kSkillRowBytes = 32;
+constexpr uint32_t kSkillRows = 16;
+constexpr uint32_t kMemberIndexShift = 8;
+constexpr uint32_t kMemberIndexBits = 0x1F;
+
+}  // namespace
+
+int32_t BodyFrame(const BattleChar& actor) {
+  return ActorField(BodyRecord(actor), GS::kActorPattern);
+}
+
+void SetBodyFrame(const BattleChar& actor, int32_t frame) {
+  SetActorField(BodyRecord(actor), GS::kActorPattern, frame);
+}
+
+int32_t BodyFacing(const BattleChar& actor) {
+  return BodyFrame(actor) & 3;
+}
+
+void SetWalkCyclePeriod(const BattleChar& actor, int32_t period) {
+  SetActorAnimPeriod(BodyRecord(actor), period);
+}
+
+bool IsPlainPartyMember(const BattleChar& actor) {
+  const uint16_t id = actor.U16(BattleChar::kIdWord);
+  return (id & BattleChar::kPartySide) != 0 && (id & BattleChar::kDrawnAsMonster) == 0;
+}
+
+bool IsEnemy(const BattleChar& actor) {
+  return (actor.U16(BattleChar::kIdWord) & BattleChar::kEnemySide) != 0;
+}
+
+uint16_t OwnSlot(const BattleChar& actor) {
+  return actor.U16(BattleChar::kIdWord) & BattleChar::kSlotBits;
+}
+
+std::vector<int32_t> ActorMoveList(const BattleChar& actor) {
+  std::vector<int32_t> moves;
+  if (!IsPlainPartyMember(actor)) {
+    for (size_t i = 0; i < 4; ++i) moves.push_back(actor.U8(BattleChar::kMoves + i));
+    return moves;
+  }
+  const uint32_t member = (actor.U16(BattleChar::kIdWord) >> kMemberIndexShift) & kMemberIndexBits;
+  if (member >= kSkillRows) return moves;
+  const size_t row = GS::kSkillLists + kSkillRowBytes * member;
+  for (size_t i = 0; i < kSkillRowBytes; ++i) moves.push_back(CurrentState.U8(row + i));
+  return moves;
+}
+
+uint32_t HpPercent(const BattleChar& actor) {
+  const uint64_t max_hp = actor.U32(BattleChar::kMaxHp);
+  if (max_hp == 0) return 100;
+  return static_cast<uint32_t>(uint64_t{actor.U32(BattleChar::kHp)} * 100 / max_hp);
+}
+
+}  // namespace zr3

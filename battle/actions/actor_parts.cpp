@@ -2,8 +2,10 @@
 
 #include <cstddef>
 
+#include "battle/actors/actor_states.h"
 #include "battle/grid/battle_bodies.h"
 #include "field/actors/actors.h"
+#include "field/map/map_blocks.h"
 #include "state/game_state.h"
 
 namespace zr3 {
@@ -34,6 +36,56 @@ int32_t BodyFacing(const BattleChar& actor) {
 
 void SetWalkCyclePeriod(const BattleChar& actor, int32_t period) {
   SetActorAnimPeriod(BodyRecord(actor), period);
+}
+
+void SnapBodyToCell(const BattleChar& actor, FieldCell cell) {
+  const uint32_t body = BodyRecord(actor);
+  if (body == kNoBody) return;
+  const int32_t from_x = ActorField(body, GS::kActorFineX);
+  const int32_t from_y = ActorField(body, GS::kActorFineY);
+  const int32_t from_z = ActorField(body, GS::kActorFineZ);
+  SetBodyCell(body, cell);
+  const int64_t x = ActorField(body, GS::kActorX);
+  const int64_t y = ActorField(body, GS::kActorY);
+  SetActorField(body, GS::kActorFineX, x * 16);
+  SetActorField(body, GS::kActorFineY, y * 16);
+  SetActorField(body, GS::kActorBlockX, x / kBlockWidth);
+  SetActorField(body, GS::kActorBlockY, y / kBlockHeight);
+  MoveActorChain(body, from_x, from_y, from_z);
+}
+
+void SetBodyHeight(const BattleChar& actor, int32_t height) {
+  const uint32_t body = BodyRecord(actor);
+  if (body == kNoBody) return;
+  const int32_t from_x = ActorField(body, GS::kActorFineX);
+  const int32_t from_y = ActorField(body, GS::kActorFineY);
+  const int32_t from_z = ActorField(body, GS::kActorFineZ);
+  SetActorField(body, GS::kActorFineZ, height);
+  MoveActorChain(body, from_x, from_y, from_z);
+}
+
+void SetBodyAttributes(const BattleChar& actor, int32_t bits) {
+  const uint32_t body = BodyRecord(actor);
+  SetActorField(body, GS::kActorFlags, ActorField(body, GS::kActorFlags) | bits);
+}
+
+void ClearBodyAttributes(const BattleChar& actor, int32_t bits) {
+  const uint32_t body = BodyRecord(actor);
+  SetActorField(body, GS::kActorFlags, ActorField(body, GS::kActorFlags) & ~bits);
+}
+
+void SetControlBits(BattleChar& actor, uint16_t bits) {
+  actor.SetU16(BattleChar::kControl, static_cast<uint16_t>(actor.U16(BattleChar::kControl) | bits));
+}
+
+void ClearControlBits(BattleChar& actor, uint16_t bits) {
+  actor.SetU16(BattleChar::kControl,
+               static_cast<uint16_t>(actor.U16(BattleChar::kControl) & ~bits));
+}
+
+void Rest(BattleChar& actor, uint32_t counts) {
+  SetActorState(actor, ActorState::kRest);
+  actor.SetU16(BattleChar::kStateFrame, static_cast<uint16_t>(counts));
 }
 
 bool IsPlainPartyMember(const BattleChar& actor) {

@@ -17,6 +17,22 @@ int32_t BodyFacing(const BattleChar& actor);
 // Frames per phase of the body's walk cycle.
 void SetWalkCyclePeriod(const BattleChar& actor, int32_t period);
 
+// Puts the body on a field cell at once (cell, fine position and map block); the parts linked
+// behind it move with it.
+struct FieldCell;
+void SnapBodyToCell(const BattleChar& actor, FieldCell cell);
+// Sets the body's height above the ground; the linked parts follow.
+void SetBodyHeight(const BattleChar& actor, int32_t height);
+// Sets or clears bits of the body's attribute word.
+void SetBodyAttributes(const BattleChar& actor, int32_t bits);
+void ClearBodyAttributes(const BattleChar& actor, int32_t bits);
+
+// Sets or clears bits of the control word.
+void SetControlBits(BattleChar& actor, uint16_t bits);
+void ClearControlBits(BattleChar& actor, uint16_t bits);
+// Enters state 13 for a rest of so many counts.
+void Rest(BattleChar& actor, uint32_t counts);
+
 // A party member that is drawn and counted as itself, not like a monster.
 bool IsPlainPartyMember(const BattleChar& actor);
 bool IsEnemy(const BattleChar& actor);

@@ -1,6 +1,8 @@
 #include "battle/actors/actor_state_table.h"
 
+#include "battle/actions/curve_path_state.h"
 #include "battle/actions/decisions.h"
+#include "battle/actions/forced_states.h"
 #include "engine/log.h"
 
 namespace zr3 {
@@ -33,12 +35,12 @@ std::array<ActorStateHandler, kActorStateCount> ActorStateTable = {
     nullptr,             //  7
     nullptr,             //  8
     nullptr,             //  9
-    ActionStateStandIn,  // 10 StepDying: collapsing
-    ActionStateStandIn,  // 11 StepMoveAlong: knocked back, sliding
-    ActionStateStandIn,  // 12 StepState12: knocked up, hopping
+    StepDying,           // 10 collapsing
+    StepMoveAlong,       // 11 knocked back, sliding
+    StepState12,         // 12 knocked up, hopping
     StepWait,            // 13 resting
-    ActionStateStandIn,  // 14 StepSplinePath: moving along a curve
-    ActionStateStandIn,  // 15 StepVanish: vanishing
+    StepSplinePath,      // 14 moving along a curve
+    StepVanish,          // 15 vanishing
     StepStand,           // 16 standing up after a revival
     StepRecover,         // 17 recovering HP in the rear
     nullptr,             // 18

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "battle/actors/participants.h"
 #include "battle/grid/battle_bodies.h"
 #include "state/battle_char.h"
 
@@ -16,8 +17,6 @@ namespace zr3 {
 // collision map's clearing reach.
 constexpr size_t kGridCells = kFieldCells + 1;
 using BattleGrid = std::array<uint16_t, kGridCells>;
-
-constexpr uint32_t kSizeClasses = 10;
 
 // Per cell the ground plane's attribute (bits 12-15): 0 open, else a wall.
 extern BattleGrid CollisionMap;

@@ -1,11 +1,14 @@
 #include "battle/actions/actor_parts.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "battle/actors/actor_states.h"
 #include "battle/grid/battle_bodies.h"
 #include "field/actors/actors.h"
 #include "field/map/map_blocks.h"
+#include "rules/magic_table.h"
+#include "state/battle_actors.h"
 #include "state/game_state.h"
 
 namespace zr3 {
@@ -74,6 +77,14 @@ void ClearBodyAttributes(const BattleChar& actor, int32_t bits) {
   SetActorField(body, GS::kActorFlags, ActorField(body, GS::kActorFlags) & ~bits);
 }
 
+void FaceDirection(const BattleChar& actor, uint32_t direction) {
+  const uint32_t body = BodyRecord(actor);
+  SetActorField(body, GS::kActorDirection, direction & 7);
+  SetActorField(
+      body, GS::kActorPattern,
+      (ActorField(body, GS::kActorPattern) & ~3) | static_cast<int32_t>((direction & 7) / 2));
+}
+
 void SetControlBits(BattleChar& actor, uint16_t bits) {
   actor.SetU16(BattleChar::kControl, static_cast<uint16_t>(actor.U16(BattleChar::kControl) | bits));
 }
@@ -86,6 +97,31 @@ void ClearControlBits(BattleChar& actor, uint16_t bits) {
 void Rest(BattleChar& actor, uint32_t counts) {
   SetActorState(actor, ActorState::kRest);
   actor.SetU16(BattleChar::kStateFrame, static_cast<uint16_t>(counts));
+}
+
+void Abandon(BattleChar& actor) {
+  SetActorState(actor, ActorState::kActionEnd);
+}
+
+int32_t TargetSlot(const BattleChar& actor) {
+  const uint16_t t = actor.U16(BattleChar::kTarget);
+  if ((actor.U8(BattleChar::kTactics) & BattleTactics::kTargetIsCell) != 0) return -1;
+  return t < kBattleSlots ? t : -1;
+}
+
+const BattleChar& TargetOf(const BattleChar& actor) {
+  static const BattleChar kNobody;
+  const int32_t t = TargetSlot(actor);
+  return t < 0 ? kNobody : BattleChars[static_cast<size_t>(t)];
+}
+
+bool IsQueued(const BattleChar& actor) {
+  return (actor.U8(BattleChar::kTactics) & BattleTactics::kQueued) != 0;
+}
+
+uint16_t CastCountOf(const BattleChar& actor) {
+  const int32_t time = GetMagicCastTime(actor.U16(BattleChar::kMove), actor);
+  return static_cast<uint16_t>(std::clamp(time, 1, 0xFFFF));
 }
 
 bool IsPlainPartyMember(const BattleChar& actor) {

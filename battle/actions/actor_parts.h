@@ -27,11 +27,26 @@ void SetBodyHeight(const BattleChar& actor, int32_t height);
 void SetBodyAttributes(const BattleChar& actor, int32_t bits);
 void ClearBodyAttributes(const BattleChar& actor, int32_t bits);
 
+// Turns the body to a direction (0, 2, 4, 6): its facing and the facing bits of its frame.
+void FaceDirection(const BattleChar& actor, uint32_t direction);
+
 // Sets or clears bits of the control word.
 void SetControlBits(BattleChar& actor, uint16_t bits);
 void ClearControlBits(BattleChar& actor, uint16_t bits);
 // Enters state 13 for a rest of so many counts.
 void Rest(BattleChar& actor, uint32_t counts);
+// Gives the action up: state 33, which ends it.
+void Abandon(BattleChar& actor);
+
+// The participant's target slot when it names one (not a cell, not none), else -1.
+int32_t TargetSlot(const BattleChar& actor);
+// The target's record; a participant without a target slot gets an empty record (HP 0).
+const BattleChar& TargetOf(const BattleChar& actor);
+bool IsQueued(const BattleChar& actor);
+
+// The counts of the casting wait of the participant's move: its cast time, at least 1 so that
+// the wait ends.
+uint16_t CastCountOf(const BattleChar& actor);
 
 // A party member that is drawn and counted as itself, not like a monster.
 bool IsPlainPartyMember(const BattleChar& actor);

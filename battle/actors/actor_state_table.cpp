@@ -1,5 +1,7 @@
 #include "battle/actors/actor_state_table.h"
 
+#include "battle/actions/cast_states.h"
+#include "battle/actions/combo_magic.h"
 #include "battle/actions/curve_path_state.h"
 #include "battle/actions/decisions.h"
 #include "battle/actions/forced_states.h"
@@ -53,15 +55,15 @@ std::array<ActorStateHandler, kActorStateCount> ActorStateTable = {
     ActionStateStandIn,  // 25 StepState25: invulnerable charge, then a random strike
     nullptr,             // 26
     nullptr,             // 27
-    ActionStateStandIn,  // 28 StepState28: support cast with a preparation
-    ActionStateStandIn,  // 29 StepState29: summoned actor's cast
-    ActionStateStandIn,  // 30 StepPrepareMagic: approaching to cast
-    ActionStateStandIn,  // 31 StepCasting: casting wait
+    StepState28,         // 28 support cast with a preparation
+    StepState29,         // 29 summoned actor's cast
+    StepPrepareMagic,    // 30 approaching to cast
+    StepCasting,         // 31 casting wait
     StepState32,         // 32 end of a cast, waiting for its effect
     StepState33,         // 33 action abandoned or ended
-    ActionStateStandIn,  // 34 StepUseItem: approaching to use an item
-    ActionStateStandIn,  // 35 StepCastMagic: casting at once
-    ActionStateStandIn,  // 36 StepComboCasting: combination magic casting
+    StepUseItem,         // 34 approaching to use an item
+    StepCastMagic,       // 35 casting at once
+    StepComboCasting,    // 36 combination magic casting
     StepState37,         // 37 held by a script
     StepState33,         // 38 end of an item use
     nullptr,             // 39

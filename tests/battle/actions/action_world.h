@@ -12,6 +12,7 @@
 
 #include "battle/actors/action_queue.h"
 #include "battle/actors/actor_states.h"
+#include "battle/actors/battle_counters.h"
 #include "battle/magic/cast_magic.h"
 #include "engine/hooks.h"
 #include "engine/random.h"
@@ -28,6 +29,7 @@ struct CastCall {
 
 struct ActionLog {
   std::vector<CastCall> casts;
+  std::vector<int32_t> cast_frames;  // BattleFrameCounter at each cast
   std::vector<int32_t> sounds;
   std::set<int32_t> refused;  // magic ids whose cast fails
 };
@@ -64,22 +66,28 @@ inline std::vector<tools::MagicRow> ActionMagic() {
   add(88, 0x00, 8, 6, 400);
   add(35, 0x00, 8, 10, 0);  // revivals
   add(36, 0x00, 8, 30, 0);
-  add(40, 0x00, 8, 3, 0);  // a support move for allies
-  add(41, 0x20, 8, 3, 0);  // another move at opponents
-  add(53, 0x24, 8, 4, 0);  // sleep: sets status 0x02
+  add(40, 0x00, 8, 3, 0);     // a support move for allies
+  add(42, 0x00, 8, 0, 0, 0);  // a support move without a cast time
+  add(41, 0x20, 8, 3, 0);     // another move at opponents
+  add(53, 0x24, 8, 4, 0);     // sleep: sets status 0x02
+  add(84, 0x34, 8, 5, 30);    // area magic at the opponents
+  add(155, 0x24, 8, 7, 0);    // paid before a dash
   add(57, 0x00, 0, 0, 0);
   add(58, 0x00, 0, 0, 0);
   add(59, 0x00, 0, 0, 0);
   add(60, 0x00, 0, 0, 0);
-  add(61, 0x24, 8, 0, 90);  // combination of 1 and 5
+  add(61, 0x24, 8, 4, 90, 6);  // combination of 1 and 5
   add(76, 0x00, 0, 0, 0);
   add(99, 0x00, 0, 0, 0);  // self-cast skill
   add(100, 0x00, 0, 0, 0);
+  add(173, 0x00, 8, 0, 0);  // cast at once without the flash
+  add(176, 0x00, 8, 9, 0);  // a summon's move
   return rows;
 }
 
 inline bool RecordingCast(BattleChar& caster, int32_t target, int32_t magic) {
   Log().casts.push_back({caster.U16(BattleChar::kIdWord) & 0x0F, target, magic});
+  Log().cast_frames.push_back(BattleFrameCounter);
   return Log().refused.count(magic) == 0;
 }
 
@@ -142,6 +150,18 @@ class ActionWorld : public BattleFieldTest {
                   frame);
   }
 };
+
+// One battle frame as the battle runs it: only the queued participants while an action is
+// shown, else everybody.
+inline void BattleFrames(int n) {
+  for (int i = 0; i < n; ++i) {
+    if (ActionInProgress != 0) {
+      UpdateQueuedActors();
+    } else {
+      UpdateBattleActors();
+    }
+  }
+}
 
 // The draws the generator will give for these ranges, the generator left where it was.
 inline std::vector<uint16_t> NextDraws(std::initializer_list<uint32_t> ranges) {

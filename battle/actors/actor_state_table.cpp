@@ -1,5 +1,6 @@
 #include "battle/actors/actor_state_table.h"
 
+#include "battle/actions/attack_states.h"
 #include "battle/actions/cast_states.h"
 #include "battle/actions/combo_magic.h"
 #include "battle/actions/curve_path_state.h"
@@ -11,13 +12,8 @@ namespace zr3 {
 
 namespace {
 
-// The action states and the monster behaviours are built elsewhere;
-// until then their rows do nothing (docs/stand-ins.md).
-void ActionStateStandIn(BattleChar&) {
-  static bool said = false;
-  ReportStandIn(said, "the actor action states (an action state does nothing)");
-}
-
+// The monster behaviours are built elsewhere; until then a participant of kind 0xFF00 does
+// nothing (docs/stand-ins.md).
 void UpdateSpecialActorStandIn(BattleChar&) {
   static bool said = false;
   ReportStandIn(said, "the monster behaviours (a kind 0xFF00 participant does nothing)");
@@ -47,12 +43,12 @@ std::array<ActorStateHandler, kActorStateCount> ActorStateTable = {
     StepRecover,         // 17 recovering HP in the rear
     nullptr,             // 18
     nullptr,             // 19
-    ActionStateStandIn,  // 20 StepPursue: pursuing the target
-    ActionStateStandIn,  // 21 StepMeleeAttack
-    ActionStateStandIn,  // 22 StepState22: ranged attack
-    ActionStateStandIn,  // 23 StepState23: charging up for a dash
-    ActionStateStandIn,  // 24 StepJumpAttack: dash attack
-    ActionStateStandIn,  // 25 StepState25: invulnerable charge, then a random strike
+    StepPursue,          // 20 pursuing the target
+    StepMeleeAttack,     // 21 melee attack
+    StepState22,         // 22 ranged attack
+    StepState23,         // 23 charging up for a dash
+    StepJumpAttack,      // 24 dash attack
+    StepState25,         // 25 invulnerable charge, then a random strike
     nullptr,             // 26
     nullptr,             // 27
     StepState28,         // 28 support cast with a preparation

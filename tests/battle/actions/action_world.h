@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "battle/actions/attack_poses.h"
 #include "battle/actors/action_queue.h"
 #include "battle/actors/actor_states.h"
 #include "battle/actors/battle_counters.h"
@@ -107,6 +108,22 @@ class ActionWorld : public BattleFieldTest {
       return true;
     };
     DrawBattleField(OpenBattleField());
+    InstallPoses();
+  }
+
+  // Member 0 plays row 0: a step, a hit, a step, a strong hit. Monster 40 plays row 30: a step
+  // and a hit; monster 41 row 31, which the file leaves out.
+  static void InstallPoses() {
+    std::string error;
+    ASSERT_TRUE(InstallContentTable(kAttackPoseTableSchema,
+                                    "columns row steps*1..10\n"
+                                    "0 5 0x86 6 0xC7 0xFF\n"
+                                    "30 1 0x82 0xFF\n",
+                                    &error))
+        << error;
+    ASSERT_TRUE(
+        InstallContentTable(kMonsterPoseTableSchema, "columns monster row\n40 30\n41 31\n", &error))
+        << error;
   }
 
   // A participant with 100 of 100 HP, 50 MP, class-2 body on the cell.

@@ -9,14 +9,10 @@ namespace {
 bool said = false;
 
 void Report() {
-  ReportStandIn(said, "the battle screen (draws nothing over the play view)");
+  ReportStandIn(said, "the selected command's icon (draws nothing)");
 }
 
 }  // namespace
-
-void DrawBattleHud() {
-  Report();
-}
 
 void DrawSelectedCommandIcon() {
   Report();

@@ -1,11 +1,10 @@
 // What the battle renderer draws over the play view each frame after the magic effects
-// (battle/magic/magic_tasks.h): the battle's on-screen display and the icon of the selected
-// command. Stand-in: draws nothing until the battle screen is built.
+// (battle/magic/magic_tasks.h) and the status display (battle/ui/battle_hud.h): the icon of the
+// selected command. Stand-in: draws nothing until the command interface is built.
 #pragma once
 
 namespace zr3 {
 
-void DrawBattleHud();
 void DrawSelectedCommandIcon();
 
 }  // namespace zr3

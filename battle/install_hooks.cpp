@@ -9,6 +9,7 @@
 #include "battle/magic/magic_tasks.h"
 #include "battle/script_battle.h"
 #include "battle/target_pickers.h"
+#include "battle/ui/battle_hud.h"
 #include "field/battle_hooks.h"
 #include "field/script/script.h"
 

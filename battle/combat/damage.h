@@ -21,6 +21,10 @@ bool MagicDamage(BattleChar& caster, BattleChar& target, int32_t element, int32_
                  bool with_sound);
 // An area magic of one element digit on every opponent of the caster.
 void AreaMagicDamage(BattleChar& caster, int32_t digit, int32_t power, bool with_sound);
+// After an HP loss of the participant: kind 0x1006 copies its HP to the party slot of character
+// 16 (when the character is in the party), a body that shares its HP (battleFlags 0x4000) to
+// slot 15; the copy flashes and shows the amount.
+void MirrorHpLoss(const BattleChar& who, int32_t amount);
 // Reflects (status 0x0400), or is immune to a digit of the element code.
 bool IsImmune(const BattleChar& who, int32_t element);
 

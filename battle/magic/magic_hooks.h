@@ -1,6 +1,6 @@
-// What the magic effects need of the combat rules and the actor state machine, which are not
-// built yet: hooks that those pieces install. Until then each entry is a stand-in that says so
-// once on stderr (docs/stand-ins.md); tests install fakes.
+// What the magic effects need of the combat rules, the actor state machine and the destination
+// picker, as hooks that tests replace with fakes. They start as the real rules; the destination
+// picker, not built yet, starts as a stand-in that says so once on stderr (docs/stand-ins.md).
 #pragma once
 
 #include <cstdint>
@@ -17,7 +17,7 @@ struct MagicBattleHooks {
   // Damage of an area magic of the element digit and power to every opponent of the caster.
   void (*area_magic_damage)(BattleChar& caster, int32_t element, int32_t power, bool with_sound);
   // True when the participant reflects (status 0x400) or is immune to a digit of the element
-  // code. The default is that rule.
+  // code.
   bool (*is_immune)(const BattleChar& who, int32_t element);
   // The action queue: the participants whose action is being shown.
   void (*queue_actor_action)(BattleChar& actor);
@@ -36,8 +36,5 @@ extern MagicBattleHooks MagicHooks;
 
 // Puts every entry back to its default.
 void ResetMagicHooks();
-
-// The immunity rule: reflect, or an element digit's bit in the low byte of the element mask.
-bool IsImmuneByStatus(const BattleChar& who, int32_t element);
 
 }  // namespace zr3

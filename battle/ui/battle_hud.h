@@ -60,7 +60,8 @@ class BattleHud {
   uint32_t visible_ = 0;
 };
 
-extern BattleHud TheBattleHud;
+// The one status display of the battle.
+extern BattleHud BattleHudObject;
 
 void InitBattleHud();
 void ShowBattleHud();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "battle/combat/enemy_panels.h"
 #include "battle/ui/battle_hud.h"
 #include "engine/hooks.h"
 #include "engine/random.h"
@@ -72,6 +73,7 @@ class CombatTest : public BattleFieldTest {
   }
   static RandomReference Reference() { return RandomReference{kSeed}; }
   static int32_t Shown(size_t slot) { return BattleHudObject.At(slot).amount; }
+  static int32_t EnemyPanelValue(size_t slot) { return EnemyPanels[slot - 6].value; }
 };
 
 }  // namespace zr3

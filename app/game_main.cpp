@@ -214,7 +214,7 @@ int RunGame(const std::string& command_line) {
   }
   FreeResources();
   CloseDebugLog();
-  return status;
+  return status != 0 ? status : ProgramExitStatus;
 }
 
 }  // namespace zr3

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/game_main.h"
+#include "field/game/save_files.h"
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/system.h"
@@ -13,9 +14,11 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: zr3 [--data DIR] [--headless] [--input FILE] [--record-frames DIR] [--fullscreen]\n"
-    "           [--help] [ARGS...]\n"
+    "usage: zr3 [--data DIR] [--save-dir DIR] [--headless] [--input FILE] [--record-frames DIR]\n"
+    "           [--fullscreen] [--help] [ARGS...]\n"
     "  --data DIR           the game's data directory (default: the current directory)\n"
+    "  --save-dir DIR       where saves, the debug log and screenshots go (default:\n"
+    "                       $XDG_DATA_HOME/zr3/<data directory's name>-<hash>)\n"
     "  --headless           no window and no sound: virtual clock, input from --input\n"
     "  --input FILE         headless input script\n"
     "  --record-frames DIR  headless: write every presented frame as an indexed PNG into DIR\n"
@@ -30,6 +33,7 @@ constexpr int kExitFailure = 1;
 struct Options {
   platform::BackendOptions backend;
   std::string command_line;  // the game's own arguments, joined with single spaces
+  std::string save_dir;      // empty: the per-user default
   bool help = false;
 };
 
@@ -50,6 +54,12 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
       return true;
     } else if (arg == "--data") {
       if (!value(&options->backend.data_dir)) return false;
+    } else if (arg == "--save-dir") {
+      if (!value(&options->save_dir)) return false;
+      if (options->save_dir.empty()) {
+        *error = "--save-dir needs a directory";
+        return false;
+      }
     } else if (arg == "--input") {
       if (!value(&options->backend.input_script)) return false;
     } else if (arg == "--record-frames") {
@@ -79,6 +89,22 @@ int Fail(int status, const std::string& message) {
   return status;
 }
 
+// The player's files go to the chosen directory, else to the per-user one; saves found in the
+// data directory are copied there the first time. Without a usable place they stay in the data
+// directory, as before.
+void ChooseUserDirectory(const std::string& chosen) {
+  const std::string dir =
+      chosen.empty() ? platform::DefaultUserDirectory(platform::ProgramDirectory()) : chosen;
+  if (dir.empty() || !platform::CreatePrivateDirectory(dir)) {
+    std::fprintf(stderr, "zr3: cannot make the directory for saves %s; they stay in %s\n",
+                 dir.empty() ? "(no HOME or XDG_DATA_HOME)" : dir.c_str(),
+                 platform::ProgramDirectory().c_str());
+    return;
+  }
+  platform::SetUserDirectory(dir);
+  zr3::CopyOldSaves(platform::ProgramDirectory());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,13 +123,14 @@ int main(int argc, char** argv) {
     return Fail(kExitUsage, "no such data directory: " + data_dir);
   }
   platform::SetProgramDirectory(data_dir);
-  // Another zr3 already runs on this data: leave it alone, and tell a caller that this one did
-  // not run.
-  if (!platform::AcquireSingleInstance(data_dir)) {
-    std::fprintf(stderr, "zr3: another zr3 is already running on the data in %s\n",
-                 platform::ProgramDirectory().c_str());
+  ChooseUserDirectory(options.save_dir);
+  // Another zr3 already saves there: leave it alone, and tell a caller that this one did not run.
+  if (!platform::AcquireSingleInstance(platform::UserDirectory())) {
+    std::fprintf(stderr, "zr3: another zr3 is already running with the saves in %s\n",
+                 platform::UserDirectory().c_str());
     return kExitFailure;
   }
+  zr3::RemoveLeftoverSaveTemporaries();
   // Only tests read the records of past presents and the sound output; a long headless run
   // keeps none.
   options.backend.kept_presents = 0;

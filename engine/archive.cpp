@@ -28,6 +28,9 @@ std::string ArchiveName(int number) {
   return name;
 }
 
+// What the last failed read found, for the bad-entry screen.
+const char* LastBadEntryReason = "";
+
 // Opens ArchiveFile on the archive, pumping messages between attempts (a quit request ends
 // the program from inside the pump).
 bool OpenArchive(int number) {
@@ -39,6 +42,7 @@ bool OpenArchive(int number) {
   }
   std::fprintf(stderr, "zr3: cannot open data archive %s in %s\n", name.c_str(),
                ProgramDirectory().c_str());
+  LastBadEntryReason = "the archive file cannot be opened";
   return false;
 }
 
@@ -130,6 +134,7 @@ std::optional<uint32_t> StageEntry(int32_t id, const std::optional<EntryLocation
 }  // namespace
 
 void ReportBadEntry(int32_t id, const char* what) {
+  LastBadEntryReason = what;
   std::fprintf(stderr, "zr3: data entry 0x%04X (archive %d, entry %d): %s\n",
                static_cast<unsigned>(id), ArchiveOf(id), EntryIndexOf(id), what);
 }
@@ -164,9 +169,10 @@ bool LoadEntry(std::span<uint8_t> destination, int32_t id) {
   const uint8_t* source = LoaderStaging;
   if (!size || !DecompressEntry(destination, source, LoaderStaging + *size, id)) {
     const EntryLocation shown = where.value_or(EntryLocation{});
-    ShowBadEntry(id, shown.offset, shown.size);
+    ShowBadEntry(id, shown.offset, shown.size, LastBadEntryReason);
     return false;
   }
+  ForgetBadEntry(id);
   return true;
 }
 

@@ -42,6 +42,15 @@ bool File::OpenWrite(const std::string& path) {
   return false;
 }
 
+bool File::OpenNewBeside(const std::string& path) {
+  if (IsOpen()) return false;
+  std::string created;
+  handle_ = platform::CreateFileBeside(path, &created);
+  if (!handle_) return false;
+  path_ = created;
+  return true;
+}
+
 uint32_t File::Read(void* buffer, uint32_t count) {
   if (!IsOpen()) return 0;
   const long n = handle_->Read(buffer, count);

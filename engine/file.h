@@ -39,6 +39,10 @@ class File {
   // Host paths (see MakePath). False when this object already holds an open file.
   bool OpenRead(const std::string& path);
   bool OpenWrite(const std::string& path);
+  // A new file of this object's own beside path (see platform::CreateFileBeside), for writing
+  // and then renaming over path; Path() names it.
+  bool OpenNewBeside(const std::string& path);
+  const std::string& Path() const { return path_; }
   bool IsOpen() const { return handle_ != nullptr; }
 
   // Bytes transferred by one call; 0 on failure. Never retried.

@@ -47,7 +47,7 @@ void WritePiece(const std::string& text) {
 }
 
 // "ZR3TXT.LOG", with up to three characters of LOG_ID in place of "TXT". A value that could
-// name a file outside the current directory is ignored.
+// name a file outside the user directory is ignored.
 std::string LogFileName() {
   std::string name = "ZR3TXT.LOG";
   const std::optional<std::string> id = platform::GetEnvironment("LOG_ID");
@@ -66,7 +66,7 @@ std::string LogFileName() {
 
 void OpenDebugLog() {
   if (!LogEnabled) return;
-  const std::optional<std::string> path = MakePath(LogFileName(), "./");
+  const std::optional<std::string> path = MakePath(LogFileName(), UserDirectory());
   if (!path || !LogFile().OpenWrite(*path)) return;
   static const std::string& title = GameText("ゾテ３ for Win\nデバッグ用出力ファイル\n\n");
   static const std::string& directory = GameText("起動ディレクトリ[");

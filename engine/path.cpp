@@ -15,6 +15,10 @@ std::string ProgramDirectory() {
   return DirectoryPart(platform::ProgramDirectory());
 }
 
+std::string UserDirectory() {
+  return DirectoryPart(platform::UserDirectory());
+}
+
 std::optional<std::string> MakePath(std::string_view name, const std::string& directory) {
   // An empty base would mean the program directory to the mapper; the game's rule is that an
   // empty directory leaves the name relative to the current directory.

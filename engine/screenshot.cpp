@@ -88,7 +88,7 @@ void ReportFailure(const std::string& name) {
   const std::string line = "Screenshot failed: " + name + "\n";
   DebugPrint(line.c_str());
   std::fprintf(stderr, "zr3: cannot write the screenshot %s in %s\n", name.c_str(),
-               ProgramDirectory().c_str());
+               UserDirectory().c_str());
 }
 
 }  // namespace
@@ -106,7 +106,7 @@ void SaveScreenshot() {
 
 bool SaveScreenshotAt(const platform::LocalTime& now) {
   const std::string name = ScreenshotName(now, ScreenshotCounter++);
-  const std::string directory = ProgramDirectory();
+  const std::string directory = UserDirectory();
   // An existing folder is fine; a failure shows when the file is written.
   if (const std::optional<std::string> folder = MakePath("BMP", directory)) {
     platform::CreateDirectory(*folder);

@@ -19,6 +19,7 @@ uint8_t MidiAvailable = 0;
 uint8_t JoystickAvailable = 0;
 uint32_t MouseButtons[3] = {};
 bool ShutDownBegun = false;
+int ProgramExitStatus = 0;
 
 namespace {
 

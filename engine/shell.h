@@ -19,6 +19,9 @@ extern uint32_t MouseButtons[3];
 // Set when the orderly shut-down begins: from then on the pumps drop quit events, so that every
 // release step runs.
 extern bool ShutDownBegun;
+// The program's exit status: 0, or 1 once something has stopped the game because it could not go
+// on (the same data entry failing twice).
+extern int ProgramExitStatus;
 
 // Handles one event other than quit (paint, activation, keys, mouse buttons, device and music
 // notices).

@@ -22,7 +22,8 @@ namespace zr3 {
 
 // Stand-ins for what the reader calls outside its own modules.
 void PumpMessages() {}
-void ShowBadEntry(int32_t, uint32_t, uint32_t) {}
+void ShowBadEntry(int32_t, uint32_t, uint32_t, const char*) {}
+void ForgetBadEntry(int32_t) {}
 Palette ScratchPalette{};
 
 }  // namespace zr3

@@ -2,7 +2,8 @@
 // script block, run from offset 0 over a fresh game state with an instruction limit. The block
 // lies in a buffer of exactly its size, so the sanitizers see any read past it; every opcode,
 // built or not, may run. Messages, prompts and menus draw on the headless display; nobody
-// presses a key, and a quit half a virtual second into each run ends whatever waits.
+// presses a key, and a quit half a virtual second into each run ends whatever waits; a few save
+// writes end a run too.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include "engine/ui/message_window.h"
 #include "engine/ui/window_list.h"
 #include "engine/work_areas.h"
+#include "field/game/save_files.h"
 #include "field/menus/choice_windows.h"
 #include "field/script/script.h"
 #include "platform/backend.h"
@@ -34,6 +36,16 @@ constexpr size_t kHeader = 5;
 constexpr uint64_t kStepLimit = 20000;
 constexpr uint32_t kRunMs = 500;
 constexpr uint32_t kBaseLayer = 0x10;
+// A file write costs far more than a step: a script that writes the suspend file over and over
+// ends its run after this many.
+constexpr int kWriteBudget = 4;
+int WritesLeft = 0;
+
+// Counts the save writes of a run; the last one allowed ends the script at its next step.
+bool CountSaveWrite(zr3::SaveWriteStep step) {
+  if (step == zr3::SaveWriteStep::Open && --WritesLeft <= 0) zr3::detail::LimitScriptSteps(1);
+  return true;
+}
 
 struct Setup {
   Setup() {
@@ -54,6 +66,7 @@ struct Setup {
     zr3::ResetBlendTable();
     zr3::SetupYesNoWindow();
     zr3::SetGameMode(1);
+    zr3::SaveWriteCheck = CountSaveWrite;
   }
 };
 
@@ -84,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::copy(data + kHeader, data + size, block.get());
   zr3::SetScriptBase({block.get(), length});
   zr3::detail::LimitScriptSteps(kStepLimit);
+  WritesLeft = kWriteBudget;
   StartRun();
   try {
     zr3::RunScriptAt(0);

@@ -28,8 +28,9 @@ void SetConfigFile(const std::string& path);
 std::optional<StoredValue> ReadValue(const std::string& key, const std::string& name);
 // Stores all values of one key in one replacement of the file, or none of them: false (with a
 // message on stderr) when a key or name holds a tab, line break or NUL, a key starts with '#',
-// the file cannot be replaced, or the file exists but cannot be read whole (unreadable,
-// damaged lines, too large), which is then left as it is.
+// the file cannot be replaced, or the file exists but cannot be read (unreadable, too large),
+// which is then left as it is. A file with damaged lines is first copied whole to a side file
+// ("config.txt.damaged", said on stderr) and then saved without them.
 bool WriteValues(const std::string& key, const std::vector<NamedValue>& values);
 bool WriteValue(const std::string& key, const std::string& name, const StoredValue& value);
 

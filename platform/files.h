@@ -37,6 +37,17 @@ class FileHandle {
 // Host paths (already mapped). Reading is shared; writing creates or truncates.
 std::unique_ptr<FileHandle> OpenForReading(const std::string& path);
 std::unique_ptr<FileHandle> OpenForWriting(const std::string& path);
+// A new file of this writer's own beside path, "<path>.XXXXXX" with six letters that no existing
+// file has, for a writer that renames it over path when it is complete; *created_path names it.
+std::unique_ptr<FileHandle> CreateFileBeside(const std::string& path, std::string* created_path);
+// The names of the plain files in a directory (host path), in no set order; empty when it
+// cannot be read.
+std::vector<std::string> ListFiles(const std::string& dir);
+// A directory named by name under base (matched as MapGamePath does), following a symbolic link
+// there only when this user owns it; nullopt with the reason in *refusal when it is a link of
+// another user, a link that leads nowhere or not a plain name.
+std::optional<std::string> MapOwnDirectory(const std::string& name, const std::string& base,
+                                           std::string* refusal);
 // The whole content of a file (a host path); nullopt when it cannot be read whole.
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path);
 

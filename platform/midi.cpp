@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -369,10 +369,8 @@ using detail::MidiOutput;
 using detail::Output;
 
 bool OpenMidiOutput(const std::string& soundfont) {
-  if (!OpenAudio()) {
-    std::fprintf(stderr, "zr3: MIDI music is off: no sound device\n");
-    return false;
-  }
+  // Without a sound device the backend has said once that sound is off.
+  if (!OpenAudio()) return false;
   std::lock_guard opening(detail::OpeningMutex());
   std::shared_ptr<detail::Synthesiser> synth = detail::InstalledSynthesiser();
   {

@@ -11,6 +11,18 @@ namespace platform {
 const std::string& ProgramDirectory();
 void SetProgramDirectory(const std::string& dir);
 
+// Where the player's own files go (saves, the debug log, screenshots), as an absolute host path
+// ending in '/'; the program directory until SetUserDirectory names another.
+const std::string& UserDirectory();
+void SetUserDirectory(const std::string& dir);
+// $XDG_DATA_HOME/zr3/<name>/ (an absolute XDG_DATA_HOME only, else ~/.local/share), the name
+// made of the data directory's last component and a hash of its real path, so that two data
+// sets keep their saves apart; empty when neither variable is set.
+std::string DefaultUserDirectory(const std::string& data_dir);
+// Creates dir and its missing parents as directories only this user can enter (0700); true when
+// dir is a directory afterwards.
+bool CreatePrivateDirectory(const std::string& dir);
+
 std::optional<std::string> GetEnvironment(const char* name);
 
 struct LocalTime {
@@ -19,11 +31,12 @@ struct LocalTime {
 LocalTime GetLocalTime();
 
 // Held until ReleaseSingleInstance or process exit, which remove the lock file; false when
-// another zr3 holds the lock on the same data directory. The lock file lives in
-// XDG_RUNTIME_DIR, else in the config directory, and only in a directory that no one but the
-// user can change; when there is none, or the lock file is not the user's own plain file,
-// this says so on stderr and returns true.
-bool AcquireSingleInstance(const std::string& data_dir);
+// another zr3 holds the lock on the same save directory. The lock file lives in that directory
+// when no one but the user can change it, so every copy saving there meets it whatever its
+// environment; else in XDG_RUNTIME_DIR or the config directory, named by the save directory's
+// real path, and only when that directory is the user's alone. When there is none, or the lock
+// file is not the user's own plain file, this says so on stderr and returns true.
+bool AcquireSingleInstance(const std::string& save_dir);
 void ReleaseSingleInstance();
 
 // The input-method switch has nothing to do on this platform; kept so callers read naturally.

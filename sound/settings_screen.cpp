@@ -71,6 +71,8 @@ const SjisLiteral kBgmModeTexts[] = {SjisLiteral("Ｏ Ｆ Ｆ"), SjisLiteral("�
                                      SjisLiteral("BGM CDDA"), SjisLiteral("BGM ADPCM")};
 constexpr int32_t kBgmModes = 6;
 constexpr int32_t kBgmModeRows = 3;
+// Wide enough for "BGM MIDIStream" (the list's own width of 8 let it run past the border).
+constexpr int32_t kBgmModeColumns = 14;
 ScrollMenu BgmMenu;
 std::array<PackedText, kBgmModes + 1> BgmModeTexts;
 std::array<int32_t, kBgmModes> BgmModeEnabled;
@@ -181,7 +183,7 @@ void BgmModeMenu(bool from_system_menu) {
   const int choice = RunSubMenu(BgmMenu, {.x = at.x,
                                           .y = at.y,
                                           .rows = kBgmModeRows,
-                                          .columns = 8,
+                                          .columns = kBgmModeColumns,
                                           .item_count = kBgmModes,
                                           .cursor_row = mode - top,
                                           .scroll_top = top,

@@ -63,11 +63,12 @@ void StepCastingCycle(const BC& a, uint32_t body) {
   SetFrame(body, block + (frame & 3));
 }
 
-// Kind 4 at the end of a cast shows poses 9, 10, 9, 11, two frames each.
+// Kind 4 at the end of a cast shows poses 9, 10, 9, 11, two frames each, counted by its
+// sub-counter.
 void StepOwnCastEnd(BC& a, uint32_t body) {
   constexpr std::array<int32_t, 4> kPoses = {9, 10, 9, 11};
-  const uint8_t step = static_cast<uint8_t>((a.U8(BC::kSubCounter) + 1) % 8);
-  a.SetU8(BC::kSubCounter, step);
+  const uint8_t step = a.U8(BC::kSubCounter) % 8;
+  a.SetU8(BC::kSubCounter, static_cast<uint8_t>((step + 1) % 8));
   SetFrame(body, (Frame(body) & 3) + 4 * kPoses[step / 2]);
 }
 

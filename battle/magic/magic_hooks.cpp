@@ -31,6 +31,7 @@ uint32_t SelectMoveDestinationStandIn(BattleChar&, int32_t) {
 
 constexpr MagicBattleHooks kDefaults{
     .magic_damage = MagicDamage,
+    .area_magic_damage = AreaMagicDamage,
     .is_immune = IsImmune,
     .queue_actor_action = QueueActorAction,
     .dequeue_actor_action = DequeueIfAny,

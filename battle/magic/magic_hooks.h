@@ -14,6 +14,8 @@ struct MagicBattleHooks {
   // when the victim was hit and lives. Turns the magic back on the caster where the rules say.
   bool (*magic_damage)(BattleChar& caster, BattleChar& target, int32_t element, int32_t power,
                        bool with_sound);
+  // Damage of an area magic of the element digit and power to every opponent of the caster.
+  void (*area_magic_damage)(BattleChar& caster, int32_t element, int32_t power, bool with_sound);
   // True when the participant reflects (status 0x400) or is immune to a digit of the element
   // code.
   bool (*is_immune)(const BattleChar& who, int32_t element);

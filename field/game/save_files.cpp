@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdio>
+#include <string_view>
+#include <vector>
 
 #include "engine/path.h"
 #include "field/game/new_game.h"
@@ -19,7 +21,6 @@ namespace {
 using GS = GameState;
 
 constexpr char kSaveDirectory[] = "SAVEDATA";
-constexpr char kTemporarySuffix[] = ".new";  // never part of a save name, whatever LOG_ID says
 
 // Entrance records follow the map script header's 32 bytes, 32 bytes each, and must end before
 // the battle data that shares the work area at 0xF000.
@@ -71,8 +72,43 @@ bool IsSaveSlot(int32_t page, uint8_t entry) {
   return page >= 0 && page < kSavePages && (entry < kSaveEntries || entry == kLatestCopyEntry);
 }
 
+// SAVEDATA in the user directory. A link there is followed when the player owns it; any other
+// link turns saving and loading off, said once.
+std::optional<std::string> SaveDirectory() {
+  std::string refusal;
+  std::optional<std::string> dir =
+      platform::MapOwnDirectory(kSaveDirectory, UserDirectory(), &refusal);
+  if (!dir) {
+    static bool reported = false;
+    if (!reported) {
+      std::fprintf(stderr, "zr3: the save directory %s%s %s; saving and loading are off\n",
+                   UserDirectory().c_str(), kSaveDirectory, refusal.c_str());
+      reported = true;
+    }
+  }
+  return dir;
+}
+
+// Host path of a save file's game name ("SAVEDATA\\ZR3SD000.DAT").
 std::optional<std::string> HostPath(const std::string& name) {
-  return name.empty() ? std::nullopt : MakePath(name, ProgramDirectory());
+  constexpr std::string_view kPrefix = "SAVEDATA\\";
+  if (!name.starts_with(kPrefix)) return std::nullopt;
+  const std::optional<std::string> directory = SaveDirectory();
+  if (!directory) return std::nullopt;
+  return MakePath(name.substr(kPrefix.size()), *directory + "/");
+}
+
+// A temporary of a save file: "<save name>.XXXXXX" (six letters) or the older "<save name>.new".
+bool IsSaveTemporary(const std::string& file) {
+  const size_t dot = file.find_last_of('.');
+  if (dot == std::string::npos || !file.starts_with("ZR3SD")) return false;
+  const std::string tail = file.substr(dot + 1);
+  if (tail == "new") return true;
+  if (tail.size() != 6 || file.find('.') == dot) return false;
+  for (char c : tail) {
+    if (!IsLetterOrDigit(c)) return false;
+  }
+  return true;
 }
 
 bool Step(SaveWriteStep step) {
@@ -94,17 +130,18 @@ bool WriteFailed(const std::string& name, const char* step, const std::string& t
   return false;
 }
 
-// Writes the file buffer as name: temporary file, write, flush to the disk, rename.
+// Writes the file buffer as name: a temporary file of this write's own, write, flush to the
+// disk, rename. Writers at the same time never share a temporary.
 bool WriteFileBuffer(const std::string& name) {
-  const std::optional<std::string> directory = HostPath(kSaveDirectory);
+  const std::optional<std::string> directory = SaveDirectory();
+  if (directory) platform::CreateDirectory(*directory);
   const std::optional<std::string> path = HostPath(name);
   if (!directory || !path) return WriteFailed(name, "naming", {}, path);
-  platform::CreateDirectory(*directory);
-  const std::string temporary = *path + kTemporarySuffix;
   File file;
-  if (!Step(SaveWriteStep::Open) || !file.OpenWrite(temporary)) {
+  if (!Step(SaveWriteStep::Open) || !file.OpenNewBeside(*path)) {
     return WriteFailed(name, "create", {}, path);
   }
+  const std::string temporary = file.Path();
   if (!Step(SaveWriteStep::Write) || file.Write(FileBuffer.data(), GS::kSize) != GS::kSize) {
     return WriteFailed(name, "write", temporary, path);
   }
@@ -251,10 +288,10 @@ void DeleteSuspendData() {
 }
 
 std::optional<uint64_t> SaveDiskFreeSpace() {
-  const std::optional<std::string> directory = HostPath(kSaveDirectory);
+  const std::optional<std::string> directory = SaveDirectory();
   std::optional<uint64_t> free_bytes;
   if (directory) free_bytes = platform::FreeSpace(*directory);
-  return free_bytes ? free_bytes : platform::FreeSpace(ProgramDirectory());
+  return free_bytes ? free_bytes : platform::FreeSpace(UserDirectory());
 }
 
 bool EnoughSpaceForSave(std::optional<uint64_t> free_bytes) {
@@ -282,6 +319,32 @@ bool LoadGameFromSlot(int32_t page, uint8_t entry) {
   CurrentState.SetU32(GS::kLastSaveEntry, entry);
   CurrentState.SetU32(GS::kLastSavePage, static_cast<uint32_t>(page));
   return LoadSaveImage(&StagingState, nullptr, page, entry);
+}
+
+void RemoveLeftoverSaveTemporaries() {
+  const std::optional<std::string> directory = SaveDirectory();
+  if (!directory) return;
+  for (const std::string& file : platform::ListFiles(*directory)) {
+    if (IsSaveTemporary(file)) platform::DeleteFile(*directory + "/" + file);
+  }
+}
+
+void CopyOldSaves(const std::string& from_directory) {
+  std::string refusal;
+  const std::optional<std::string> from =
+      platform::MapOwnDirectory(kSaveDirectory, from_directory, &refusal);
+  const std::optional<std::string> to = SaveDirectory();
+  if (!from || !to || *from == *to || platform::FileExists(*to)) return;
+  const std::vector<std::string> files = platform::ListFiles(*from);
+  if (files.empty() || !platform::CreateDirectory(*to)) return;
+  int copied = 0;
+  for (const std::string& file : files) {
+    if (!file.starts_with("ZR3SD") || IsSaveTemporary(file)) continue;
+    const std::optional<std::vector<uint8_t>> bytes = platform::ReadWholeFile(*from + "/" + file);
+    if (bytes && platform::ReplaceFileContents(*to + "/" + file, *bytes)) ++copied;
+  }
+  std::fprintf(stderr, "zr3: copied %d save files from %s to %s (the old ones stay)\n", copied,
+               from->c_str(), to->c_str());
 }
 
 }  // namespace zr3

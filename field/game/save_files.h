@@ -76,4 +76,11 @@ enum class SaveWriteStep { Open, Write, Flush, Rename, Done };
 using SaveWriteProbe = bool (*)(SaveWriteStep step);
 extern SaveWriteProbe SaveWriteCheck;
 
+// Removes the temporary files of save writes that a killed run left in the save directory. Only
+// while no other copy of the game saves there (the caller holds the instance lock).
+void RemoveLeftoverSaveTemporaries();
+// The first time the save directory is made, the save files of from_directory's SAVEDATA are
+// copied into it (never moved: the old files stay), with a line saying so.
+void CopyOldSaves(const std::string& from_directory);
+
 }  // namespace zr3

@@ -33,6 +33,9 @@ std::array<const int32_t*, kSavePages> SlotPageEnabled;
 
 const SjisLiteral kNoSpaceText(
     "\x01\x14ディスクの空き容量がたりません。\x01データを削除してください。\x02\x15");
+// A save that could not be written (a read-only or broken place; stderr names the reason).
+const SjisLiteral kSaveFailedText(
+    "\x01\x14セーブできませんでした。\x01保存先に書き込めません。\x02\x15");
 
 // The last save's page and entry come from a save file: outside the list they start it at the
 // first slot.
@@ -50,7 +53,7 @@ void ShowMessage(const uint8_t* text) {
 // save is refused as for a full disk.
 void ReportUnknownSpace() {
   static std::string path;
-  path = ProgramDirectory();
+  path = UserDirectory();
   ShowMessage(reinterpret_cast<const uint8_t*>(path.c_str()));
   WaitMouseClick();
 }
@@ -83,6 +86,9 @@ void SaveInto(int32_t page, uint8_t entry) {
     case SaveResult::Failed:
       // The reason is on stderr; the list shows what the slot holds now.
       Hooks.play_se(kBuzzer, 1, 0, 0);
+      ShowMessage(kSaveFailedText.bytes());
+      MessageWindow.ClearStatus();
+      CloseMessage();
       break;
   }
 }

@@ -1,5 +1,8 @@
 // The config store: typed values in memory, mirrored to a text file of one value per line,
 //   <key> TAB <name> TAB <none|dword|binary|string> TAB <bytes in hex>
+//   <key> TAB <name> TAB text TAB <a string value as it reads, '\' escapes for the rest>
+// Strings are written as text, so that a person can read and change a path; hex strings of
+// older files still read.
 // Keys and names compare without regard to ASCII case; the file keeps their first spelling.
 // Every write reads the file afresh under a lock on its directory, so values that another
 // process stored meanwhile are kept, and replaces it whole.
@@ -94,6 +97,46 @@ std::optional<std::vector<uint8_t>> ParseHex(const std::string& text) {
   return bytes;
 }
 
+constexpr char kTextType[] = "text";
+
+// A string value as text: printable bytes (and those of UTF-8 or CP932 characters) as they are,
+// the backslash and control bytes as \\ and \xHH.
+std::string EscapedText(const std::vector<uint8_t>& bytes) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string text;
+  for (uint8_t b : bytes) {
+    if (b == '\\') {
+      text += "\\\\";
+    } else if (b < 0x20 || b == 0x7F) {
+      text += "\\x";
+      text += kHex[b >> 4];
+      text += kHex[b & 15];
+    } else {
+      text += static_cast<char>(b);
+    }
+  }
+  return text;
+}
+
+std::optional<std::vector<uint8_t>> UnescapedText(const std::string& text) {
+  std::vector<uint8_t> bytes;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') {
+      bytes.push_back(static_cast<uint8_t>(text[i]));
+    } else if (i + 1 < text.size() && text[i + 1] == '\\') {
+      bytes.push_back('\\');
+      ++i;
+    } else if (i + 3 < text.size() && text[i + 1] == 'x' && HexDigit(text[i + 2]) >= 0 &&
+               HexDigit(text[i + 3]) >= 0) {
+      bytes.push_back(static_cast<uint8_t>(HexDigit(text[i + 2]) * 16 + HexDigit(text[i + 3])));
+      i += 3;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return bytes;
+}
+
 std::optional<Entry> ParseLine(const std::string& line) {
   std::vector<std::string> fields;
   size_t start = 0;
@@ -103,6 +146,12 @@ std::optional<Entry> ParseLine(const std::string& line) {
   fields.push_back(line.substr(start));
   if (fields.size() != 4) return std::nullopt;
   Entry entry{fields[0], fields[1], {}};
+  if (fields[2] == kTextType) {
+    auto bytes = UnescapedText(fields[3]);
+    if (!bytes) return std::nullopt;
+    entry.value = {ValueType::String, std::move(*bytes)};
+    return entry;
+  }
   bool known = false;
   for (size_t t = 0; t < std::size(kTypeNames); ++t) {
     if (fields[2] == kTypeNames[t]) {
@@ -160,6 +209,18 @@ FileState ReadConfigFile(const std::string& path, std::string* text) {
   return state;
 }
 
+// One line however many: the first few line numbers, then how many more.
+void ReportDamagedLines(const std::string& path, const std::vector<size_t>& lines) {
+  constexpr size_t kNamed = 5;
+  std::string named;
+  for (size_t i = 0; i < lines.size() && i < kNamed; ++i) {
+    named += (i == 0 ? "" : ", ") + std::to_string(lines[i]);
+  }
+  if (lines.size() > kNamed) named += " and " + std::to_string(lines.size() - kNamed) + " more";
+  std::fprintf(stderr, "zr3: settings file %s: damaged settings skipped on line%s %s\n",
+               path.c_str(), lines.size() == 1 ? "" : "s", named.c_str());
+}
+
 // Fills store.values from the file at path (none for ""). With report, every problem is told
 // on stderr.
 FileState Load(Store& store, const std::string& path, bool report) {
@@ -172,6 +233,7 @@ FileState Load(Store& store, const std::string& path, bool report) {
     std::fprintf(stderr, "zr3: settings file %s %s\n", path.c_str(), state.problem.c_str());
   }
   size_t line_number = 0;
+  std::vector<size_t> damaged;
   for (size_t start = 0; start < text.size();) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
@@ -182,10 +244,7 @@ FileState Load(Store& store, const std::string& path, bool report) {
     if (line.empty() || line[0] == '#') continue;
     std::optional<Entry> entry = ParseLine(line);
     if (!entry) {
-      if (report) {
-        std::fprintf(stderr, "zr3: %s line %zu: damaged setting skipped\n", path.c_str(),
-                     line_number);
-      }
+      damaged.push_back(line_number);
       if (state.kind == FileState::Whole) {
         state = {FileState::Damaged, "has a damaged setting on line " + std::to_string(line_number),
                  state.mode};
@@ -194,14 +253,21 @@ FileState Load(Store& store, const std::string& path, bool report) {
     }
     store.values[Folded(entry->key, entry->name)] = std::move(*entry);
   }
+  if (report && !damaged.empty()) ReportDamagedLines(path, damaged);
   return state;
 }
 
 std::string Serialise(const Store& store) {
-  std::string text = "# zr3 settings: key, name, type, bytes in hex (tab separated)\n";
+  std::string text =
+      "# zr3 settings: key, name, type, then the bytes in hex or, for text, the text (tab "
+      "separated)\n";
   static const char kHex[] = "0123456789abcdef";
   for (const auto& [folded, entry] : store.values) {
     text += entry.key + '\t' + entry.name + '\t';
+    if (entry.value.type == ValueType::String) {
+      text += std::string(kTextType) + '\t' + EscapedText(entry.value.bytes) + '\n';
+      continue;
+    }
     text += kTypeNames[static_cast<size_t>(entry.value.type)];
     text += '\t';
     for (uint8_t b : entry.value.bytes) {
@@ -255,6 +321,28 @@ class DirectoryLock {
   bool held_ = false;
 };
 
+// A file with damaged lines is copied whole to a side file that no earlier copy holds, so that
+// nothing a person wrote there is lost when the settings are saved without those lines.
+bool KeepDamagedFile(const std::string& path, const FileState& state) {
+  std::string text;
+  if (ReadConfigFile(path, &text).kind != FileState::Whole) return false;
+  for (int n = 0; n < 100; ++n) {
+    const std::string side = path + ".damaged" + (n == 0 ? "" : "-" + std::to_string(n));
+    struct stat st;
+    if (lstat(side.c_str(), &st) == 0) continue;
+    if (!posix::ReplaceFileContents(side, text, state.mode)) break;
+    std::fprintf(stderr,
+                 "zr3: settings file %s %s; it is kept as %s and the settings are saved without "
+                 "the damaged lines\n",
+                 path.c_str(), state.problem.c_str(), side.c_str());
+    return true;
+  }
+  std::fprintf(stderr,
+               "zr3: settings file %s %s; no copy of it can be kept, so nothing was saved\n",
+               path.c_str(), state.problem.c_str());
+  return false;
+}
+
 bool SaveToFile(Store& store, const std::string& path, const std::string& key,
                 const std::vector<NamedValue>& values) {
   const std::string dir = posix::ParentDirectory(path);
@@ -266,7 +354,8 @@ bool SaveToFile(Store& store, const std::string& path, const std::string& key,
   DirectoryLock lock(dir);
   if (lock.held()) posix::RemoveStaleTemporaries(path);
   const FileState state = Load(store, path, false);
-  if (state.kind != FileState::Missing && state.kind != FileState::Whole) {
+  if (state.kind == FileState::Damaged && !KeepDamagedFile(path, state)) return false;
+  if (state.kind == FileState::Unreadable) {
     std::fprintf(stderr, "zr3: settings file %s %s; it is left as it is and nothing was saved\n",
                  path.c_str(), state.problem.c_str());
     return false;
@@ -279,7 +368,7 @@ bool SaveToFile(Store& store, const std::string& path, const std::string& key,
     return false;
   }
   std::optional<mode_t> mode;
-  if (state.kind == FileState::Whole) mode = state.mode;
+  if (state.kind != FileState::Missing) mode = state.mode;
   if (!posix::ReplaceFileContents(path, text, mode)) {
     std::fprintf(stderr, "zr3: cannot write settings file %s\n", path.c_str());
     return false;

@@ -1,6 +1,7 @@
 // File handles on POSIX descriptors, and the file-system queries the game needs.
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -104,6 +105,29 @@ std::unique_ptr<FileHandle> OpenForReading(const std::string& path) {
 
 std::unique_ptr<FileHandle> OpenForWriting(const std::string& path) {
   return OpenDescriptor(path, O_WRONLY | O_CREAT | O_TRUNC);
+}
+
+std::unique_ptr<FileHandle> CreateFileBeside(const std::string& path, std::string* created_path) {
+  std::string name = path + ".XXXXXX";
+  const int fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  *created_path = name;
+  return std::make_unique<PosixFile>(fd);
+}
+
+std::vector<std::string> ListFiles(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* handle = opendir(dir.c_str());
+  if (handle == nullptr) return names;
+  const int dir_fd = dirfd(handle);
+  while (const dirent* entry = readdir(handle)) {
+    struct stat st;
+    if (fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
+      names.emplace_back(entry->d_name);
+    }
+  }
+  closedir(handle);
+  return names;
 }
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {

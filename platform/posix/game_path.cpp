@@ -1,6 +1,7 @@
 // Game names ("SAVEDATA\ZR3SD000.DAT") to host paths under the program directory.
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
@@ -102,6 +103,31 @@ std::optional<std::string> MapGamePath(const std::string& name, const std::strin
     if (i + 1 < parts->size()) path += '/';
   }
   return path;
+}
+
+std::optional<std::string> MapOwnDirectory(const std::string& name, const std::string& base,
+                                           std::string* refusal) {
+  auto parts = SplitGameName(name);
+  if (!parts || parts->size() != 1) {
+    *refusal = "is not a plain name";
+    return std::nullopt;
+  }
+  std::string path = base.empty() ? ProgramDirectory() : base;
+  if (path.back() != '/') path += '/';
+  const std::optional<std::string> found = FindEntry(path, parts->front());
+  path += found ? *found : parts->front();
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  if (st.st_uid != geteuid()) {
+    *refusal = "is a link that another user owns";
+    return std::nullopt;
+  }
+  const std::string target = RealPath(path);
+  if (target.empty()) {
+    *refusal = "is a link that leads nowhere";
+    return std::nullopt;
+  }
+  return target;
 }
 
 }  // namespace platform

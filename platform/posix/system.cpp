@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -19,6 +20,11 @@ namespace {
 
 // A function-local static: game objects built before main may ask for it.
 std::string& StoredProgramDirectory() {
+  static std::string dir;
+  return dir;
+}
+
+std::string& StoredUserDirectory() {
   static std::string dir;
   return dir;
 }
@@ -59,9 +65,11 @@ bool OnlyUserCanChange(const std::string& dir) {
          (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-// XDG_RUNTIME_DIR, else the config directory (created when missing); empty when neither is
-// private to the user, since anyone who can create the lock file can keep zr3 from starting.
-std::string LockDirectory() {
+// The save directory itself when it is the user's alone, else XDG_RUNTIME_DIR, else the config
+// directory (created when missing); empty when none is private to the user, since anyone who
+// can create the lock file can keep zr3 from starting.
+std::string LockDirectory(const std::string& save_dir) {
+  if (OnlyUserCanChange(save_dir)) return AbsolutePath(save_dir);
   std::optional<std::string> runtime = GetEnvironment("XDG_RUNTIME_DIR");
   if (runtime && !runtime->empty() && (*runtime)[0] == '/' && OnlyUserCanChange(*runtime)) {
     return *runtime;
@@ -73,10 +81,12 @@ std::string LockDirectory() {
   return {};
 }
 
-std::string LockFileName(const std::string& data_dir) {
+// "zr3.lock" in the save directory; elsewhere named by the save directory's real path.
+std::string LockFileName(const std::string& lock_dir, const std::string& save_dir) {
+  if (lock_dir == AbsolutePath(save_dir)) return "/zr3.lock";
   char name[64];
   std::snprintf(name, sizeof name, "/zr3-%016llx.lock",
-                static_cast<unsigned long long>(Fnv1a64(AbsolutePath(data_dir))));
+                static_cast<unsigned long long>(Fnv1a64(AbsolutePath(save_dir))));
   return name;
 }
 
@@ -139,6 +149,42 @@ void SetProgramDirectory(const std::string& dir) {
   StoredProgramDirectory() = WithTrailingSlash(AbsolutePath(dir));
 }
 
+const std::string& UserDirectory() {
+  const std::string& dir = StoredUserDirectory();
+  return dir.empty() ? ProgramDirectory() : dir;
+}
+
+void SetUserDirectory(const std::string& dir) {
+  StoredUserDirectory() = dir.empty() ? std::string() : WithTrailingSlash(AbsolutePath(dir));
+}
+
+std::string DefaultUserDirectory(const std::string& data_dir) {
+  std::string base;
+  const std::optional<std::string> data_home = GetEnvironment("XDG_DATA_HOME");
+  if (data_home && !data_home->empty() && (*data_home)[0] == '/') {
+    base = *data_home;
+  } else if (const std::optional<std::string> home = GetEnvironment("HOME");
+             home && !home->empty()) {
+    base = *home + "/.local/share";
+  } else {
+    return {};
+  }
+  std::string real = AbsolutePath(data_dir);
+  while (real.size() > 1 && real.back() == '/') real.pop_back();
+  std::string last = real.substr(real.find_last_of('/') + 1);
+  for (char& c : last) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
+  }
+  char hash[24];
+  std::snprintf(hash, sizeof hash, "%08llx",
+                static_cast<unsigned long long>(Fnv1a64(real) & 0xFFFFFFFFull));
+  return base + "/zr3/" + (last.empty() ? std::string("data") : last) + "-" + hash + "/";
+}
+
+bool CreatePrivateDirectory(const std::string& dir) {
+  return posix::CreateDirectories(dir, 0700);
+}
+
 std::optional<std::string> GetEnvironment(const char* name) {
   if (name == nullptr) return std::nullopt;
   const char* value = std::getenv(name);
@@ -162,16 +208,16 @@ LocalTime GetLocalTime() {
   return t;
 }
 
-bool AcquireSingleInstance(const std::string& data_dir) {
+bool AcquireSingleInstance(const std::string& save_dir) {
   ReleaseSingleInstance();
-  const std::string dir = LockDirectory();
+  const std::string dir = LockDirectory(save_dir);
   if (dir.empty()) {
     std::fprintf(stderr,
                  "zr3: no private directory for the instance lock (XDG_RUNTIME_DIR or the "
                  "config directory); not checking for another copy\n");
     return true;
   }
-  const std::string path = dir + LockFileName(data_dir);
+  const std::string path = dir + LockFileName(dir, save_dir);
   int fd = -1;
   LockResult result = LockResult::Stale;
   for (int attempt = 0; attempt < 3 && result == LockResult::Stale; ++attempt) {

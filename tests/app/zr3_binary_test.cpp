@@ -81,6 +81,8 @@ class Zr3Binary : public ::testing::Test {
     fs::create_directory(run_);
     fs::permissions(run_, fs::perms::owner_all);
     setenv("XDG_RUNTIME_DIR", run_.c_str(), 1);
+    // Nothing a run here writes reaches the user's own directories.
+    setenv("XDG_DATA_HOME", (work_ / "share").c_str(), 1);
   }
   void TearDown() override { fs::remove_all(work_); }
 
@@ -95,6 +97,23 @@ class Zr3Binary : public ::testing::Test {
   }
 
   RunResult Run(const std::vector<std::string>& args) {
+    return RunWithoutSaveDir(WithSaveDir(args));
+  }
+
+  // The player's files (saves, the log, the lock) go to the test's directory unless the
+  // arguments choose a place or ask for the default one ("--save-dir" "").
+  std::vector<std::string> WithSaveDir(const std::vector<std::string>& args) const {
+    std::vector<std::string> with = args;
+    auto chosen = std::find(with.begin(), with.end(), "--save-dir");
+    if (chosen == with.end()) {
+      with.insert(with.begin(), {"--save-dir", work_.string()});
+    } else if (chosen + 1 != with.end() && (chosen + 1)->empty()) {
+      with.erase(chosen, chosen + 2);
+    }
+    return with;
+  }
+
+  RunResult RunWithoutSaveDir(const std::vector<std::string>& args) {
     std::vector<std::string> argv_strings = {ZR3_BINARY_DIR "/zr3"};
     argv_strings.insert(argv_strings.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -267,7 +286,8 @@ TEST_F(Zr3Binary, BadInvocationsFailWithOneLineOnStderr) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << command << ": " << r.err;
     EXPECT_TRUE(r.err.starts_with("zr3: ")) << command << ": " << r.err;
     EXPECT_EQ(r.out, "") << command;
-    EXPECT_EQ(CountFiles(run_), 0) << command << ": the instance lock is removed on every exit";
+    EXPECT_FALSE(fs::exists(work_ / "zr3.lock"))
+        << command << ": the lock is removed on every exit";
   }
 }
 
@@ -280,7 +300,7 @@ TEST_F(Zr3Binary, AMissingOrDamagedTableEndsStartUpNamingItsFileAndLine) {
   RunResult r = Run(args);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "zr3: tables/items.txt line 3: 6 values where the table has 14\n");
-  EXPECT_EQ(CountFiles(run_), 0) << "the instance lock is removed";
+  EXPECT_FALSE(fs::exists(work_ / "zr3.lock")) << "the instance lock is removed";
 
   ASSERT_TRUE(zr3::tools::WriteItemTables(data_.string() + "/", zr3::tools::SampleItems(), {}));
   r = Run(args);
@@ -294,8 +314,8 @@ TEST_F(Zr3Binary, AMissingOrDamagedTableEndsStartUpNamingItsFileAndLine) {
             "zr3: content table tables/items.txt in " + data_.string() + "/: cannot read it\n");
 }
 
-TEST_F(Zr3Binary, SecondInstanceOnTheSameDataLeavesAtOnce) {
-  ASSERT_TRUE(platform::AcquireSingleInstance(data_.string()));
+TEST_F(Zr3Binary, SecondInstanceOnTheSameSavesLeavesAtOnce) {
+  ASSERT_TRUE(platform::AcquireSingleInstance(work_.string()));
   const fs::path frames = work_ / "frames";
   fs::create_directory(frames);
   const fs::path script = Script("100 quit\n");
@@ -305,7 +325,7 @@ TEST_F(Zr3Binary, SecondInstanceOnTheSameDataLeavesAtOnce) {
   EXPECT_EQ(CountFiles(frames), 0) << "the second instance showed nothing";
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   EXPECT_TRUE(r.err.starts_with("zr3: another zr3 is already running")) << r.err;
-  EXPECT_EQ(CountFiles(run_), 1) << "the second instance left the first one's lock alone";
+  EXPECT_TRUE(fs::exists(work_ / "zr3.lock")) << "the second instance left the first one's lock";
   platform::ReleaseSingleInstance();
 
   // With the lock free again the same run shows its frame, and removes its lock at exit.
@@ -314,7 +334,47 @@ TEST_F(Zr3Binary, SecondInstanceOnTheSameDataLeavesAtOnce) {
   EXPECT_EQ(again.status, 0);
   EXPECT_EQ(again.err, "");
   EXPECT_GE(CountFiles(frames), 1);
-  EXPECT_EQ(CountFiles(run_), 0);
+  EXPECT_FALSE(fs::exists(work_ / "zr3.lock"));
+}
+
+// By default the player's files live in a private per-user directory; the saves of the data
+// directory are copied there once and stay where they were, and a copy of the game with another
+// runtime directory still meets the lock next to the saves.
+TEST_F(Zr3Binary, SavesLiveInThePrivateUserDirectoryAndOldSavesAreCopiedOnce) {
+  fs::create_directories(data_ / "SAVEDATA");
+  std::ofstream(data_ / "SAVEDATA" / "ZR3SD000.DAT") << "old save";
+  std::ofstream(data_ / "SAVEDATA" / "ZR3SD001.DAT.new") << "a killed write";
+  const fs::path script = Script("100 quit\n");
+  const std::vector<std::string> args = {"--save-dir",   "",        "--headless",   "--data",
+                                         data_.string(), "--input", script.string()};
+  RunResult r = Run(args);
+  EXPECT_EQ(r.status, 0) << r.err;
+  const fs::path user = fs::path(platform::DefaultUserDirectory(data_.string())).parent_path();
+  ASSERT_EQ(user.parent_path().parent_path(), work_ / "share");
+  EXPECT_EQ(fs::status(user).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(ReadFile(user / "SAVEDATA" / "ZR3SD000.DAT"), "old save");
+  EXPECT_FALSE(fs::exists(user / "SAVEDATA" / "ZR3SD001.DAT.new"));
+  EXPECT_EQ(ReadFile(data_ / "SAVEDATA" / "ZR3SD000.DAT"), "old save") << "never moved";
+  EXPECT_EQ(r.err, "zr3: copied 1 save files from " + (data_ / "SAVEDATA").string() + " to " +
+                       (user / "SAVEDATA").string() + " (the old ones stay)\n");
+
+  // Once is enough: a later save of the old place is not copied over the player's own.
+  std::ofstream(data_ / "SAVEDATA" / "ZR3SD000.DAT") << "older save";
+  std::ofstream(user / "SAVEDATA" / "ZR3SD002.DAT.Ab12Cd") << "a killed write";
+  r = Run(args);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(ReadFile(user / "SAVEDATA" / "ZR3SD000.DAT"), "old save");
+  EXPECT_FALSE(fs::exists(user / "SAVEDATA" / "ZR3SD002.DAT.Ab12Cd")) << "leftover removed";
+
+  ASSERT_TRUE(platform::AcquireSingleInstance(user.string()));
+  const fs::path other_run = work_ / "other-run";
+  fs::create_directory(other_run);
+  fs::permissions(other_run, fs::perms::owner_all);
+  setenv("XDG_RUNTIME_DIR", other_run.c_str(), 1);
+  r = Run(args);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.starts_with("zr3: another zr3 is already running")) << r.err;
+  platform::ReleaseSingleInstance();
 }
 
 }  // namespace

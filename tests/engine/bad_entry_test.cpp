@@ -5,12 +5,15 @@
 #include <array>
 #include <string>
 
+#include "engine/control_code.h"
 #include "engine/display.h"
 #include "engine/draw_hex.h"
 #include "engine/settings.h"
 #include "engine/shell.h"
+#include "engine/ui/text_renderer.h"
 #include "engine/work_areas.h"
 #include "platform/backend.h"
+#include "platform/glyphs.h"
 #include "platform/headless/headless.h"
 #include "tests/support/headless_backend.h"
 
@@ -71,7 +74,7 @@ TEST_F(BadEntryTest, ShowsFiveHexNumbersWaitsForAClickAndPresentsAgain) {
       platform::headless::LoadInputScript("200 mouse-down left\n201 mouse-up left\n", &error))
       << error;
   ASSERT_LT(platform::headless::VirtualNow(), 200u);  // the virtual clock starts at 0
-  ShowBadEntry(0x9010, 0x12345, 0xABCDEF);
+  ShowBadEntry(0x9010, 0x12345, 0xABCDEF, "damaged compressed data");
 
   const auto& presents = platform::headless::Presents();
   ASSERT_EQ(presents.size(), 2u);
@@ -90,8 +93,51 @@ TEST_F(BadEntryTest, ShowsFiveHexNumbersWaitsForAClickAndPresentsAgain) {
 
 TEST_F(BadEntryTest, WithoutADisplayReturnsAtOnce) {
   ReleaseDraw();
-  ShowBadEntry(0x5003, 0x10, 0x7);  // would wait for a click forever
+  ShowBadEntry(0x5003, 0x10, 0x7, "no such entry");  // would wait for a click forever
   EXPECT_TRUE(platform::headless::Presents().empty());
+}
+
+// The box explains itself in the top band when the fonts are up.
+TEST_F(BadEntryTest, TheTopBandNamesTheFileWhenTheFontsAreUp) {
+  platform::UseFakeGlyphs(true);
+  ASSERT_TRUE(InitFonts());
+  std::string error;
+  ASSERT_TRUE(
+      platform::headless::LoadInputScript("200 mouse-down left\n201 mouse-up left\n", &error));
+  ShowBadEntry(0x2005, 0x100, 0x20, "no such entry");
+  const auto& frame = platform::headless::Presents().at(0).pixels;
+  for (int line = 0; line < 2; ++line) {
+    int drawn = 0;
+    for (int y = line * 16; y < line * 16 + 16; ++y) {
+      for (int x = 0; x < 640; ++x) drawn += frame[y * 640 + x] != kBackground ? 1 : 0;
+    }
+    EXPECT_GT(drawn, 0) << "line " << line;
+  }
+  ExpectCells(frame, 29, "2005");
+}
+
+// A retry that fails the same way stops the game with a failing exit status instead of showing
+// the box for ever; a read of the entry in between, or another entry, shows it again.
+TEST_F(BadEntryTest, TheSameEntryFailingAgainStopsTheGame) {
+  std::string error;
+  ASSERT_TRUE(platform::headless::LoadInputScript(
+      "100 mouse-down left\n101 mouse-up left\n300 mouse-down left\n301 mouse-up left\n"
+      "500 mouse-down left\n501 mouse-up left\n",
+      &error));
+  ShowBadEntry(0x1001, 0, 0, "no such entry");
+  ForgetBadEntry(0x1001);
+  ShowBadEntry(0x1001, 0, 0, "no such entry");
+  ShowBadEntry(0x1002, 0, 0, "no such entry");
+  EXPECT_EQ(platform::headless::Presents().size(), 6u);
+  EXPECT_EQ(ProgramExitStatus, 0);
+  try {
+    ShowBadEntry(0x1002, 0, 0, "no such entry");
+    ADD_FAILURE() << "the game went on";
+  } catch (const ControlCode& code) {
+    EXPECT_EQ(code.code, kQuitProgram);
+  }
+  EXPECT_EQ(ProgramExitStatus, 1);
+  EXPECT_EQ(platform::headless::Presents().size(), 6u) << "no box the second time";
 }
 
 TEST_F(BadEntryTest, DrawHex8DrawsTheLowDigitsMostSignificantFirst) {

@@ -25,6 +25,11 @@ class DebugLogTest : public TempDirTest {
     ::unsetenv("LOG_ID");
     ::setenv("LOGNAME", "tester", 1);
     platform::SetProgramDirectory("/games/zr3/");
+    platform::SetUserDirectory(dir_);  // the log goes to the player's own directory
+  }
+  void TearDown() override {
+    platform::SetUserDirectory("");
+    TempDirTest::TearDown();
   }
 
   static std::string ReadFile(const fs::path& path) {

@@ -30,6 +30,7 @@ const std::vector<std::pair<std::string, StoredValue>> kSamples = {
     {"Short", {ValueType::Dword, {7, 0}}},
     {"Empty", {ValueType::Binary, {}}},
     {"Path", {ValueType::String, {'C', ':', '\\', 'x', ' ', 'y'}}},
+    {"Odd", {ValueType::String, {'/', 0xE3, 0x81, 0x82, '\t', 0, '\\', 'x', '4', '1'}}},
 };
 
 void ExpectSamples() {
@@ -92,6 +93,9 @@ TEST_F(ConfigStore, FilePersistsAcrossReloadAsReadableLines) {
   std::string text = ReadText("zr3/config.txt");
   EXPECT_NE(text.find("SOFTWARE\\DOVMAR\\ZR3_WIN\tBGM\tdword\t01000000\n"), std::string::npos);
   EXPECT_NE(text.find("\tEmpty\tbinary\t\n"), std::string::npos);
+  // Strings read as text; bytes a line cannot hold are escaped.
+  EXPECT_NE(text.find("\tPath\ttext\tC:\\\\x y\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\tOdd\ttext\t/\xE3\x81\x82\\x09\\x00\\\\x41\n"), std::string::npos) << text;
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(At("zr3"))) {
     EXPECT_EQ(entry.path().filename(), "config.txt");  // no temporary file left behind
@@ -125,10 +129,61 @@ TEST_F(ConfigStore, DamagedLinesAreSkippedWithAMessage) {
   for (const char* name : {"NoBytes", "BadType", "OddHex", "NotHex", "Extra"}) {
     EXPECT_EQ(platform::ReadValue("K", name), std::nullopt) << name;
   }
-  for (const char* line : {"line 3:", "line 4:", "line 5:", "line 6:", "line 7:"}) {
-    EXPECT_NE(messages.find(line), std::string::npos) << line << " in " << messages;
+  EXPECT_EQ(messages, "zr3: settings file " + At("config.txt") +
+                          ": damaged settings skipped on lines 3, 4, 5, 6, 7\n");
+
+  // A file of junk: one line, however many damaged lines.
+  std::string junk = "K\tGood\tdword\t05000000\n";
+  for (int i = 0; i < 4010; ++i) junk += "junk " + std::to_string(i) + "\n";
+  WriteText("config.txt", junk);
+  platform::SetConfigFile(At("config.txt"));
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(platform::ReadValue("K", "Good").has_value());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "zr3: settings file " + At("config.txt") +
+                ": damaged settings skipped on lines 2, 3, 4, 5, 6 and 4005 more\n");
+
+  // Bad escapes in a text value: damaged too; a lone line says so in the singular.
+  WriteText("config.txt", "K\tA\ttext\tC:\\q\nK\tB\ttext\ta\\x4\nK\tC\ttext\ta\\x41\\\\\n");
+  platform::SetConfigFile(At("config.txt"));
+  testing::internal::CaptureStderr();
+  auto c = platform::ReadValue("K", "C");
+  ASSERT_TRUE(c.has_value());
+  EXPECT_EQ(c->bytes, (std::vector<uint8_t>{'a', 'A', '\\'}));
+  EXPECT_EQ(
+      testing::internal::GetCapturedStderr(),
+      "zr3: settings file " + At("config.txt") + ": damaged settings skipped on lines 1, 2\n");
+  WriteText("config.txt", "K\tA\tdword\n");
+  platform::SetConfigFile(At("config.txt"));
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(platform::ReadValue("K", "A").has_value());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "zr3: settings file " + At("config.txt") + ": damaged settings skipped on line 1\n");
+}
+
+// Saving over damaged lines keeps the whole file aside once and saves the rest, so neither the
+// player's changes nor what the lines held are lost.
+TEST_F(ConfigStore, SavingOverDamagedLinesKeepsTheFileAsideAndGoesOn) {
+  const std::string damaged = "K\tKept\tdword\t05000000\nK\tBroken\tdword\n";
+  WriteText("config.txt", damaged);
+  WriteText("config.txt.damaged", "an earlier copy");
+  platform::SetConfigFile(At("config.txt"));
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(platform::WriteValue("K", "New", {ValueType::Dword, {1, 2, 3, 4}}));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "zr3: settings file " + At("config.txt") +
+                " has a damaged setting on line 2; it is kept as " + At("config.txt.damaged-1") +
+                " and the settings are saved without the damaged lines\n");
+  EXPECT_EQ(ReadText("config.txt.damaged-1"), damaged);
+  EXPECT_EQ(ReadText("config.txt.damaged"), "an earlier copy");
+
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(platform::WriteValue("K", "Later", {ValueType::Dword, {5, 6, 7, 8}}));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the damaged lines are gone";
+  platform::SetConfigFile(At("config.txt"));
+  for (const char* name : {"Kept", "New", "Later"}) {
+    EXPECT_TRUE(platform::ReadValue("K", name).has_value()) << name;
   }
-  EXPECT_EQ(messages.find("line 2:"), std::string::npos);
 }
 
 TEST_F(ConfigStore, WriteFailuresAndUnstorableNamesAreRefused) {
@@ -169,7 +224,6 @@ TEST_F(ConfigStore, HostileNamesAndFilesLoseNothing) {
       {"hash in the name", Kind::Text, true, true, kept, "K", "#New"},
       {"NUL in the name", Kind::Text, false, true, kept, "K", std::string("Ne\0w", 4)},
       {"line break in the key", Kind::Text, false, true, kept, "K\r", "New"},
-      {"damaged line", Kind::Text, false, true, kept + "K\tBroken\tdword\n", "K", "New"},
       {"unreadable file", Kind::Unreadable, false, false, kept, "K", "New"},
       {"directory in its place", Kind::Directory, false, false, "", "K", "New"},
       {"FIFO in its place", Kind::Fifo, false, false, "", "K", "New"},

@@ -22,6 +22,9 @@ class System : public TempDirTest {
     TempDirTest::SetUp();
     fs::create_directories(At("data/sub"));
     fs::create_directories(At("other"));
+    // Save directories that others may change: the lock goes to the runtime directory.
+    chmod(At("data").c_str(), 0775);
+    chmod(At("other").c_str(), 0775);
     fs::create_directories(At("run"));
     chmod(At("run").c_str(), 0700);
     setenv("XDG_RUNTIME_DIR", At("run").c_str(), 1);
@@ -55,6 +58,29 @@ TEST_F(System, SecondProcessOnTheSameDataDirectoryIsRefused) {
   platform::ReleaseSingleInstance();
   EXPECT_TRUE(Files("run").empty());
   EXPECT_EQ(InChild([this] { return platform::AcquireSingleInstance(At("data")) ? 1 : 0; }), 1);
+}
+
+// A save directory that is the user's alone holds the lock itself, so copies of the game with
+// other runtime directories still meet it.
+TEST_F(System, APrivateSaveDirectoryHoldsTheLockWhateverTheRuntimeDirectory) {
+  fs::create_directories(At("saves/sub"));
+  chmod(At("saves").c_str(), 0700);
+  ASSERT_TRUE(platform::AcquireSingleInstance(At("saves")));
+  EXPECT_TRUE(fs::exists(At("saves/zr3.lock")));
+  EXPECT_TRUE(Files("run").empty());
+  fs::create_directories(At("run2"));
+  chmod(At("run2").c_str(), 0700);
+  setenv("XDG_RUNTIME_DIR", At("run2").c_str(), 1);
+  const int child = InChild([this] {
+    int acquired = 0;
+    if (platform::AcquireSingleInstance(At("saves"))) acquired |= 1;
+    if (platform::AcquireSingleInstance(At("saves/sub/.."))) acquired |= 2;
+    platform::ReleaseSingleInstance();
+    return acquired;
+  });
+  EXPECT_EQ(child, 0);
+  platform::ReleaseSingleInstance();
+  EXPECT_FALSE(fs::exists(At("saves/zr3.lock")));
 }
 
 TEST_F(System, LockLivesOnlyInADirectoryThatNoOneElseCanChange) {

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/audio.h"
 #include "platform/backend.h"
 #include "platform/display.h"
 #include "platform/events.h"
@@ -333,6 +336,25 @@ TEST(SdlBackendStart, WithoutADisplayTheBackendRefusesToStart) {
   if (started && driver != "offscreen" && driver != "dummy") GTEST_SKIP() << driver;
   EXPECT_FALSE(started) << driver;
   EXPECT_NE(error.find("no display"), std::string::npos) << error;
+}
+
+// Without a sound card the ALSA library would print a dozen lines for each try of the device;
+// the backend keeps it quiet and says once that sound is off.
+TEST_F(SdlBackendTest, WithoutASoundDeviceOneLineSaysSoundIsOff) {
+  setenv("SDL_AUDIODRIVER", "alsa", 1);
+  setenv("ALSA_CONFIG_PATH", "/nonexistent/zr3-alsa.conf", 1);  // no device whatever the machine
+  testing::internal::CaptureStderr();
+  const bool first = OpenAudio();
+  const bool second = !first && OpenAudio();
+  const std::string said = testing::internal::GetCapturedStderr();
+  CloseAudio();
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  unsetenv("ALSA_CONFIG_PATH");
+  if (first) GTEST_SKIP() << "a sound device opened";
+  EXPECT_FALSE(second);
+  EXPECT_TRUE(said.starts_with("zr3: sound is off: ")) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_EQ(said.find("ALSA lib"), std::string::npos) << said;
 }
 
 }  // namespace

@@ -200,6 +200,15 @@ TEST_F(SettingsScreenTest, DrawingPrecisionSetsTheSkipThenAsksThePresentModeWith
   EXPECT_EQ(Settings.Flip, 0u);
 }
 
+// "BGM MIDIStream" is the widest mode name; no entry runs past the list's frame.
+TEST_F(SettingsScreenTest, EveryMusicModeNameFitsItsList) {
+  ASSERT_TRUE(Script(Press(200, "escape")));
+  BgmModeMenu(false);
+  ASSERT_NE(ActiveWindow, nullptr);
+  EXPECT_EQ(ActiveWindow->x, 424);
+  EXPECT_TRUE(TextsFitTheFrame(*ActiveWindow));
+}
+
 TEST_F(SettingsScreenTest, TheSwitchesStartOnTheirStateAndNeedTheirDeviceToTurnOn) {
   struct Case {
     void (*menu)();

@@ -54,6 +54,12 @@ struct DamageCall {
   bool operator==(const DamageCall&) const = default;
 };
 
+struct AreaDamageCall {
+  int32_t caster, element, power;
+  bool with_sound;
+  bool operator==(const AreaDamageCall&) const = default;
+};
+
 struct MagicWorldLog {
   std::vector<int32_t> sounds;
   std::vector<uint8_t> sound_overlaps;
@@ -61,6 +67,7 @@ struct MagicWorldLog {
   std::vector<DamageCall> damage;
   std::vector<int32_t> queued;    // slots
   std::vector<int32_t> dequeued;  // slots, -1 for none
+  std::vector<AreaDamageCall> area_damage;
 };
 
 inline MagicWorldLog& WorldLog() {
@@ -109,6 +116,10 @@ class MagicWorld : public UiTest {
                                  int32_t power, bool with_sound) {
       WorldLog().damage.push_back({SlotOf(&caster), SlotOf(&target), element, power, with_sound});
       return true;
+    };
+    MagicHooks.area_magic_damage = [](BattleChar& caster, int32_t element, int32_t power,
+                                      bool with_sound) {
+      WorldLog().area_damage.push_back({SlotOf(&caster), element, power, with_sound});
     };
     MagicHooks.queue_actor_action = [](BattleChar& who) {
       WorldLog().queued.push_back(SlotOf(&who));

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "engine/settings.h"
 #include "engine/shell.h"
 #include "engine/ui/font.h"
+#include "engine/ui/select_menu.h"
 #include "engine/ui/sjis.h"
 #include "engine/ui/text_renderer.h"
 #include "engine/work_areas.h"
@@ -117,5 +120,27 @@ class UiTest : public ::testing::Test {
     platform::StopBackend();
   }
 };
+
+// Every item text of the menu (all pages) ends inside its frame: a text of n bytes is 8 n
+// pixels wide, starts 16 pixels in, and must leave the frame's 8-pixel right border clear.
+inline ::testing::AssertionResult TextsFitTheFrame(const SelectMenu& menu) {
+  auto fits = [&](const PackedText* texts) -> ::testing::AssertionResult {
+    for (int i = 0; texts != nullptr && texts[i].bytes != nullptr; ++i) {
+      const char* text = reinterpret_cast<const char*>(texts[i].bytes);
+      const int width = 8 * static_cast<int>(std::strlen(text));
+      if (16 + width > menu.FrameWidth() - 8) {
+        return ::testing::AssertionFailure()
+               << "item " << i << " is " << width << " pixels wide in a frame " << menu.FrameWidth()
+               << " wide";
+      }
+    }
+    return ::testing::AssertionSuccess();
+  };
+  if (menu.page_texts == nullptr) return fits(menu.texts);
+  for (int p = 0; p < std::max(menu.page_count, 1); ++p) {
+    if (auto r = fits(menu.page_texts[p]); !r) return r << " on page " << p;
+  }
+  return ::testing::AssertionSuccess();
+}
 
 }  // namespace zr3

@@ -334,9 +334,10 @@ PictureData TitlePicture() {
   DrawSky(c);
   DrawHills(c);
   DrawLake(c);
+  // Both lines stay above the title menu, whose window starts at y 132.
   const char* title = "ゾルテア Ⅲ";
-  DrawJapanese(c, (kScreenW - JapaneseWidth(title, 32, 2)) / 2, 92, title, 32, 2, GoldInk, kBlue);
-  DrawCentredLetters(c, 182, "SAMPLE DATA", kWhite, 2);
+  DrawJapanese(c, (kScreenW - JapaneseWidth(title, 32, 2)) / 2, 30, title, 32, 2, GoldInk, kBlue);
+  DrawCentredLetters(c, 104, "SAMPLE DATA", kWhite, 2);
   DrawCentredLetters(c, 464, "MADE UP FOR THE ZR3 PROJECT", kGrey + 8, 1);
   PictureData p = InterfacePicture(c);
   Ramp(p, kOwnArt, 8, {6, 8, 36}, {60, 50, 120});

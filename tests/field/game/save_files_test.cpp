@@ -1,8 +1,10 @@
 #include "field/game/save_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -221,9 +223,67 @@ TEST_F(SaveFilesTest, AKillAtAnyWriteStepLeavesTheOldOrTheNewSaveWhole) {
     ASSERT_TRUE(LoadSaveImage(&loaded, nullptr, 2, 5)) << static_cast<int>(step);
     EXPECT_EQ(loaded, step == SaveWriteStep::Done ? after : before) << static_cast<int>(step);
   }
-  // The next save replaces whatever a killed one left behind.
+  // The next save replaces whatever a killed one left behind, and the next start removes the
+  // killed writes' temporary files.
   ASSERT_TRUE(WriteStateFile(after, 2, 5));
   EXPECT_EQ(ReadImage(2, 5), after);
+  std::ofstream(At("SAVEDATA/ZR3SD025.DAT.new")) << "an older program's temporary";
+  std::ofstream(At("SAVEDATA/notes.txt")) << "not ours";
+  RemoveLeftoverSaveTemporaries();
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(At("SAVEDATA"))) {
+    left.push_back(entry.path().filename().string());
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"ZR3SD025.DAT", "notes.txt"}));
+}
+
+// Three writers of one slot at once: each write has a temporary file of its own, so none fails
+// and the slot always holds one whole image.
+TEST_F(SaveFilesTest, WritersAtTheSameTimeNeverShareATemporaryFile) {
+  constexpr int kWriters = 3;
+  constexpr int kWrites = 40;
+  std::vector<pid_t> children;
+  for (int w = 0; w < kWriters; ++w) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int failures = 0;
+      for (int i = 0; i < kWrites; ++i) failures += WriteStateFile(MarkedState(w), 4, 1) ? 0 : 1;
+      _exit(failures);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  const GameState image = ReadImage(4, 1);
+  EXPECT_TRUE(image == MarkedState(0) || image == MarkedState(1) || image == MarkedState(2));
+  EXPECT_EQ(std::distance(fs::directory_iterator(At("SAVEDATA")), fs::directory_iterator()), 1);
+}
+
+// A save directory that is a link: the player's own is followed, another user's turns saving off
+// with one plain line.
+TEST_F(SaveFilesTest, ASaveDirectoryLinkOfThePlayerIsFollowed) {
+  fs::create_directories(At("elsewhere"));
+  fs::create_directory_symlink(At("elsewhere"), At("SAVEDATA"));
+  ASSERT_TRUE(WriteStateFile(MarkedState(5), 1, 1));
+  EXPECT_EQ(fs::file_size(At("elsewhere/ZR3SD011.DAT")), GS::kSize);
+  GameState loaded;
+  ASSERT_TRUE(LoadSaveImage(&loaded, nullptr, 1, 1));
+  EXPECT_EQ(loaded, MarkedState(5));
+
+  if (geteuid() != 0) return;  // only root can give a link away
+  ASSERT_EQ(lchown(At("SAVEDATA").c_str(), 4242, 4242), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(WriteStateFile(MarkedState(6), 1, 1));
+  EXPECT_FALSE(LoadSaveImage(&loaded, nullptr, 1, 1));
+  const std::string message = testing::internal::GetCapturedStderr();
+  EXPECT_NE(message.find("SAVEDATA is a link that another user owns; saving and loading are off"),
+            std::string::npos)
+      << message;
 }
 
 TEST_F(SaveFilesTest, FilesOfAnyOtherSizeAreRefused) {
@@ -320,9 +380,10 @@ TEST_F(SaveFilesTest, SuspendDataIsWrittenWithEntryReasonOneAndTheSnapshotTaken)
 }
 
 TEST_F(SaveFilesTest, ASuspendFileThatCannotBeWrittenIsReportedAndTheSnapshotStillTaken) {
-  fs::create_directories(At("SAVEDATA/ZR3SD200.DAT.new/blocker"));  // the temporary name
+  SaveWriteCheck = [](SaveWriteStep s) { return s != SaveWriteStep::Open; };
   CurrentState.SetU32(GS::kGold, 77);
   EXPECT_FALSE(WriteSuspendData(true));
+  SaveWriteCheck = nullptr;
   EXPECT_EQ(RamSnapshot.U32(GS::kGold), 77u);
   EXPECT_EQ(CurrentState.U32(GS::kEntryReason), kFreshEntry);
 }

@@ -263,9 +263,10 @@ TEST_F(SaveListFilesTest, ASaveThatCannotBeWrittenKeepsThePreviousFiles) {
   CurrentState.SetU32(GS::kGold, 1);
   ASSERT_EQ(SaveGameToSlot(4, 6), SaveResult::Saved);
   const std::string before = ReadText(FileName(4, 6));
-  fs::create_directories(At(FileName(4, 6) + ".new/blocker"));
+  SaveWriteCheck = [](SaveWriteStep s) { return s != SaveWriteStep::Rename; };
   CurrentState.SetU32(GS::kGold, 2);
   EXPECT_EQ(SaveGameToSlot(4, 6), SaveResult::Failed);
+  SaveWriteCheck = nullptr;
   EXPECT_EQ(ReadText(FileName(4, 6)), before);
   EXPECT_EQ(ReadText(FileName(0, kLatestCopyEntry)), before);
   EXPECT_EQ(SlotExists[4][6], 1);

@@ -13,6 +13,7 @@
 #include "engine/control_code.h"
 #include "engine/settings.h"
 #include "engine/ui/camp_windows.h"
+#include "engine/ui/message_window.h"
 #include "engine/ui/sjis.h"
 #include "engine/ui/window_list.h"
 #include "field/game/save_files.h"
@@ -320,6 +321,25 @@ TEST_F(CampSettingsTest, SaveWritesTheSlotTheLatestCopyAndTheSuspendFileAndRefre
   EXPECT_EQ(SlotMenu.page_texts[3][3].arg_count, 7u) << "the list shows the new line";
   EXPECT_EQ(CurrentState.U32(0x120), 3u);
   EXPECT_EQ(CurrentState.U32(0x3D4), 3u);
+  EXPECT_FALSE(IsWindowOpen(&SlotMenu));
+}
+
+// A save that cannot be written says so on screen, not only on stderr, and the list goes on.
+TEST_F(CampSettingsTest, ASaveThatCannotBeWrittenSaysSoOnScreen) {
+  BuildSaveList();
+  CurrentState.SetU32(0x120, 3);
+  CurrentState.SetU32(0x3D4, 2);
+  SaveWriteCheck = [](SaveWriteStep step) { return step != SaveWriteStep::Open; };
+  MessageWindow.text_x = MessageWindow.text_y = 0;
+  // The message closes by itself (automatic pages), then the list is left.
+  ASSERT_TRUE(
+      Script(Presses(Keys({"return", "down", "return"}), Keys({"escape", "escape"}, 8000))));
+  EXPECT_EQ(ThrownBy(SystemMenuScreen), 0);
+  SaveWriteCheck = nullptr;
+  EXPECT_FALSE(Exists("ZR3SD033.DAT"));
+  EXPECT_NE(std::find(Sounds().begin(), Sounds().end(), 3), Sounds().end()) << "the buzzer";
+  EXPECT_EQ(MessageWindow.text_x, 120) << "the failure message was shown";
+  EXPECT_EQ(MessageWindow.text_y, 238);
   EXPECT_FALSE(IsWindowOpen(&SlotMenu));
 }
 

@@ -1,0 +1,197 @@
+// Element spells 4 to 6: how long each effect runs and that it leaves nothing taken behind, the
+// single hit of the returning blades, the enemies that magic 14 lifts, the storm of magic 18
+// without a victim, and the red palette of magic 23 with its restore.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "battle/magic/cast_magic.h"
+#include "battle/magic/magic_tables.h"
+#include "battle/magic/routines/magic_routines.h"
+#include "engine/color_tables.h"
+#include "rules/curve_paths.h"
+#include "tests/support/magic_world.h"
+
+namespace zr3 {
+namespace {
+
+namespace F = EffectField;
+using ElementSpells4to6Test = MagicWorld;
+
+MagicEffectTask* Cast(int32_t magic, int32_t target = 6) {
+  if (!MagicCastTable[static_cast<size_t>(magic)](BattleChars[0], target, magic)) return nullptr;
+  for (MagicEffectTask& task : MagicEffectTaskPool) {
+    if ((task.flags & kTaskFree) == 0 && task.magic_id == magic) return &task;
+  }
+  return nullptr;
+}
+
+bool EveryEffectRecordFree() {
+  for (int32_t k = kFirstEffectSprite; k < 128; ++k) {
+    if ((SpriteField(k, F::kAttributes) & kSpriteFree) == 0) return false;
+  }
+  return true;
+}
+
+bool EveryPathFree() {
+  int taken = 0;
+  for (int i = 0; i < 16; ++i) taken += AllocSplineWork() >= 0;
+  for (int i = 0; i < 16; ++i) FreeSplineWork(i);
+  return taken == 16;
+}
+
+TEST_F(ElementSpells4to6Test, EachEffectEndsOnItsFrameAndLeavesNothingTaken) {
+  struct Case {
+    int32_t magic;
+    int end;         // the update that ends the task
+    int area_frame;  // the update of the area damage, 0 for none
+  };
+  const Case cases[] = {{13, 300, 0}, {14, 321, 240}, {16, 40, 0},  {17, 121, 0},   {18, 341, 220},
+                        {19, 21, 0},  {20, 31, 0},    {21, 337, 0}, {22, 400, 320}, {23, 513, 0},
+                        {24, 56, 0},  {84, 220, 0},   {85, 100, 0}, {86, 432, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.magic);
+    ResetMagicEffectTasks();
+    WorldLog() = MagicWorldLog();
+    MagicEffectTask* task = Cast(c.magic);
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(WorldLog().sprite_loads,
+              (c.magic == 23 ? std::vector<int32_t>{} : std::vector<int32_t>{c.magic}));
+    int n = 0;
+    while ((task->flags & kTaskFree) == 0 && n < 1000) {
+      UpdateMagicEffects();
+      ++n;
+      if (c.area_frame != 0 && (n == c.area_frame - 1 || n == c.area_frame)) {
+        EXPECT_EQ(WorldLog().area_damage.size(), n == c.area_frame ? 1u : 0u) << "at " << n;
+      }
+    }
+    EXPECT_EQ(n, c.end);
+    const int32_t element = c.magic == 14 ? 4 : c.magic == 18 ? 5 : 6;
+    if (c.area_frame != 0) {
+      EXPECT_EQ(WorldLog().area_damage, (std::vector<AreaDamageCall>{{0, element, 0, true}}));
+    }
+    EXPECT_EQ(WorldLog().dequeued, std::vector<int32_t>{0});
+    EXPECT_TRUE(EveryEffectRecordFree());
+    EXPECT_TRUE(EveryPathFree());
+    EXPECT_EQ(Field(7, F::kAttributes) & kSpriteHidden, 0) << "the enemy's body is shown";
+  }
+}
+
+TEST_F(ElementSpells4to6Test, Magic013HitsOnceWhenTheFirstBladeCrossesTheTarget) {
+  MagicEffectTask* task = Cast(13);
+  ASSERT_NE(task, nullptr);
+  // The blades come back from 384 pixels beyond the target 8 pixels a frame from frame 161, the
+  // later ones 8 frames apart: the first crosses the target's x at 208, the others at 216, 224
+  // and 232, where they only flash the target.
+  std::vector<int> flashes;
+  for (int n = 1; n <= 300; ++n) {
+    const size_t hits = WorldLog().damage.size();
+    const size_t sounds = std::count(WorldLog().sounds.begin(), WorldLog().sounds.end(), 36);
+    UpdateMagicEffects();
+    if (WorldLog().damage.size() != hits) {
+      EXPECT_EQ(n, 208);
+    }
+    if (std::count(WorldLog().sounds.begin(), WorldLog().sounds.end(), 36) != long(sounds))
+      flashes.push_back(n);
+  }
+  EXPECT_EQ(WorldLog().damage, (std::vector<DamageCall>{{0, 6, 4, 0, true}}));
+  EXPECT_EQ(flashes, (std::vector<int>{216, 224, 232}));
+
+  // A target that reflects is neither hit nor flashed.
+  ResetMagicEffectTasks();
+  WorldLog() = MagicWorldLog();
+  Slot(kEnemy).SetU32(BattleChar::kStatus, BattleStatus::kReflect);
+  task = Cast(13);
+  ASSERT_NE(task, nullptr);
+  Frames(300);
+  EXPECT_NE(task->magic_id == 13 ? task->flags & kTaskFree : kTaskFree, 0) << "ended at 300";
+  EXPECT_TRUE(WorldLog().damage.empty());
+  EXPECT_EQ(std::count(WorldLog().sounds.begin(), WorldLog().sounds.end(), 36), 0);
+}
+
+TEST_F(ElementSpells4to6Test, Magic014LiftsTheLivingEnemiesAndShowsThemWhenTheyLand) {
+  Place(9, 10, 400, 240, BattleChar::kEnemySide);
+  Place(7, 8, 420, 200, BattleChar::kEnemySide);
+  Slot(7).SetU16(BattleChar::kIdWord, Slot(7).U16(BattleChar::kIdWord) | 0x40);  // leaving
+  Place(8, 9, 440, 220, BattleChar::kEnemySide);
+  Slot(8).SetU16(BattleChar::kBattleFlags, 0x0020);
+  MagicEffectTask* task = Cast(14);
+  ASSERT_NE(task, nullptr);
+  EXPECT_NE(task->sprite, kNoSprite);
+  for (size_t k = 1; k <= 8; ++k) {
+    const bool lifted = k == 1 || k == 4;
+    EXPECT_EQ(task->work[k] != kNoSprite, lifted) << "work" << k;
+  }
+  for (int32_t body : {7, 10}) EXPECT_NE(Field(body, F::kAttributes) & kSpriteHidden, 0);
+  for (int32_t body : {8, 9}) EXPECT_EQ(Field(body, F::kAttributes) & kSpriteHidden, 0);
+  Frames(239);
+  for (int32_t body : {7, 10}) EXPECT_EQ(Field(body, F::kAttributes) & kSpriteHidden, 0) << body;
+  EXPECT_TRUE(WorldLog().area_damage.empty());
+  Frames(1);
+  EXPECT_EQ(WorldLog().area_damage, (std::vector<AreaDamageCall>{{0, 4, 0, true}}));
+}
+
+TEST_F(ElementSpells4to6Test, Magic018WithoutAVisibleLivingOpponentPlacesOnlyItsMainPart) {
+  Slot(kEnemy).SetU32(BattleChar::kHp, 0);
+  Place(7, 8, 420, 200, BattleChar::kEnemySide);
+  SetSpriteField(8, F::kAttributes, kSpriteHidden);
+  MagicEffectTask* task = Cast(18);
+  ASSERT_NE(task, nullptr);
+  EXPECT_EQ(Field(task->sprite, F::kLink), kNoSprite);
+  int parts = 0;
+  for (int32_t k = kFirstEffectSprite; k < 128; ++k)
+    parts += (Field(k, F::kAttributes) & kSpriteFree) == 0;
+  EXPECT_EQ(parts, 1);
+
+  // With a visible one, three copies of its body hang behind the main part.
+  ResetMagicEffectTasks();
+  FreeSpriteChain(task->sprite);
+  SetSpriteField(8, F::kAttributes, 0);
+  task = Cast(18);
+  ASSERT_NE(task, nullptr);
+  int32_t part = Field(task->sprite, F::kLink);
+  for (int32_t height : {0, 128, 256}) {
+    ASSERT_NE(part, kNoSprite);
+    EXPECT_EQ(Field(part, F::kHeight), height);
+    EXPECT_EQ(Field(part, F::kPatternBase), 1804);
+    EXPECT_EQ(Field(part, F::kAttributes), 0x402);
+    part = Field(part, F::kLink);
+  }
+  EXPECT_EQ(part, kNoSprite);
+}
+
+TEST_F(ElementSpells4to6Test, Magic023TurnsThePaletteRedByBrightnessAndEndingBringsItBack) {
+  for (size_t i = 0; i < 256; ++i) {
+    LumaTable[i] = static_cast<uint32_t>((i * 37) % 256);
+    BasePalette[i] = {static_cast<uint8_t>(i), 1, 2, 0};
+    WorkPalette[i] = {9, 9, 9, 0};
+  }
+  BasePalette = SavedPalette;
+  MagicEffectTask* task = Cast(23);
+  ASSERT_NE(task, nullptr);
+  for (size_t i = 0; i < 256; ++i) {
+    const uint32_t v = (i * 37) % 256;
+    const platform::PaletteEntry red{static_cast<uint8_t>(v * 250 / 256),
+                                     static_cast<uint8_t>(v * 80 / 256),
+                                     static_cast<uint8_t>(v * 40 / 256), 0};
+    const platform::PaletteEntry want =
+        i >= 16 && i <= 223 ? red : platform::PaletteEntry{9, 9, 9, 0};
+    EXPECT_EQ(WorkPalette[i].red, want.red) << i;
+    EXPECT_EQ(WorkPalette[i].green, want.green) << i;
+    EXPECT_EQ(WorkPalette[i].blue, want.blue) << i;
+  }
+  EXPECT_NE(CurrentState.U32(GameState::kSystemFlags) & SystemFlag::kPaletteChanged, 0u);
+  Frames(512);
+  EXPECT_EQ(WorkPalette[100].red, 100 * 37 % 256 * 250 / 256) << "red until the end";
+  EXPECT_TRUE(WorldLog().damage.empty());
+  Frames(1);
+  EXPECT_EQ(WorldLog().damage, (std::vector<DamageCall>{{0, 6, 6, 0, true}}));
+  for (size_t i = 16; i <= 223; ++i) {
+    EXPECT_EQ(WorkPalette[i].red, SavedPalette[i].red) << i;
+    EXPECT_EQ(WorkPalette[i].green, SavedPalette[i].green) << i;
+    EXPECT_EQ(WorkPalette[i].blue, SavedPalette[i].blue) << i;
+  }
+}
+
+}  // namespace
+}  // namespace zr3

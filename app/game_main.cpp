@@ -5,6 +5,7 @@
 
 #include "app/resources.h"
 #include "app/title_menu.h"
+#include "battle/actions/attack_poses.h"
 #include "battle/install_hooks.h"
 #include "cutscene/demo_player.h"
 #include "effects/effect_opcodes.h"
@@ -61,7 +62,8 @@ bool Contains(const std::string& text, const char* part) {
 bool LoadContentTables() {
   return LoadItemTable() && LoadEquipCategoryTable() && LoadEffectSpriteTable() &&
          LoadTrackBannerTable() && LoadMagicTable() && LoadMoveTables() &&
-         LoadCharacterNameTable() && LoadGrowthTables() && LoadFormationTable();
+         LoadCharacterNameTable() && LoadGrowthTables() && LoadFormationTable() &&
+         LoadAttackPoseTables();
 }
 
 void StartInput() {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "tools/archive_writer.h"
+#include "tools/attack_pose_tables.h"
 
 namespace zr3::tools {
 namespace {
@@ -438,7 +439,8 @@ bool WriteSpriteTables(const std::string& directory, std::span<const SpriteSetRo
 
 bool WriteSampleTables(const std::string& directory) {
   return WriteItemTables(directory) && WriteSpriteTables(directory) &&
-         WriteMagicTables(directory) && WritePartyTables(directory);
+         WriteMagicTables(directory) && WritePartyTables(directory) &&
+         WriteAttackPoseTables(directory);
 }
 
 const std::vector<GrowthCurveRow>& SampleGrowthCurves() {

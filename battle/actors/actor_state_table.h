@@ -1,7 +1,6 @@
 // The state dispatch: the handler of each actor state 0-39, and the two routines of the actor
 // update that other pieces own (the automatic decisions and the monster behaviours). The action
-// states (pursuit, attacks, casting, dying, sliding, ...) are plugged in here by the piece that
-// builds them; until then a do-nothing stand-in holds their rows (docs/stand-ins.md).
+// states (pursuit, attacks, casting, dying, sliding, ...) are those of battle/actions/.
 #pragma once
 
 #include <array>

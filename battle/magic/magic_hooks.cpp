@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "battle/actions/attack_poses.h"
 #include "battle/actors/action_queue.h"
 #include "battle/actors/actor_states.h"
 #include "battle/combat/body_parts.h"
@@ -21,10 +22,10 @@ void SayStandIn(bool& said, const char* what) {
   std::fprintf(stderr, "zr3: %s is not built yet; a stand-in takes its place\n", what);
 }
 
-uint8_t AttackPoseStepStandIn(int32_t, int32_t) {
-  static bool said = false;
-  SayStandIn(said, "the attack pose rows");
-  return 0xFF;
+// Step index of attack pose row, the row's end past its tenth step.
+uint8_t AttackPoseStepOfRow(int32_t row, int32_t index) {
+  if (index < 0 || static_cast<size_t>(index) >= kAttackPoseSteps) return kPoseRowEnd;
+  return AttackPoseSteps(row)[static_cast<size_t>(index)];
 }
 
 void DequeueIfAny(BattleChar* actor) {
@@ -44,7 +45,7 @@ constexpr MagicBattleHooks kDefaults{
     .apply_hit_effect = ApplyHitEffect,
     .knock_back = KnockBack,
     .push_actor_state = PushActorState,
-    .attack_pose_step = AttackPoseStepStandIn,
+    .attack_pose_step = AttackPoseStepOfRow,
     .unlink_sprite_part = UnlinkSpritePart,
     .is_immune = IsImmune,
     .queue_actor_action = QueueActorAction,

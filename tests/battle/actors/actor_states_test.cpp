@@ -117,6 +117,11 @@ TEST_F(ActorStatesTest, AKnockedBackAttackerGoesBackToItsCommandWhenTheSlideEnds
 }
 
 TEST_F(ActorStatesTest, AQueuedNextStateWaitsForTheStatesThatKeepIt) {
+  // The action states' own steps would end some of these states; here they stand still.
+  const auto table = ActorStateTable;
+  for (const uint8_t s : {10, 11, 12, 14, 15, 21, 22, 35}) {
+    ActorStateTable[s] = [](BC&) {};
+  }
   const uint8_t keeping[] = {1, 10, 11, 12, 13, 14, 15, 21, 22, 32, 35};
   for (const uint8_t state : keeping) {
     BC& a = Actor(0, kParty, {5, 5}, state);
@@ -154,6 +159,7 @@ TEST_F(ActorStatesTest, AQueuedNextStateWaitsForTheStatesThatKeepIt) {
   EXPECT_EQ(held.U8(BC::kState), S::kPrepareMagic);
   EXPECT_EQ(held.U16(BC::kMove), 146);
   EXPECT_EQ(held.U16(BC::kTarget), 6);
+  ActorStateTable = table;
 }
 
 TEST_F(ActorStatesTest, PoisonAndRegenerationTickOnTheirFrames) {

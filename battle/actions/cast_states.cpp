@@ -56,8 +56,6 @@ constexpr int32_t kCastSound = 28;
 constexpr int32_t kCastAtOnceSound = 21;
 constexpr int32_t kItemSound = 25;
 
-constexpr uint32_t kFirstEnemy = 6;
-constexpr uint32_t kLastEnemy = 13;
 
 bool Among(int32_t id, const auto& ids) {
   return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);

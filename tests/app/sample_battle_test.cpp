@@ -77,7 +77,8 @@ void Watch(const PresentRecord& frame) {
 
 // New game; out of the village to the meadow (as in the walk test); down the path into the
 // swordsman; then return once a second, which closes his warning, the appearance message and
-// the result boxes.
+// the result boxes. The party fights on its own, at the pace of the real action states: the
+// battle takes a few virtual minutes.
 std::string Keys(uint32_t last_return) {
   std::string keys = testing::Keys({"down", "return"}, 10000) +
                      "30000 key-down right\n33000 key-up right\n"
@@ -87,7 +88,7 @@ std::string Keys(uint32_t last_return) {
   for (uint32_t t = 49000; t <= last_return; t += 1000) {
     keys += std::to_string(t) + " key-down return\n" + std::to_string(t + 40) + " key-up return\n";
   }
-  return keys + "90000 key-up f1\n";
+  return keys + std::to_string(last_return + 15000) + " key-up f1\n";
 }
 
 class SampleBattleTest : public testing::SamplePlayTest {
@@ -107,7 +108,7 @@ Rect OnBattleField(int x, int y) {
 }
 
 TEST_F(SampleBattleTest, TheSwordsmansBattleIsWonWithItsRewards) {
-  EXPECT_EQ(Play(Keys(75000), "", Watch), 0);
+  EXPECT_EQ(Play(Keys(300000), "", Watch), 0);
   ASSERT_TRUE(Watched.battle);
   ASSERT_TRUE(Watched.formed);
   EXPECT_TRUE(Watched.suspend_in_battle);
@@ -148,7 +149,8 @@ TEST_F(SampleBattleTest, TheSwordsmansBattleIsWonWithItsRewards) {
 
 TEST_F(SampleBattleTest, ALostBattleDeletesTheSuspendFileAndGoesBackToTheTitle) {
   Watched.weaken_party = true;
-  EXPECT_EQ(Play(Keys(58000), "", Watch), 0);
+  // The hero falls at about 57 s and the title is back at 63 s, where a return would continue.
+  EXPECT_EQ(Play(Keys(61000), "", Watch), 0);
   ASSERT_TRUE(Watched.formed);
   EXPECT_TRUE(Watched.suspend_in_battle);
   EXPECT_FALSE(Watched.field_after);

@@ -41,7 +41,7 @@ constexpr const char* kStandIns[kScriptFxSlots] = {"effect routine 0 (each step 
                                                    nullptr,
                                                    nullptr,
                                                    nullptr,
-                                                   "roulette (each step does nothing)",
+                                                   nullptr,
                                                    nullptr};
 
 void ReportRoutineStandIn(uint8_t slot) {
@@ -52,9 +52,6 @@ void ReportRoutineStandIn(uint8_t slot) {
 
 void RunScriptFx0(ScriptContext& /*ctx*/) {
   ReportRoutineStandIn(0);
-}
-void RunScriptFxRoulette(ScriptContext& /*ctx*/) {
-  ReportRoutineStandIn(5);
 }
 
 void RunScriptFx(uint8_t slot, ScriptContext& ctx) {

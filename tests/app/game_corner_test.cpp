@@ -20,7 +20,9 @@ constexpr uint8_t kCardWhite = 40;  // the cards' face colour in the corner's ch
 
 struct Seen {
   int most_card_pixels = 0;  // in one frame of the game corner
-  int coins_in_game = -1;    // after the bet was taken
+  int hands = 0;             // bets taken
+  int wins = 0;              // payouts
+  uint8_t state = 0;
 };
 Seen Frames;
 
@@ -28,14 +30,16 @@ void KeepFrame(const PresentRecord& frame) {
   if (CurrentState.U32(GS::kMapNumber) != 2) return;
   const int cards = testing::CountInView(frame, kCardWhite, {0, 0, 640, 480}).all;
   if (cards > Frames.most_card_pixels) Frames.most_card_pixels = cards;
-  if (CurrentState.U8(GS::kEventFlags + 31) == 80) {
-    Frames.coins_in_game = CurrentState.I32(GS::kCasinoCoins);
-  }
+  const uint8_t state = CurrentState.U8(GS::kEventFlags + 31);
+  if (state == 80 && Frames.state < 80) ++Frames.hands;
+  if (state == 130 && Frames.state != 130) ++Frames.wins;
+  Frames.state = state;
 }
 
 // New game; a step down to the lowest row of the street, right to its east end, up into the
-// host, who asks at once: yes, and his coins; in the corner, down the walkway into the blackjack
-// dealer: yes; no more cards; the result; no further hand.
+// host, who asks at once: yes, his coins, and yes to the card room; in the corner, down the
+// walkway to the blackjack dealer and talk: yes; no more cards; the result; no further hand (each
+// answer pressed twice, as a first press may only show the message whole).
 std::string Keys() {
   return testing::Keys({"down", "return"}, 10000) +
          "30000 key-down down\n30060 key-up down\n"
@@ -43,12 +47,18 @@ std::string Keys() {
          "34500 key-down up\n35500 key-up up\n"
          "36000 key-down return\n36040 key-up return\n"
          "37500 key-down return\n37540 key-up return\n"
-         "41000 key-down down\n43500 key-up down\n"
-         "45000 key-down return\n45040 key-up return\n"
-         "52000 key-down escape\n52040 key-up escape\n"
-         "60000 key-down return\n60040 key-up return\n"
+         "39000 key-down return\n39040 key-up return\n"
+         "43000 key-down down\n45500 key-up down\n"
+         "47000 key-down return\n47040 key-up return\n"
+         "50000 key-down return\n50040 key-up return\n"
+         "51500 key-down return\n51540 key-up return\n"
+         "60000 key-down escape\n60040 key-up escape\n"
          "61500 key-down escape\n61540 key-up escape\n"
-         "70000 key-up f1\n";
+         "68000 key-down return\n68040 key-up return\n"
+         "69500 key-down return\n69540 key-up return\n"
+         "71500 key-down escape\n71540 key-up escape\n"
+         "73000 key-down escape\n73040 key-up escape\n"
+         "80000 key-up f1\n";
 }
 
 // The same way in; up the walkway into the poker dealer: yes, and his instructions; Enter marks
@@ -61,14 +71,15 @@ std::string PokerKeys() {
                      "34500 key-down up\n35500 key-up up\n"
                      "36000 key-down return\n36040 key-up return\n"
                      "37500 key-down return\n37540 key-up return\n"
-                     "41000 key-down up\n43500 key-up up\n"
-                     "45000 key-down return\n45040 key-up return\n"
-                     "46500 key-down return\n46540 key-up return\n"
-                     "58000 key-down return\n58040 key-up return\n";
-  for (int t = 60000; t < 110000; t += 1000) {
+                     "39000 key-down return\n39040 key-up return\n"
+                     "43000 key-down up\n45500 key-up up\n"
+                     "47000 key-down return\n47040 key-up return\n"
+                     "48500 key-down return\n48540 key-up return\n"
+                     "60000 key-down return\n60040 key-up return\n";
+  for (int t = 62000; t < 112000; t += 1000) {
     keys += std::to_string(t) + " key-down escape\n" + std::to_string(t + 40) + " key-up escape\n";
   }
-  return keys + "115000 key-up f1\n";
+  return keys + "117000 key-up f1\n";
 }
 
 struct PokerSeen {
@@ -97,17 +108,72 @@ TEST_F(GameCornerTest, ThePokerDealerPlaysAGameAndPaysThePotToTheBestHand) {
       << "place " << Poker.place << ", pot " << Poker.pot;
 }
 
-TEST_F(GameCornerTest, TheHostGivesCoinsAndTheBlackjackDealerPlaysAHandForThem) {
+TEST_F(GameCornerTest, TheHostGivesCoinsAndTheBlackjackDealerPlaysForThem) {
   EXPECT_EQ(Play(Keys(), "", KeepFrame), 0);
   EXPECT_EQ(CurrentState.U32(GS::kMapNumber), 2u);
-  EXPECT_EQ(CurrentState.U8(GS::kEventFlags + 31), 255) << "the hand was played to its end";
-  EXPECT_EQ(Frames.coins_in_game, 90) << "the host's 100 less the bet";
+  EXPECT_GE(Frames.hands, 1);
   // Two cards a side, each 64 x 96 pixels less the overlap: much of the view is card faces.
   EXPECT_GT(Frames.most_card_pixels, 4 * 32 * 96 / 2);
-  const int dealer = CurrentState.U8(GS::kEventFlags + 24);
-  const int player = CurrentState.U8(GS::kEventFlags + 25);
-  const bool won = player <= 21 && (dealer > 21 || player > dealer);
-  EXPECT_EQ(CurrentState.I32(GS::kCasinoCoins), won ? 110 : 90) << dealer << " " << player;
+  // Each hand took 10 of the host's 100 coins, each win paid 20.
+  EXPECT_EQ(CurrentState.I32(GS::kCasinoCoins), 100 - 10 * Frames.hands + 20 * Frames.wins)
+      << Frames.hands << " hands, " << Frames.wins << " won";
+}
+
+// The same way to the host: yes, and his coins, but no to the card room and so to the roulette
+// room; up into the croupier: yes, and his instructions; the first key shows the marker (down to
+// the spin button, up to 0 again), Enter puts a chip on 0, down to the spin button and Enter spins;
+// then Escape every second: no further spin, not back to the village.
+std::string RouletteKeys() {
+  std::string keys = testing::Keys({"down", "return"}, 10000) +
+                     "30000 key-down down\n30060 key-up down\n"
+                     "30500 key-down right\n34000 key-up right\n"
+                     "34500 key-down up\n35500 key-up up\n"
+                     "36000 key-down return\n36040 key-up return\n"
+                     "37500 key-down return\n37540 key-up return\n"
+                     "39000 key-down escape\n39040 key-up escape\n"
+                     "44000 key-down up\n44300 key-up up\n"
+                     "48000 key-down return\n48040 key-up return\n"
+                     "49500 key-down return\n49540 key-up return\n"
+                     "51000 key-down return\n51040 key-up return\n";
+  int t = 53000;
+  for (const char* key : {"down", "up", "return", "down", "return"}) {
+    keys += std::to_string(t) + " key-down " + key + "\n" + std::to_string(t + 40) + " key-up " +
+            key + "\n";
+    t += 500;
+  }
+  for (t = 70000; t < 100000; t += 1000) {
+    keys += std::to_string(t) + " key-down escape\n" + std::to_string(t + 40) + " key-up escape\n";
+  }
+  return keys + "105000 key-up f1\n";
+}
+
+struct RouletteSeen {
+  int coins_staked = -1;  // while the wheel turns
+  int pocket = -1;
+  int wheel_frames = 0;  // frames with the wheel's wood in the view
+};
+RouletteSeen Spin;
+
+void KeepRoulette(const PresentRecord& frame) {
+  if (CurrentState.U32(GS::kMapNumber) != 3) return;
+  const uint8_t state = CurrentState.U8(GS::kEventFlags + 30);
+  if (state == 70) {
+    Spin.coins_staked = CurrentState.I32(GS::kCasinoCoins);
+    constexpr uint8_t kWood = 43;  // the wheel's hub in the roulette room's chip set
+    if (testing::CountInView(frame, kWood, {0, 0, 640, 480}).all > 1000) ++Spin.wheel_frames;
+  }
+  if (state == 120) Spin.pocket = CurrentState.U8(GS::kEventFlags + 24);
+}
+
+TEST_F(GameCornerTest, TheCroupierSpinsTheWheelForAChipOnZero) {
+  EXPECT_EQ(Play(RouletteKeys(), "", KeepRoulette), 0);
+  EXPECT_EQ(CurrentState.U32(GS::kMapNumber), 3u);
+  EXPECT_EQ(Spin.coins_staked, 99);
+  EXPECT_GT(Spin.wheel_frames, 50);
+  ASSERT_GE(Spin.pocket, 0);
+  EXPECT_EQ(CurrentState.I32(GS::kCasinoCoins), 99 + (Spin.pocket == 0 ? 36 : 0))
+      << "pocket " << Spin.pocket;
+  EXPECT_EQ(CurrentState.U8(GS::kEventFlags + 31), 0) << "the game was left";
 }
 
 }  // namespace

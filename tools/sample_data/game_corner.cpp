@@ -5,6 +5,7 @@
 
 #include "tools/sample_data/canvas.h"
 #include "tools/sample_data/field_sprites.h"
+#include "tools/sample_data/roulette_room.h"
 #include "tools/start_up_archive.h"
 
 namespace zr3::sample {
@@ -534,7 +535,8 @@ Bytes CornerScript() {
 }  // namespace
 
 void WriteGameCornerHost(ScriptAssembler& as, Label at, const char* says) {
-  const Label enough = as.NewLabel(), no = as.NewLabel();
+  const Label enough = as.NewLabel(), roulette = as.NewLabel(), cards = as.NewLabel();
+  const Label no = as.NewLabel();
   as.Bind(at);
   as.Op("Message", {Text{says}});
   as.Op("If", {AskedYes(), no});
@@ -543,6 +545,12 @@ void WriteGameCornerHost(ScriptAssembler& as, Label at, const char* says) {
   as.Op("Expr", {Expr().Ref32(kCoins).Imm(100).Op(ExprOp::Set)});
   Say(as, "案内人「コインを１００枚どうぞ。」");
   as.Bind(enough);
+  Ask(as, "案内人「カードの部屋へどうぞ。{nl}ルーレットならいいえを。」", roulette);
+  as.Op("Goto", {cards});
+  as.Bind(roulette);
+  as.Op("CloseMessage");
+  as.Op("ChangeMap", {0, kRouletteRoomMap, 0, 0});
+  as.Bind(cards);
   as.Op("ChangeMap", {0, kCornerMap, 0, 0});
   as.Bind(no);
   as.Op("CloseMessage");
@@ -550,14 +558,17 @@ void WriteGameCornerHost(ScriptAssembler& as, Label at, const char* says) {
 }
 
 std::map<int32_t, Bytes> GameCornerEntries() {
-  return {{kCornerScript, tools::StreamEntry(CornerScript())},
-          {kCornerChips, ChipSet().Stored()},
-          {kCornerBlock, Block()}};
+  std::map<int32_t, Bytes> entries = RouletteRoomEntries();
+  entries[kCornerScript] = tools::StreamEntry(CornerScript());
+  entries[kCornerChips] = ChipSet().Stored();
+  entries[kCornerBlock] = Block();
+  return entries;
 }
 
 void AddGameCornerBlock(tools::WorldTableData& world) {
   world.At(kBlockX, kBlockY) = {
       .block = kCornerBlock, .chips = kCornerChips, .patterns = kPatterns, .map = kCornerMap};
+  AddRouletteRoomBlock(world);
 }
 
 }  // namespace zr3::sample

@@ -1,6 +1,7 @@
 // The sample village's game corner (map 2): a card room with a poker table in its upper half
 // and a blackjack table in its lower half, their dealers at the walkway on the right, and a
-// doorman back to the village. The host who lets the party in stands in the village.
+// doorman back to the village. The host who lets the party in stands in the village; he also
+// leads to the roulette room (map 3, roulette_room.h).
 #pragma once
 
 #include <cstdint>

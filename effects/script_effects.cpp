@@ -38,11 +38,11 @@ std::bitset<256> RefusedReported;
 std::array<bool, kScriptFxSlots> StandInReported{};
 constexpr const char* kStandIns[kScriptFxSlots] = {"effect routine 0 (each step does nothing)",
                                                    nullptr,
-                                                   "poker (each step does nothing)",
                                                    nullptr,
                                                    nullptr,
-                                                   "roulette (each step does nothing)",
-                                                   "blackjack (each step does nothing)"};
+                                                   nullptr,
+                                                   nullptr,
+                                                   nullptr};
 
 void ReportRoutineStandIn(uint8_t slot) {
   ReportStandIn(StandInReported[slot], kStandIns[slot]);
@@ -52,15 +52,6 @@ void ReportRoutineStandIn(uint8_t slot) {
 
 void RunScriptFx0(ScriptContext& /*ctx*/) {
   ReportRoutineStandIn(0);
-}
-void RunScriptFxPoker(ScriptContext& /*ctx*/) {
-  ReportRoutineStandIn(2);
-}
-void RunScriptFxRoulette(ScriptContext& /*ctx*/) {
-  ReportRoutineStandIn(5);
-}
-void RunScriptFxBlackjack(ScriptContext& /*ctx*/) {
-  ReportRoutineStandIn(6);
 }
 
 void RunScriptFx(uint8_t slot, ScriptContext& ctx) {

@@ -226,6 +226,12 @@ uint16_t PollInput(uint32_t mode, const uint8_t* actor, SelectMenu* window) {
   return input_edge;
 }
 
+uint16_t PollMinigameInput(uint32_t mode, const uint8_t* actor) {
+  input_raw = ReadInput(mode, actor, nullptr);
+  input_edge = FilterInputRepeat(input_raw, InputRepeat2);
+  return input_edge;
+}
+
 uint16_t ReadRepeatedInput(uint32_t mode, const uint8_t* actor, SelectMenu* window) {
   return FilterInputRepeat(ReadInput(mode, actor, window), InputRepeat);
 }

@@ -51,6 +51,9 @@ void ResetInputRepeat2();
 // Reads the devices as ReadInput does and makes the result the frame's input word: InputRaw,
 // and InputEdge through the shared repeat counters. Returns InputEdge.
 uint16_t PollInput(uint32_t mode, const uint8_t* actor, SelectMenu* window);
+// The casino games' read: ReadInput(mode, actor, none) becomes InputRaw, and InputEdge is it
+// through the minigames' own repeat counters. Returns InputEdge.
+uint16_t PollMinigameInput(uint32_t mode, const uint8_t* actor);
 // ReadInput through the shared repeat counters, for a menu's loop: the frame's word stays.
 uint16_t ReadRepeatedInput(uint32_t mode, const uint8_t* actor, SelectMenu* window);
 // The held keys dropped for the rest of the frame (a leader held by a script's wait).

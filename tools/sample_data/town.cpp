@@ -6,6 +6,7 @@
 #include "tools/sample_data/battle_sample.h"
 #include "tools/sample_data/canvas.h"
 #include "tools/sample_data/field_sprites.h"
+#include "tools/sample_data/game_corner.h"
 #include "tools/script_assembler.h"
 #include "tools/start_up_archive.h"
 
@@ -447,6 +448,8 @@ struct Townsperson {
   int k;
   const char* says;
   After after = After::kNothing;
+  // A talk script of its own, in place of the words and what follows them.
+  void (*talk)(ScriptAssembler&, Label, const char*) = nullptr;
 };
 
 constexpr uint16_t kFlashVariantByte = 0x728 + 30;  // effect state byte 30
@@ -567,6 +570,10 @@ Bytes MapScript(const MapSpec& m) {
   as.Bind(frame);
   FrameScript(as);
   for (size_t k = 0; k < m.people.size(); ++k) {
+    if (m.people[k].talk != nullptr) {
+      m.people[k].talk(as, talks[k], m.people[k].says);
+      continue;
+    }
     switch (m.people[k].after) {
       case After::kStory:
         TellStory(as, talks[k], m.people[k].says);
@@ -584,8 +591,9 @@ Bytes MapScript(const MapSpec& m) {
 }
 
 // Map 0. Entrance 3 is where a new game starts, entrance 4 the way in from the meadow; the
-// others are the start again. The greeter stands on the main street east of the start, the
-// elder by the second house; the notice is the first house's locked door.
+// others are the start again; entrance 5 is by the host of the game corner. The greeter stands on
+// the main street east of the start, the elder by the second house, the host at the east end of
+// the street; the notice is the first house's locked door.
 Bytes VillageScript() {
   const Entrance start{10, 14, kFaceDown};
   return MapScript(
@@ -593,11 +601,14 @@ Bytes VillageScript() {
        .height = kVillageH,
        .block = kVillageBlock,
        .block_y = kVillageBlockY,
-       .entrances = {start, start, start, start, {26, 25, kFaceUp}},
+       .entrances = {start, start, start, start, {26, 25, kFaceUp}, {40, 13, kFaceUp}},
        .people = {{28, 14, 0,
                    "村人「ようこそ、はじまりの村へ！{nl}南の門を出ると、花の野原だよ。」"},
                   {20, 11, 1, "長老「若いの、旅に出る前に{nl}この村の昔話をしてやろう。」",
-                   After::kStory}},
+                   After::kStory},
+                  {40, 12, 1,
+                   "案内人「ゲームコーナーへようこそ！{nl}カードやルーレットで遊ぶかい？」",
+                   After::kNothing, WriteGameCornerHost}},
        .notice = {6, 11, 3, "扉には鍵がかかっている。"}});
 }
 
@@ -625,6 +636,7 @@ std::map<int32_t, Bytes> FieldEntries() {
   entries[kPatterns] = tools::PatternTableData().Stored();
   entries[kVillageBlock] = Block(VillagePlan());
   entries[kMeadowBlock] = Block(MeadowPlan());
+  entries.merge(GameCornerEntries());
   return entries;
 }
 
@@ -634,6 +646,7 @@ Bytes FieldWorldBlockTable() {
       .block = kVillageBlock, .chips = kChipSet, .patterns = kPatterns, .map = 0, .entrance = 4};
   world.At(kVillageBlockX, kVillageBlockY + 1) = {
       .block = kMeadowBlock, .chips = kChipSet, .patterns = kPatterns, .map = 1, .entrance = 0};
+  AddGameCornerBlock(world);
   return world.Raw();
 }
 

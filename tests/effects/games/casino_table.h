@@ -1,0 +1,57 @@
+// The casino games' test table: the headless display and work areas, a fresh game state and
+// field map, cards by suit and rank, and steps of a game one call at a time.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "effects/effect_state.h"
+#include "field/map/map_blocks.h"
+#include "field/script/script.h"
+#include "platform/headless/headless.h"
+#include "state/game_state.h"
+#include "tests/support/field_grid.h"
+#include "tests/support/ui_fixture.h"
+
+namespace zr3 {
+
+// Card of a suit 0 to 3 and a rank: 1 the ace, 2 to 10, 11 jack, 12 queen, 13 king.
+constexpr uint8_t C(int suit, int rank) {
+  return static_cast<uint8_t>(13 * suit + rank - 1);
+}
+
+class CasinoTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    ClearFieldPlanes();
+    CurrentState = GameState{};
+  }
+
+  static uint8_t Byte(size_t n) { return EffectByte(n); }
+  static void SetByte(size_t n, uint8_t v) { SetEffectByte(n, v); }
+  static int32_t Coins() { return CurrentState.I32(GameState::kCasinoCoins); }
+  static void SetCoins(int32_t c) { CurrentState.SetI32(GameState::kCasinoCoins, c); }
+
+  // One script step of the routine, a frame of virtual time after the last.
+  template <typename Routine>
+  void Step(Routine routine) {
+    platform::headless::AdvanceClock(17);
+    routine(ctx_);
+  }
+  // Steps until the state byte leaves its value; the number of steps taken.
+  template <typename Routine>
+  int StepWhile(Routine routine, size_t state_byte, uint8_t value, int limit = 2000) {
+    int n = 0;
+    while (Byte(state_byte) == value && n < limit) {
+      Step(routine);
+      ++n;
+    }
+    return n;
+  }
+
+  ScriptContext ctx_{};
+};
+
+}  // namespace zr3

@@ -1,0 +1,348 @@
+// Poker: the shuffle, the hands' categories and keys, the showdown, the computer players'
+// exchanges, the payout, the reshuffle between passes and a whole game by keys.
+#include "effects/games/poker.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <vector>
+
+#include "effects/games/card_table.h"
+#include "engine/game_mode.h"
+#include "field/map/map_blocks.h"
+#include "tests/effects/games/casino_table.h"
+
+namespace zr3 {
+namespace {
+
+using Hand = std::array<uint8_t, 5>;
+
+class PokerTest : public CasinoTest {
+ protected:
+  void Run() { CasinoTest::Step(RunScriptFxPoker); }
+  int RunWhile(uint8_t state) { return StepWhile(RunScriptFxPoker, 31, state); }
+};
+
+// Worked out by hand from the runtime generator (x 214013 + 2531011, bits 16 to 30).
+TEST_F(PokerTest, ShuffleDeckFollowsTheRuntimeGeneratorFromItsSeed) {
+  Deck.position = 17;
+  LastPointer = {3, 4};
+  ShuffleDeck(1);
+  const std::array<uint8_t, 52> seed1 = {41, 8,  22, 9,  17, 20, 25, 30, 26, 4,  19, 13, 10,
+                                         31, 12, 50, 11, 35, 14, 28, 47, 44, 42, 49, 3,  38,
+                                         7,  48, 37, 16, 39, 6,  40, 46, 15, 27, 21, 1,  36,
+                                         29, 51, 5,  43, 34, 45, 2,  24, 23, 18, 33, 0,  32};
+  EXPECT_EQ(Deck.cards, seed1);
+  EXPECT_EQ(Deck.position, 0);
+  EXPECT_EQ(Deck.end, 52);
+  EXPECT_EQ(LastPointer.x, -1);
+  EXPECT_EQ(LastPointer.y, -1);
+  ShuffleDeck(12345);
+  EXPECT_EQ(Deck.cards[0], 30);
+  EXPECT_EQ(Deck.cards[51], 15);
+}
+
+struct HandCase {
+  const char* name;
+  Hand cards;
+  uint8_t category, first_key;
+};
+
+TEST_F(PokerTest, HandsGetTheirCategoryAndFirstKey) {
+  const HandCase cases[] = {
+      {"royal straight flush", {C(1, 13), C(1, 10), C(1, 1), C(1, 12), C(1, 11)}, 9, 10},
+      {"straight flush", {C(2, 9), C(2, 5), C(2, 7), C(2, 6), C(2, 8)}, 8, 5},
+      {"straight flush from the ace", {C(0, 1), C(0, 5), C(0, 3), C(0, 2), C(0, 4)}, 8, 2},
+      {"four of a kind", {C(0, 9), C(3, 3), C(1, 9), C(2, 9), C(3, 9)}, 7, 9},
+      {"flush: the suit first", {C(3, 2), C(3, 13), C(3, 7), C(3, 5), C(3, 11)}, 5, 3},
+      {"straight", {C(0, 6), C(1, 7), C(2, 8), C(3, 9), C(0, 10)}, 4, 6},
+      {"straight from the ace", {C(0, 1), C(1, 2), C(2, 3), C(3, 4), C(0, 5)}, 4, 0},
+      {"straight to the ace", {C(0, 10), C(1, 11), C(2, 12), C(3, 13), C(0, 1)}, 4, 10},
+      {"full house: its highest card", {C(0, 3), C(1, 3), C(2, 3), C(0, 1), C(1, 1)}, 6, 14},
+      {"three of a kind", {C(0, 7), C(1, 2), C(2, 7), C(3, 7), C(0, 12)}, 3, 7},
+      {"two pairs: the higher pair", {C(0, 4), C(1, 11), C(2, 4), C(3, 11), C(0, 2)}, 2, 11},
+      {"one pair", {C(0, 1), C(1, 5), C(2, 1), C(3, 9), C(0, 12)}, 1, 14},
+      {"high card", {C(0, 2), C(1, 5), C(2, 8), C(3, 11), C(0, 13)}, 0, 13},
+      {"no straight round the ace", {C(0, 11), C(1, 12), C(2, 13), C(3, 1), C(0, 2)}, 0, 14},
+  };
+  for (const HandCase& c : cases) {
+    Poker.hands[1] = c.cards;
+    EXPECT_EQ(EvaluatePokerHand(1), c.category) << c.name;
+    EXPECT_EQ(Poker.results[1].category, c.category) << c.name;
+    EXPECT_EQ(Poker.results[1].first_key, c.first_key) << c.name;
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_LE(RankStrength(Poker.hands[1][k]), RankStrength(Poker.hands[1][k + 1])) << c.name;
+    }
+  }
+}
+
+TEST_F(PokerTest, ShowdownPlacesTiesToTheHigherHand) {
+  const Hand pair_of_fives = {C(0, 5), C(1, 5), C(2, 9), C(3, 12), C(0, 2)};
+  for (auto& hand : Poker.hands) hand = pair_of_fives;
+  PokerShowdown();
+  for (int h = 0; h < 4; ++h) EXPECT_EQ(Byte(12 + h), 4 - h) << h;
+  EXPECT_EQ(Poker.ranking, (std::array<uint8_t, 4>{0, 1, 2, 3}));
+
+  Poker.hands[0] = {C(0, 1), C(1, 1), C(2, 3), C(3, 4), C(0, 6)};    // pair of aces
+  Poker.hands[1] = {C(1, 2), C(1, 6), C(1, 8), C(1, 10), C(1, 12)};  // flush
+  Poker.hands[2] = {C(0, 2), C(1, 4), C(2, 7), C(3, 9), C(0, 11)};   // high card
+  Poker.hands[3] = {C(2, 1), C(3, 1), C(0, 13), C(1, 13), C(0, 3)};  // two pairs
+  PokerShowdown();
+  EXPECT_EQ(Byte(12), 3);
+  EXPECT_EQ(Byte(13), 1);
+  EXPECT_EQ(Byte(14), 4);
+  EXPECT_EQ(Byte(15), 2);
+  // Each place is one digit in column 1, its top half in row 3 + 5h.
+  for (int h = 0; h < 4; ++h) {
+    EXPECT_EQ(MapCell(0, 1, 3 + 5 * h), 192 + Byte(12 + h)) << h;
+    EXPECT_EQ(MapCell(0, 1, 4 + 5 * h), 208 + Byte(12 + h)) << h;
+  }
+}
+
+class ComputerExchangeTest : public PokerTest {
+ protected:
+  void SetUp() override {
+    PokerTest::SetUp();
+    // The other hands hold high cards: nobody's hand calls for caution.
+    Poker.hands[0] = {C(0, 2), C(1, 4), C(2, 7), C(3, 9), C(0, 11)};
+    Poker.hands[1] = {C(1, 2), C(2, 4), C(3, 7), C(0, 9), C(1, 11)};
+    Poker.hands[2] = {C(2, 2), C(3, 4), C(0, 7), C(1, 9), C(2, 11)};
+    Poker.hands[3] = {C(3, 2), C(0, 4), C(1, 7), C(2, 8), C(3, 11)};
+    Poker.stacks = {100, 100, 100, 100};
+    Poker.stands = {};
+  }
+  std::bitset<5> Marks() const {
+    std::bitset<5> m;
+    for (int k = 0; k < 5; ++k) m[k] = Poker.marks[k] != 0;
+    return m;
+  }
+};
+
+struct ExchangeCase {
+  const char* name;
+  Hand cards;
+  uint8_t marks;  // bit k: card k of the hand in strength order
+};
+
+TEST_F(ComputerExchangeTest, MarksTheCardsTheRulesName) {
+  const ExchangeCase cases[] = {
+      // Differences 1, 1, 9, -12 fit no one-card draw: the two-card draw takes king and ace.
+      {"two-card straight draw", {C(0, 2), C(1, 3), C(2, 4), C(3, 13), C(0, 1)}, 0b11000},
+      {"four of a suit", {C(1, 2), C(1, 6), C(1, 9), C(1, 12), C(2, 4)}, 0b00010},
+      {"one-card straight draw", {C(0, 5), C(1, 6), C(2, 7), C(3, 8), C(0, 13)}, 0b10000},
+      {"two pairs keep both", {C(0, 4), C(1, 4), C(2, 9), C(3, 9), C(0, 13)}, 0b10000},
+      {"three of a kind, the fourth unseen",
+       {C(0, 6), C(1, 6), C(2, 6), C(3, 3), C(0, 13)},
+       0b10001},
+      {"a pair keeps the pair", {C(0, 3), C(1, 3), C(2, 8), C(3, 10), C(0, 13)}, 0b11100},
+      {"high card keeps the highest", {C(0, 2), C(1, 5), C(2, 8), C(3, 10), C(0, 13)}, 0b01111},
+      {"a straight stands", {C(0, 5), C(1, 6), C(2, 7), C(3, 8), C(0, 9)}, 0},
+  };
+  for (const ExchangeCase& c : cases) {
+    Poker.hands[0] = c.cards;
+    Poker.stands[0] = 0;
+    PokerComputerExchange(0);
+    EXPECT_EQ(Marks(), std::bitset<5>(c.marks)) << c.name;
+    EXPECT_EQ(Poker.stands[0] != 0, c.marks == 0) << c.name;
+  }
+}
+
+TEST_F(ComputerExchangeTest, StandsWithoutCoinsAfterFiveExchangesAndOnASeenFourth) {
+  const Hand high_card = {C(0, 2), C(1, 5), C(2, 8), C(3, 10), C(0, 13)};
+  Poker.hands[0] = high_card;
+  Poker.stacks[0] = 1;
+  PokerComputerExchange(0);
+  EXPECT_EQ(Marks(), 0u);
+  EXPECT_NE(Poker.stands[0], 0);
+
+  Poker.stands[0] = 0;
+  Poker.stacks[0] = 2;
+  SetByte(20, 5);
+  PokerComputerExchange(0);
+  EXPECT_NE(Poker.stands[0], 0);
+
+  Poker.stands[0] = 0;
+  SetByte(20, 4);
+  PokerComputerExchange(0);
+  EXPECT_EQ(Marks(), std::bitset<5>(0b01111));
+
+  // The fourth six lies in hand 1: three of a kind cannot grow, so hand 0 stands.
+  Poker.stands[0] = 0;
+  SetByte(20, 0);
+  Poker.hands[0] = {C(0, 6), C(1, 6), C(2, 6), C(3, 3), C(0, 13)};
+  Poker.hands[1][0] = C(3, 6);
+  PokerComputerExchange(0);
+  EXPECT_EQ(Marks(), 0u);
+  EXPECT_NE(Poker.stands[0], 0);
+}
+
+TEST_F(PokerTest, PayoutMovesOneCoinACallThenDecides) {
+  Poker.stacks = {50, 60, 70, 80};
+  Poker.ranking = {0, 1, 2, 3};
+  Poker.payout_done = false;
+  const uint8_t shares[] = {2, 4, 0, 6};
+  for (int h = 0; h < 4; ++h) SetByte(24 + h, shares[h]);
+  SetByte(31, 190);
+  for (int call = 1; call <= 12; ++call) {
+    Run();
+    EXPECT_EQ(Poker.stacks[3], 80 + call) << call;
+    EXPECT_EQ(Coins(), 80 + call) << call;
+  }
+  for (int h = 0; h < 4; ++h) EXPECT_EQ(Byte(24 + h), 0) << h;
+  Run();
+  EXPECT_EQ(Byte(31), 190);
+  Run();
+  EXPECT_EQ(Byte(31), 200);
+  EXPECT_EQ(Poker.stacks, (std::array<int32_t, 4>{50, 60, 70, 92}));
+}
+
+struct DecisionCase {
+  std::array<int32_t, 4> stacks;
+  uint8_t state, winner;
+};
+
+TEST_F(PokerTest, PayoutDecidesTheGame) {
+  const DecisionCase cases[] = {
+      {{0, 1, 0, 50}, 210, 3},  // one hand holds more than one coin
+      {{1, 1, 1, 1}, 210, 5},   // none does
+      {{2, 0, 2, 0}, 200, 0},   // two do
+      {{9999, 10, 9999, 10}, 210, 2},
+      {{9999, 10, 10, 9999}, 210, 3},  // the player's 9999 takes precedence
+      {{10, 9998, 10, 10}, 200, 0},
+  };
+  for (const DecisionCase& c : cases) {
+    Poker.stacks = c.stacks;
+    Poker.payout_done = true;
+    for (int h = 0; h < 4; ++h) SetByte(24 + h, 0);
+    SetByte(29, 0);
+    SetByte(31, 190);
+    Run();
+    EXPECT_EQ(Byte(31), c.state) << c.stacks[0] << " " << c.stacks[3];
+    EXPECT_EQ(Byte(29), c.winner) << c.stacks[0] << " " << c.stacks[3];
+    EXPECT_EQ(Coins(), std::min(c.stacks[3], 9999));
+  }
+  // The winner's stack stops at 9999.
+  Poker.stacks = {10, 10, 10, 9999};
+  Poker.ranking = {0, 1, 2, 3};
+  SetByte(24, 3);
+  SetByte(31, 190);
+  Run();
+  EXPECT_EQ(Poker.stacks[3], 9999);
+}
+
+// Every card once: the deck's cards still to come, the four hands.
+::testing::AssertionResult DeckHoldsTheCardsOutsideTheHands() {
+  std::bitset<52> seen;
+  auto see = [&](uint8_t card) -> bool {
+    if (card >= 52 || seen[card]) return false;
+    seen[card] = true;
+    return true;
+  };
+  for (int i = Deck.position; i < Deck.end; ++i) {
+    if (!see(Deck.cards[i])) return ::testing::AssertionFailure() << "deck card " << i;
+  }
+  for (const auto& hand : Poker.hands) {
+    for (uint8_t card : hand) {
+      if (!see(card)) return ::testing::AssertionFailure() << "hand card " << int{card};
+    }
+  }
+  if (!seen.all()) return ::testing::AssertionFailure() << seen.count() << " cards";
+  return ::testing::AssertionSuccess();
+}
+
+// A whole game: the player marks the first card and exchanges it, then stands; the coins the
+// player paid go into the pot, and the pot goes to the best hand.
+TEST_F(PokerTest, AWholeGameByKeysPaysThePotToTheBestHand) {
+  SetCoins(50);
+  SetByte(31, 20);
+  Run();
+  EXPECT_EQ(GetGameMode(), 6u);
+  EXPECT_EQ(Byte(31), 40);
+  EXPECT_EQ(Poker.stacks, (std::array<int32_t, 4>{100, 100, 100, 50}));
+  EXPECT_EQ(MapCell(0, 5, 20), 229);  // five exchanges left
+  EXPECT_EQ(RunWhile(40), 210);
+  ASSERT_EQ(Byte(31), 50);
+  EXPECT_TRUE(DeckHoldsTheCardsOutsideTheHands());
+  // Hand 0's first card: its rank cells down the left and right, its suit cells between.
+  const uint8_t card = Poker.hands[0][0];
+  const int s = card / 13, r = card % 13;
+  const int suit_cell[4] = {1292, 1284, 1288, 1280};
+  EXPECT_EQ(MapCell(0, 7, 2), 1216 - 64 * s + r);
+  EXPECT_EQ(MapCell(0, 8, 2), suit_cell[s]);
+  EXPECT_EQ(MapCell(0, 7, 4), suit_cell[s] + 2);
+  EXPECT_EQ(MapCell(0, 8, 5), suit_cell[s] + 19);
+
+  int passes = 0;
+  bool marked = false;
+  for (int step = 0; step < 5000 && Byte(31) != 175; ++step) {
+    switch (Byte(31)) {
+      case 50:
+        SetByte(31, 60);
+        break;
+      case 60:
+        // Enter marks card 0 on the first pass, Escape ends the choice.
+        ASSERT_TRUE(Script(marked ? Keys({"escape"}) : Keys({"return", "escape"})));
+        marked = true;
+        RunWhile(60);
+        break;
+      case 70:
+        SetByte(31, 80);
+        break;
+      case 160:
+        Run();
+        ++passes;
+        EXPECT_TRUE(DeckHoldsTheCardsOutsideTheHands()) << "pass " << passes;
+        EXPECT_EQ(Deck.end, 32) << "pass " << passes;
+        break;
+      default:
+        Run();
+        break;
+    }
+  }
+  ASSERT_EQ(Byte(31), 175);
+  EXPECT_GE(passes, 2);
+  EXPECT_EQ(Byte(23), 1);  // the player exchanged once
+  EXPECT_EQ(Byte(27), 2);
+  EXPECT_EQ(Poker.stacks[3], 48);
+  EXPECT_EQ(MapCell(0, 5, 20), 228);
+
+  int pot = 0;
+  for (int h = 0; h < 4; ++h) pot += Byte(24 + h);
+  const bool player_won = Byte(15) == 1;
+  SetByte(31, 190);
+  RunWhile(190);
+  EXPECT_EQ(Coins(), 48 + (player_won ? pot : 0));
+  EXPECT_TRUE(Byte(31) == 200 || Byte(31) == 210);
+  SetByte(31, 255);
+  Run();
+  EXPECT_EQ(GetGameMode(), 1u);
+}
+
+// A hand that cannot pay an exchange keeps its cards: the coins never go below 0.
+TEST_F(PokerTest, APlayerWithOneCoinCannotExchange) {
+  SetCoins(1);
+  SetByte(31, 20);
+  RunWhile(20);
+  RunWhile(40);
+  SetByte(31, 60);
+  ASSERT_TRUE(Script(Keys({"return", "escape"})));
+  RunWhile(60);
+  ASSERT_EQ(Byte(31), 70);
+  const Hand before = Poker.hands[3];
+  SetByte(31, 80);
+  Run();
+  EXPECT_EQ(Poker.stacks[3], 1);
+  EXPECT_EQ(Byte(27), 0);
+  EXPECT_EQ(Byte(23), 0);
+  EXPECT_NE(Poker.stands[3], 0);
+  Hand after = Poker.hands[3];
+  Hand sorted_before = before;
+  std::sort(sorted_before.begin(), sorted_before.end());
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(after, sorted_before);
+}
+
+}  // namespace
+}  // namespace zr3

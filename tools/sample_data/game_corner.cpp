@@ -1,0 +1,574 @@
+#include "tools/sample_data/game_corner.h"
+
+#include <string>
+#include <vector>
+
+#include "tools/sample_data/canvas.h"
+#include "tools/sample_data/field_sprites.h"
+#include "tools/sample_data/roulette_room.h"
+#include "tools/start_up_archive.h"
+
+namespace zr3::sample {
+
+namespace {
+
+using tools::Bytes;
+using tools::Cell;
+using tools::ChipPixels;
+using tools::Expr;
+using tools::ExprOp;
+using tools::Label;
+using tools::ScriptAssembler;
+using tools::Text;
+
+constexpr uint16_t kCornerScript = 0x0002;  // map 2
+constexpr uint16_t kCornerChips = 0x1002;
+constexpr uint16_t kPatterns = 0x1001;  // the village's pattern table
+constexpr uint16_t kCornerBlock = 0x6002;
+constexpr uint16_t kNoBlock = 0xFFFF;
+constexpr uint16_t kMusic = 1;
+constexpr uint16_t kCornerMap = 2;
+constexpr int kBlockX = 43, kBlockY = 16;
+
+// 36 cells wide, so the view never scrolls sideways; 45 high: the poker table shows with the
+// camera at the top, the blackjack table with the camera at the bottom.
+constexpr int kWidth = 36, kHeight = 45;
+constexpr int kViewH = 22;
+// The walkway of the leader, who is two cells wide, along the right edge.
+constexpr int kWalkway = 34;
+
+// Effect state bytes and the casino coins, as game-state offsets.
+constexpr uint16_t kEventFlags = 0x728;
+constexpr uint16_t kState = kEventFlags + 31;
+constexpr uint16_t kDraws = kEventFlags + 22;
+constexpr uint16_t kBet = kEventFlags + 23;
+constexpr uint16_t kDealerTotal = kEventFlags + 24;
+constexpr uint16_t kPlayerTotal = kEventFlags + 25;
+constexpr uint16_t kCoins = 0xC8;
+constexpr uint8_t kPoker = 2;
+constexpr uint8_t kBlackjack = 6;
+constexpr int kBlackjackBet = 10;
+
+// ---- pictures
+
+enum Colour : uint8_t {
+  kFeltDark = 17,
+  kFelt,
+  kWallDark = 20,
+  kWall,
+  kWallLight,
+  kPaving,
+  kPavingDark,
+  kCard = 40,
+  kCardEdge,
+  kBlackInk,
+  kRedInk,
+  kBack,
+  kBackLight,
+  kGold,
+};
+
+void SetColours(tools::ChipSetData& set) {
+  struct Entry {
+    int entry;
+    uint8_t r, g, b;
+  };
+  const Entry colours[] = {
+      {kFeltDark, 20, 90, 50},       {kFelt, 30, 120, 66},        {kWallDark, 70, 40, 30},
+      {kWall, 110, 64, 44},          {kWallLight, 150, 96, 64},   {kPaving, 176, 150, 110},
+      {kPavingDark, 130, 108, 76},   {kCard, 248, 248, 240},      {kCardEdge, 150, 150, 150},
+      {kBlackInk, 24, 24, 30},       {kRedInk, 210, 30, 40},      {kBack, 40, 60, 170},
+      {kBackLight, 110, 140, 230},   {kGold, 250, 210, 70},       {kFigureOutline, 30, 24, 24},
+      {kFigureSkin, 246, 200, 160},  {kHeroTunic, 40, 80, 200},   {kHeroHair, 120, 70, 30},
+      {kGreeterTunic, 220, 120, 30}, {kElderTunic, 130, 60, 150}, {kTownsHair, 40, 36, 40},
+      {kTrousers, 70, 60, 80},
+  };
+  for (const Entry& c : colours) set.SetColour(c.entry, c.r, c.g, c.b);
+}
+
+ChipPixels ChipOf(const Canvas& c, int x0, int y0) {
+  ChipPixels chip{};
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) chip[y * 16 + x] = c.Get(x0 + x, y0 + y);
+  }
+  return chip;
+}
+
+// Cuts a canvas into chips, row by row, chip first + row_stride * row + column.
+void CutChips(tools::ChipSetData& set, const Canvas& c, int first, int row_stride) {
+  for (int j = 0; j < c.Height() / 16; ++j) {
+    for (int i = 0; i < c.Width() / 16; ++i)
+      set.SetChip(first + row_stride * j + i, ChipOf(c, 16 * i, 16 * j));
+  }
+}
+
+Canvas Felt(int w, int h) {
+  Canvas c(w, h, kFelt);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (Hash2(x, y, 11) % 9 == 0) c.Set(x, y, kFeltDark);
+    }
+  }
+  return c;
+}
+
+uint8_t SuitInk(int suit) {
+  return suit == 1 || suit == 2 ? kRedInk : kBlackInk;
+}
+
+// Suits 0 to 3: spades, hearts, diamonds, clubs, about 2 r across, centred on (x, y).
+void Suit(Canvas& c, int suit, int x, int y, int r) {
+  const uint8_t ink = SuitInk(suit);
+  const double X = x, Y = y, R = r;
+  switch (suit) {
+    case 0:
+      c.Disc(x - r / 2, y + r / 4, r / 2, ink);
+      c.Disc(x + r / 2, y + r / 4, r / 2, ink);
+      c.FillPolygon({{X - R, Y + R / 8}, {X, Y - R}, {X + R, Y + R / 8}}, ink);
+      c.FillPolygon({{X, Y}, {X - R / 2, Y + R}, {X + R / 2, Y + R}}, ink);
+      break;
+    case 1:
+      c.Disc(x - r / 2, y - r / 3, r / 2, ink);
+      c.Disc(x + r / 2, y - r / 3, r / 2, ink);
+      c.FillPolygon({{X - R, Y - R / 4}, {X + R, Y - R / 4}, {X, Y + R}}, ink);
+      break;
+    case 2:
+      c.FillPolygon({{X, Y - R}, {X + R * 0.7, Y}, {X, Y + R}, {X - R * 0.7, Y}}, ink);
+      break;
+    default:
+      c.Disc(x, y - r / 2, r / 2, ink);
+      c.Disc(x - r / 2, y + r / 6, r / 2, ink);
+      c.Disc(x + r / 2, y + r / 6, r / 2, ink);
+      c.FillPolygon({{X, Y}, {X - R / 2, Y + R}, {X + R / 2, Y + R}}, ink);
+      break;
+  }
+}
+
+std::string RankText(int r) {
+  static const char* kRanks[13] = {"A", "2", "3",  "4", "5", "6", "7",
+                                   "8", "9", "10", "J", "Q", "K"};
+  return kRanks[r];
+}
+
+// A poker card, 3 x 4 cells: the rank down the left and up the right, the suit between.
+Canvas PokerCard(int suit, int rank) {
+  Canvas c(48, 64, kCard);
+  c.FrameRect(0, 0, 48, 64, kCardEdge);
+  const std::string text = RankText(rank);
+  DrawLetters(c, 2, 3, text, SuitInk(suit), 1);
+  DrawLetters(c, 46 - LettersWidth(text, 1), 52, text, SuitInk(suit), 1);
+  Suit(c, suit, 32, 16, 9);
+  Suit(c, suit, 16, 48, 9);
+  return c;
+}
+
+Canvas PokerBack() {
+  Canvas c(48, 64, kBack);
+  for (int y = 3; y < 61; ++y) {
+    for (int x = 3; x < 45; ++x) {
+      if ((x + y) % 6 == 0 || (x - y + 60) % 6 == 0) c.Set(x, y, kBackLight);
+    }
+  }
+  c.FrameRect(0, 0, 48, 64, kCardEdge);
+  return c;
+}
+
+// A blackjack card, 4 x 6 cells; only the rank cell and the suit rows differ between cards.
+Canvas BlackjackCard(int suit, int rank) {
+  Canvas c(64, 96, kCard);
+  c.FrameRect(0, 0, 64, 96, kCardEdge);
+  DrawLetters(c, 2, 4, RankText(rank), SuitInk(suit), 1);
+  Suit(c, suit, 32, 48, 14);
+  return c;
+}
+
+void PokerChips(tools::ChipSetData& set) {
+  static constexpr int kSuitBase[4] = {1292, 1284, 1288, 1280};
+  for (int s = 0; s < 4; ++s) {
+    for (int r = 0; r < 13; ++r) {
+      const Canvas card = PokerCard(s, r);
+      set.SetChip(1216 - 64 * s + r, ChipOf(card, 0, 0));
+      set.SetChip(1232 - 64 * s + r, ChipOf(card, 0, 16));
+      set.SetChip(1248 - 64 * s + r, ChipOf(card, 32, 32));
+      set.SetChip(1264 - 64 * s + r, ChipOf(card, 32, 48));
+      const int t = kSuitBase[s];
+      const int suit_chips[8][3] = {{t, 16, 0},       {t + 1, 32, 0},  {t + 16, 16, 16},
+                                    {t + 17, 32, 16}, {t + 2, 0, 32},  {t + 3, 16, 32},
+                                    {t + 18, 0, 48},  {t + 19, 16, 48}};
+      for (const auto& [n, x, y] : suit_chips) set.SetChip(n, ChipOf(card, x, y));
+    }
+  }
+  CutChips(set, PokerBack(), 80, 3);
+}
+
+void BlackjackChips(tools::ChipSetData& set) {
+  for (int s = 0; s < 4; ++s) {
+    for (int r = 0; r < 13; ++r) {
+      const Canvas card = BlackjackCard(s, r);
+      set.SetChip(s == 0 || s == 3 ? r + 1 : r + 17, ChipOf(card, 0, 0));
+    }
+    const Canvas card = BlackjackCard(s, 0);
+    for (int i = 0; i < 4; ++i) {
+      set.SetChip(264 + 16 * s + i, ChipOf(card, 16 * i, 32));
+      set.SetChip(268 + 16 * s + i, ChipOf(card, 16 * i, 48));
+    }
+  }
+  const Canvas card = BlackjackCard(0, 0);
+  for (int i = 0; i < 4; ++i) {
+    if (i > 0) set.SetChip(260 + i, ChipOf(card, 16 * i, 0));
+    set.SetChip(276 + i, ChipOf(card, 16 * i, 16));
+    set.SetChip(340 + i, ChipOf(card, 16 * i, 80));
+  }
+  Canvas back(64, 96, kBack);
+  for (int y = 3; y < 93; ++y) {
+    for (int x = 3; x < 61; ++x) {
+      if ((x + y) % 6 == 0 || (x - y + 96) % 6 == 0) back.Set(x, y, kBackLight);
+    }
+  }
+  back.FrameRect(0, 0, 64, 96, kCardEdge);
+  CutChips(set, back, 256, 16);
+}
+
+// Digits two cells high (192 + d over 208 + d), the blank 203, the exchanges left 224 to 229,
+// and the hands' names.
+void NumberAndLabelChips(tools::ChipSetData& set) {
+  for (int d = 0; d < 10; ++d) {
+    Canvas c = Felt(16, 32);
+    DrawLetters(c, 3, 9, std::string(1, static_cast<char>('0' + d)), kGold, 2);
+    set.SetChip(192 + d, ChipOf(c, 0, 0));
+    set.SetChip(208 + d, ChipOf(c, 0, 16));
+  }
+  set.SetChip(203, ChipOf(Felt(16, 16), 0, 0));
+  set.SetChip(219, ChipOf(Felt(16, 16), 0, 0));
+  for (int k = 0; k <= 5; ++k) {
+    Canvas c = Felt(16, 16);
+    DrawLetters(c, 5, 4, std::string(1, static_cast<char>('0' + k)), kCard, 1);
+    set.SetChip(224 + k, ChipOf(c, 0, 0));
+  }
+  struct LabelChips {
+    int first, cells;
+    const char* text;
+  };
+  const LabelChips labels[] = {{768, 3, "ROYAL"},      {771, 4, "STRAIGHT"}, {775, 3, "FLUSH"},
+                               {778, 5, "FULL HOUSE"}, {784, 3, "ONE PAIR"}, {787, 3, "TWO PAIR"},
+                               {790, 3, "THREE"},      {793, 3, "FOUR"},     {796, 4, "HIGH CARD"}};
+  for (const LabelChips& l : labels) {
+    Canvas c = Felt(16 * l.cells, 16);
+    DrawLetters(c, 1, 4, l.text, kGold, 1);
+    CutChips(set, c, l.first, 0);
+  }
+}
+
+enum Chip : uint16_t {
+  kWallChip = 40,
+  kPavingChip = 41,
+  kTableChip = 61,  // the empty card place the games draw
+};
+
+tools::ChipSetData ChipSet() {
+  tools::ChipSetData set;
+  SetColours(set);
+  Canvas wall(16, 16, kWall);
+  wall.FillRect(0, 0, 16, 2, kWallLight);
+  wall.FillRect(0, 8, 16, 1, kWallDark);
+  wall.FillRect(7, 0, 1, 8, kWallDark);
+  set.SetChip(kWallChip, ChipOf(wall, 0, 0));
+  Canvas paving(16, 16, kPaving);
+  paving.FrameRect(0, 0, 16, 16, kPavingDark);
+  set.SetChip(kPavingChip, ChipOf(paving, 0, 0));
+  set.SetChip(kTableChip, ChipOf(Felt(16, 16), 0, 0));
+  PokerChips(set);
+  BlackjackChips(set);
+  NumberAndLabelChips(set);
+  return set;
+}
+
+Bytes Block() {
+  tools::MapBlockData block;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      uint16_t cell = Cell(kTableChip, 1);
+      if (y == 0 || y == 22) cell = Cell(kWallChip, 1);
+      if (x >= kWalkway && y > 0) cell = Cell(kPavingChip);
+      block.At(x, y) = cell;
+    }
+  }
+  return block.Stored();
+}
+
+// ---- scripts
+
+Expr StateIs(uint8_t v) {
+  return Expr().Var8(kState).Imm(v).Op(ExprOp::Eq).End();
+}
+Expr StateIsNot(uint8_t v) {
+  return Expr().Var8(kState).Imm(v).Op(ExprOp::Ne).End();
+}
+Expr SetState(uint8_t v) {
+  return Expr().Ref8(kState).Imm(v).Op(ExprOp::Set);
+}
+Expr AskedYes() {
+  return Expr().Call(ScriptAssembler::Encode("YesNo", {0})).End();
+}
+
+// One step of the game and one drawn frame.
+void GameStep(ScriptAssembler& as, uint8_t routine) {
+  as.Op("Effect", {routine});
+  as.Op("Redraw");
+}
+
+void Ask(ScriptAssembler& as, const char* text, Label no) {
+  as.Op("Message", {Text{text}});
+  as.Op("If", {AskedYes(), no});
+  as.Op("CloseMessage");
+}
+
+void Say(ScriptAssembler& as, const char* text) {
+  as.Op("Message", {Text{text}});
+  as.Op("CloseMessageKey");
+}
+
+// Poker: deal, the player's choices (Enter marks, Escape ends), the computer players, the
+// showdown and the payout, then another deal while nobody has won the whole game.
+void PokerDealer(ScriptAssembler& as, Label at) {
+  const Label deal = as.NewLabel(), choose = as.NewLabel(), run = as.NewLabel();
+  const Label again = as.NewLabel(), end = as.NewLabel(), no = as.NewLabel();
+  as.Bind(at);
+  Ask(as, "ディーラー「ポーカーをやるかい？{nl}カードの交換は１回２枚のコインだ。」", no);
+  Say(as, "ディーラー「矢印でカードを選んで、{nl}決定で印、キャンセルで交換だ。」");
+  as.Op("Expr", {SetState(20)});
+  as.Bind(deal);
+  GameStep(as, kPoker);
+  as.Op("If", {StateIs(50), deal});
+  as.Op("Expr", {SetState(60)});
+  as.Bind(choose);
+  GameStep(as, kPoker);
+  as.Op("If", {StateIsNot(60), choose});
+  as.Op("If", {StateIs(70), run});
+  as.Op("Expr", {SetState(80)});
+  as.Bind(run);
+  GameStep(as, kPoker);
+  as.Op("If", {StateIsNot(60), choose});
+  as.Op("If", {StateIs(175), run});
+  Say(as, "ディーラー「勝負！」");
+  as.Op("Expr", {SetState(190)});
+  as.Bind(again);
+  GameStep(as, kPoker);
+  as.Op("If", {StateIsNot(190), again});
+  as.Op("If", {StateIs(200), end});
+  Ask(as, "ディーラー「もう一勝負いくかい？」", end);
+  as.Op("Expr", {SetState(25)});
+  as.Op("Goto", {deal});
+  as.Bind(end);
+  as.Op("CloseMessage");
+  as.Op("Expr", {SetState(255)});
+  GameStep(as, kPoker);
+  Say(as, "ディーラー「またどうぞ。」");
+  as.End();
+  as.Bind(no);
+  as.Op("CloseMessage");
+  as.End();
+}
+
+// Blackjack for 10 coins: the deal, hit or stand, the dealer, and twice the bet on a win.
+void BlackjackDealer(ScriptAssembler& as, Label at) {
+  const Label game = as.NewLabel(), deal = as.NewLabel(), decide = as.NewLabel();
+  const Label stand = as.NewLabel(), dealer = as.NewLabel(), lost = as.NewLabel();
+  const Label next = as.NewLabel(), end = as.NewLabel(), no = as.NewLabel();
+  const Label broke = as.NewLabel();
+  as.Bind(at);
+  Ask(as, "ディーラー「ブラックジャックをやるかい？{nl}賭けは１０枚だ。」", no);
+  as.Bind(game);
+  as.Op("If", {Expr().Var32(kCoins).Imm(0).Op(ExprOp::Gt).End(), broke});
+  as.Op("Expr", {Expr().Ref8(kBet).Imm(kBlackjackBet).Op(ExprOp::Set)});
+  as.Op("Expr", {Expr().Ref8(kDraws).Imm(0).Op(ExprOp::Set)});
+  as.Op("Expr", {SetState(20)});
+  as.Bind(deal);
+  GameStep(as, kBlackjack);
+  as.Op("If", {StateIs(50), deal});
+  as.Op("Expr", {SetState(60)});
+  GameStep(as, kBlackjack);
+  as.Bind(decide);
+  as.Op("If", {Expr().Var8(kPlayerTotal).Imm(21).Op(ExprOp::Lt).End(), stand});
+  Ask(as, "ディーラー「もう一枚引くかい？」", stand);
+  as.Op("Expr", {SetState(90)});
+  GameStep(as, kBlackjack);
+  as.Op("Goto", {decide});
+  as.Bind(stand);
+  as.Op("CloseMessage");
+  as.Op("Expr", {SetState(110)});
+  as.Bind(dealer);
+  GameStep(as, kBlackjack);
+  as.Op("If", {StateIsNot(110), dealer});
+  as.Op("Expr", {SetState(125)});
+  GameStep(as, kBlackjack);
+  // The player wins with 21 or less, over the dealer's total or against a dealer past 21.
+  as.Op("If", {Expr()
+                   .Var8(kPlayerTotal)
+                   .Imm(22)
+                   .Op(ExprOp::Lt)
+                   .Var8(kDealerTotal)
+                   .Imm(21)
+                   .Op(ExprOp::Gt)
+                   .Var8(kPlayerTotal)
+                   .Var8(kDealerTotal)
+                   .Op(ExprOp::Gt)
+                   .Op(ExprOp::Or)
+                   .Op(ExprOp::And)
+                   .End(),
+               lost});
+  Say(as, "ディーラー「あんたの勝ちだ。」");
+  as.Op("Expr", {SetState(127)});
+  GameStep(as, kBlackjack);
+  as.Op("Goto", {next});
+  as.Bind(lost);
+  Say(as, "ディーラー「こっちの勝ちだね。」");
+  as.Bind(next);
+  Ask(as, "ディーラー「もう一回やるかい？」", end);
+  as.Op("Goto", {game});
+  as.Bind(broke);
+  Say(as, "ディーラー「コインがないね。」");
+  as.Bind(end);
+  as.Op("CloseMessage");
+  as.Op("Expr", {SetState(255)});
+  GameStep(as, kBlackjack);
+  as.End();
+  as.Bind(no);
+  as.Op("CloseMessage");
+  as.End();
+}
+
+void Doorman(ScriptAssembler& as, Label at) {
+  const Label no = as.NewLabel();
+  as.Bind(at);
+  Ask(as, "係員「村に戻りますか？」", no);
+  as.Op("ChangeMap", {0, 0, kVillageEntranceByHost, 0});
+  as.Bind(no);
+  as.Op("CloseMessage");
+  as.End();
+}
+
+struct Person {
+  uint16_t x, y, facing, k, flags;
+};
+
+Bytes CornerScript() {
+  ScriptAssembler as;
+  const Label entry = as.NewLabel(), frame = as.NewLabel(), placements = as.NewLabel();
+  const Label scripts = as.NewLabel(), talk = as.NewLabel(), areas = as.NewLabel();
+  const Label names = as.NewLabel(), banks = as.NewLabel(), sets = as.NewLabel();
+  const Label poker = as.NewLabel(), blackjack = as.NewLabel(), doorman = as.NewLabel();
+  // Actor 6 is the card pointer of poker, hidden until a game shows it.
+  const Person people[] = {{8, 20, 3, 0, 0x03},
+                           {kWalkway, 1, 3, 0, 0x01},
+                           {kWalkway, kHeight - 1, 1, 0, 0x01},
+                           {kWalkway - 2, 22, 2, 1, 0x01}};
+  const Label talks[] = {Label{}, poker, blackjack, doorman};
+  constexpr uint16_t kActors = 6 + 4;
+  as.Put(tools::MapScriptHeader{.chips = kCornerChips,
+                                .patterns = kPatterns,
+                                .music = kMusic,
+                                .entry_script = entry,
+                                .start_script = entry,
+                                .frame_script = frame,
+                                .placements = placements,
+                                .actor_count = kActors,
+                                .actor_scripts = scripts,
+                                .talk_scripts = talk,
+                                .event_areas = areas,
+                                .event_area_count = 0,
+                                .speaker_names = names});
+  // Entrance 0, from the village: on the walkway, facing the doorman.
+  as.Put(tools::EntranceRecord{.leader_x = kWalkway,
+                               .leader_y = 22,
+                               .leader_pattern = 0,
+                               .first_block = kCornerBlock,
+                               .fifth_block = kNoBlock,
+                               .block_x = kBlockX,
+                               .block_y = kBlockY,
+                               .camera_x = 0,
+                               .camera_y = 22 - 11,
+                               .camera_max_x = 0,
+                               .camera_max_y = kHeight - kViewH,
+                               .chip_banks = banks,
+                               .chip_sets = sets});
+  as.Bind(placements);
+  for (int k = 0; k < 6; ++k) as.Put(tools::NpcPlacement{});
+  for (const Person& p : people) {
+    as.Put(tools::NpcPlacement{.block_x = kBlockX,
+                               .block_y = kBlockY,
+                               .cell_x = p.x,
+                               .cell_y = p.y,
+                               .sprite_base = static_cast<uint16_t>(kTownsPatternBase + 16 * p.k),
+                               .pattern = p.facing,
+                               .tile_bank = kTownsBank,
+                               .flags = p.flags});
+  }
+  as.Bind(scripts);
+  for (int k = 0; k < kActors; ++k) as.Word(0x8000);
+  as.Bind(talk);
+  for (int k = 0; k < 6; ++k) as.Word(0);
+  as.Word(0);
+  for (int k = 1; k < 4; ++k) as.Word(talks[k]);
+  as.Bind(areas);
+  as.Bind(names);
+  as.TextData("");
+  as.Bind(banks);
+  for (uint16_t v : {kTownsBank, kTownsBankUnits, kTownsChipEntry}) as.Word(v);
+  as.Word(0xFFFF);
+  as.Bind(sets);
+  for (uint16_t v : {kTownsPatternSlot, kTownsPatternSlots, kTownsPatternEntry}) as.Word(v);
+  as.Word(0xFFFF);
+  as.Bind(entry);
+  as.End();
+  as.Bind(frame);
+  as.Op("TalkCheck");
+  as.Op("EventAreaCheck");
+  as.Op("FieldTick");
+  as.End();
+  PokerDealer(as, poker);
+  BlackjackDealer(as, blackjack);
+  Doorman(as, doorman);
+  return as.Finish();
+}
+
+}  // namespace
+
+void WriteGameCornerHost(ScriptAssembler& as, Label at, const char* says) {
+  const Label enough = as.NewLabel(), roulette = as.NewLabel(), cards = as.NewLabel();
+  const Label no = as.NewLabel();
+  as.Bind(at);
+  as.Op("Message", {Text{says}});
+  as.Op("If", {AskedYes(), no});
+  as.Op("CloseMessage");
+  as.Op("If", {Expr().Var32(kCoins).Imm(10).Op(ExprOp::Lt).End(), enough});
+  as.Op("Expr", {Expr().Ref32(kCoins).Imm(100).Op(ExprOp::Set)});
+  Say(as, "案内人「コインを１００枚どうぞ。」");
+  as.Bind(enough);
+  Ask(as, "案内人「カードの部屋へどうぞ。{nl}ルーレットならいいえを。」", roulette);
+  as.Op("Goto", {cards});
+  as.Bind(roulette);
+  as.Op("CloseMessage");
+  as.Op("ChangeMap", {0, kRouletteRoomMap, 0, 0});
+  as.Bind(cards);
+  as.Op("ChangeMap", {0, kCornerMap, 0, 0});
+  as.Bind(no);
+  as.Op("CloseMessage");
+  as.End();
+}
+
+std::map<int32_t, Bytes> GameCornerEntries() {
+  std::map<int32_t, Bytes> entries = RouletteRoomEntries();
+  entries[kCornerScript] = tools::StreamEntry(CornerScript());
+  entries[kCornerChips] = ChipSet().Stored();
+  entries[kCornerBlock] = Block();
+  return entries;
+}
+
+void AddGameCornerBlock(tools::WorldTableData& world) {
+  world.At(kBlockX, kBlockY) = {
+      .block = kCornerBlock, .chips = kCornerChips, .patterns = kPatterns, .map = kCornerMap};
+  AddRouletteRoomBlock(world);
+}
+
+}  // namespace zr3::sample

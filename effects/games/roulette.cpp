@@ -36,7 +36,6 @@ constexpr uint32_t kFirstChipActor = 8;
 constexpr int kSoundWheel = 76;
 constexpr int kSoundCoin = 77;
 constexpr uint16_t kNumberCells = 2144;
-constexpr int32_t kMaxCoins = 9999;
 
 // Grid rows y = 0 to 120: their first spots.
 constexpr int kGridBases[6] = {2, 25, 49, 72, 96, 119};

@@ -1,12 +1,20 @@
 #include "effects/fx7/fx7_work.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <span>
 
 #include "effects/effect_state.h"
+#include "engine/blitters.h"
 #include "engine/display.h"
 #include "engine/palette.h"
+#include "engine/work_areas.h"
+#include "field/actors/actors.h"
 #include "field/view/overlay.h"
+#include "sound/sound_effects.h"
 #include "state/game_state.h"
+#include "state/little_endian.h"
 
 namespace zr3 {
 
@@ -63,6 +71,62 @@ void WashPalette(int first, int last, int32_t level, int32_t divisor) {
 void EndFxStage() {
   SetEffectByte(kFxStage, 0);
   OverlayCallback = nullptr;
+}
+
+void MarkPaletteChanged() {
+  CurrentState.SetU32(GameState::kSystemFlags,
+                      CurrentState.U32(GameState::kSystemFlags) | kPaletteUploadPending);
+}
+
+void TintFx(int first, int count, double f, Colour colour) {
+  TintPaletteRange(first, count, f, colour);
+  MarkPaletteChanged();
+}
+
+void PlayFxSound(int n) {
+  PlaySE(n, 1, 0, 0);
+}
+
+void LoadFxSound(int n) {
+  PlaySE(n, 1, 1, 0);
+}
+
+int32_t ActorField32(uint32_t actor, size_t field) {
+  return CurrentState.I32(GameState::Actor(actor) + field);
+}
+
+void SetActorHiddenBit(uint32_t actor, bool hidden) {
+  const size_t flags = GameState::Actor(actor) + GameState::kActorFlags;
+  const uint32_t bits = CurrentState.U32(flags);
+  CurrentState.SetU32(flags, hidden ? bits | ActorFlag::kHidden : bits & ~ActorFlag::kHidden);
+}
+
+std::optional<SpriteCells> ActorCells(uint32_t actor) {
+  constexpr size_t kPatternBytes = 128;
+  const int64_t pattern = int64_t{ActorField32(actor, GameState::kActorSpriteBase)} +
+                          ActorField32(actor, GameState::kActorPattern);
+  const std::span<const uint8_t> sheet = WorkAreaBytes(WorkArea::CharPat);
+  if (pattern < 0 || static_cast<uint64_t>(pattern) >= sheet.size() / kPatternBytes) {
+    return std::nullopt;
+  }
+  SpriteCells cells;
+  const uint8_t* p = sheet.data() + static_cast<size_t>(pattern) * kPatternBytes;
+  for (size_t i = 0; i < cells.size(); ++i) cells[i] = LoadLe16(p + 2 * i);
+  return cells;
+}
+
+int32_t ActorBankValue(uint32_t actor) {
+  // A bank far outside the chip area draws nothing rather than overflowing.
+  const int64_t bank = (int64_t{ActorField32(actor, GameState::kActorTileBank)} + 224) * 16;
+  return bank < 0 || bank > INT32_MAX ? 0 : static_cast<int32_t>(bank);
+}
+
+void DrawActorScaled(PixelView dst, uint32_t actor, uint32_t bank_actor, int32_t x, int32_t y,
+                     int div, int32_t mul_x, int32_t mul_y, int mode) {
+  const std::optional<SpriteCells> cells = ActorCells(actor);
+  if (!cells) return;
+  DrawSpriteTilesScaled(x, y, div, div, mul_x, mul_y, ActorBankValue(bank_actor), cells->data(),
+                        mode, dst);
 }
 
 }  // namespace zr3

@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
+#include "engine/palette.h"
 #include "engine/pixel_view.h"
 
 namespace zr3 {
@@ -27,7 +29,9 @@ extern int32_t FxFlicker;  // toggled by the pillars' draw routine once per draw
 constexpr size_t kFxRayCentreX = 22;  // units of 8 pixels
 constexpr size_t kFxRayCentreY = 23;
 constexpr size_t kFxStage = 25;
+constexpr size_t kFxRingCount = 24;  // stage 71
 constexpr size_t kFxSignal = 30;
+constexpr size_t kFxAnswer = 31;  // stage 111
 
 // Locks the back buffer, hands its view to draw and unlocks; nothing is drawn when the lock
 // fails.
@@ -43,5 +47,28 @@ void WashPalette(int first, int last, int32_t level, int32_t divisor);
 
 // The end of a stage that ends by itself: byte 25 := 0 and no overlay.
 void EndFxStage();
+
+// SystemFlags bit 0x20: the palette is uploaded at the next frame.
+void MarkPaletteChanged();
+// TintPaletteRange, then MarkPaletteChanged.
+void TintFx(int first, int count, double f, Colour colour);
+
+// The scenes' sounds: overlap allowed, attenuation 0.
+void PlayFxSound(int n);
+void LoadFxSound(int n);
+
+// A field actor's 32-bit field, and its hidden bit.
+int32_t ActorField32(uint32_t actor, size_t field);
+void SetActorHiddenBit(uint32_t actor, bool hidden);
+
+// The 64 cells of an actor's pattern (pattern base + frame in CharPat), or nothing when the
+// pattern lies outside the sheet.
+using SpriteCells = std::array<uint16_t, 64>;
+std::optional<SpriteCells> ActorCells(uint32_t actor);
+// The sprite drawers' bank value of an actor's chip bank: (bank + 224) x 16.
+int32_t ActorBankValue(uint32_t actor);
+// The pattern of `actor` scaled by mul / div, top-left at (x, y), with `bank_actor`'s chip bank.
+void DrawActorScaled(PixelView dst, uint32_t actor, uint32_t bank_actor, int32_t x, int32_t y,
+                     int div, int32_t mul_x, int32_t mul_y, int mode);
 
 }  // namespace zr3

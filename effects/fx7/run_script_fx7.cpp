@@ -2,11 +2,14 @@
 #include <cstdint>
 
 #include "effects/effect_state.h"
+#include "effects/fx7/burst_and_band.h"
 #include "effects/fx7/fx7_work.h"
+#include "effects/fx7/great_pulse.h"
 #include "effects/fx7/rays_and_pillars.h"
+#include "effects/fx7/rings_and_cones.h"
 #include "effects/fx7/shafts_and_columns.h"
+#include "effects/fx7/sparks_and_rings.h"
 #include "effects/script_effects.h"
-#include "engine/log.h"
 #include "engine/palette.h"
 #include "field/view/overlay.h"
 
@@ -20,43 +23,23 @@ void SetUpStage(uint8_t n) {
   SetEffectByte(kFxStage, static_cast<uint8_t>(n + 1));
 }
 
-bool LaterStagesReported = false;
-
-// Stages 30 to 131 are not built yet.
-void LaterStage() {
-  ReportStandIn(LaterStagesReported,
-                "effect routine 7's stages 30 to 131 (each step does nothing)");
-}
-
-bool IsLaterStage(uint8_t stage) {
+// The stages whose set-up runs their step 0 at once.
+void RunStage(uint8_t stage) {
   switch (stage) {
-    case 30:
-    case 31:
-    case 40:
-    case 41:
-    case 50:
-    case 51:
-    case 60:
-    case 61:
-    case 70:
-    case 71:
-    case 75:
-    case 76:
-    case 80:
     case 81:
-    case 90:
+      RunFxStage81();
+      break;
     case 91:
-    case 100:
+      RunRisingColumn();
+      break;
     case 101:
-    case 110:
+      RunFxStage101();
+      break;
     case 111:
-    case 120:
-    case 121:
-    case 130:
-    case 131:
-      return true;
+      RunFxStage111();
+      break;
     default:
-      return false;
+      break;
   }
 }
 
@@ -106,10 +89,6 @@ void RunWhiteFlash() {
 
 void RunScriptFx7(ScriptContext& /*ctx*/) {
   const uint8_t stage = EffectByte(kFxStage);
-  if (IsLaterStage(stage)) {
-    LaterStage();
-    return;
-  }
   switch (stage) {
     case 0:
       OverlayCallback = nullptr;
@@ -150,12 +129,73 @@ void RunScriptFx7(ScriptContext& /*ctx*/) {
     case 25:
       RunFxStage25();
       break;
+    case 31:
+      RunFxStage31();
+      break;
+    case 40:
+      FxStep = 0;
+      FxCounterA = 0;
+      RunFxStage41();
+      SetEffectByte(kFxStage, 41);
+      break;
+    case 41:
+      RunFxStage41();
+      break;
+    case 50:
+      StartLightBand();
+      FxCounterA = 0;
+      SetEffectByte(kFxStage, 51);
+      break;
+    case 51:
+      RunLightBand();
+      break;
+    case 61:
+      RunFxStage61();
+      break;
+    case 71:
+      RunFxStage71();
+      break;
+    case 76:
+      RunFxStage76();
+      break;
+    case 80:
+    case 90:
+    case 100:
+    case 110:
+      // Set up, then the new stage's step 0 in the same call.
+      SetUpStage(stage);
+      RunStage(static_cast<uint8_t>(stage + 1));
+      break;
+    case 81:
+    case 91:
+    case 101:
+    case 111:
+      RunStage(stage);
+      break;
+    case 120:
+      SetUpStage(stage);
+      StartRisingRing();
+      break;
+    case 121:
+      RunFxStage121();
+      break;
+    case 130:
+      SetUpStage(stage);
+      StartCornerSprites();
+      break;
+    case 131:
+      RunFxStage131();
+      break;
     case 8:
     case 10:
     case 15:
     case 18:
     case 22:
     case 24:
+    case 30:
+    case 60:
+    case 70:
+    case 75:
       SetUpStage(stage);
       break;
     default:

@@ -31,10 +31,6 @@ int16_t P(int32_t v) {
   return static_cast<int16_t>(v);
 }
 
-void PlayFxSound(int n) {
-  PlaySE(n, 1, 0, 0);
-}
-
 // A solid triangle with its point at (px, py) and a base on row 0 from bx to bx + width.
 void Shaft(PixelView dst, int32_t px, int32_t py, int32_t bx, int32_t width) {
   const std::array<FxPoint, 4> p = {FxPoint{P(px), P(py)}, FxPoint{P(bx), 0},
@@ -289,13 +285,17 @@ void RunFxStage23() {
 }
 
 void DrawLightColumn(PixelView dst) {
-  const int32_t x = ActorScreenX(kColumnActor), y = ActorScreenY(kColumnActor);
+  DrawColumnOnActor(dst, kColumnActor, 16);
+}
+
+void DrawColumnOnActor(PixelView dst, uint32_t actor, int32_t side_top) {
+  const int32_t x = ActorScreenX(actor), y = ActorScreenY(actor);
   const int32_t w = FxIntA;
   const auto column = [&](int32_t a, int32_t b) { RemapRect(dst, a, 16, b, std::min(y, 367), 14); };
   const auto foot = [&](int32_t rx, int32_t ry) { RemapHalfEllipse(dst, x, y, rx, ry, 14, 0); };
   const auto sides = [&] {
-    DrawClippedLine(dst, x - w, 16, x - w, y, kLight);
-    DrawClippedLine(dst, x + w, 16, x + w, y, kLight);
+    DrawClippedLine(dst, x - w, side_top, x - w, y, kLight);
+    DrawClippedLine(dst, x + w, side_top, x + w, y, kLight);
   };
   const auto halo = [&] { RemapRingFlat(dst, T(w * 1.3), T(w * 1.1), x, y - 40); };
   switch (FxStep) {

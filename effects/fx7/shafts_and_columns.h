@@ -5,6 +5,8 @@
 // vertical beam and an expanding ring (24, 25).
 #pragma once
 
+#include <cstdint>
+
 #include "engine/pixel_view.h"
 
 namespace zr3 {
@@ -23,6 +25,8 @@ void FxDrawStage5();
 void RunFxStage23();
 void FxDrawStage6();
 void DrawLightColumn(PixelView dst);
+// The column's drawing on any actor, its side lines from row side_top down (stage 61 uses it).
+void DrawColumnOnActor(PixelView dst, uint32_t actor, int32_t side_top);
 
 void RunFxStage25();
 void FxDrawStage7();

@@ -312,15 +312,5 @@ TEST_F(Fx7Test, Stage25GrowsFor11CallsAndEndsWhenItsRingCloses) {
   EXPECT_EQ(OverlayCallback, nullptr);
 }
 
-TEST_F(Fx7Test, LaterStagesAreStandInsThatChangeNothing) {
-  for (int n : {30, 31, 71, 101, 131}) {
-    Stage(static_cast<uint8_t>(n));
-    OverlayCallback = Sentinel;
-    Call();
-    EXPECT_EQ(StageByte(), n);
-    EXPECT_EQ(OverlayCallback, Sentinel);
-  }
-}
-
 }  // namespace
 }  // namespace zr3

@@ -8,11 +8,11 @@
 #include "effects/effect_state.h"
 #include "engine/blitters.h"
 #include "engine/display.h"
+#include "engine/hooks.h"
 #include "engine/palette.h"
 #include "engine/work_areas.h"
 #include "field/actors/actors.h"
 #include "field/view/overlay.h"
-#include "sound/sound_effects.h"
 #include "state/game_state.h"
 #include "state/little_endian.h"
 
@@ -84,11 +84,11 @@ void TintFx(int first, int count, double f, Colour colour) {
 }
 
 void PlayFxSound(int n) {
-  PlaySE(n, 1, 0, 0);
+  Hooks.play_se(n, 1, 0, 0);
 }
 
 void LoadFxSound(int n) {
-  PlaySE(n, 1, 1, 0);
+  Hooks.play_se(n, 1, 1, 0);
 }
 
 int32_t ActorField32(uint32_t actor, size_t field) {

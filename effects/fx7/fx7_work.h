@@ -53,7 +53,7 @@ void MarkPaletteChanged();
 // TintPaletteRange, then MarkPaletteChanged.
 void TintFx(int first, int count, double f, Colour colour);
 
-// The scenes' sounds: overlap allowed, attenuation 0.
+// The scenes' sounds, through the sound hook: overlap allowed, attenuation 0.
 void PlayFxSound(int n);
 void LoadFxSound(int n);
 

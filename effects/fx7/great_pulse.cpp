@@ -12,6 +12,7 @@
 #include "effects/raster/textured_triangles.h"
 #include "engine/archive.h"
 #include "engine/blitters.h"
+#include "engine/hooks.h"
 #include "engine/palette.h"
 #include "engine/work_areas.h"
 #include "field/view/overlay.h"
@@ -201,7 +202,7 @@ void StartFan() {
   FxTimer = 128;
   FxVal[4] = FxVal[3];
   FxVolume = 200;
-  PlaySE(kFanSound, 0, 0, 255);
+  Hooks.play_se(kFanSound, 0, 0, 255);
 }
 
 }  // namespace

@@ -222,11 +222,15 @@ bool RedrawScreen() {
   for (int id = 0; id < platform::kFixedSurfaces; ++id) {
     if (!platform::Restore(id)) return false;
   }
-  if (GameMode >= ModeRepaint.size() || ModeRepaint[GameMode] == nullptr) return true;
+  RepaintScreen();
+  return true;
+}
+
+void RepaintScreen() {
+  if (GameMode >= ModeRepaint.size() || ModeRepaint[GameMode] == nullptr) return;
   ModeRepaint[GameMode]();
   PresentOnBothPages();
   if (GameMode == 3) DemoRestartFlag = 1;
-  return true;
 }
 
 }  // namespace zr3

@@ -67,5 +67,8 @@ extern std::array<RepaintFunction, kGameModeCount> ModeRepaint;
 // Restores lost surfaces and repaints the screen of the current GameMode; false while the
 // display is still away.
 bool RedrawScreen();
+// The repaint half of RedrawScreen on surfaces that are not lost: the whole screen of the current
+// GameMode on both pages, for a window that reached outside the part its mode's frames redraw.
+void RepaintScreen();
 
 }  // namespace zr3

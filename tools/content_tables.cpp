@@ -191,6 +191,7 @@ const std::vector<ItemRow>& SampleItems() {
       {.id = 451, .name = "星のかけら・青", .category = 17},
       {.id = 475, .name = "古文書・一", .category = 18},
       {.id = 476, .name = "古文書・二", .category = 18},
+      {.id = 489, .name = "？？？？", .category = 25},
   };
   return items;
 }

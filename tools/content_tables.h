@@ -40,7 +40,7 @@ using EquipCategories = std::vector<std::array<int32_t, 4>>;
 //   180, 181 gems (10); 210, 211 formations (15); 240 (16); 300 やくそう, 301 どくけし,
 //   302 せいすい (12, stackable, price 10, 8, 30); 320 けむりだま (13, stackable);
 //   398, 399 the collection containers (14); 428 冒険の手帳 (14); 429 世界地図 (20);
-//   430 古い鍵 (19); 450, 451 (17); 475, 476 (18).
+//   430 古い鍵 (19); 450, 451 (17); 475, 476 (18); 489 the gem grid's name for a gem not owned.
 const std::vector<ItemRow>& SampleItems();
 // The accepted categories of members 0..20 as the program defines them.
 const EquipCategories& StandardEquipCategories();

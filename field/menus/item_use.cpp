@@ -333,6 +333,9 @@ void OwnedItemScreen(const OwnedSet& set) {
     TransitionWithWindows();
   }
   CloseWindow(&OwnedItemList);
+  // Its 16 rows reach below the play view over the status panels (and its width past the view's
+  // right edge), which the field's frames never redraw.
+  RepaintScreen();
 }
 
 struct MonsterLine {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -208,6 +209,19 @@ TEST_F(CampMenuTest, TheGemListShowsOwnedGemsAndPlaceholdersForTheOthers) {
   EXPECT_EQ(ItemGridMenu.icons[1], GetItemCategoryClass(0));
   EXPECT_EQ(ItemGridMenu.texts[24].bytes, nullptr);
   EXPECT_FALSE(IsWindowOpen(&ItemGridMenu));
+}
+
+// A grid column is 104 pixels and a name starts 24 pixels in, after its icon: 80 pixels (ten
+// half-width characters) before the next column, and in the third column no more than the room
+// before the frame's border.
+TEST_F(CampMenuTest, EveryNameTheSampleGemGridShowsFitsItsColumn) {
+  const int third_text = ItemGridMenu.x + 16 + 2 * 104 + 24;
+  const int inner_edge = ItemGridMenu.x - 8 + ItemGridMenu.FrameWidth() - 8;
+  const size_t room = static_cast<size_t>(std::min(80, inner_edge - third_text));
+  EXPECT_EQ(room, 80u);
+  for (int32_t id : {180, 181, 489}) {
+    EXPECT_LE(8 * std::strlen(GetItemName(id)), room) << "item " << id;
+  }
 }
 
 // ---- Move lists

@@ -9,6 +9,7 @@
 
 #include "battle/magic/cast_magic.h"
 #include "engine/archive.h"
+#include "engine/frame_step.h"
 #include "engine/loaders.h"
 #include "engine/ui/message_window.h"
 #include "engine/ui/window_list.h"
@@ -18,6 +19,7 @@
 #include "rules/items.h"
 #include "state/battle_actors.h"
 #include "tests/support/camp_fixture.h"
+#include "tests/support/pages.h"
 #include "tests/support/world_map_data.h"
 #include "tools/start_up_archive.h"
 
@@ -208,6 +210,42 @@ TEST_F(ItemUseTest, TheDescribedListShowsTheRowUnderTheCursorAndEndsAtTheFirstCh
   EXPECT_FALSE(UseItemInField());
   EXPECT_TRUE(IsWindowOpen(&HelpBox));
   EXPECT_EQ(Sounds(), (std::vector<int32_t>{0, 1}));
+}
+
+// The list runs below the play view over the status panels and, 22 columns wide, past its right
+// edge, where the field's frames never draw: closing it puts the screen around the view back on
+// both pages.
+TEST_F(ItemUseTest, TheDescribedListLeavesNoFrameOutsideThePlayView) {
+  constexpr uint8_t kAround = 90, kView = 40;
+  for (int i = 0; i < 4; ++i) ScreenPicture[i] = static_cast<uint8_t>(640 >> (8 * i));
+  for (int i = 0; i < 4; ++i) ScreenPicture[4 + i] = static_cast<uint8_t>(480 >> (8 * i));
+  std::memset(ScreenPicture + 8, kAround, 640 * 480);
+  auto in_view = [](int x, int y) { return x >= 32 && x < 608 && y >= 16 && y < 368; };
+  RenderCallback = [] {
+    LockSurface(1);
+    for (int y = 16; y < 368; ++y) std::memset(LockedView().Row(y) + 32, kView, 576);
+    UnlockSurface();
+  };
+  const Page screen = MakePage([&](int x, int y) { return in_view(x, y) ? kView : kAround; });
+  for (int page = 0; page < 2; ++page) {
+    FillSurface(1, [&](int x, int y) { return PageAt(screen, x, y); });
+    Present();
+  }
+  CurrentState.SetU32(0xDC, 0b1);
+  CurrentState.SetI32(0xF4, 428);
+  ASSERT_TRUE(Script(Press(300, "escape")));
+  EXPECT_FALSE(UseItemInField());
+  RenderCallback = nullptr;
+  using platform::headless::Presents;
+  ASSERT_GE(Presents().size(), 2u);
+  for (size_t back = 1; back <= 2; ++back) {
+    const std::vector<uint8_t>& shown = Presents()[Presents().size() - back].pixels;
+    int left = 0;
+    for (int y = 24; y < 480; ++y) {  // the pointer's 24 x 24 box at (0, 0) aside
+      for (int x = 0; x < 640; ++x) left += !in_view(x, y) && shown[y * 640 + x] != kAround;
+    }
+    EXPECT_EQ(left, 0) << "pixels of the list left around the view, page " << back;
+  }
 }
 
 // The monster texts: per monster 0, level, element, 3, then a 24-byte line.

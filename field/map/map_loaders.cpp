@@ -101,7 +101,11 @@ void LoadPatternTable() {
   std::fill(table.begin(), table.end(), 0);
   // A damaged table is read again next time, never taken for the one named.
   LoadedPatternId = -1;
-  if (!LoadEntry(table, id)) return;
+  if (!LoadEntry(table, id)) {
+    // A partly decoded table would name chips nobody checked: the map goes without patterns.
+    std::fill(table.begin(), table.end(), 0);
+    return;
+  }
   CheckPatternTable();
   for (int pass = 0; pass < 3; ++pass) ComposePatternChips();
   BuildChipAnimTable();

@@ -294,6 +294,26 @@ TEST_F(FixedMapTest, ADamagedPatternTableIsReadAgainNextTime) {
   EXPECT_EQ(Traces({"Ld MapPat"}), std::vector<std::string>(2, "Ld MapPat:\n"));
 }
 
+TEST_F(FixedMapTest, APatternTableThatBreaksOffLeavesNoUncheckedLayers) {
+  // Layers and frames naming chips past the map in the first records, and the stream's last
+  // bytes cut off: its first blocks decode before the damage is found.
+  table_.patterns[0].layers = {4000, 3072, 4095};
+  table_.patterns[1] = {.flags = tools::kPatternAnimated, .frames = {3500, 4095}};
+  tools::Bytes stored = table_.Stored();
+  stored.resize(stored.size() - 2);
+  entries_[kPatternId] = stored;
+  Install();
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(LoadMapPat());
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(LoadedPatternId, -1);
+  for (int p : {0, 1}) {
+    for (int layer = 0; layer < kPatternLayers; ++layer) EXPECT_EQ(PatternLayer(p, layer), 0);
+    for (int frame = 0; frame < kPatternFrames; ++frame) EXPECT_EQ(PatternFrame(p, frame), 0);
+    EXPECT_EQ(PatternFlags(p), 0);
+  }
+}
+
 TEST_F(MapLoadersTest, AWorldBlockMapTakesTheNeighboursThatShareItsChipsAndPatterns) {
   // Home (10, 20); the right and lower-right neighbours share its chips and patterns, the lower
   // one has other chips.

@@ -100,6 +100,13 @@ constexpr std::array<MagicCastRoutine, kMagicCount> BuildCastTable() {
   Put<MagicCastRoutine>(table, {162}, StartMagic162);
   Put<MagicCastRoutine>(table, {163}, StartMagic163);
   Put<MagicCastRoutine>(table, {164, 188, 189}, StartMagic164);
+  Put<MagicCastRoutine>(table, {171}, StartMagic171);
+  Put<MagicCastRoutine>(table, {172}, StartMagic172);
+  Put<MagicCastRoutine>(table, {173}, StartMagic173);
+  Put<MagicCastRoutine>(table, {174}, StartMagic174);
+  Put<MagicCastRoutine>(table, {175}, StartMagic175);
+  Put<MagicCastRoutine>(table, {176}, StartMagic176);
+  Put<MagicCastRoutine>(table, {177}, StartMagic177);
   return table;
 }
 
@@ -158,6 +165,13 @@ constexpr std::array<MagicTaskRoutine, kMagicCount> BuildUpdateTable() {
   Put<MagicTaskRoutine>(table, {162}, UpdateMagic162);
   Put<MagicTaskRoutine>(table, {163}, UpdateMagic163);
   Put<MagicTaskRoutine>(table, {164, 188, 189}, UpdateMagic164);
+  Put<MagicTaskRoutine>(table, {171}, UpdateMagic171);
+  Put<MagicTaskRoutine>(table, {172}, UpdateMagic172);
+  Put<MagicTaskRoutine>(table, {173}, UpdateMagic173);
+  Put<MagicTaskRoutine>(table, {174}, UpdateMagic174);
+  Put<MagicTaskRoutine>(table, {175}, UpdateMagic175);
+  Put<MagicTaskRoutine>(table, {176}, UpdateMagic176);
+  Put<MagicTaskRoutine>(table, {177}, UpdateMagic177);
   return table;
 }
 

@@ -136,4 +136,22 @@ void UpdateMagic163(MagicEffectTask& task);
 bool StartMagic164(BattleChar& caster, int32_t target, int32_t magic);
 void UpdateMagic164(MagicEffectTask& task);
 
+// The monsters' own moves: 171 the self-destruction, 172 the leap out of the field, 173 the long
+// sleep, 174 the slam back onto the target, 175 the enemies walked to fixed places, 176 the
+// thrown projectile, 177 the hits along the caster's line.
+bool StartMagic171(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic171(MagicEffectTask& task);
+bool StartMagic172(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic172(MagicEffectTask& task);
+bool StartMagic173(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic173(MagicEffectTask& task);
+bool StartMagic174(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic174(MagicEffectTask& task);
+bool StartMagic175(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic175(MagicEffectTask& task);
+bool StartMagic176(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic176(MagicEffectTask& task);
+bool StartMagic177(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic177(MagicEffectTask& task);
+
 }  // namespace zr3

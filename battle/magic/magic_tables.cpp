@@ -100,6 +100,11 @@ constexpr std::array<MagicCastRoutine, kMagicCount> BuildCastTable() {
   Put<MagicCastRoutine>(table, {162}, StartMagic162);
   Put<MagicCastRoutine>(table, {163}, StartMagic163);
   Put<MagicCastRoutine>(table, {164, 188, 189}, StartMagic164);
+  Put<MagicCastRoutine>(table, {78, 79}, StartMagic078);
+  Put<MagicCastRoutine>(table, {166}, StartMagic166);
+  Put<MagicCastRoutine>(table, {167}, StartMagic167);
+  Put<MagicCastRoutine>(table, {168}, StartMagic168);
+  Put<MagicCastRoutine>(table, {169}, StartMagic169);
   Put<MagicCastRoutine>(table, {171}, StartMagic171);
   Put<MagicCastRoutine>(table, {172}, StartMagic172);
   Put<MagicCastRoutine>(table, {173}, StartMagic173);
@@ -165,6 +170,11 @@ constexpr std::array<MagicTaskRoutine, kMagicCount> BuildUpdateTable() {
   Put<MagicTaskRoutine>(table, {162}, UpdateMagic162);
   Put<MagicTaskRoutine>(table, {163}, UpdateMagic163);
   Put<MagicTaskRoutine>(table, {164, 188, 189}, UpdateMagic164);
+  Put<MagicTaskRoutine>(table, {78}, UpdateMagic078);
+  Put<MagicTaskRoutine>(table, {166}, UpdateMagic166);
+  Put<MagicTaskRoutine>(table, {167}, UpdateMagic167);
+  Put<MagicTaskRoutine>(table, {168}, UpdateMagic168);
+  Put<MagicTaskRoutine>(table, {169}, UpdateMagic169);
   Put<MagicTaskRoutine>(table, {171}, UpdateMagic171);
   Put<MagicTaskRoutine>(table, {172}, UpdateMagic172);
   Put<MagicTaskRoutine>(table, {173}, UpdateMagic173);
@@ -201,6 +211,16 @@ constexpr std::array<MagicTaskRoutine, kMagicCount> BuildDrawTable() {
 
 bool IsNoMagicId(int32_t magic) {
   return NoMagic(magic);
+}
+
+bool CastStandsIn(int32_t magic) {
+  return magic >= 0 && magic < kMagicCount &&
+         MagicCastTable[static_cast<size_t>(magic)] == CastStandIn;
+}
+
+bool UpdateStandsIn(int32_t magic) {
+  return magic >= 0 && magic < kMagicCount &&
+         MagicUpdateTable[static_cast<size_t>(magic)] == UpdateStandIn;
 }
 
 bool StartMagicNone(BattleChar& /*caster*/, int32_t /*target*/, int32_t /*magic*/) {

@@ -154,4 +154,17 @@ void UpdateMagic176(MagicEffectTask& task);
 bool StartMagic177(BattleChar& caster, int32_t target, int32_t magic);
 void UpdateMagic177(MagicEffectTask& task);
 
+// The scripted effects: 78 the enemies' arrival from above (also the cast of 79), 166 the shock
+// wave, 167 the column, 168 the triple attack with battle slots 8 and 9, 169 the channelled aura.
+bool StartMagic078(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic078(MagicEffectTask& task);
+bool StartMagic166(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic166(MagicEffectTask& task);
+bool StartMagic167(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic167(MagicEffectTask& task);
+bool StartMagic168(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic168(MagicEffectTask& task);
+bool StartMagic169(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic169(MagicEffectTask& task);
+
 }  // namespace zr3

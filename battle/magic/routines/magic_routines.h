@@ -153,6 +153,14 @@ bool StartMagic176(BattleChar& caster, int32_t target, int32_t magic);
 void UpdateMagic176(MagicEffectTask& task);
 bool StartMagic177(BattleChar& caster, int32_t target, int32_t magic);
 void UpdateMagic177(MagicEffectTask& task);
+// 178 the pulsing image that drains MP (179 hits, 180 both), 196 the double strike, 197 the jump
+// attack.
+bool StartMagic178(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic178(MagicEffectTask& task);
+bool StartMagic196(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic196(MagicEffectTask& task);
+bool StartMagic197(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic197(MagicEffectTask& task);
 
 // The scripted effects: 78 the enemies' arrival from above (also the cast of 79), 166 the shock
 // wave, 167 the column, 168 the triple attack with battle slots 8 and 9, 169 the channelled aura.

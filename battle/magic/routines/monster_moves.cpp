@@ -1,7 +1,8 @@
 // The monsters' own moves: the self-destruction (171), the leap out of the field (172) and the
 // slam back onto a target (174), the long sleep (173), the enemies walked to fixed places of the
 // map (175), the thrown projectile that may chain into the move again (176) and the hits along
-// the caster's line (177).
+// the caster's line (177); the pulsing image that drains MP or hits (178 to 180), the double
+// strike (196) and the jump attack with a chance of poison (197).
 #include <cmath>
 
 #include "battle/flow/flow_stand_ins.h"
@@ -497,6 +498,176 @@ void UpdateMagic177(MagicEffectTask& task) {
   SetBits(task.sprite, kSpriteFree);
   FreeParts(task, kTaskListEntries);
   EndMagicEffect(task);
+}
+
+bool StartMagic178(BattleChar& caster_arg, int32_t target_slot, int32_t magic) {
+  BattleChar& caster = CasterEntry(caster_arg);
+  BattleChar* target = TargetEntry(target_slot);
+  const int32_t aim = BodyOfTask(target);
+  if (aim == kNoSprite) return false;
+  MagicEffectTask* task = TakeMagicTask();
+  if (task == nullptr) return false;
+  const int32_t part = TakePartCopy(aim);
+  Put(part, F::kAttributes, kHiddenPart);
+  Put(part, F::kHeight, Get(part, F::kHeight) + 32);
+  StartMagicTask(*task, magic, &caster, target, part);
+  MagicHooks.load_effect_sprite(magic);
+  return true;
+}
+
+namespace {
+
+constexpr uint32_t kDrain = 50;
+
+void DrainMp(BattleChar& who) {
+  const uint32_t mp = who.U32(BattleChar::kMp);
+  who.SetU32(BattleChar::kMp, mp < kDrain ? 0 : mp - kDrain);
+}
+
+// The draining image's blow at k = 100, by the magic.
+void DrainOrHit(MagicEffectTask& task) {
+  if (task.caster == nullptr || task.target == nullptr) return;
+  BattleChar& target = *task.target;
+  const bool drains = task.magic_id != 179;
+  const bool hits = task.magic_id != 178;
+  if (drains) DrainMp(target);
+  bool hit = false;
+  if (hits && !MagicHooks.is_immune(target, 6)) {
+    MagicHooks.magic_damage(*task.caster, target, 6, TaskPower(task), false);
+    hit = true;
+  }
+  if (task.magic_id == 178) {
+    EffectSE(39);
+  } else if (hit || task.magic_id == 180) {
+    EffectSE(46);
+  }
+}
+
+}  // namespace
+
+void UpdateMagic178(MagicEffectTask& task) {
+  const int32_t k = task.frame;
+  const int32_t part = task.sprite;
+  if (k == 0) EffectSE(127);
+  if (k == 100) DrainOrHit(task);
+  ClearBits(part, 0x40);
+  Put(part, F::kFrame, k < 100 ? ((k / 4) & 1) * 4 : ((k / 4) & 3) * 4 + 8);
+  Put(part, F::kW24, k <= 16 ? k : (k > 164 ? 180 - k : 16));
+  Put(part, F::kTint, k > 16 && k <= 164 && k % 4 == 0 ? 2 : 255);
+  if (k > 200) {
+    SetBits(part, kSpriteFree);
+    EndMagicEffect(task);
+  }
+  task.frame = k + 1;
+}
+
+bool StartMagic196(BattleChar& caster_arg, int32_t target_slot, int32_t magic) {
+  BattleChar& caster = CasterEntry(caster_arg);
+  BattleChar* target = TargetEntry(target_slot);
+  const int32_t aim = BodyOfTask(target);
+  if (aim == kNoSprite) return false;
+  MagicEffectTask* task = TakeMagicTask();
+  if (task == nullptr) return false;
+  for (int32_t i = 0; i < 2; ++i) {
+    const int32_t part = TakePartCopy(aim);
+    task->work[static_cast<size_t>(i) + 1] = part;
+    Put(part, F::kAttributes, kShownPart);
+    Put(part, F::kFrame, 4 * i);
+    Put(part, F::kW24, 0);
+    Put(part, F::kW50, 0);
+    Put(part, F::kSavedHeight, 128 * (1 - i));
+  }
+  StartMagicTask(*task, magic, &caster, target, kNoSprite);
+  MagicHooks.load_effect_sprite(magic);
+  return true;
+}
+
+void UpdateMagic196(MagicEffectTask& task) {
+  static constexpr int32_t kFrames[] = {8, 9, 10, 11};
+  const int32_t n = ++task.frame;
+  if (n == 1 && task.caster != nullptr && task.target != nullptr) {
+    BattleChar& caster = *task.caster;
+    const uint16_t attack = caster.U16(BattleChar::kAttack);
+    caster.SetU16(BattleChar::kAttack,
+                  static_cast<uint16_t>(2 * caster.U16(BattleChar::kMagicPower)));
+    MagicHooks.physical_damage(caster, *task.target, false);
+    caster.SetU16(BattleChar::kAttack, attack);
+    EffectSE(168);
+  }
+  if (n < 16) {
+    for (int32_t i = 0; i < 2; ++i) {
+      Put(task.work[static_cast<size_t>(i) + 1], F::kFrame, kFrames[n / 4] + 4 * i);
+    }
+    return;
+  }
+  FreeParts(task, 2);
+  EndMagicEffect(task);
+}
+
+bool StartMagic197(BattleChar& caster_arg, int32_t target_slot, int32_t magic) {
+  BattleChar& caster = CasterEntry(caster_arg);
+  BattleChar* target = TargetEntry(target_slot);
+  const int32_t aim = BodyOfTask(target);
+  if (aim == kNoSprite) return false;
+  MagicEffectTask* task =
+      StartBodyMove(caster, target, magic, Get(aim, F::kFineX), Get(aim, F::kFineY));
+  if (task == nullptr) return false;
+  task->work[2] = 16;
+  task->work[3] = 0;
+  return true;
+}
+
+void UpdateMagic197(MagicEffectTask& task) {
+  constexpr double kPiPrime = 3.1415926535000005;
+  const int32_t n = ++task.frame;
+  if (task.caster == nullptr) return EndMagicEffect(task);
+  BattleChar& caster = *task.caster;
+  const int32_t body = BodyOf(caster);
+  int32_t& w = task.work[3];
+  const int32_t low = Get(body, F::kFrame) & 3;
+  const int32_t pose = low + ((n / 4) & 3) * 4 + 36;
+  const auto along = [&](int32_t height) {
+    const double t = Clamp(w, 0, 16) * 0.0625;
+    MoveBodyAlongPath(body, task.work[kPath], t);
+    Put(body, F::kHeight, static_cast<int32_t>(std::trunc(std::sin(t * kPiPrime) * height)));
+  };
+  SetBits(body, kBodyMovesFree);
+  if (n < 12) {
+    Put(body, F::kFrame, low + (n / 4) * 4 + 24);
+  } else if (n < 64) {
+    Put(body, F::kFrame, pose);
+    w = 0;
+  } else if (n < 80) {
+    SetBits(body, 0x40);
+    Put(body, F::kFrame, pose);
+    ++w;
+    along(80);
+  } else if (n == 80) {
+    if (task.target != nullptr) {
+      MagicHooks.physical_damage(caster, *task.target, true);
+      Put(body, F::kFrame, pose);
+      if (Random(10) < 4) MagicHooks.apply_hit_effect(caster, *task.target, 200, 0);
+    }
+  } else if (n < 128) {
+    w = 16;
+    Put(body, F::kFrame, pose);
+  } else if (n < 144) {
+    Put(body, F::kFrame, pose);
+    --w;
+    along(40);
+  } else if (n < 160) {
+    ClearBits(body, 0x40);
+    Put(body, F::kFrame, pose);
+  } else if (n < 172) {
+    Put(body, F::kFrame, low + ((172 - n) / 4) * 4);
+  } else {
+    FreeSplineWork(task.work[kPath]);
+    EndMagicEffect(task);
+    SetFlags(caster, BattleFlag::kUntargetable, false);
+    caster.SetU16(BattleChar::kWait, 0);
+    GoHome(body);
+    ClearBits(body, kBodyMovesFree | 0x40);
+  }
 }
 
 }  // namespace zr3

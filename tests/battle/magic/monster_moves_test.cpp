@@ -29,7 +29,7 @@ class MonsterMovesTest : public MagicWorld {
   void SetUp() override {
     MagicWorld::SetUp();
     std::vector<tools::MagicRow> rows = WorldMagic();
-    for (int32_t id = 171; id <= 177; ++id) {
+    for (int32_t id : {171, 172, 173, 174, 175, 176, 177, 178, 179, 180, 196, 197}) {
       rows.push_back({.id = id, .name = "技", .level = 1, .power = kPower});
     }
     rows.push_back({.id = 58, .name = "火花", .level = 1});
@@ -297,6 +297,85 @@ TEST_F(MonsterMovesTest, LineHitsHoldEightAndPlayNoHitSoundWithoutVictims) {
   Frames(4);
   EXPECT_TRUE(WorldLog().damage.empty());
   EXPECT_EQ(WorldLog().sounds, std::vector<int32_t>{123});
+}
+
+TEST_F(MonsterMovesTest, PulsingImageDrainsFiftyMpHitsOrBothAndEndsAfterTwoHundredOne) {
+  struct Case {
+    int32_t id;
+    uint32_t mp, mp_after;
+    bool immune;
+    size_t hits;
+    std::vector<int32_t> sounds;
+  };
+  const Case cases[] = {{178, 51, 1, false, 0, {127, 39}}, {178, 50, 0, false, 0, {127, 39}},
+                        {178, 49, 0, false, 0, {127, 39}}, {179, 70, 70, false, 1, {127, 46}},
+                        {179, 70, 70, true, 0, {127}},     {180, 70, 20, false, 1, {127, 46}},
+                        {180, 30, 0, true, 0, {127, 46}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    ResetMagicEffectTasks();
+    WorldLog() = MagicWorldLog();
+    Slot(kCaster).SetU32(BattleChar::kMp, c.mp);
+    Slot(kCaster).SetU32(BattleChar::kStatus, c.immune ? 0x400 : 0);
+    ASSERT_TRUE(CastMagic(Monster(), kCaster, c.id, false));
+    const int32_t part = Task().sprite;
+    EXPECT_EQ(Field(part, F::kHeight), 32);
+    Frames(100);  // k = 99
+    EXPECT_EQ(Slot(kCaster).U32(BattleChar::kMp), c.mp);
+    EXPECT_EQ(Field(part, F::kW24), 16);
+    Frames(1);  // k = 100
+    EXPECT_EQ(Slot(kCaster).U32(BattleChar::kMp), c.mp_after);
+    EXPECT_EQ(WorldLog().damage.size(), c.hits);
+    EXPECT_EQ(WorldLog().sounds, c.sounds);
+    EXPECT_EQ(Field(part, F::kTint), 2);
+    EXPECT_EQ(Field(part, F::kFrame), 8 + 4 * ((100 / 4) & 3));
+    EXPECT_EQ(RunToEnd(120), 101) << "ends at k = 201";
+    if (c.hits == 1) {
+      EXPECT_EQ(WorldLog().damage[0], (DamageCall{kMonster, kCaster, 6, kPower, false}));
+    }
+  }
+}
+
+TEST_F(MonsterMovesTest, DoubleStrikeHitsWithTwiceTheMagicPowerAndGivesTheAttackBack) {
+  Monster().SetU16(BattleChar::kAttack, 40);
+  Monster().SetU16(BattleChar::kMagicPower, 33);
+  WorldLog().physical_hp_loss = 1000;  // the hit kills
+  ASSERT_TRUE(CastMagic(Monster(), kCaster, 196, false));
+  EXPECT_EQ(Field(Task().work[1], F::kSavedHeight), 128);
+  EXPECT_EQ(Field(Task().work[2], F::kFrame), 4);
+  Frames(1);
+  EXPECT_EQ(WorldLog().physical_damage, (std::vector<DamageCall>{{6, 0, 0, 66, false}}));
+  EXPECT_EQ(Monster().U16(BattleChar::kAttack), 40);
+  EXPECT_EQ(WorldLog().sounds, std::vector<int32_t>{168});
+  Frames(14);  // n = 15
+  EXPECT_EQ(Field(Task().work[2], F::kFrame), 11 + 4);
+  EXPECT_EQ(RunToEnd(5), 1) << "ends at n = 16";
+}
+
+TEST_F(MonsterMovesTest, JumpAttackArcsHitsOncePoisonsThroughTheHitEffectAndComesHome) {
+  Monster().SetU16(BattleChar::kBattleFlags, BattleFlag::kUntargetable);
+  RandomState = 0;  // the first draw of 10 is 0: poison is tried
+  ASSERT_TRUE(CastMagic(Monster(), kCaster, 197, false));
+  EXPECT_EQ(Task().work[2], 16);
+  Frames(64);  // n = 64, w = 1
+  EXPECT_EQ(Field(kMonsterBody, F::kHeight), 15);
+  Frames(7);  // n = 71, w = 8
+  EXPECT_EQ(Field(kMonsterBody, F::kHeight), 80);
+  Frames(8);  // n = 79, w = 16: on the target
+  EXPECT_EQ(Field(kMonsterBody, F::kFineX), 160);
+  EXPECT_EQ(Field(kMonsterBody, F::kFineY), 96);
+  EXPECT_TRUE(WorldLog().physical_damage.empty());
+  Frames(1);
+  EXPECT_EQ(WorldLog().physical_damage.size(), 1u);
+  EXPECT_EQ(WorldLog().hit_effects, (std::vector<std::pair<int32_t, int32_t>>{{200, 0}}));
+  Frames(48);  // n = 128, w = 15
+  EXPECT_EQ(Field(kMonsterBody, F::kHeight), 7);
+  EXPECT_EQ(RunToEnd(50), 44) << "ends at n = 172";
+  EXPECT_EQ(Field(kMonsterBody, F::kFineX), 320);
+  EXPECT_EQ(Field(kMonsterBody, F::kHeight), 0);
+  EXPECT_EQ(Field(kMonsterBody, F::kAttributes) & 0x840, 0);
+  EXPECT_EQ(Monster().U16(BattleChar::kBattleFlags) & BattleFlag::kUntargetable, 0);
+  EXPECT_EQ(WorldLog().physical_damage.size(), 1u);
 }
 
 }  // namespace

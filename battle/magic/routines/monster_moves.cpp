@@ -5,7 +5,8 @@
 // strike (196) and the jump attack with a chance of poison (197).
 #include <cmath>
 
-#include "battle/flow/flow_stand_ins.h"
+#include "battle/actors/actor_animation.h"
+#include "battle/combat/enemy_panels.h"
 #include "battle/grid/reach.h"
 #include "battle/magic/cast_magic.h"
 #include "battle/magic/effect_steps.h"
@@ -34,12 +35,6 @@ constexpr int32_t kHiddenPart = 0x442;
 constexpr uint16_t kSleepState = 1;
 constexpr uint16_t kAwakeState = 13;
 constexpr uint16_t kAwayState = 25;
-
-// The walk set again (frame mod 16), as the battle animation resets a body.
-void BackToWalkFrame(const BattleChar& who) {
-  const int32_t body = BodyOf(who);
-  if (body != kNoSprite) Put(body, F::kFrame, Get(body, F::kFrame) % 16);
-}
 
 bool InUse(const BattleChar& who) {
   return (who.U16(BattleChar::kIdWord) & BattleChar::kAbsent) == 0 && BodyOf(who) != kNoSprite;
@@ -249,7 +244,7 @@ void UpdateMagic174(MagicEffectTask& task) {
     const int32_t k = Clamp(n - 80, 0, 40);
     MoveBodyAlongPath(body, path, k * 0.025);
     Put(body, F::kHeight, ArcHeight(k, kBounceFactor, 48));
-    BackToWalkFrame(caster);
+    ResetSpriteFrame(caster);
   } else if (n > 160) {
     FreeSplineWork(path);
     EndMagicEffect(task);
@@ -336,7 +331,7 @@ void UpdateMagic175(MagicEffectTask& task) {
     });
   } else if (n > 200) {
     ForMembers([](size_t, BattleChar& who, int32_t body) {
-      BackToWalkFrame(who);
+      ResetSpriteFrame(who);
       ClearBits(body, kBodyMovesFree);
     });
     EndMagicEffect(task);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "battle/actors/action_queue.h"
+#include "battle/actors/actor_animation.h"
 #include "battle/magic/effect_steps.h"
 #include "battle/magic/magic_hooks.h"
 #include "battle/magic/routines/attack_common.h"
@@ -176,11 +177,6 @@ bool StartMagic168(BattleChar& caster_arg, int32_t /*target_slot*/, int32_t magi
 
 namespace {
 
-// The walk set again (frame mod 16), as the battle animation resets a body.
-void BackToWalkFrame(int32_t body) {
-  if (body != kNoSprite) Put(body, F::kFrame, Get(body, F::kFrame) % 16);
-}
-
 // The partners' way back after the attack: the path index in their linked part's w34, its
 // step in the part's w24.
 void LayPartnerPath(const BattleChar& caster, const BattleChar& partner) {
@@ -222,7 +218,7 @@ void ReleasePartner(BattleChar& partner) {
   ClearBits(body, 0x0822);
   partner.SetU16(BattleChar::kControl, partner.U16(BattleChar::kControl) & ~5);
   SetActorState(partner, 2);
-  BackToWalkFrame(body);
+  ResetSpriteFrame(partner);
   FreeSpriteChain(Get(body, F::kW34));
   partner.SetU16(BattleChar::kWait, 60);
 }

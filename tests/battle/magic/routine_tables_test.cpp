@@ -49,7 +49,7 @@ const std::set<int32_t> kSupportUpdates = Join({kSupportCasts, Ids({{55, 55}})})
 // Combination magic (issue 56).
 const std::set<int32_t> kComboIds = Ids({{61, 62}, {64, 65}, {67, 74}, {182, 183}, {190, 195}});
 // The rest of the monster moves and scripted effects (issue 58).
-const std::set<int32_t> kMonsterCasts = Ids({{170, 170}, {181, 181}, {184, 185}, {187, 187}});
+const std::set<int32_t> kMonsterCasts = Ids({{170, 170}, {181, 181}, {184, 187}});
 const std::set<int32_t> kMonsterUpdates = Join({kMonsterCasts, Ids({{79, 79}})});
 
 const std::set<int32_t> kDrawIds = Ids({{2, 2},

@@ -100,6 +100,21 @@ constexpr std::array<MagicCastRoutine, kMagicCount> BuildCastTable() {
   Put<MagicCastRoutine>(table, {162}, StartMagic162);
   Put<MagicCastRoutine>(table, {163}, StartMagic163);
   Put<MagicCastRoutine>(table, {164, 188, 189}, StartMagic164);
+  Put<MagicCastRoutine>(table, {78, 79}, StartMagic078);
+  Put<MagicCastRoutine>(table, {166}, StartMagic166);
+  Put<MagicCastRoutine>(table, {167}, StartMagic167);
+  Put<MagicCastRoutine>(table, {168}, StartMagic168);
+  Put<MagicCastRoutine>(table, {169}, StartMagic169);
+  Put<MagicCastRoutine>(table, {171}, StartMagic171);
+  Put<MagicCastRoutine>(table, {172}, StartMagic172);
+  Put<MagicCastRoutine>(table, {173}, StartMagic173);
+  Put<MagicCastRoutine>(table, {174}, StartMagic174);
+  Put<MagicCastRoutine>(table, {175}, StartMagic175);
+  Put<MagicCastRoutine>(table, {176}, StartMagic176);
+  Put<MagicCastRoutine>(table, {177}, StartMagic177);
+  Put<MagicCastRoutine>(table, {178, 179, 180}, StartMagic178);
+  Put<MagicCastRoutine>(table, {196}, StartMagic196);
+  Put<MagicCastRoutine>(table, {197}, StartMagic197);
   return table;
 }
 
@@ -158,6 +173,21 @@ constexpr std::array<MagicTaskRoutine, kMagicCount> BuildUpdateTable() {
   Put<MagicTaskRoutine>(table, {162}, UpdateMagic162);
   Put<MagicTaskRoutine>(table, {163}, UpdateMagic163);
   Put<MagicTaskRoutine>(table, {164, 188, 189}, UpdateMagic164);
+  Put<MagicTaskRoutine>(table, {78}, UpdateMagic078);
+  Put<MagicTaskRoutine>(table, {166}, UpdateMagic166);
+  Put<MagicTaskRoutine>(table, {167}, UpdateMagic167);
+  Put<MagicTaskRoutine>(table, {168}, UpdateMagic168);
+  Put<MagicTaskRoutine>(table, {169}, UpdateMagic169);
+  Put<MagicTaskRoutine>(table, {171}, UpdateMagic171);
+  Put<MagicTaskRoutine>(table, {172}, UpdateMagic172);
+  Put<MagicTaskRoutine>(table, {173}, UpdateMagic173);
+  Put<MagicTaskRoutine>(table, {174}, UpdateMagic174);
+  Put<MagicTaskRoutine>(table, {175}, UpdateMagic175);
+  Put<MagicTaskRoutine>(table, {176}, UpdateMagic176);
+  Put<MagicTaskRoutine>(table, {177}, UpdateMagic177);
+  Put<MagicTaskRoutine>(table, {178, 179, 180}, UpdateMagic178);
+  Put<MagicTaskRoutine>(table, {196}, UpdateMagic196);
+  Put<MagicTaskRoutine>(table, {197}, UpdateMagic197);
   return table;
 }
 
@@ -187,6 +217,16 @@ constexpr std::array<MagicTaskRoutine, kMagicCount> BuildDrawTable() {
 
 bool IsNoMagicId(int32_t magic) {
   return NoMagic(magic);
+}
+
+bool CastStandsIn(int32_t magic) {
+  return magic >= 0 && magic < kMagicCount &&
+         MagicCastTable[static_cast<size_t>(magic)] == CastStandIn;
+}
+
+bool UpdateStandsIn(int32_t magic) {
+  return magic >= 0 && magic < kMagicCount &&
+         MagicUpdateTable[static_cast<size_t>(magic)] == UpdateStandIn;
 }
 
 bool StartMagicNone(BattleChar& /*caster*/, int32_t /*target*/, int32_t /*magic*/) {

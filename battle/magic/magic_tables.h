@@ -9,4 +9,8 @@ namespace zr3 {
 // Ids 0-199 that have no magic: StartMagicNone casts nothing and NullHandler runs them.
 bool IsNoMagicId(int32_t magic);
 
+// Whether the id's cast or update routine is still the stand-in of a routine not built yet.
+bool CastStandsIn(int32_t magic);
+bool UpdateStandsIn(int32_t magic);
+
 }  // namespace zr3

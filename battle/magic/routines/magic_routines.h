@@ -136,4 +136,43 @@ void UpdateMagic163(MagicEffectTask& task);
 bool StartMagic164(BattleChar& caster, int32_t target, int32_t magic);
 void UpdateMagic164(MagicEffectTask& task);
 
+// The monsters' own moves: 171 the self-destruction, 172 the leap out of the field, 173 the long
+// sleep, 174 the slam back onto the target, 175 the enemies walked to fixed places, 176 the
+// thrown projectile, 177 the hits along the caster's line.
+bool StartMagic171(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic171(MagicEffectTask& task);
+bool StartMagic172(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic172(MagicEffectTask& task);
+bool StartMagic173(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic173(MagicEffectTask& task);
+bool StartMagic174(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic174(MagicEffectTask& task);
+bool StartMagic175(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic175(MagicEffectTask& task);
+bool StartMagic176(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic176(MagicEffectTask& task);
+bool StartMagic177(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic177(MagicEffectTask& task);
+// 178 the pulsing image that drains MP (179 hits, 180 both), 196 the double strike, 197 the jump
+// attack.
+bool StartMagic178(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic178(MagicEffectTask& task);
+bool StartMagic196(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic196(MagicEffectTask& task);
+bool StartMagic197(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic197(MagicEffectTask& task);
+
+// The scripted effects: 78 the enemies' arrival from above (also the cast of 79), 166 the shock
+// wave, 167 the column, 168 the triple attack with battle slots 8 and 9, 169 the channelled aura.
+bool StartMagic078(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic078(MagicEffectTask& task);
+bool StartMagic166(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic166(MagicEffectTask& task);
+bool StartMagic167(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic167(MagicEffectTask& task);
+bool StartMagic168(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic168(MagicEffectTask& task);
+bool StartMagic169(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic169(MagicEffectTask& task);
+
 }  // namespace zr3

@@ -136,11 +136,11 @@ TEST_F(MagicTasksTest, EveryIdWithoutMagicCastsNothingAndCostsNothing) {
   }
   EXPECT_EQ(CountRunningMagicTasks(), 0u);
   std::vector<tools::MagicRow> rows = WorldMagic();
-  rows.push_back({.id = 178, .name = "体当たり", .mp_cost = 4, .level = 1});
+  rows.push_back({.id = 185, .name = "体当たり", .mp_cost = 4, .level = 1});
   InstallMagicTables(rows);
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(CastMagic(Slot(kCaster), kEnemy, 178, true)) << "a cast routine not built yet";
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("cast routine of magic 178"),
+  EXPECT_FALSE(CastMagic(Slot(kCaster), kEnemy, 185, true)) << "a cast routine not built yet";
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("cast routine of magic 185"),
             std::string::npos);
   EXPECT_EQ(Slot(kCaster).U32(BattleChar::kMp), 50u);
 }

@@ -1,0 +1,99 @@
+// The three routine tables walked over every magic id: the ids without magic run nothing, the
+// draw routines sit exactly where the effects draw themselves, and only the routines of the
+// issues still open stand in. When an issue lands its ids leave these lists.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <set>
+#include <utility>
+
+#include "battle/magic/cast_magic.h"
+#include "battle/magic/magic_tables.h"
+#include "battle/magic/magic_tasks.h"
+#include "battle/magic/routines/magic_routines.h"
+
+namespace zr3 {
+namespace {
+
+using Ranges = std::initializer_list<std::pair<int32_t, int32_t>>;
+
+std::set<int32_t> Ids(Ranges ranges) {
+  std::set<int32_t> ids;
+  for (const auto& [first, last] : ranges) {
+    for (int32_t id = first; id <= last; ++id) ids.insert(id);
+  }
+  return ids;
+}
+
+std::set<int32_t> Join(std::initializer_list<std::set<int32_t>> sets) {
+  std::set<int32_t> all;
+  for (const std::set<int32_t>& s : sets) all.insert(s.begin(), s.end());
+  return all;
+}
+
+// Support magic (issue 55): healing, status, summons, the double, warps.
+const std::set<int32_t> kSupportCasts = Ids({{25, 54},
+                                             {56, 56},
+                                             {80, 80},
+                                             {87, 92},
+                                             {95, 95},
+                                             {97, 100},
+                                             {104, 110},
+                                             {129, 129},
+                                             {132, 134},
+                                             {136, 139},
+                                             {145, 146},
+                                             {150, 152},
+                                             {156, 158}});
+const std::set<int32_t> kSupportUpdates = Join({kSupportCasts, Ids({{55, 55}})});
+// Combination magic (issue 56).
+const std::set<int32_t> kComboIds = Ids({{61, 62}, {64, 65}, {67, 74}, {182, 183}, {190, 195}});
+// The rest of the monster moves and scripted effects (issue 58).
+const std::set<int32_t> kMonsterCasts = Ids({{170, 170}, {181, 181}, {184, 187}});
+const std::set<int32_t> kMonsterUpdates = Join({kMonsterCasts, Ids({{79, 79}})});
+
+const std::set<int32_t> kDrawIds = Ids({{2, 2},
+                                        {6, 6},
+                                        {10, 10},
+                                        {12, 12},
+                                        {14, 14},
+                                        {18, 18},
+                                        {22, 22},
+                                        {25, 30},
+                                        {65, 65},
+                                        {78, 78},
+                                        {84, 84},
+                                        {86, 86},
+                                        {168, 168},
+                                        {177, 177},
+                                        {178, 181},
+                                        {186, 186},
+                                        {193, 193}});
+
+TEST(RoutineTablesTest, EveryIdHasItsRoutinesAndOnlyOpenIssuesStandIn) {
+  const std::set<int32_t> cast_standing = Join({kSupportCasts, kComboIds, kMonsterCasts});
+  const std::set<int32_t> update_standing = Join({kSupportUpdates, kComboIds, kMonsterUpdates});
+  ASSERT_EQ(kMagicCount, 200);
+  for (int32_t id = 0; id < kMagicCount; ++id) {
+    SCOPED_TRACE(id);
+    const auto index = static_cast<size_t>(id);
+    if (IsNoMagicId(id)) {
+      EXPECT_EQ(MagicCastTable[index], &StartMagicNone);
+      EXPECT_EQ(MagicUpdateTable[index], &NullHandler);
+    } else {
+      EXPECT_EQ(CastStandsIn(id), cast_standing.contains(id));
+      EXPECT_EQ(UpdateStandsIn(id), update_standing.contains(id));
+      EXPECT_NE(MagicUpdateTable[index], &NullHandler);
+    }
+    EXPECT_EQ(MagicDrawTable[index] != &NullHandler, kDrawIds.contains(id));
+  }
+  // The ends of the id range, and ids outside it.
+  EXPECT_TRUE(IsNoMagicId(0));
+  EXPECT_TRUE(IsNoMagicId(199));
+  EXPECT_FALSE(CastStandsIn(1));
+  EXPECT_FALSE(CastStandsIn(-1));
+  EXPECT_FALSE(UpdateStandsIn(kMagicCount));
+}
+
+}  // namespace
+}  // namespace zr3

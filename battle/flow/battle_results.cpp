@@ -257,6 +257,14 @@ constexpr size_t kMemberFields32[] = {BC::kHp, BC::kMaxHp, BC::kMp, BC::kMaxMp, 
 constexpr size_t kMemberFields16[] = {BC::kLevel, BC::kAttack,     BC::kDefence,     BC::kLuck,
                                       BC::kSpeed, BC::kMagicPower, BC::kMagicDefence};
 
+// A member's fields after the battle into its record of the state. Kept out of line: inlined
+// into the merge, GCC's bounds analysis takes the battle record's size for the game state's.
+[[gnu::noinline]] void StoreMemberFields(GameState& to, size_t record, const BattleChar& from) {
+  for (size_t f : kMemberFields32) to.SetU32(record + f, from.U32(f));
+  for (size_t f : kMemberFields16) to.SetU16(record + f, from.U16(f));
+  to.SetU32(record + BC::kStatus, from.U32(BC::kStatus) & BattleStatus::kPoison);
+}
+
 }  // namespace
 
 void MergeBattleResults() {
@@ -264,11 +272,7 @@ void MergeBattleResults() {
   for (size_t s = 0; s < kPartyBattleSlots; ++s) {
     const int32_t m = CurrentState.I32(GS::PartySlot(s));
     if (m < 0 || m >= static_cast<int32_t>(GS::kMemberCount)) continue;
-    const BattleChar& from = BattleChars[s];
-    const size_t record = GS::Member(static_cast<size_t>(m));
-    for (size_t f : kMemberFields32) StagingState.SetU32(record + f, from.U32(f));
-    for (size_t f : kMemberFields16) StagingState.SetU16(record + f, from.U16(f));
-    StagingState.SetU32(record + BC::kStatus, from.U32(BC::kStatus) & BattleStatus::kPoison);
+    StoreMemberFields(StagingState, GS::Member(static_cast<size_t>(m)), BattleChars[s]);
   }
   CopyRange(StagingState, CurrentState, GS::kInventoryIds, GS::kRawInput);
   CopyRange(StagingState, CurrentState, GS::kEquipSlots, GS::kFormationCells);

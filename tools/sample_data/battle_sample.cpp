@@ -45,14 +45,6 @@ constexpr uint8_t kSparkle = 96, kSparkleLight = 97, kSparkleWhite = 98;
 constexpr uint16_t kFaceUp = 1;
 constexpr uint16_t kHiddenWithShadow = 0x81;
 
-tools::ChipPixels Cut(const Canvas& c, int x0, int y0) {
-  tools::ChipPixels chip{};
-  for (int y = 0; y < 16; ++y) {
-    for (int x = 0; x < 16; ++x) chip[y * 16 + x] = c.Get(x0 + x, y0 + y);
-  }
-  return chip;
-}
-
 // A slime: a drop of jelly that squats and stretches with the pose.
 Canvas Slime(int facing, int pose) {
   Canvas c(32, 48, kClear);
@@ -95,7 +87,7 @@ void PutMonster(SpriteBankData& bank, int first_tile, Canvas (*draw)(int, int)) 
       const Canvas figure = draw(facing, pose);
       for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 2; ++column) {
-          bank.SetChip(tile++, Cut(figure, 16 * column, 16 * row));
+          bank.SetChip(tile++, ChipOf(figure, 16 * column, 16 * row));
         }
       }
     }
@@ -149,7 +141,7 @@ void AddMagicSets(std::map<int32_t, Bytes>& entries) {
     c.Disc(16, 32, 3 - step / 2, kSparkleWhite);
     for (int row = 0; row < 3; ++row) {
       for (int column = 0; column < 2; ++column) {
-        a.SetChip(step * kTilesPerFigure + row * 2 + column, Cut(c, 16 * column, 16 * row));
+        a.SetChip(step * kTilesPerFigure + row * 2 + column, ChipOf(c, 16 * column, 16 * row));
       }
     }
     SpritePatternData pattern;

@@ -225,4 +225,12 @@ uint32_t Hash2(int x, int y, uint32_t seed) {
   return h & 0xFFFF;
 }
 
+tools::ChipPixels ChipOf(const Canvas& c, int x0, int y0) {
+  tools::ChipPixels chip{};
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) chip[y * 16 + x] = c.Get(x0 + x, y0 + y);
+  }
+  return chip;
+}
+
 }  // namespace zr3::sample

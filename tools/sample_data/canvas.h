@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/map_builder.h"
+
 namespace zr3::sample {
 
 struct Point {
@@ -59,5 +61,8 @@ int JapaneseWidth(std::string_view utf8, int height, int scale);
 
 // A deterministic hash of two coordinates and a seed, 0..65535.
 uint32_t Hash2(int x, int y, uint32_t seed);
+
+// The 16 x 16 chip of the canvas whose top-left pixel is (x0, y0).
+tools::ChipPixels ChipOf(const Canvas& c, int x0 = 0, int y0 = 0);
 
 }  // namespace zr3::sample

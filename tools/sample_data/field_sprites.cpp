@@ -93,14 +93,6 @@ Canvas Figure(int facing, int legs, Look look) {
   return c;
 }
 
-tools::ChipPixels Cut(const Canvas& c, int x0, int y0) {
-  tools::ChipPixels chip{};
-  for (int y = 0; y < 16; ++y) {
-    for (int x = 0; x < 16; ++x) chip[y * 16 + x] = c.Get(x0 + x, y0 + y);
-  }
-  return chip;
-}
-
 // Chips first_tile onward: each facing's three leg poses, six tiles a figure (row by row).
 void PutPerson(SpriteBankData& bank, int first_tile, Look look) {
   int tile = first_tile;
@@ -109,7 +101,7 @@ void PutPerson(SpriteBankData& bank, int first_tile, Look look) {
       const Canvas figure = Figure(facing, legs, look);
       for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 2; ++column) {
-          bank.SetChip(tile++, Cut(figure, 16 * column, 16 * row));
+          bank.SetChip(tile++, ChipOf(figure, 16 * column, 16 * row));
         }
       }
     }
@@ -162,8 +154,8 @@ void AddShadow(std::map<int32_t, Bytes>& entries) {
     }
   }
   SpriteBankData bank(16);
-  bank.SetChip(0, Cut(c, 0, 0));
-  bank.SetChip(1, Cut(c, 16, 0));
+  bank.SetChip(0, ChipOf(c, 0, 0));
+  bank.SetChip(1, ChipOf(c, 16, 0));
   SpritePatternData oval;
   oval.Fill(2, 1, 0);
   entries[0x2000] = bank.Stored();

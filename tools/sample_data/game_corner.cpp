@@ -86,14 +86,6 @@ void SetColours(tools::ChipSetData& set) {
   for (const Entry& c : colours) set.SetColour(c.entry, c.r, c.g, c.b);
 }
 
-ChipPixels ChipOf(const Canvas& c, int x0, int y0) {
-  ChipPixels chip{};
-  for (int y = 0; y < 16; ++y) {
-    for (int x = 0; x < 16; ++x) chip[y * 16 + x] = c.Get(x0 + x, y0 + y);
-  }
-  return chip;
-}
-
 // Cuts a canvas into chips, row by row, chip first + row_stride * row + column.
 void CutChips(tools::ChipSetData& set, const Canvas& c, int first, int row_stride) {
   for (int j = 0; j < c.Height() / 16; ++j) {

@@ -74,14 +74,6 @@ void SetColours(tools::ChipSetData& set) {
   for (const Entry& c : colours) set.SetColour(c.entry, c.r, c.g, c.b);
 }
 
-ChipPixels ChipOf(const Canvas& c, int x0, int y0) {
-  ChipPixels chip{};
-  for (int y = 0; y < 16; ++y) {
-    for (int x = 0; x < 16; ++x) chip[y * 16 + x] = c.Get(x0 + x, y0 + y);
-  }
-  return chip;
-}
-
 bool IsRed(int n) {
   for (int r : {1, 3, 5, 7, 9, 12, 14, 16, 18, 19, 21, 23, 25, 27, 30, 32, 34, 36}) {
     if (n == r) return true;

@@ -110,14 +110,6 @@ void SetColours(tools::ChipSetData& set) {
 
 // ---- chips ----
 
-ChipPixels ChipOf(const Canvas& c, int x0 = 0, int y0 = 0) {
-  ChipPixels chip{};
-  for (int y = 0; y < 16; ++y) {
-    for (int x = 0; x < 16; ++x) chip[y * 16 + x] = c.Get(x0 + x, y0 + y);
-  }
-  return chip;
-}
-
 // Grass of three shades, speckled; each chip number its own speckles.
 Canvas Grass(int w, int h, uint8_t dark, uint8_t mid, uint8_t light, uint32_t seed) {
   Canvas c(w, h, mid);

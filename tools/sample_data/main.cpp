@@ -19,6 +19,7 @@
 #include "tools/sample_data/texts.h"
 #include "tools/sample_data/town.h"
 #include "tools/sample_data/tune.h"
+#include "tools/sample_data/village_services.h"
 #include "tools/start_up_archive.h"
 
 namespace {
@@ -98,6 +99,7 @@ zr3::tools::StartUpContent SampleContent() {
   content.more[zr3::kWorldMapPictureEntry] =
       zr3::tools::PictureEntry(sample::WorldMapPicture(towns));
   content.more[zr3::kWorldMapTableEntry] = GemMarkers();
+  content.more[zr3::kShopTableEntry] = zr3::tools::StreamEntry(sample::SampleShopTable());
   content.more.merge(sample::StorySceneEntries());
   return content;
 }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/text_encoding.h"
+#include "tools/script_assembler.h"
 
 namespace zr3::sample {
 
@@ -19,10 +20,14 @@ struct Numbered {
   const char* text;
 };
 
-// A table with one text per id 0 .. count - 1: the given ones, empty texts elsewhere.
+// A table with one text per id 0 .. count - 1: the given ones, with the message markup of
+// script texts ({nl}, {amount}, ...), empty texts elsewhere.
 tools::Bytes NumberedTable(int count, std::initializer_list<Numbered> texts) {
   std::vector<std::string> all(count);
-  for (const Numbered& t : texts) all.at(t.id) = Cp932(t.text);
+  for (const Numbered& t : texts) {
+    const std::vector<uint8_t> bytes = tools::EncodeScriptText(t.text);
+    all.at(t.id).assign(bytes.begin(), bytes.end());
+  }
   return tools::OffsetTextTable(all);
 }
 
@@ -55,10 +60,23 @@ tools::Bytes ItemTextTable() {
   constexpr int kItems = 500;
   return NumberedTable(kShopTexts + kItems,
                        {
-                           {0, "いらっしゃいませ。"},
-                           {1, "何を お求めですか？"},
-                           {2, "まいど ありがとうございます。"},
-                           {30, "旅の宿へ ようこそ。"},
+                           // The item shop (type 0).
+                           {0, "道具屋「いらっしゃいませ。{nl}何に なさいますか？」"},
+                           {1, "道具屋「まいど ありがとうございます。」"},
+                           {2, "道具屋「これで よろしいですか？」"},
+                           {3, "道具屋「お金が 足りないようですね。」"},
+                           {4, "道具屋「Ｒを ゴールドに 換金いたします。」"},
+                           {5, "道具屋「もう 持てないようですね。」"},
+                           {6, "道具屋「さようで ございますか。」"},
+                           {7, "道具屋「%dＲを %dゴールドに{nl}換金いたしますか？」"},
+                           // The inn (type 3): the offer, the night, the morning, no money,
+                           // declined, the speaker.
+                           {30, "一晩 {amount}ゴールドです。{nl}お泊まりに なりますか？"},
+                           {31, "ごゆっくり どうぞ。"},
+                           {32, "おはようございます。{nl}いってらっしゃいませ。"},
+                           {33, "お金が 足りないようですね。"},
+                           {36, "またの お越しを。"},
+                           {39, "宿屋"},
                            {kShopTexts + 1, "木の剣：練習用の軽い剣。"},
                            {kShopTexts + 140, "旅人の服：丈夫な布の服。"},
                            {kShopTexts + 160, "革の盾：なめし革を張った盾。"},

@@ -7,6 +7,7 @@
 #include "tools/sample_data/canvas.h"
 #include "tools/sample_data/field_sprites.h"
 #include "tools/sample_data/game_corner.h"
+#include "tools/sample_data/village_services.h"
 #include "tools/script_assembler.h"
 #include "tools/start_up_archive.h"
 
@@ -585,7 +586,9 @@ Bytes MapScript(const MapSpec& m) {
 // Map 0. Entrance 3 is where a new game starts, entrance 4 the way in from the meadow; the
 // others are the start again; entrance 5 is by the host of the game corner. The greeter stands on
 // the main street east of the start, the elder by the second house, the host at the east end of
-// the street; the notice is the first house's locked door.
+// the street; the shopkeeper by the third house's door, the innkeeper between the first two
+// houses, the traveller between the second and the third; the notice is the first house's
+// locked door.
 Bytes VillageScript() {
   const Entrance start{10, 14, kFaceDown};
   return MapScript(
@@ -600,7 +603,12 @@ Bytes VillageScript() {
                    After::kStory},
                   {40, 12, 1,
                    "案内人「ゲームコーナーへようこそ！{nl}カードやルーレットで遊ぶかい？」",
-                   After::kNothing, WriteGameCornerHost}},
+                   After::kNothing, WriteGameCornerHost},
+                  {34, 11, 1, "", After::kNothing, WriteShopkeeper},
+                  {12, 11, 1, "", After::kNothing, WriteInnkeeper},
+                  {26, 11, 1,
+                   "旅人「この世界地図をあげよう。{nl}Ｒも少し。お店で換金できるよ。」",
+                   After::kNothing, WriteTraveller}},
        .notice = {6, 11, 3, "扉には鍵がかかっている。"}});
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/audio_mixer.h"
 #include "platform/backend_impl.h"
+#include "platform/midi_synth.h"
 
 namespace platform {
 namespace {
@@ -33,6 +34,7 @@ bool OpenAudio() {
 }
 
 void CloseAudio() {
+  detail::JoinSynthesiserLoader();
   if (!audio_open.exchange(false)) return;
   detail::CurrentBackend()->CloseAudio();
   detail::AudioMixer().Reset();

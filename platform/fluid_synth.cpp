@@ -106,6 +106,10 @@ class FluidSynthesiser : public Synthesiser {
   std::array<float, kChunkFrames> right_{};
 };
 
+// FluidSynth's default gain of 0.2 plays a tune about 14 dB below the same tune recorded as
+// WAV at the same volume setting; 1.0 brings the two within a decibel and keeps headroom.
+constexpr double kSynthGain = 1.0;
+
 // Errors stay on stderr; FluidSynth's notes about the soundfont's contents do not.
 void QuietFluidLog() {
   for (int level : {FLUID_WARN, FLUID_INFO, FLUID_DBG}) {
@@ -137,6 +141,7 @@ std::unique_ptr<Synthesiser> MakeFluidSynthesiser(const std::string& soundfont,
     return nullptr;
   }
   fluid_settings_setnum(settings, "synth.sample-rate", static_cast<double>(kOutputRate));
+  fluid_settings_setnum(settings, "synth.gain", kSynthGain);
   fluid_synth_t* synth = new_fluid_synth(settings);
   if (synth == nullptr) {
     delete_fluid_settings(settings);

@@ -8,10 +8,13 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <utility>
 
 #include "platform/audio.h"
 #include "platform/audio_mixer.h"
+#include "platform/backend.h"
 #include "platform/events.h"
 #include "platform/files.h"
 #include "platform/midi_file.h"
@@ -187,6 +190,9 @@ class MidiOutput : public MixVoice {
 
   std::mutex mutex;
   std::shared_ptr<Synthesiser> synth;
+  // The soundfont is still loading in the background: the output is open, and what is sent
+  // waits in the queues until the synthesiser arrives.
+  bool loading = false;
   // Messages and resets sent outside the sequences, sounded at the next frame rendered; a
   // reset is an empty message.
   std::vector<std::optional<uint32_t>> immediate;
@@ -291,13 +297,37 @@ std::shared_ptr<Synthesiser>& InstalledSynthesiser() {
   return *synth;
 }
 
-// The output is heard when the device is open and a synthesiser is loaded; the voice goes back
-// into the mixer, which forgets its voices whenever the device closes.
+std::thread& SynthLoader() {
+  static auto* loader = new std::thread;
+  return *loader;
+}
+
+// A General MIDI soundfont takes about a second to load, so a player's window does not wait for
+// it: the synthesiser loads on a thread of its own. Headless runs load at once, so that the
+// virtual clock sees the same sound every run.
+void LoadSynthesiserInBackground(const std::string& file) {
+  JoinSynthesiserLoader();
+  {
+    std::lock_guard lock(Output()->mutex);
+    Output()->loading = true;
+  }
+  SynthLoader() = std::thread([file] {
+    std::string error;
+    std::shared_ptr<Synthesiser> synth = MakeFluidSynthesiser(file, &error);
+    if (!synth) std::fprintf(stderr, "zr3: MIDI music is off: %s\n", error.c_str());
+    std::lock_guard lock(Output()->mutex);
+    Output()->loading = false;
+    if (!Output()->synth) Output()->synth = std::move(synth);
+  });
+}
+
+// The output is heard when the device is open and a synthesiser is loaded or loading; the
+// voice goes back into the mixer, which forgets its voices whenever the device closes.
 bool OutputReady() {
   MidiOutput& output = *Output();
   {
     std::lock_guard lock(output.mutex);
-    if (!output.synth || !AudioIsOpen()) return false;
+    if ((!output.synth && !output.loading) || !AudioIsOpen()) return false;
   }
   AudioMixer().RemoveVoice(&output);
   AudioMixer().AddVoice(Output());
@@ -305,6 +335,10 @@ bool OutputReady() {
 }
 
 }  // namespace
+
+void JoinSynthesiserLoader() {
+  if (SynthLoader().joinable()) SynthLoader().join();
+}
 
 void UseSynthesiser(std::shared_ptr<Synthesiser> synth) {
   std::lock_guard opening(OpeningMutex());
@@ -376,6 +410,7 @@ bool OpenMidiOutput(const std::string& soundfont) {
   {
     std::lock_guard lock(Output()->mutex);
     if (Output()->synth) synth = Output()->synth;
+    if (!synth && Output()->loading) return detail::OutputReady();
   }
   if (!synth) {
     std::string error;
@@ -386,6 +421,11 @@ bool OpenMidiOutput(const std::string& soundfont) {
       file = detail::DefaultSoundFont();
       std::fprintf(stderr, "zr3: the soundfont %s is missing; MIDI music plays with %s\n",
                    soundfont.c_str(), file.c_str());
+    }
+    std::error_code unreadable;
+    if (!IsHeadless() && std::filesystem::is_regular_file(file, unreadable)) {
+      detail::LoadSynthesiserInBackground(file);
+      return detail::OutputReady();
     }
     synth = detail::MakeFluidSynthesiser(file, &error);
     if (!synth) {

@@ -66,5 +66,7 @@ class RecordingSynthesiser : public Synthesiser {
 // From now on the MIDI output plays through synth (a test's recording synthesiser); null goes
 // back to loading FluidSynth at the next OpenMidiOutput.
 void UseSynthesiser(std::shared_ptr<Synthesiser> synth);
+// Waits for a soundfont still loading in the background (the audio device closes).
+void JoinSynthesiserLoader();
 
 }  // namespace platform::detail

@@ -1,6 +1,8 @@
 #include "tools/sample_data/battle_sample.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "tools/battle_data_builder.h"
@@ -202,10 +204,24 @@ void PutWord(Bytes& block, size_t at, size_t value) {
   block[at + 1] = static_cast<uint8_t>(value >> 8);
 }
 
+// Where the monsters of a crowded battle stand: free cells of the meadow, off the pond and the
+// fence.
+std::vector<std::pair<int, int>> CrowdPlaces(int monsters) {
+  std::vector<std::pair<int, int>> places;
+  for (int y : {16, 18, 21}) {
+    for (int x = 4; x <= 32 && static_cast<int>(places.size()) < monsters; x += 4) {
+      if (y == 16 && x > 24) break;
+      places.emplace_back(x, y);
+    }
+  }
+  return places;
+}
+
 // The set-up script puts each monster's body on the meadow (hidden until it enters), makes it
 // from its record and names its kind for the appearance message. The position record's sprite
-// lists are put behind the block, and their offsets into the record.
-Bytes BattleBlock() {
+// lists are put behind the block, and their offsets into the record. A crowd of n monsters
+// (slimes and bats in turn) stands in for the two when n is above 0.
+Bytes BattleBlock(int crowd) {
   tools::BattleDataBuilder b(kBattleTrack,
                              {{.field_x = kBattleFieldX,
                                .field_y = kBattleFieldY,
@@ -214,18 +230,21 @@ Bytes BattleBlock() {
                              {"スライム", "コウモリ"});
   const tools::Label slime = b.Monster(SlimeRecord());
   const tools::Label bat = b.Monster(BatRecord());
-  const tools::Label slime_body = b.Object(MonsterBody(kSlimeX, kSlimeY, 0));
-  const tools::Label bat_body = b.Object(MonsterBody(kBatX, kBatY, kPatternsPerMonster));
-  const tools::Label slime_name = b.Text("スライム");
-  const tools::Label bat_name = b.Text("コウモリ");
+  std::vector<std::pair<int, int>> places = {{kSlimeX, kSlimeY}, {kBatX, kBatY}};
+  if (crowd > 0) places = CrowdPlaces(std::min(crowd, kMostCrowd));
+  std::vector<tools::Label> bodies;
+  for (size_t i = 0; i < places.size(); ++i) {
+    const int first_pattern = i % 2 == 0 ? 0 : kPatternsPerMonster;
+    bodies.push_back(b.Object(MonsterBody(places[i].first, places[i].second, first_pattern)));
+  }
+  const tools::Label names[] = {b.Text("スライム"), b.Text("コウモリ")};
   b.StartSetupScript();
   tools::ScriptAssembler& as = b.Script();
-  as.Op("SetBattleObject", {slime_body});
-  as.Op("SetBattleActor", {6, slime, 0});
-  as.Op("AddEnemyName", {slime_name});
-  as.Op("SetBattleObject", {bat_body});
-  as.Op("SetBattleActor", {7, bat, 0});
-  as.Op("AddEnemyName", {bat_name});
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    as.Op("SetBattleObject", {bodies[i]});
+    as.Op("SetBattleActor", {static_cast<int64_t>(6 + i), i % 2 == 0 ? slime : bat, 0});
+    if (i < 2) as.Op("AddEnemyName", {names[i]});
+  }
   as.End();
   Bytes block = b.Finish();
   constexpr size_t kChipBanksWord = 0x0A + 8, kChipSetsWord = 0x0A + 10;
@@ -245,11 +264,11 @@ Bytes BattleBlock() {
 
 }  // namespace
 
-std::map<int32_t, Bytes> BattleEntries() {
+std::map<int32_t, Bytes> BattleEntries(int crowd) {
   std::map<int32_t, Bytes> entries;
   AddMonsterSprites(entries);
   AddMagicSets(entries);
-  entries[kSampleBattle] = tools::StreamEntry(BattleBlock());
+  entries[kSampleBattle] = tools::StreamEntry(BattleBlock(crowd));
   return entries;
 }
 

@@ -3,6 +3,7 @@
 // title tune (as a MIDI file and as a WAV file) and a README that says what the data is.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iterator>
@@ -125,11 +126,20 @@ bool WriteCutscenes(const fs::path& dir) {
          Write(dir / "WAVEDVD" / "ZR3WV003.WAV", zr3::sample::LogoChimeWave());
 }
 
-bool WriteSampleData(const fs::path& dir) {
+// The hero's (member 0's) sprite entries; member m's follow at + m.
+constexpr int32_t kHeroChips = 0x2002;
+constexpr int32_t kHeroPatterns = 0x2014;
+
+bool WriteSampleData(const fs::path& dir, int crowd) {
   fs::create_directories(dir / "MIDI_GM");
   fs::create_directories(dir / "WAVEDVD");
   std::map<int32_t, Bytes> entries = zr3::sample::FieldEntries();
-  entries.merge(zr3::sample::BattleEntries());
+  entries.merge(zr3::sample::BattleEntries(crowd));
+  // A crowded battle is fought by a party of six: members 1-5 wear the hero's sprites.
+  for (int32_t m = 1; crowd > 0 && m < 6; ++m) {
+    entries[kHeroChips + m] = entries.at(kHeroChips);
+    entries[kHeroPatterns + m] = entries.at(kHeroPatterns);
+  }
   const std::vector<Bytes> effects = zr3::sample::SoundEffectEntries();
   for (size_t n = 0; n < effects.size(); ++n) {
     entries[static_cast<int32_t>(kSoundEffectArchive << 12 | n)] = effects[n];
@@ -163,12 +173,16 @@ bool WriteSampleData(const fs::path& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fputs("usage: zr3_make_sample_data DIR\n", stderr);
+  // --battle-crowd N: the swordsman's battle brings N monsters (1-15), for the battle frame
+  // benchmark.
+  int crowd = 0;
+  if (argc == 4 && std::string(argv[2]) == "--battle-crowd") crowd = std::atoi(argv[3]);
+  if ((argc != 2 && argc != 4) || (argc == 4 && (crowd < 1 || crowd > zr3::sample::kMostCrowd))) {
+    std::fputs("usage: zr3_make_sample_data DIR [--battle-crowd 1-15]\n", stderr);
     return 2;
   }
   try {
-    return WriteSampleData(argv[1]) ? 0 : 1;
+    return WriteSampleData(argv[1], crowd) ? 0 : 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "zr3_make_sample_data: %s\n", e.what());
     return 1;

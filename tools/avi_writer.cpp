@@ -28,7 +28,7 @@ void Put32(Bytes& out, uint32_t value) {
 }
 
 void PutId(Bytes& out, const std::string& id) {
-  out.insert(out.end(), id.begin(), id.begin() + 4);
+  for (size_t i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(id.at(i)));
 }
 
 Bytes Chunk(const std::string& id, const Bytes& body) {

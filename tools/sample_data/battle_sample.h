@@ -38,9 +38,9 @@ constexpr int kBattleFieldX = 1, kBattleFieldY = 0;
 // The drop: one herb, always.
 constexpr uint16_t kSampleDrop = 300;
 
-// The battle's entries; with crowd above 0 the battle brings that many monsters (at most 15,
+// The battle's entries; with crowd above 0 the battle brings that many monsters (at most 10,
 // slimes and bats in turn) in place of the two, for measuring a full battle frame.
-constexpr int kMostCrowd = 15;
+constexpr int kMostCrowd = 10;
 std::map<int32_t, tools::Bytes> BattleEntries(int crowd = 0);
 
 }  // namespace zr3::sample

@@ -173,12 +173,12 @@ bool WriteSampleData(const fs::path& dir, int crowd) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // --battle-crowd N: the swordsman's battle brings N monsters (1-15), for the battle frame
+  // --battle-crowd N: the swordsman's battle brings N monsters (1-10), for the battle frame
   // benchmark.
   int crowd = 0;
   if (argc == 4 && std::string(argv[2]) == "--battle-crowd") crowd = std::atoi(argv[3]);
   if ((argc != 2 && argc != 4) || (argc == 4 && (crowd < 1 || crowd > zr3::sample::kMostCrowd))) {
-    std::fputs("usage: zr3_make_sample_data DIR [--battle-crowd 1-15]\n", stderr);
+    std::fputs("usage: zr3_make_sample_data DIR [--battle-crowd 1-10]\n", stderr);
     return 2;
   }
   try {

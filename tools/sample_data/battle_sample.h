@@ -16,7 +16,7 @@ constexpr uint16_t kSampleBattle = 0x3000;
 constexpr uint16_t kSampleBattleFlag = 100;
 constexpr uint8_t kSampleBattlePosition = 6;
 // The music: the battle's track and the victory fanfare that the battle's end plays.
-constexpr int kBattleTrack = 2;
+constexpr int kBattleTrack = 4;
 constexpr int kVictoryTrack = 11;
 
 // Palette entries of the monsters, given their colours by the map's chip set.

@@ -57,8 +57,8 @@ constexpr char kReadme[] =
     "  ZR3_DT10.W, .DAT    the logo cut-scene: its script and its pictures\n"
     "  ZR3_DT07.W, .M, .DAT  the opening cut-scene of a new game (.M: the script the MIDI\n"
     "                      sequencer setting reads)\n"
-    "  MIDI_GM/ZR3GM001.MID  the title tune (track 1); 002 the battle (the opening plays it\n"
-    "                      too), 003 the logo's chime, 011 the victory\n"
+    "  MIDI_GM/ZR3GM001.MID  the title tune (track 1); 002 the opening's (the title tune\n"
+    "                      again), 003 the logo's chime, 004 the battle, 011 the victory\n"
     "  WAVEDVD/ZR3WV001.WAV  the same tunes as the WAV player plays them\n"
     "  tables/             the content tables (plain text): items.txt, the items with their\n"
     "                      names, prices and bonuses; equip_categories.txt, what each\n"
@@ -117,7 +117,8 @@ bool WriteTables(const fs::path& dir) {
   return false;
 }
 
-// The logo and the opening, and the logo's music (track 3); the opening plays track 2.
+// The logo and the opening, and the logo's music (track 3); the opening plays track 2, the
+// title tune again.
 bool WriteCutscenes(const fs::path& dir) {
   for (const auto& [name, bytes] : zr3::sample::CutsceneFiles()) {
     if (!Write(dir / name, bytes)) return false;
@@ -162,8 +163,10 @@ bool WriteSampleData(const fs::path& dir, int crowd) {
                zr3::tools::BuildArchive(zr3::tools::StartUpEntries(SampleContent()))) &&
          Write(dir / "MIDI_GM" / "ZR3GM001.MID", zr3::sample::TitleTune()) &&
          Write(dir / "WAVEDVD" / "ZR3WV001.WAV", zr3::sample::TitleTuneWave()) &&
-         Write(dir / "MIDI_GM" / "ZR3GM002.MID", zr3::sample::BattleTune()) &&
-         Write(dir / "WAVEDVD" / "ZR3WV002.WAV", zr3::sample::BattleTuneWave()) &&
+         Write(dir / "MIDI_GM" / "ZR3GM002.MID", zr3::sample::TitleTune()) &&
+         Write(dir / "WAVEDVD" / "ZR3WV002.WAV", zr3::sample::TitleTuneWave()) &&
+         Write(dir / "MIDI_GM" / "ZR3GM004.MID", zr3::sample::BattleTune()) &&
+         Write(dir / "WAVEDVD" / "ZR3WV004.WAV", zr3::sample::BattleTuneWave()) &&
          Write(dir / "MIDI_GM" / "ZR3GM011.MID", zr3::sample::VictoryTune()) &&
          Write(dir / "WAVEDVD" / "ZR3WV011.WAV", zr3::sample::VictoryTuneWave()) &&
          WriteCutscenes(dir) && WriteTables(dir) &&

@@ -115,6 +115,18 @@ constexpr std::array<MagicCastRoutine, kMagicCount> BuildCastTable() {
   Put<MagicCastRoutine>(table, {178, 179, 180}, StartMagic178);
   Put<MagicCastRoutine>(table, {196}, StartMagic196);
   Put<MagicCastRoutine>(table, {197}, StartMagic197);
+  Put<MagicCastRoutine>(table, {61, 195}, StartMagic061);
+  Put<MagicCastRoutine>(table, {62}, StartMagic062);
+  Put<MagicCastRoutine>(table, {64}, StartMagic064);
+  Put<MagicCastRoutine>(table, {65, 193}, StartMagic065);
+  Put<MagicCastRoutine>(table, {67}, StartMagic067);
+  Put<MagicCastRoutine>(table, {68, 183, 194}, StartMagic068);
+  Put<MagicCastRoutine>(table, {69}, StartMagic069);
+  Put<MagicCastRoutine>(table, {70, 191}, StartMagic070);
+  Put<MagicCastRoutine>(table, {71}, StartMagic071);
+  Put<MagicCastRoutine>(table, {72, 192}, StartMagic072);
+  Put<MagicCastRoutine>(table, {73, 182, 190}, StartMagic073);
+  Put<MagicCastRoutine>(table, {74}, StartMagic074);
   return table;
 }
 
@@ -188,6 +200,18 @@ constexpr std::array<MagicTaskRoutine, kMagicCount> BuildUpdateTable() {
   Put<MagicTaskRoutine>(table, {178, 179, 180}, UpdateMagic178);
   Put<MagicTaskRoutine>(table, {196}, UpdateMagic196);
   Put<MagicTaskRoutine>(table, {197}, UpdateMagic197);
+  Put<MagicTaskRoutine>(table, {61, 195}, UpdateMagic061);
+  Put<MagicTaskRoutine>(table, {62}, UpdateMagic062);
+  Put<MagicTaskRoutine>(table, {64}, UpdateMagic064);
+  Put<MagicTaskRoutine>(table, {65, 193}, UpdateMagic065);
+  Put<MagicTaskRoutine>(table, {67}, UpdateMagic067);
+  Put<MagicTaskRoutine>(table, {68, 183, 194}, UpdateMagic068);
+  Put<MagicTaskRoutine>(table, {69}, UpdateMagic069);
+  Put<MagicTaskRoutine>(table, {70, 191}, UpdateMagic070);
+  Put<MagicTaskRoutine>(table, {71}, UpdateMagic071);
+  Put<MagicTaskRoutine>(table, {72, 192}, UpdateMagic072);
+  Put<MagicTaskRoutine>(table, {73, 182, 190}, UpdateMagic073);
+  Put<MagicTaskRoutine>(table, {74}, UpdateMagic074);
   return table;
 }
 

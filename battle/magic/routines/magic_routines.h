@@ -175,4 +175,33 @@ void UpdateMagic168(MagicEffectTask& task);
 bool StartMagic169(BattleChar& caster, int32_t target, int32_t magic);
 void UpdateMagic169(MagicEffectTask& task);
 
+// Combination magic, cast by a pair (the partner pays at the cast) or alone in the solo forms:
+// 61 (195) and 62 the rising columns, 64 the circling ring, 65 (193) the lightning, 67 and 70
+// (191) the spirals, 68 (183, 194) and 71 the swaying parts, 69 the slides, 72 (192) the flames,
+// 73 (182, 190) the chains and falling pieces, 74 the caster's doubles.
+bool StartMagic061(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic061(MagicEffectTask& task);
+bool StartMagic062(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic062(MagicEffectTask& task);
+bool StartMagic064(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic064(MagicEffectTask& task);
+bool StartMagic065(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic065(MagicEffectTask& task);
+bool StartMagic067(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic067(MagicEffectTask& task);
+bool StartMagic068(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic068(MagicEffectTask& task);
+bool StartMagic069(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic069(MagicEffectTask& task);
+bool StartMagic070(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic070(MagicEffectTask& task);
+bool StartMagic071(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic071(MagicEffectTask& task);
+bool StartMagic072(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic072(MagicEffectTask& task);
+bool StartMagic073(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic073(MagicEffectTask& task);
+bool StartMagic074(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic074(MagicEffectTask& task);
+
 }  // namespace zr3

@@ -46,8 +46,6 @@ const std::set<int32_t> kSupportCasts = Ids({{25, 54},
                                              {150, 152},
                                              {156, 158}});
 const std::set<int32_t> kSupportUpdates = Join({kSupportCasts, Ids({{55, 55}})});
-// Combination magic (issue 56).
-const std::set<int32_t> kComboIds = Ids({{61, 62}, {64, 65}, {67, 74}, {182, 183}, {190, 195}});
 // The rest of the monster moves and scripted effects (issue 58).
 const std::set<int32_t> kMonsterCasts = Ids({{170, 170}, {181, 181}, {184, 187}});
 const std::set<int32_t> kMonsterUpdates = Join({kMonsterCasts, Ids({{79, 79}})});
@@ -71,8 +69,8 @@ const std::set<int32_t> kDrawIds = Ids({{2, 2},
                                         {193, 193}});
 
 TEST(RoutineTablesTest, EveryIdHasItsRoutinesAndOnlyOpenIssuesStandIn) {
-  const std::set<int32_t> cast_standing = Join({kSupportCasts, kComboIds, kMonsterCasts});
-  const std::set<int32_t> update_standing = Join({kSupportUpdates, kComboIds, kMonsterUpdates});
+  const std::set<int32_t> cast_standing = Join({kSupportCasts, kMonsterCasts});
+  const std::set<int32_t> update_standing = Join({kSupportUpdates, kMonsterUpdates});
   ASSERT_EQ(kMagicCount, 200);
   for (int32_t id = 0; id < kMagicCount; ++id) {
     SCOPED_TRACE(id);

@@ -185,9 +185,9 @@ bool StartMagic065(BattleChar& caster_arg, int32_t target_slot, int32_t magic) {
   KeepPosition(head);
   int32_t last = head;
   for (int k = 0; head != kNoSprite && k < 3; ++k) {
-    const int32_t piece = TakeCopyOfPart(head);
-    LinkAfter(last, piece);
-    if (piece != kNoSprite) last = piece;
+    const int32_t segment = TakeCopyOfPart(head);
+    LinkAfter(last, segment);
+    if (segment != kNoSprite) last = segment;
   }
   const int32_t glow = TakePart(*task, 2, body, kHiddenPart);
   KeepPosition(glow);

@@ -168,7 +168,7 @@ void UpdateMagic064(MagicEffectTask& task) {
 
 namespace {
 
-// The lightning of 065: its head and the three pieces above it, one pose every four updates.
+// The lightning of 065: its head and the three segments above it, one pose every four updates.
 void Lightning(MagicEffectTask& task) {
   static constexpr int32_t kPoseOrder[] = {0, 3, 4, 1, 4, 2, 0, 4, 2, 3};
   static constexpr int32_t kFrameBase[] = {12, 0, 16, 8, 4};
@@ -189,13 +189,13 @@ void Lightning(MagicEffectTask& task) {
   const int32_t frame = kFrameBase[k] + held;
   Put(head, F::kFrame, frame);
   Put(head, F::kFineX, tx + 16 * kColumns[0][k] - 8);
-  int32_t piece = Get(head, F::kLink);
-  for (int32_t j = 1; j <= 3 && HasPart(piece); ++j) {
-    Show(piece);
-    Put(piece, F::kFrame, frame);
-    Put(piece, F::kFineX, tx + 16 * kColumns[j][k] - 8);
-    Put(piece, F::kHeight, 16 * 6 * j);
-    piece = Get(piece, F::kLink);
+  int32_t segment = Get(head, F::kLink);
+  for (int32_t j = 1; j <= 3 && HasPart(segment); ++j) {
+    Show(segment);
+    Put(segment, F::kFrame, frame);
+    Put(segment, F::kFineX, tx + 16 * kColumns[j][k] - 8);
+    Put(segment, F::kHeight, 16 * 6 * j);
+    segment = Get(segment, F::kLink);
   }
   Put(head, F::kW24, held + 1);
 }

@@ -1,6 +1,6 @@
 // The combination magics that close in on the target: the spirals whose heads burst around it
 // (67; 70 and 191), the six parts that sway down over it (68, 183 and 194; 71) and the rising
-// pieces with their three slides (69).
+// segments with their three slides (69).
 #include <array>
 #include <cmath>
 

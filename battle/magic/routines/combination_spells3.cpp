@@ -1,5 +1,5 @@
 // The combination magics that fill the ground around the target: the six flames (72 and 192),
-// the three chains and the falling pieces (73, 182 and 190) and the four doubles of the caster
+// the three chains and the falling shards (73, 182 and 190) and the four doubles of the caster
 // that fly to the target and whirl there (74).
 #include <algorithm>
 #include <cmath>
@@ -29,8 +29,8 @@ void ForChain(int32_t head, Each each) {
   for (int32_t p = head, k = 0; HasPart(p) && k < 3; p = Get(p, F::kLink), ++k) each(p, k);
 }
 
-// A falling piece of 073: it waits, fades in, falls, then burns out frame by frame.
-void FallingPiece(int32_t part) {
+// A falling shard of 073: it waits, fades in, falls, then burns out frame by frame.
+void FallingShard(int32_t part) {
   static constexpr int32_t kFalling[] = {16, 17, 18};
   if (!HasPart(part)) return;
   const int32_t wait = Get(part, F::kW24);
@@ -101,7 +101,7 @@ void UpdateMagic073(MagicEffectTask& task) {
     task.work[3] = FreeSpriteChain(task.work[3]);
   }
   if (n >= 128 && n < 300) {
-    for (size_t i = 4; i <= 8; ++i) FallingPiece(task.work[i]);
+    for (size_t i = 4; i <= 8; ++i) FallingShard(task.work[i]);
   }
   if (n >= 300 && n < 332) {
     ForChain(task.work[1], [&](int32_t p, int32_t) { Put(p, F::kTint, (n - 300) / 4 + 16); });

@@ -178,7 +178,7 @@ void UpdateMagic169(MagicEffectTask& task);
 // Combination magic, cast by a pair (the partner pays at the cast) or alone in the solo forms:
 // 61 (195) and 62 the rising columns, 64 the circling ring, 65 (193) the lightning, 67 and 70
 // (191) the spirals, 68 (183, 194) and 71 the swaying parts, 69 the slides, 72 (192) the flames,
-// 73 (182, 190) the chains and falling pieces, 74 the caster's doubles.
+// 73 (182, 190) the chains and falling shards, 74 the caster's doubles.
 bool StartMagic061(BattleChar& caster, int32_t target, int32_t magic);
 void UpdateMagic061(MagicEffectTask& task);
 bool StartMagic062(BattleChar& caster, int32_t target, int32_t magic);

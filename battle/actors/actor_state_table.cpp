@@ -6,20 +6,9 @@
 #include "battle/actions/curve_path_state.h"
 #include "battle/actions/decisions.h"
 #include "battle/actions/forced_states.h"
-#include "engine/log.h"
+#include "battle/actors/monsters/monster_behaviours.h"
 
 namespace zr3 {
-
-namespace {
-
-// The monster behaviours are built elsewhere; until then a participant of kind 0xFF00 does
-// nothing (docs/stand-ins.md).
-void UpdateSpecialActorStandIn(BattleChar&) {
-  static bool said = false;
-  ReportStandIn(said, "the monster behaviours (a kind 0xFF00 participant does nothing)");
-}
-
-}  // namespace
 
 // clang-format off
 std::array<ActorStateHandler, kActorStateCount> ActorStateTable = {
@@ -67,6 +56,6 @@ std::array<ActorStateHandler, kActorStateCount> ActorStateTable = {
 // clang-format on
 
 ActorStateHandler DecideActionRoutine = DecideAction;
-ActorStateHandler UpdateSpecialActorRoutine = UpdateSpecialActorStandIn;
+ActorStateHandler UpdateSpecialActorRoutine = UpdateSpecialActor;
 
 }  // namespace zr3

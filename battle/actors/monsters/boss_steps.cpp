@@ -37,7 +37,8 @@ constexpr uint16_t kCastCountWait = 2;
 constexpr uint16_t kCastFlash = 0x201;
 constexpr uint8_t kFlashFrames = 6;
 constexpr uint16_t kSettledFlags = BattleFlag::kDying | BattleFlag::kDead;
-constexpr uint16_t kChoiceBlockers = BattleFlag::kDying | BattleFlag::kDead | BattleFlag::kKnockedBack;
+constexpr uint16_t kChoiceBlockers =
+    BattleFlag::kDying | BattleFlag::kDead | BattleFlag::kKnockedBack;
 constexpr uint16_t kAllControl =
     BattleControl::kActsAlone | BattleControl::kApproaching | BattleControl::kAutomatic;
 

@@ -42,8 +42,8 @@ constexpr int32_t kStrikeEnd = 64;
 constexpr int32_t kWalkPeriod = 4;
 constexpr int32_t kDrawnEveryFrame = 0x800;
 constexpr uint16_t kStaysPut = BattleBehaviour::kNeverWalks | BattleBehaviour::kStandsStill;
-constexpr uint32_t kNoAnimation = BattleStatus::kAsleep | BattleStatus::kStopped |
-                                  BattleStatus::kPetrified;  // 0x2006
+constexpr uint32_t kNoAnimation =
+    BattleStatus::kAsleep | BattleStatus::kStopped | BattleStatus::kPetrified;  // 0x2006
 constexpr uint32_t kAsleepOrStone =
     BattleStatus::kAsleep | BattleStatus::kDeepSleep | BattleStatus::kPetrified;  // 0x3002
 

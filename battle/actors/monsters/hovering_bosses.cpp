@@ -6,12 +6,12 @@
 #include "battle/actors/action_queue.h"
 #include "battle/actors/actor_animation.h"
 #include "battle/actors/actor_states.h"
+#include "battle/actors/battle_counters.h"
 #include "battle/actors/monsters/boss_steps.h"
 #include "battle/actors/monsters/monster_behaviours.h"
 #include "battle/combat/damage.h"
 #include "battle/combat/hit_effects.h"
 #include "battle/flow/battle_flow.h"
-#include "battle/actors/battle_counters.h"
 #include "battle/grid/reach.h"
 #include "battle/grid/target_finders.h"
 #include "battle/magic/cast_magic.h"
@@ -263,8 +263,9 @@ void Boss141Pursue(BC& a) {
   if (!IsTargetValid(a)) {
     a.SetU8(BC::kSubCounter, 0);
     a.SetU16(BC::kTarget, BC::kNone);
-    a.SetU16(BC::kControl, static_cast<uint16_t>((a.U16(BC::kControl) & ~BattleControl::kAutomatic) |
-                                                 BattleControl::kActsAlone));
+    a.SetU16(BC::kControl,
+             static_cast<uint16_t>((a.U16(BC::kControl) & ~BattleControl::kAutomatic) |
+                                   BattleControl::kActsAlone));
     ResetSpriteFrame(a);
     SetWalkCyclePeriod(a, kRestPeriod);
     SetActorState(a, S::kRest);

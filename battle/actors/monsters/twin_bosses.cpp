@@ -155,9 +155,9 @@ void Fly(BC& a) {
   a.SetU16(BC::kTarget, BC::kNone);
   a.SetU16(BC::kStateFrame, static_cast<uint16_t>(a.U8(BC::kSpeedClass) * 4));
   a.SetU16(BC::kControl,
-           static_cast<uint16_t>((a.U16(BC::kControl) &
-                                  ~(BattleControl::kApproaching | BattleControl::kAutomatic)) |
-                                 BattleControl::kActsAlone));
+           static_cast<uint16_t>(
+               (a.U16(BC::kControl) & ~(BattleControl::kApproaching | BattleControl::kAutomatic)) |
+               BattleControl::kActsAlone));
 }
 
 // A new flight to one of the boss's four destinations, unless it already stands there. The
@@ -236,7 +236,8 @@ void SendAttendants(const BC& boss) {
     SetSpriteField(holder, F::kW34, path);
     if (path >= 0) {
       const double xs[3] = {static_cast<double>(SpriteField(body, F::kFineX)),
-                            static_cast<double>(bx), static_cast<double>(bx + kAttendantOffsetX[n])};
+                            static_cast<double>(bx),
+                            static_cast<double>(bx + kAttendantOffsetX[n])};
       const double ys[3] = {static_cast<double>(SpriteField(body, F::kFineY)),
                             static_cast<double>(by), static_cast<double>(by + kAttendantOffsetY)};
       SetSplinePoints(path, xs, ys, 3);
@@ -423,7 +424,8 @@ void Boss109Flash(BC& a) {
   if (counter == kShakeFrames) return DeathScene(a);
   const auto next = static_cast<uint16_t>(counter + 1);
   a.SetU16(BC::kStateFrame, next);
-  SetSpriteField(HeadOf(a), F::kFineX, SpriteField(HeadOf(a), kShakeBaseX) + kShake[(next / 2) % 4]);
+  SetSpriteField(HeadOf(a), F::kFineX,
+                 SpriteField(HeadOf(a), kShakeBaseX) + kShake[(next / 2) % 4]);
 }
 
 }  // namespace zr3

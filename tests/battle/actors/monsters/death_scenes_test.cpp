@@ -39,8 +39,8 @@ class DeathSceneTest : public BossWorld {
     Settings.Flip = 1;
     ASSERT_TRUE(InitDraw());
     for (int i = 0; i < 256; ++i) {
-      BasePalette[static_cast<size_t>(i)] = {static_cast<uint8_t>(i),
-                                             static_cast<uint8_t>(255 - i), 7, 0};
+      BasePalette[static_cast<size_t>(i)] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i),
+                                             7, 0};
     }
     WorkPalette = BasePalette;
     platform::headless::ClearRecords();

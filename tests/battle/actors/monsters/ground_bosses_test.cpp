@@ -116,9 +116,14 @@ TEST_F(Boss146Test, ItStepsItsPoseGroupEachFrameUnlessAsleepStoppedStoneOrEnding
     int32_t frame_after;
   };
   const Case cases[] = {
-      {0, 0, 8, 4},  {5, 0, 8, 9},  {9, 0, 8, 1},  {11, 0, 8, 3},
-      {5, BattleStatus::kAsleep, 8, 5}, {5, BattleStatus::kPetrified, 8, 5},
-      {5, BattleStatus::kStopped, 8, 5}, {5, BattleStatus::kDeepSleep, 8, 9},
+      {0, 0, 8, 4},
+      {5, 0, 8, 9},
+      {9, 0, 8, 1},
+      {11, 0, 8, 3},
+      {5, BattleStatus::kAsleep, 8, 5},
+      {5, BattleStatus::kPetrified, 8, 5},
+      {5, BattleStatus::kStopped, 8, 5},
+      {5, BattleStatus::kDeepSleep, 8, 9},
       {5, 0, S::kCastEnd, 5},
   };
   for (const Case& c : cases) {

@@ -41,12 +41,12 @@ TEST_F(HoveringBossTest, Monster138TurnsTheHoverPhaseAndEveryPartTakesTheTableHe
     int32_t height;
   };
   const Case cases[] = {
-      {138, kIdle, 0, 1, 0},        // first entry
-      {138, kIdle, 9, 10, 1},       // entry 5
-      {138, kIdle, 47, 48, 8},      // entry 24, the top
-      {138, kIdle, 95, 0, 0},       // wraps to the first entry
+      {138, kIdle, 0, 1, 0},             // first entry
+      {138, kIdle, 9, 10, 1},            // entry 5
+      {138, kIdle, 47, 48, 8},           // entry 24, the top
+      {138, kIdle, 95, 0, 0},            // wraps to the first entry
       {138, S::kCastAtOnce, 95, 95, 1},  // held in state 35: the last entry
-      {139, kIdle, 95, 95, 1},      // 139 to 142 only read the phase
+      {139, kIdle, 95, 95, 1},           // 139 to 142 only read the phase
       {141, kIdle, 48, 48, 8},
   };
   for (const Case& c : cases) {
@@ -71,9 +71,8 @@ TEST_F(HoveringBossTest, Monsters138And139BobTheirFirstPartAndThePartsBehindFoll
     int32_t offset;
   };
   const Case cases[] = {
-      {138, kIdle, -1, 0},  {138, kIdle, 1, 1},   {138, kIdle, 7, 4},
-      {138, kIdle, 14, 1},  {138, kIdle, 15, 0},  {139, kIdle, 7, -4},
-      {139, kIdle, 14, -1}, {138, S::kSupportCast, 7, 0},
+      {138, kIdle, -1, 0}, {138, kIdle, 1, 1},  {138, kIdle, 7, 4},   {138, kIdle, 14, 1},
+      {138, kIdle, 15, 0}, {139, kIdle, 7, -4}, {139, kIdle, 14, -1}, {138, S::kSupportCast, 7, 0},
   };
   for (const Case& c : cases) {
     ClearSlots();
@@ -129,13 +128,13 @@ TEST_F(HoveringBossTest, BossesBroughtToZeroHpDuringAnotherTurnStartDyingOnlyAft
 TEST_F(HoveringBossTest, Monster138DrawsItsMoveWhenTheCountdownRunsOut) {
   struct Case {
     uint16_t r;
-    int32_t move;         // -1: nothing, the countdown restarts
-    int target;           // -1: the random one (slot by the next draw)
+    int32_t move;  // -1: nothing, the countdown restarts
+    int target;    // -1: the random one (slot by the next draw)
     uint16_t counter;
   };
   const Case cases[] = {
-      {0, -1, 0, 0},  {1, -1, 0, 0},   {2, 54, -1, 7},  {3, 178, -1, 62}, {4, 179, 1, 64},
-      {5, -1, 0, 0},  {6, -1, 0, 0},   {7, 180, 0, 66}, {8, -1, 0, 0},    {9, -1, 0, 0},
+      {0, -1, 0, 0}, {1, -1, 0, 0}, {2, 54, -1, 7},  {3, 178, -1, 62}, {4, 179, 1, 64},
+      {5, -1, 0, 0}, {6, -1, 0, 0}, {7, 180, 0, 66}, {8, -1, 0, 0},    {9, -1, 0, 0},
   };
   for (const Case& c : cases) {
     ClearSlots();
@@ -198,7 +197,7 @@ TEST_F(HoveringBossTest, Monster139CastsOnItselfOnlyWhenAMemberStandsWithinItsRe
     uint32_t hp;
     bool casts;
   };
-  const Case cases[] = {{-49, 100, false}, {-48, 100, true}, {0, 100, true},
+  const Case cases[] = {{-49, 100, false}, {-48, 100, true},  {0, 100, true},
                         {128, 100, true},  {129, 100, false}, {0, 0, false}};
   for (const Case& c : cases) {
     ClearSlots();
@@ -230,9 +229,9 @@ TEST_F(HoveringBossTest, Monster140CastsMoreOnceItIsTheLastLivingEnemy) {
     uint16_t target;
   };
   const Case cases[] = {
-      {4, false, true, 181, 6}, {1, false, true, 0, 0},    {3, true, true, 181, 6},
-      {5, true, true, 182, 0},  {6, true, true, 183, 0},   {5, false, true, 0, 0},
-      {6, true, false, 0, 0},   {0, true, true, -1, 0},    {7, false, true, -1, 0},
+      {4, false, true, 181, 6}, {1, false, true, 0, 0},  {3, true, true, 181, 6},
+      {5, true, true, 182, 0},  {6, true, true, 183, 0}, {5, false, true, 0, 0},
+      {6, true, false, 0, 0},   {0, true, true, -1, 0},  {7, false, true, -1, 0},
       {9, true, true, -1, 0},
   };
   for (const Case& c : cases) {
@@ -302,8 +301,8 @@ TEST_F(HoveringBossTest, TheCastingStepCountsDownFlashesCastsAtOneOrGivesUp) {
       {178, 50, 0, 1, false, S::kCastAtOnce, 1, 0, false},
       {178, 50, 0, 1, true, S::kActionEnd, 0, 0, false},
       {178, 50, BattleFlag::kKnockedBack, 1, false, S::kSupportCast, 1, 0, false},
-      {178, 0, 0, 5, false, S::kActionEnd, 0, 0, false},  // target down
-      {31, 100, 0, 5, false, S::kActionEnd, 0, 0, false},   // a heal at full HP
+      {178, 0, 0, 5, false, S::kActionEnd, 0, 0, false},   // target down
+      {31, 100, 0, 5, false, S::kActionEnd, 0, 0, false},  // a heal at full HP
       {31, 99, 0, 5, false, S::kSupportCast, 4, 2, true},
       {152, 100, 0, 5, false, S::kActionEnd, 0, 0, false},  // the heal set's last
   };
@@ -450,7 +449,8 @@ TEST_F(Boss141Test, TheBlowAt32KnocksBackOrHandsOverToAMoveCode) {
     boss.SetU8(BC::kMoves, c.code);
     SetActorState(boss, S::kMeleeAttack);
     boss.SetU16(BC::kStateFrame, 32);
-    SeekDraws({1, 1, 10}, [&](const std::vector<uint16_t>& d) { return (d[2] < 4) == c.code_draw; });
+    SeekDraws({1, 1, 10},
+              [&](const std::vector<uint16_t>& d) { return (d[2] < 4) == c.code_draw; });
     Boss141Attack(boss);
     EXPECT_EQ(Log().sounds.front(), 23);
     EXPECT_EQ(t.U32(BC::kHp), 60u);

@@ -209,7 +209,8 @@ TEST_F(TwinBossTest, TheTripleAttackWaitsForBothAttendantsToBeFree) {
     } else {
       BattleChars[8].SetU32(BC::kHp, 0);
     }
-    SeekDraws({100, 100, 10}, [](const std::vector<uint16_t>& d) { return d[1] < 80 && d[2] == 7; });
+    SeekDraws({100, 100, 10},
+              [](const std::vector<uint16_t>& d) { return d[1] < 80 && d[2] == 7; });
     Boss109Attack(boss);
     EXPECT_EQ(StateOf(boss), kIdle) << busy;
     EXPECT_TRUE(Log().sounds.empty());
@@ -292,9 +293,7 @@ TEST_F(TwinBossTest, TheWingsBeatFasterAsTheCastComesDue) {
       {170, 100, 0, 0, 36, 1},   // 99: level 1
       {170, 101, 9, 0, 39, 10},  // 100: level 0
       {166, 5, 7, 13, 1, 7},     // the upper part steps by 4 and wraps below 16
-      {166, 5, 7, 5, 9, 7},
-      {166, 5, 7, 37, 9, 7},
-      {54, 5, 7, 37, 37, 7},     // no wing beat
+      {166, 5, 7, 5, 9, 7},     {166, 5, 7, 37, 9, 7}, {54, 5, 7, 37, 37, 7},  // no wing beat
   };
   for (const Case& c : cases) {
     BattleChar& boss = BattleChars[6];
@@ -341,7 +340,8 @@ TEST_F(TwinBossTest, TheTailHangsBetweenHeadAndItsLastPartAndSwingsWithTheCounte
     EXPECT_EQ(FineY(22), 560);
     EXPECT_EQ(FineX(20), 1000 + 104 / 3 + c.amplitude) << c.counter;
     EXPECT_EQ(FineY(20), 500 + 60 / 3);
-    const int32_t swing2 = static_cast<int32_t>(std::sin(358 * std::acos(-1.0) / 180) * c.amplitude);
+    const int32_t swing2 =
+        static_cast<int32_t>(std::sin(358 * std::acos(-1.0) / 180) * c.amplitude);
     EXPECT_EQ(FineX(21), 1000 + 208 / 3 + swing2) << c.counter;
     EXPECT_EQ(FineY(21), 500 + 120 / 3);
     EXPECT_EQ(Field(20, F::kW34), 94);

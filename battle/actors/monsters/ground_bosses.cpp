@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "battle/actions/actor_parts.h"
-#include "battle/actions/decisions.h"
 #include "battle/actors/action_queue.h"
 #include "battle/actors/actor_animation.h"
 #include "battle/actors/actor_state_table.h"

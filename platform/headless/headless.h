@@ -47,6 +47,10 @@ void ClearRecords();
 // the frames of the moments it chooses without keeping them all; nullptr for none.
 using PresentObserver = void (*)(const PresentRecord& frame);
 void SetPresentObserver(PresentObserver observer);
+// Called with the virtual time of each present, without a copy of the frame (the field frame's
+// benchmark times frames with it); nullptr for none.
+using PresentNotice = void (*)(uint32_t time_ms);
+void SetPresentNotice(PresentNotice notice);
 // Writes an indexed PNG of a recorded frame.
 bool WriteFramePng(const PresentRecord& frame, const std::string& path);
 

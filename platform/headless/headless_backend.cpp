@@ -88,6 +88,7 @@ bool SameColour(const PaletteEntry& a, const PaletteEntry& b) {
 class HeadlessBackend;
 HeadlessBackend* live = nullptr;
 PresentObserver present_observer = nullptr;
+PresentNotice present_notice = nullptr;
 
 class HeadlessBackend final : public detail::Backend, private VirtualClock::Schedule {
  public:
@@ -278,6 +279,7 @@ void HeadlessBackend::Presented() {
     if (!record_dir_.empty()) WriteFrameFile(record);
     if (present_observer != nullptr) present_observer(record);
   }
+  if (present_notice != nullptr) present_notice(static_cast<uint32_t>(clock_.Now()));
   clock_.Advance(present_cost_);
 }
 
@@ -428,6 +430,10 @@ void ClearRecords() {
 
 void SetPresentObserver(PresentObserver observer) {
   present_observer = observer;
+}
+
+void SetPresentNotice(PresentNotice notice) {
+  present_notice = notice;
 }
 
 }  // namespace platform::headless

@@ -33,6 +33,12 @@ void PlayMenuSound(int32_t n) {
 }
 
 void DrawListed(bool blend_anew) {
+  // No lock without a window: a lock of the back buffer makes it fetch what it still shares
+  // with the shown page.
+  if (std::all_of(OpenWindowList.begin(), OpenWindowList.end(),
+                  [](const WindowObject* w) { return w == nullptr; })) {
+    return;
+  }
   LockSurface(1);
   if (LockedBits != nullptr) {
     for (WindowObject* window : OpenWindowList) {

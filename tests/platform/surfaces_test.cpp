@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <numeric>
+#include <random>
 #include <vector>
 
 #include "platform/display.h"
@@ -195,6 +196,104 @@ TEST_F(Surfaces, FlipExchangesPagesSoTheBackHoldsTheFrameOfTwoPresentsAgo) {
   EXPECT_EQ(presents.size(), 3u);
   ASSERT_TRUE(platform::Copy(0, kScreen, 2, kScreen, false));
   EXPECT_EQ(presents.size(), 4u);
+}
+
+// A present exchanges the pages instead of copying when it can, and the back buffer then fetches
+// lazily what it still shares with the shown page. Whatever the order of presents, copies (keyed,
+// stretched, within a surface), fills, locks and flips on the two pages and another surface, every
+// present and every read must show what plain copies give.
+TEST_F(Surfaces, PresentsAndReadsMatchPlainCopiesInAnyOrder) {
+  constexpr int kW = platform::kScreenWidth, kH = platform::kScreenHeight;
+  using Page = std::vector<uint8_t>;
+  std::array<Page, 3> model;  // surfaces 0, 1 and 2, row by row without padding
+  std::mt19937 rng(11);
+  const auto below = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  for (int id = 0; id < 3; ++id) {
+    model[id].resize(kW * kH);
+    for (uint8_t& p : model[id]) p = static_cast<uint8_t>(below(32));  // the key 16 among them
+    Draw(id, 0, 0, [&] {
+      std::vector<std::vector<uint8_t>> rows(kH);
+      for (int y = 0; y < kH; ++y) rows[y].assign(&model[id][y * kW], &model[id][y * kW + kW]);
+      return rows;
+    }());
+  }
+  const auto random_rect = [&] {
+    // Mostly the play view or a band of it, at times a box anywhere or reaching the right edge
+    // (rows whose owed pixels run on into the next row), seldom the whole screen (after which a
+    // present copies).
+    const int kind = below(16);
+    if (kind < 6) return Rect{32, 16, 608, 368};
+    if (kind < 11) {
+      const int x = 32 + below(500), y = 16 + below(300);
+      return Rect{x, y, std::min(608, x + 1 + below(200)), std::min(368, y + 1 + below(60))};
+    }
+    if (kind == 11) return kScreen;
+    const int x = below(kW - 1), y = below(kH - 1);
+    if (kind < 14) return Rect{x, y, kW, y + 1 + below(kH - y)};  // to the right edge
+    return Rect{x, y, x + 1 + below(kW - x), y + 1 + below(kH - y)};
+  };
+  const auto model_copy = [&](int dst, Rect d, int src, Rect r, bool keyed) {
+    const Page snapshot = src == dst ? model[src] : Page();
+    const Page& from = src == dst ? snapshot : model[src];
+    for (int dy = 0; dy < d.Height(); ++dy) {
+      const int sy = r.top + dy * r.Height() / d.Height();
+      for (int dx = 0; dx < d.Width(); ++dx) {
+        const uint8_t v = from[sy * kW + r.left + dx * r.Width() / d.Width()];
+        if (!keyed || v != 16) model[dst][(d.top + dy) * kW + d.left + dx] = v;
+      }
+    }
+  };
+  const auto& presents = platform::headless::Presents();
+  for (int step = 0; step < 600; ++step) {
+    const int op = below(10);
+    // Mostly what a frame does: surface 2 (a layer) onto the back buffer.
+    const bool frame_like = below(3) != 0;
+    const int id = frame_like ? 1 : below(3);
+    if (op <= 2) {  // a present
+      ASSERT_TRUE(platform::Copy(0, kScreen, 1, kScreen, false));
+      model[0] = model[1];
+      ASSERT_EQ(presents.back().pixels, model[0]) << "present at step " << step;
+    } else if (op <= 5) {  // a copy of the same size or stretched, keyed or not
+      const Rect d = random_rect();
+      const int x = below(kW - d.Width() + 1), y = below(kH - d.Height() + 1);
+      const Rect from = below(4) != 0 ? Rect{x, y, x + d.Width(), y + d.Height()} : random_rect();
+      const int src = frame_like ? 2 : below(3);
+      const bool keyed = below(2) != 0;
+      ASSERT_TRUE(platform::Copy(id, d, src, from, keyed));
+      model_copy(id, d, src, from, keyed);
+    } else if (op == 6) {
+      const Rect d = random_rect();
+      const auto colour = static_cast<uint8_t>(below(32));
+      ASSERT_TRUE(platform::Fill(id, d, colour));
+      for (int y = d.top; y < d.bottom; ++y) {
+        std::fill_n(&model[id][y * kW + d.left], d.Width(), colour);
+      }
+    } else if (op == 7 && below(3) == 0) {  // a lock that draws a few pixels
+      const auto lock = platform::Lock(id);
+      ASSERT_TRUE(lock);
+      for (int k = 0; k < 20; ++k) {
+        const int x = below(kW), y = below(kH);
+        const auto v = static_cast<uint8_t>(below(32));
+        lock->bits[y * lock->pitch + x] = v;
+        model[id][y * kW + x] = v;
+      }
+      platform::Unlock(id);
+    } else if (op == 8 && below(4) == 0) {
+      platform::Flip();
+      std::swap(model[0], model[1]);
+      ASSERT_EQ(presents.back().pixels, model[0]) << "flip at step " << step;
+    } else if (op == 9 && below(8) == 0) {  // every surface read back
+      for (int s = 0; s < 3; ++s) {
+        const auto lock = platform::Lock(s);
+        ASSERT_TRUE(lock);
+        for (int y = 0; y < kH; ++y) {
+          ASSERT_EQ(std::memcmp(lock->bits + y * lock->pitch, &model[s][y * kW], kW), 0)
+              << "surface " << s << ", row " << y << " at step " << step;
+        }
+        platform::Unlock(s);
+      }
+    }
+  }
 }
 
 TEST_F(Surfaces, PaletteUploadsAreClippedAndRecorded) {

@@ -89,6 +89,58 @@ void Layer(benchmark::State& state, const Bytes& tiles, Blitter blit, int mode,
   zr3::UseTilePath(zr3::TilePath::Vector);
 }
 
+// The floor of a layer: the plainest loop that does its work, tile by tile and pixel by pixel,
+// with the mode's rule written out as op(p, b, x, y).
+template <class PixelOp>
+void FloorLayer(benchmark::State& state, const Bytes& tiles, PixelOp op) {
+  Bytes frame = Frame();
+  for ([[maybe_unused]] auto _ : state) {
+    for (int i = 0; i < kTiles; ++i) {
+      const uint8_t* tile = tiles.data() + size_t{zr3::kTileBytes} * i;
+      uint8_t* out = frame.data() + size_t{kPitch} * (i / kColumns * zr3::kTileSize) +
+                     i % kColumns * zr3::kTileSize;
+      for (int y = 0; y < zr3::kTileSize; ++y) {
+        for (int x = 0; x < zr3::kTileSize; ++x) {
+          op(tile[y * zr3::kTileSize + x], out[y * kPitch + x], x, y);
+        }
+      }
+    }
+    benchmark::ClobberMemory();
+  }
+}
+
+// Each mode's rule for one pixel p over background b, written without a jump so that the
+// compiler makes the best of it (recolour and shadow through row 5, the translucent ones with
+// base 96 and dither pattern 4, as the layers use). Transparent pixels keep the background.
+void RegisterFloors(const char* set, const Bytes& tiles, std::vector<std::string>& names) {
+  const auto add = [&](const char* mode, auto op) {
+    names.push_back(std::string("floor/") + mode + "/" + set);
+    benchmark::RegisterBenchmark(names.back().c_str(), [&tiles, op](benchmark::State& state) {
+      FloorLayer(state, tiles, op);
+    });
+  };
+  const auto keyed = [](uint8_t p, uint8_t b, uint8_t drawn) {
+    return p == zr3::kTransparent ? b : drawn;
+  };
+  // A shade (96..127) names row p - 96 and is drawn through it; other pixels are drawn as they are.
+  const auto translucent = [keyed](uint8_t p, uint8_t b) {
+    const uint8_t shaded = zr3::RemapTables[(p - 96) & 31][b];
+    return keyed(p, b, (p & 0xE0) == 0x60 ? shaded : p);
+  };
+  add("opaque", [](uint8_t p, uint8_t& b, int, int) { b = p; });
+  add("keyed", [keyed](uint8_t p, uint8_t& b, int, int) { b = keyed(p, b, p); });
+  add("blend_table",
+      [keyed](uint8_t p, uint8_t& b, int, int) { b = keyed(p, b, zr3::BlendTable[p * 256 + b]); });
+  add("recolour",
+      [keyed](uint8_t p, uint8_t& b, int, int) { b = keyed(p, b, zr3::RemapTables[5][p]); });
+  add("shadow",
+      [keyed](uint8_t p, uint8_t& b, int, int) { b = keyed(p, b, zr3::RemapTables[5][b]); });
+  add("translucent", [translucent](uint8_t p, uint8_t& b, int, int) { b = translucent(p, b); });
+  add("translucent_dithered", [translucent](uint8_t p, uint8_t& b, int x, int y) {
+    b = zr3::DitherPatterns[4][(y & 7) * 8 + (x & 7)] != 0 ? translucent(p, b) : b;
+  });
+}
+
 void CopyFrame(benchmark::State& state) {
   const Bytes from(size_t{kWidth} * kHeight, 7);
   Bytes to(from.size());
@@ -127,6 +179,34 @@ void Present(benchmark::State& state, platform::BackendOptions options) {
   platform::StopBackend();
 }
 
+// A field frame's page traffic in a started headless backend that keeps no presents: a layer
+// window of the play view copied from a ring surface onto the back buffer (keyed or not), then a
+// present of the page.
+void LayerAndPresent(benchmark::State& state, bool keyed) {
+  platform::BackendOptions options;
+  options.headless = true;
+  options.kept_presents = 0;
+  std::string error;
+  if (!platform::StartBackend(options, &error) || !platform::OpenDisplay()) {
+    state.SkipWithError(("cannot start the backend: " + error).c_str());
+    return;
+  }
+  const int ring = platform::CreateSurface(704, 480);
+  if (auto lock = platform::Lock(ring)) {
+    std::mt19937 rng(8);
+    for (int y = 0; y < 480; ++y) {
+      for (int x = 0; x < 704; ++x) lock->bits[y * lock->pitch + x] = rng() % 8 ? rng() : 16;
+    }
+  }
+  const platform::Rect view{32, 16, 608, 368};
+  const platform::Rect page{0, 0, kWidth, kHeight};
+  for ([[maybe_unused]] auto _ : state) {
+    platform::Copy(platform::kBackSurface, view, ring, platform::Rect{40, 8, 616, 360}, keyed);
+    platform::Copy(platform::kShownSurface, page, platform::kBackSurface, page, false);
+  }
+  platform::StopBackend();
+}
+
 platform::BackendOptions Headless(size_t kept_presents) {
   platform::BackendOptions options;
   options.headless = true;
@@ -157,7 +237,10 @@ int main(int argc, char** argv) {
       {"translucent_dithered", zr3::BlitTileRemap, zr3::kModeTranslucent, true, true},
   };
   std::vector<std::string> layers;
+  std::vector<std::string> floors;
   benchmark::RegisterBenchmark(kMemcpy, CopyFrame);
+  RegisterFloors("scattered", scattered, floors);
+  RegisterFloors("regular", regular, floors);
   // Each layer in the fastest path this processor runs, and the table modes also in the
   // portable path ("/portable") where that is another one.
   const bool vectors = zr3::TilePathRuns(zr3::TilePath::Vector);
@@ -186,14 +269,23 @@ int main(int argc, char** argv) {
   // the program keeps none.
   benchmark::RegisterBenchmark("present/headless_kept", Present, Headless(256));
   benchmark::RegisterBenchmark("present/headless", Present, Headless(0));
+  benchmark::RegisterBenchmark("present/after_layer", LayerAndPresent, false);
+  benchmark::RegisterBenchmark("present/after_keyed_layer", LayerAndPresent, true);
   platform::BackendOptions windowed;
   benchmark::RegisterBenchmark("present/sdl", Present, windowed);
 
   const zr3::bench::RunTimes times = zr3::bench::RunBenchmarks(argc, argv);
   std::printf("\nMedian time as a multiple of a memcpy of the frame:\n");
   for (const std::string& name : layers) times.PrintCost(name, kMemcpy, "x memcpy");
+  for (const std::string& name : floors) times.PrintCost(name, kMemcpy, "x memcpy");
+  std::printf("\nEach layer's median time as a multiple of its floor's:\n");
+  for (const std::string& name : layers) {
+    const std::string floor = "floor/" + name.substr(name.find('/') + 1);
+    times.PrintCost(name, floor.substr(0, floor.find("/portable")), "x floor");
+  }
   for (const std::string& name : conversions) times.PrintCost(name, kMemcpy, "x memcpy");
-  for (const char* name : {"present/headless_kept", "present/headless", "present/sdl"}) {
+  for (const char* name : {"present/headless_kept", "present/headless", "present/sdl",
+                           "present/after_layer", "present/after_keyed_layer"}) {
     times.PrintCost(name, kMemcpy, "x memcpy");
   }
   return 0;

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "effects/table_scenes.h"
-#include "engine/log.h"
 
 namespace zr3 {
 
@@ -35,24 +34,8 @@ std::array<PictureScene, kPictureScenes> PictureSceneTable = {
 namespace {
 
 std::bitset<256> RefusedReported;
-std::array<bool, kScriptFxSlots> StandInReported{};
-constexpr const char* kStandIns[kScriptFxSlots] = {"effect routine 0 (each step does nothing)",
-                                                   nullptr,
-                                                   nullptr,
-                                                   nullptr,
-                                                   nullptr,
-                                                   nullptr,
-                                                   nullptr};
-
-void ReportRoutineStandIn(uint8_t slot) {
-  ReportStandIn(StandInReported[slot], kStandIns[slot]);
-}
 
 }  // namespace
-
-void RunScriptFx0(ScriptContext& /*ctx*/) {
-  ReportRoutineStandIn(0);
-}
 
 void RunScriptFx(uint8_t slot, ScriptContext& ctx) {
   if (slot < kScriptFxSlots && ScriptFxTable[slot] != nullptr) {

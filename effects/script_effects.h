@@ -15,9 +15,8 @@ using ScriptFx = void (*)(ScriptContext&);
 constexpr size_t kScriptFxSlots = 16;
 extern std::array<ScriptFx, kScriptFxSlots> ScriptFxTable;
 
-// Effect sequences (slot 0), the casino games (2, 5, 6; built in effects/games/) and the effect
-// scenes (7, built in effects/fx7/ up to stage 25). Stand-ins until they are built: each says
-// once on stderr that it is not built yet and does nothing.
+// Effect sequences and bitmap effects (slot 0, built in effects/fx0/), the casino games (2, 5, 6;
+// built in effects/games/) and the effect scenes (7, built in effects/fx7/).
 void RunScriptFx0(ScriptContext& ctx);
 void RunScriptFxPoker(ScriptContext& ctx);
 void RunScriptFxRoulette(ScriptContext& ctx);

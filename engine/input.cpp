@@ -282,6 +282,11 @@ Key VirtualKeyToDik(Key key) {
   return Key::None;
 }
 
+bool IsVirtualKeyDown(Key key) {
+  if (DirectInputAvailable && VirtualKeyToDik(key) != Key::None) return IsKeyDown(key);
+  return platform::KeyIsDown(key);
+}
+
 void ReleaseArrowKeys() {
   for (Key key : {Key::Up, Key::Right, Key::Left, Key::Down, Key::Numpad8, Key::Numpad6,
                   Key::Numpad4, Key::Numpad2}) {

@@ -67,6 +67,9 @@ uint16_t WaitConfirm(bool animate);
 bool IsKeyDown(platform::Key key);
 // The key itself when it is in the key table, Key::None otherwise.
 platform::Key VirtualKeyToDik(platform::Key key);
+// Whether a key is down: through the key table while DirectInputAvailable is set and the table
+// knows the key, else the keyboard's own state of it.
+bool IsVirtualKeyDown(platform::Key key);
 // Forgets the arrow and keypad direction keys, so that none stays down through a NumLock change.
 void ReleaseArrowKeys();
 

@@ -14,7 +14,7 @@ shown=${build#"$root"/}
 targets=(decompress archive config_store input_script game_path screen_picture cp932 text script
   content_table message midi_file ima_adpcm battle_data picture_scene cutscene_text cutscene_binary
   cutscene_archive cutscene_picture rle_stream avi save_file riff map_data sprites archive_tables
-  content_schemas)
+  content_schemas effect_bitmap)
 
 for tool in clang clang++; do
   if ! command -v "$tool" >/dev/null 2>&1; then

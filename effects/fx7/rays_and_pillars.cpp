@@ -6,6 +6,7 @@
 #include "effects/effect_state.h"
 #include "effects/fx7/fx7_work.h"
 #include "effects/raster/raster_spans.h"
+#include "effects/raster/ray_spans.h"
 #include "effects/raster/scene_primitives.h"
 #include "effects/runtime_random.h"
 #include "engine/palette.h"
@@ -15,7 +16,6 @@
 
 namespace zr3 {
 
-using raster::kViewBottom;
 using raster::kViewLeft;
 using raster::kViewRight;
 using raster::kViewTop;
@@ -45,40 +45,13 @@ void FillPictureSpan(int y, int x0, int x1, uint8_t colour) {
     RingPicture[static_cast<size_t>(y * kRingPictureWidth + x)] = colour;
 }
 
-// The crossing of row y with the edge a-b, when there is one.
-bool RayCrossing(FxPoint a, FxPoint b, int32_t y, int32_t& x) {
-  const int32_t rise = b.y - a.y;
-  x = (y - a.y) * rise == 0
-          ? a.x
-          : a.x + raster::Trunc(static_cast<double>(b.x - a.x) / rise * (y - a.y));
-  return x >= std::min(a.x, b.x) && x <= std::max(a.x, b.x) && y >= std::min(a.y, b.y) &&
-         y <= std::max(a.y, b.y);
-}
-
 void DrawRay(const raster::Target& t, size_t ray, int32_t cx, int32_t cy) {
-  const std::array<FxPoint, 3>& p = RayTriangles[ray];
-  const PointBounds& box = RayBounds[ray];
-  const int32_t last = std::min(kViewBottom - cy, box.max_y);
-  for (int32_t y = std::max(kViewTop - cy, box.min_y); y <= last; ++y) {
-    int32_t found[2] = {0, 0};
-    int count = 0;
-    for (size_t e = 0; e < 3 && count < 2; ++e) {
-      const FxPoint a = p[e], b = p[(e + 1) % 3];
-      int32_t x = 0;
-      if (a.y == b.y || !RayCrossing(a, b, y, x)) continue;
-      if (count == 1 && x == found[0]) continue;
-      found[count++] = x;
-    }
-    if (count < 2) continue;
-    const int32_t left =
-        std::max(std::min(found[0], found[1]), std::max(kViewLeft - cx, box.min_x));
-    const int32_t right =
-        std::min(std::max(found[0], found[1]), std::min(kViewRight - cx, box.max_x));
-    const int32_t row = cy + y;
-    t.Span(row, cx + left, cx + right, [row](uint8_t& pixel, int x) {
-      pixel = RingPicture[static_cast<size_t>(row * kRingPictureWidth + x)];
-    });
-  }
+  raster::ForEachRaySpan(RayTriangles[ray], RayBounds[ray], cx, cy,
+                         [&t](int32_t row, int32_t x0, int32_t x1) {
+                           t.Span(row, x0, x1, [row](uint8_t& pixel, int x) {
+                             pixel = RingPicture[static_cast<size_t>(row * kRingPictureWidth + x)];
+                           });
+                         });
 }
 
 // Pillar feet, and how each pillar is drawn in each step.

@@ -8,9 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "battle/actors/battle_counters.h"
 #include "battle/magic/cast_magic.h"
 #include "battle/magic/effect_sprites.h"
 #include "battle/magic/magic_tasks.h"
+#include "engine/palette.h"
 #include "state/battle_state.h"
 #include "tests/support/magic_world.h"
 
@@ -26,7 +28,7 @@ std::vector<tools::MagicRow> SupportMagic() {
     rows.push_back(
         {.id = id, .name = "m" + std::to_string(id), .target = 1, .level = 1, .power = power});
   };
-  for (int32_t id : {25, 30, 31, 33, 43, 44, 48, 49, 53, 54, 56, 98, 109, 145}) add(id, 5);
+  for (int32_t id : {25, 30, 31, 33, 43, 44, 48, 49, 53, 54, 56, 98, 99, 100, 109, 145}) add(id, 5);
   return rows;
 }
 
@@ -293,6 +295,37 @@ TEST_F(SupportMagicTest, ACuredStatusEndsItsTaskAtTheNextUpdateAndFreesTheBattle
   EXPECT_EQ(CountRunningMagicTasks(), 0u);
   EXPECT_EQ(enemy.U8(BC::kNextState), 13);
   EXPECT_EQ(enemy.U16(BC::kStateFrame), 16);
+}
+
+// ---- The exclusive turn and the warps
+
+TEST_F(SupportMagicTest, TheExclusiveTurnTintsTheSceneThenGivesTheCasterTheField) {
+  for (size_t i = 0; i < BasePalette.size(); ++i) BasePalette[i] = {250, 10, 100, 0};
+  ASSERT_TRUE(Cast(kCaster, kEnemy, 55));
+  Frames(20);  // v = 10
+  EXPECT_EQ(WorkPalette[16].red, 255) << "capped";
+  EXPECT_EQ(WorkPalette[16].green, 0) << "floored";
+  EXPECT_EQ(WorkPalette[207].blue, 110);
+  EXPECT_EQ(ExclusiveTurnFrames, 0u);
+  Frames(79);
+  EXPECT_EQ(WorldLog().sounds, (std::vector<int32_t>{40}));
+  EXPECT_EQ(ExclusiveTurnFrames, 0u);
+  Frames(1);  // frame 100
+  EXPECT_EQ(ExclusiveTurnFrames, 1000u);
+  EXPECT_EQ(ExclusiveActor, kCaster);
+  EXPECT_EQ(WorkPalette[16].red, BasePalette[16].red);
+  EXPECT_EQ(CountRunningMagicTasks(), 0u);
+}
+
+TEST_F(SupportMagicTest, AWarpWithNoCellInTheViewIsRefused) {
+  // The target stands 60 cells left of the camera: every try falls outside the view.
+  CurrentState.SetI32(0x000, 100);
+  CurrentState.SetI32(0x004, 0);
+  for (int32_t magic : {99, 100}) {
+    EXPECT_FALSE(Cast(kCaster, kEnemy, magic)) << magic;
+    EXPECT_EQ(CountRunningMagicTasks(), 0u) << magic;
+    EXPECT_TRUE(WorldLog().sounds.empty()) << magic;
+  }
 }
 
 // ---- Heals

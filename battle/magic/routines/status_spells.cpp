@@ -423,13 +423,14 @@ void UpdateMagic107(MagicEffectTask& task) {
   if (AllGone(task, kPartySlots)) task.flags |= kTaskFree;
 }
 
-// Petrification: refused, like the other statuses that stop a battler, by the battle flags
-// 0x1000 and 0x4000.
+// Petrification: refused like the other statuses that stop a battler, by the battle flags
+// 0x1000 and 0x4000, and never taken by the summoned creature or the double.
 bool StartMagic109(BattleChar& caster_arg, int32_t target_slot, int32_t magic) {
   BattleChar& caster = CasterEntry(caster_arg);
   BattleChar* target = TargetEntry(target_slot);
   if (target == nullptr || Hp(*target) == 0) return false;
-  if (HasStatus(*target, BattleStatus::kPetrified) || Guarded(*target, kStatusGuards)) {
+  if (HasStatus(*target, BattleStatus::kPetrified) || Guarded(*target, kStatusGuards) ||
+      ImmuneKind(*target)) {
     return false;
   }
   MagicEffectTask* task = TakeMagicTask();

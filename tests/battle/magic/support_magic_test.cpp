@@ -28,7 +28,8 @@ std::vector<tools::MagicRow> SupportMagic() {
     rows.push_back(
         {.id = id, .name = "m" + std::to_string(id), .target = 1, .level = 1, .power = power});
   };
-  for (int32_t id : {25, 30, 31, 33, 43, 44, 48, 49, 53, 54, 56, 98, 99, 100, 109, 145}) add(id, 5);
+  for (int32_t id : {25, 30, 31, 33, 35, 43, 44, 48, 49, 53, 54, 56, 98, 99, 100, 109, 145})
+    add(id, 5);
   return rows;
 }
 
@@ -214,6 +215,7 @@ TEST_F(SupportMagicTest, StatusMagicIsRefusedByItsGuards) {
       {109, 0x1000, 0, 0, false, false, "petrification: 0x1000"},
       {109, 0x4000, 0, 0, false, false, "petrification: the shared HP"},
       {109, 0, 0x2000, 0, false, false, "petrification there already"},
+      {109, 0, 0, 0x1006, false, false, "petrification: the double"},
       {109, 0x0800, 0, 0, false, true, "petrification is not kept off by 0x0800"},
   };
   for (const Case& c : cases) {
@@ -375,6 +377,49 @@ TEST_F(SupportMagicTest, AReflectedHealBouncesToTheCasterFifteenUpdatesLater) {
   EXPECT_EQ(WorldLog().dequeued, (std::vector<int32_t>{kCaster}));
   Frames(39);
   EXPECT_FALSE(Running(FirstTask()));
+}
+
+TEST_F(SupportMagicTest, RevivalStandsTheBattlerUpAndRestoresItsDoubleToFull) {
+  BattleChar& fallen = Place(1, 2, 200, 96, BC::kPartySide);
+  fallen.SetU32(BC::kHp, 0);
+  fallen.SetU32(BC::kMaxHp, 200);
+  fallen.SetU32(BC::kMp, 0);
+  fallen.SetU32(BC::kMaxMp, 30);
+  fallen.SetU32(BC::kStatus, 0x0005);
+  fallen.SetU16(BC::kBattleFlags, 0x0080);
+  ASSERT_TRUE(Cast(kCaster, 1, 35));
+  Frames(159);
+  EXPECT_EQ(fallen.U32(BC::kHp), 0u);
+  Frames(1);  // n = 160
+  EXPECT_EQ(fallen.U32(BC::kHp), 5u);
+  EXPECT_EQ(fallen.U32(BC::kMp), 5u) << "MP gains the amount applied";
+  EXPECT_EQ(fallen.U16(BC::kBattleFlags) & ~0x0010, 0) << "0x10: the state change of this frame";
+  EXPECT_EQ(fallen.U32(BC::kStatus), 0u);
+  EXPECT_EQ(fallen.U8(BC::kState), 2);
+  EXPECT_EQ(fallen.U16(BC::kControl) & 7, 7);
+  Frames(79);
+  EXPECT_EQ(CountRunningMagicTasks(), 1u);
+  Frames(1);  // n = 240
+  EXPECT_EQ(CountRunningMagicTasks(), 0u);
+  EXPECT_EQ(WorldLog().sounds, (std::vector<int32_t>{12}));
+
+  // A battler whose HP its double shares comes back together with the double.
+  ResetMagicEffectTasks();
+  fallen.SetU32(BC::kHp, 0);
+  fallen.SetU16(BC::kBattleFlags, 0x4040);
+  BattleChar& twin = Place(15, 15, 220, 96, BC::kPartySide);
+  twin.SetU32(BC::kHp, 0);
+  twin.SetU16(BC::kBattleFlags, 0x00C0);
+  ASSERT_TRUE(Cast(kCaster, 1, 35));
+  Frames(160);
+  EXPECT_EQ(fallen.U16(BC::kBattleFlags) & ~0x0010, 0x4100);
+  EXPECT_EQ(fallen.U8(BC::kState), 37);
+  EXPECT_EQ(twin.U16(BC::kBattleFlags), 0);
+  EXPECT_EQ(twin.U32(BC::kHp), 200u);
+  EXPECT_EQ(twin.U32(BC::kMaxHp), 200u);
+  EXPECT_EQ(twin.U32(BC::kMp), 30u);
+  EXPECT_EQ(twin.U16(BC::kWait), 60);
+  EXPECT_EQ(Field(15, F::kAttributes), 0x01);
 }
 
 TEST_F(SupportMagicTest, HealAllSkipsTheSummonAndTheDouble) {

@@ -54,6 +54,8 @@ constexpr MagicBattleHooks kDefaults{
     .clear_actor_command = ClearActorCommand,
     .select_move_destination = SelectMoveDestinationStandIn,
     .load_effect_sprite = LoadEffectSprite,
+    .load_effect_sprite2 = LoadEffectSprite2,
+    .load_char_sprite = LoadCharSprite,
 };
 
 }  // namespace

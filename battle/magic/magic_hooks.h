@@ -42,6 +42,10 @@ struct MagicBattleHooks {
   uint32_t (*select_move_destination)(BattleChar& member, int32_t range);
   // Loads the effect sprite set of the magic (LoadEffectSprite by default).
   void (*load_effect_sprite)(int32_t magic);
+  // Loads the second effect sprite set of the magic (LoadEffectSprite2 by default).
+  void (*load_effect_sprite2)(int32_t magic);
+  // Loads member m's pictures into the party slot p (LoadCharSprite by default).
+  void (*load_char_sprite)(int32_t m, int p);
 };
 
 extern MagicBattleHooks MagicHooks;

@@ -127,6 +127,23 @@ constexpr std::array<MagicCastRoutine, kMagicCount> BuildCastTable() {
   Put<MagicCastRoutine>(table, {72, 192}, StartMagic072);
   Put<MagicCastRoutine>(table, {73, 182, 190}, StartMagic073);
   Put<MagicCastRoutine>(table, {74}, StartMagic074);
+  Put<MagicCastRoutine>(table, {25, 26, 27, 28, 29, 30}, StartMagic025);
+  Put<MagicCastRoutine>(
+      table, {31, 32, 34, 43, 87, 88, 129, 133, 136, 150, 151, 152, 156, 157, 158}, StartMagic031);
+  Put<MagicCastRoutine>(table, {33, 89, 132}, StartMagic033);
+  Put<MagicCastRoutine>(table, {35, 36, 37, 92, 138, 139}, StartMagic035);
+  Put<MagicCastRoutine>(table, {38, 39, 40, 41, 42, 90, 91, 134, 137}, StartMagic038);
+  Put<MagicCastRoutine>(table, {44, 45, 46, 47, 48, 49, 50, 53, 54, 56, 95, 97, 98}, StartMagic044);
+  Put<MagicCastRoutine>(table, {51}, StartMagic051);
+  Put<MagicCastRoutine>(table, {52}, StartMagic052);
+  Put<MagicCastRoutine>(table, {80}, StartMagic080);
+  Put<MagicCastRoutine>(table, {99}, StartMagic099);
+  Put<MagicCastRoutine>(table, {100}, StartMagic100);
+  Put<MagicCastRoutine>(table, {104, 105, 106, 108}, StartMagic104);
+  Put<MagicCastRoutine>(table, {107}, StartMagic107);
+  Put<MagicCastRoutine>(table, {109}, StartMagic109);
+  Put<MagicCastRoutine>(table, {110}, StartMagic110);
+  Put<MagicCastRoutine>(table, {145, 146}, StartMagic145);
   return table;
 }
 
@@ -212,6 +229,26 @@ constexpr std::array<MagicTaskRoutine, kMagicCount> BuildUpdateTable() {
   Put<MagicTaskRoutine>(table, {72, 192}, UpdateMagic072);
   Put<MagicTaskRoutine>(table, {73, 182, 190}, UpdateMagic073);
   Put<MagicTaskRoutine>(table, {74}, UpdateMagic074);
+  Put<MagicTaskRoutine>(table, {25, 26, 27, 28, 29, 30}, UpdateMagic025);
+  Put<MagicTaskRoutine>(table, {31, 32, 34, 87, 88, 129, 133, 136, 150, 151, 152}, UpdateMagic031);
+  Put<MagicTaskRoutine>(table, {43, 156, 157, 158}, UpdateMagic043);
+  Put<MagicTaskRoutine>(table, {33, 89, 132}, UpdateMagic033);
+  Put<MagicTaskRoutine>(table, {35, 36, 37, 92, 138, 139}, UpdateMagic035);
+  Put<MagicTaskRoutine>(table, {38, 39, 40, 41, 42, 90, 91, 134, 137}, UpdateMagic038);
+  Put<MagicTaskRoutine>(table, {44, 45, 46, 47, 48, 49, 50, 54, 56, 95, 97, 98}, UpdateMagic044);
+  Put<MagicTaskRoutine>(table, {53}, UpdateMagic053);
+  Put<MagicTaskRoutine>(table, {51}, UpdateMagic051);
+  Put<MagicTaskRoutine>(table, {52}, UpdateMagic052);
+  Put<MagicTaskRoutine>(table, {55}, UpdateMagic055);
+  Put<MagicTaskRoutine>(table, {80}, UpdateMagic080);
+  Put<MagicTaskRoutine>(table, {99}, UpdateMagic099);
+  Put<MagicTaskRoutine>(table, {100}, UpdateMagic100);
+  Put<MagicTaskRoutine>(table, {104, 105, 106}, UpdateMagic104);
+  Put<MagicTaskRoutine>(table, {107}, UpdateMagic107);
+  Put<MagicTaskRoutine>(table, {108}, UpdateMagic108);
+  Put<MagicTaskRoutine>(table, {109}, UpdateMagic109);
+  Put<MagicTaskRoutine>(table, {110}, UpdateMagic110);
+  Put<MagicTaskRoutine>(table, {145, 146}, UpdateMagic145);
   return table;
 }
 

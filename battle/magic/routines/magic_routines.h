@@ -203,5 +203,47 @@ bool StartMagic073(BattleChar& caster, int32_t target, int32_t magic);
 void UpdateMagic073(MagicEffectTask& task);
 bool StartMagic074(BattleChar& caster, int32_t target, int32_t magic);
 void UpdateMagic074(MagicEffectTask& task);
+// The support magic. Healing: 31 (and 32, 34, 87, 88, 129, 133, 136, 150-152) the single heal,
+// 43 (and the items' 156-158) the heal without a bounce, 33 the heal of all allies, 35 revival,
+// 38 the cures, 104 MP, 108 the mark against sleep, 110 the party's shield. Status: 44 the
+// statuses with a duration (53 with a lasting mark), 51 hiding, 52 revealing, 80 and 107 the
+// party-wide statuses, 109 petrification, 55 the exclusive turn. 25 the summon, 145 the double,
+// 99 and 100 the warps.
+bool StartMagic031(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic031(MagicEffectTask& task);
+void UpdateMagic043(MagicEffectTask& task);
+bool StartMagic033(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic033(MagicEffectTask& task);
+bool StartMagic035(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic035(MagicEffectTask& task);
+bool StartMagic038(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic038(MagicEffectTask& task);
+bool StartMagic104(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic104(MagicEffectTask& task);
+void UpdateMagic108(MagicEffectTask& task);
+bool StartMagic110(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic110(MagicEffectTask& task);
+bool StartMagic044(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic044(MagicEffectTask& task);
+void UpdateMagic053(MagicEffectTask& task);
+bool StartMagic051(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic051(MagicEffectTask& task);
+bool StartMagic052(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic052(MagicEffectTask& task);
+bool StartMagic080(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic080(MagicEffectTask& task);
+bool StartMagic107(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic107(MagicEffectTask& task);
+bool StartMagic109(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic109(MagicEffectTask& task);
+void UpdateMagic055(MagicEffectTask& task);
+bool StartMagic025(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic025(MagicEffectTask& task);
+bool StartMagic145(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic145(MagicEffectTask& task);
+bool StartMagic099(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic099(MagicEffectTask& task);
+bool StartMagic100(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic100(MagicEffectTask& task);
 
 }  // namespace zr3

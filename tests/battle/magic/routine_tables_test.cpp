@@ -31,21 +31,6 @@ std::set<int32_t> Join(std::initializer_list<std::set<int32_t>> sets) {
   return all;
 }
 
-// Support magic (issue 55): healing, status, summons, the double, warps.
-const std::set<int32_t> kSupportCasts = Ids({{25, 54},
-                                             {56, 56},
-                                             {80, 80},
-                                             {87, 92},
-                                             {95, 95},
-                                             {97, 100},
-                                             {104, 110},
-                                             {129, 129},
-                                             {132, 134},
-                                             {136, 139},
-                                             {145, 146},
-                                             {150, 152},
-                                             {156, 158}});
-const std::set<int32_t> kSupportUpdates = Join({kSupportCasts, Ids({{55, 55}})});
 // The rest of the monster moves and scripted effects (issue 58).
 const std::set<int32_t> kMonsterCasts = Ids({{170, 170}, {181, 181}, {184, 187}});
 const std::set<int32_t> kMonsterUpdates = Join({kMonsterCasts, Ids({{79, 79}})});
@@ -69,8 +54,8 @@ const std::set<int32_t> kDrawIds = Ids({{2, 2},
                                         {193, 193}});
 
 TEST(RoutineTablesTest, EveryIdHasItsRoutinesAndOnlyOpenIssuesStandIn) {
-  const std::set<int32_t> cast_standing = Join({kSupportCasts, kMonsterCasts});
-  const std::set<int32_t> update_standing = Join({kSupportUpdates, kMonsterUpdates});
+  const std::set<int32_t> cast_standing = kMonsterCasts;
+  const std::set<int32_t> update_standing = kMonsterUpdates;
   ASSERT_EQ(kMagicCount, 200);
   for (int32_t id = 0; id < kMagicCount; ++id) {
     SCOPED_TRACE(id);

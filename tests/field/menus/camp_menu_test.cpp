@@ -313,14 +313,16 @@ TEST_F(CampMenuTest, FourGemsAndEightLevelMovesFillAllThirtyTwoPlaces) {
 
 TEST_F(CampMenuTest, TheMagicScreenListsTheChosenMembersMovesAndUsesTheOneChosen) {
   Join(0, 4, {.character = 4, .level = 12, .mp = 10});
-  // The member; its list 31, 32, 38, 34: 34 (16 MP) is refused, 38 is used; the member choice
+  // The member; its list 31, 32, 38, 34: 34 (16 MP) is refused, 38 is used; its target choice
+  // (the member, unpoisoned, cannot take the cure) is cancelled, nothing paid; the member choice
   // again: cancel.
   ASSERT_TRUE(Script(Presses(Press(300, "return"), Press(700, "down"), Press(1000, "down"),
                              Press(1300, "down"), Press(1600, "return"), Press(1900, "up"),
-                             Press(2200, "return"), Press(2800, "escape"))));
+                             Press(2200, "return"), Press(2800, "escape"), Press(3400, "escape"))));
   MagicSkillMenu();
-  EXPECT_EQ(Sounds(), (std::vector<int32_t>{1, 0, 0, 0, 3, 0, 1, 2}));
+  EXPECT_EQ(Sounds(), (std::vector<int32_t>{1, 0, 0, 0, 3, 0, 1, 2, 2}));
   EXPECT_EQ(CurrentState.I32(0xF8), 38);
+  EXPECT_EQ(CurrentState.U32(MemberAt(4, 0x20)), 10u);
   EXPECT_EQ(CurrentState.I32(0xF4), 0);
   const SjisLiteral heal("いやし");
   EXPECT_EQ(Text(SpecialMoveTexts[0]), std::string(heal.c_str()) + std::string(10, ' ') + "  4");

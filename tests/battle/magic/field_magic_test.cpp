@@ -1,0 +1,170 @@
+#include "battle/magic/field_magic.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "field/menus/camp_menu.h"
+#include "tests/support/camp_fixture.h"
+#include "tools/content_tables.h"
+
+namespace zr3 {
+namespace {
+
+// The sample magic (31 heals 30 for 4 MP, 34 heals 200 for 16 MP, 38 cures poison for 2 MP) and
+// the other kinds of field magic.
+std::vector<tools::MagicRow> FieldMagicRows() {
+  std::vector<tools::MagicRow> rows = tools::SampleMagic();
+  constexpr int32_t kCamp = 0x80;
+  rows.push_back({.id = 33,
+                  .name = "みなのいやし",
+                  .flags = kCamp,
+                  .target = 3,
+                  .mp_cost = 10,
+                  .level = 1,
+                  .power = 40});
+  rows.push_back({.id = 35,
+                  .name = "よみがえり",
+                  .flags = kCamp,
+                  .target = 1,
+                  .mp_cost = 12,
+                  .level = 1,
+                  .power = 100});
+  rows.push_back(
+      {.id = 39, .name = "ときはなち", .flags = kCamp, .target = 1, .mp_cost = 3, .level = 1});
+  rows.push_back(
+      {.id = 91, .name = "うごき", .flags = kCamp, .target = 1, .mp_cost = 3, .level = 1});
+  return rows;
+}
+
+constexpr uint16_t kPartySide = 0x10;
+constexpr int kCaster = 4;
+
+class FieldMagicTest : public CampTest {
+ protected:
+  void SetUp() override {
+    CampTest::SetUp();
+    InstallMagicTables(FieldMagicRows());
+    // Party slot 0: the caster; slot 1: member 1; slot 2: member 2.
+    Join(0, kCaster, {.character = 4, .hp = 80, .max_hp = 100, .mp = 20, .id_word = kPartySide});
+    Join(1, 1, {.character = 1, .hp = 950, .max_hp = 1000, .id_word = kPartySide | 1});
+    Join(2, 2, {.character = 2, .hp = 100, .max_hp = 100, .id_word = kPartySide | 2});
+  }
+
+  // Uses the magic from the caster; the member choice (when the magic asks for one) takes the
+  // keys.
+  static void Use(int32_t magic, const std::vector<const char*>& keys = {}) {
+    CurrentState.SetI32(0xF8, magic);
+    if (!keys.empty()) {
+      ASSERT_TRUE(Script(Keys(keys)));
+    }
+    UseFieldMagic(kCaster);
+    Settle();
+  }
+  static uint16_t Flags(int member) { return CurrentState.U16(MemberAt(member, 0x02)); }
+};
+
+TEST_F(FieldMagicTest, AHealStopsAtMaxHpAndTheCasterPaysTheCost) {
+  Use(34, {"down", "return"});  // the second row: member 1
+  EXPECT_EQ(Hp(1), 1000u) << "950 + 200 capped at 1000";
+  EXPECT_EQ(Mp(kCaster), 4u);
+  EXPECT_EQ(Sounds().back(), 11);
+}
+
+TEST_F(FieldMagicTest, AReviveClearsTheDownFlagsAndAddsTheRecordsPowerEvenWithThePowerItem) {
+  Join(1, 1, {.character = 1, .hp = 0, .max_hp = 300, .id_word = kPartySide | 1});
+  CurrentState.SetU16(MemberAt(1, 0x02), 0x00C1);
+  CurrentState.SetU16(0x13C + 2 * kCaster, 282);  // the caster wears the item of 150 % power
+  Use(35, {"down", "return"});
+  EXPECT_EQ(Hp(1), 100u) << "the record's power, not 150";
+  EXPECT_EQ(Flags(1), 0x0001);
+  EXPECT_EQ(Mp(kCaster), 8u);
+  EXPECT_EQ(Sounds().back(), 12);
+}
+
+TEST_F(FieldMagicTest, CuresClearTheirOwnStatusBits) {
+  struct Case {
+    int32_t magic;
+    uint32_t left;  // of status 0x200F
+  };
+  for (const Case c : {Case{38, 0x200E}, Case{39, 0x2003}, Case{91, 0x200B}}) {
+    Join(1, 1,
+         {.character = 1, .hp = 50, .max_hp = 100, .status = 0x200F, .id_word = kPartySide | 1});
+    Sounds().clear();
+    Use(c.magic, {"down", "return"});
+    EXPECT_EQ(Status(1), c.left) << c.magic;
+    EXPECT_EQ(Sounds().back(), 30) << c.magic;
+  }
+}
+
+TEST_F(FieldMagicTest, HealAllHealsTheLivingOnlyAndRefusesWhenNobodyIsHurt) {
+  Join(0, kCaster, {.character = 4, .hp = 100, .max_hp = 100, .mp = 20, .id_word = kPartySide});
+  Join(1, 1, {.character = 1, .hp = 1000, .max_hp = 1000, .id_word = kPartySide | 1});
+  Use(33);
+  EXPECT_EQ(Sounds(), (std::vector<int32_t>{3})) << "everyone alive is at full HP";
+  EXPECT_EQ(Mp(kCaster), 20u);
+
+  Join(1, 1, {.character = 1, .hp = 0, .max_hp = 1000, .id_word = kPartySide | 1});
+  Join(2, 2, {.character = 2, .hp = 70, .max_hp = 100, .id_word = kPartySide | 2});
+  Sounds().clear();
+  Use(33);
+  EXPECT_EQ(Hp(1), 0u) << "a member at HP 0 stays there";
+  EXPECT_EQ(Hp(2), 100u) << "70 + 40 capped at 100";
+  EXPECT_EQ(Hp(kCaster), 100u);
+  EXPECT_EQ(Mp(kCaster), 10u);
+  EXPECT_EQ(Sounds(), (std::vector<int32_t>{11}));
+}
+
+TEST_F(FieldMagicTest, TheCostItemTakesSixtyPercentTruncated) {
+  CurrentState.SetU16(0x13C + 2 * kCaster, 280);
+  Use(34, {"down", "return"});
+  EXPECT_EQ(Mp(kCaster), 20u - 9u) << "16 x 60 / 100 = 9.6";
+}
+
+TEST_F(FieldMagicTest, NothingIsPaidWithoutATargetOrWithoutEnoughMp) {
+  // Cancelled member choice.
+  Use(31, {"escape"});
+  EXPECT_EQ(Mp(kCaster), 20u);
+  EXPECT_EQ(Hp(1), 950u);
+  // Nobody to offer (the choice gives 0): a cancel too, with no buzzer.
+  for (size_t slot = 0; slot < 6; ++slot) CurrentState.SetI32(0x124 + 4 * slot, -1);
+  Sounds().clear();
+  Use(31);
+  EXPECT_EQ(Mp(kCaster), 20u);
+  EXPECT_TRUE(Sounds().empty());
+  // Too little MP: the buzzer.
+  Join(0, kCaster, {.character = 4, .hp = 80, .max_hp = 100, .mp = 15, .id_word = kPartySide});
+  Join(1, 1, {.character = 1, .hp = 950, .max_hp = 1000, .id_word = kPartySide | 1});
+  Sounds().clear();
+  Use(34, {"down", "return"});
+  EXPECT_EQ(Sounds().back(), 3);
+  EXPECT_EQ(Mp(kCaster), 15u);
+  EXPECT_EQ(Hp(1), 950u);
+  // A magic that is not field magic (1, aimed at an opponent) and no magic at all.
+  for (int32_t magic : {1, 0}) {
+    Sounds().clear();
+    Use(magic);
+    EXPECT_EQ(Mp(kCaster), 15u) << magic;
+    EXPECT_TRUE(Sounds().empty()) << magic;
+  }
+}
+
+// The camp's magic screen by keys: the caster (the first row), its list 31, 32, 38, 34 (31
+// first), the target (the second row, member 1); then the caster choice again, cancelled.
+TEST_F(FieldMagicTest, TheCampsMagicScreenHealsTheMemberChosenByKeys) {
+  Join(0, kCaster,
+       {.character = 4, .level = 12, .hp = 80, .max_hp = 100, .mp = 20, .id_word = kPartySide});
+  ASSERT_TRUE(Script(
+      Presses(Keys({"return", "return", "down", "return"}, 300, 500), Press(3500, "escape"))));
+  MagicSkillMenu();
+  Settle();
+  EXPECT_EQ(CurrentState.I32(0xF8), 31);
+  EXPECT_EQ(Hp(1), 980u);
+  EXPECT_EQ(Mp(kCaster), 16u);
+  EXPECT_NE(std::find(Sounds().begin(), Sounds().end(), 11), Sounds().end());
+}
+
+}  // namespace
+}  // namespace zr3

@@ -1,0 +1,438 @@
+// The support magic's cast and update routines in the magic test world: the summoned creature
+// and the double built from their caster, the refusals of the status magic, the durations that
+// stand still during an exclusive turn, and the heals.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "battle/actors/battle_counters.h"
+#include "battle/magic/cast_magic.h"
+#include "battle/magic/effect_sprites.h"
+#include "battle/magic/magic_tasks.h"
+#include "engine/palette.h"
+#include "state/battle_state.h"
+#include "tests/support/magic_world.h"
+
+namespace zr3 {
+namespace {
+
+using BC = BattleChar;
+namespace F = EffectField;
+
+std::vector<tools::MagicRow> SupportMagic() {
+  std::vector<tools::MagicRow> rows = WorldMagic();
+  auto add = [&rows](int32_t id, int32_t power) {
+    rows.push_back(
+        {.id = id, .name = "m" + std::to_string(id), .target = 1, .level = 1, .power = power});
+  };
+  for (int32_t id : {25, 30, 31, 33, 35, 43, 44, 48, 49, 53, 54, 56, 98, 99, 100, 109, 145})
+    add(id, 5);
+  return rows;
+}
+
+std::vector<std::pair<int32_t, int32_t>>& CharLoads() {
+  static std::vector<std::pair<int32_t, int32_t>> loads;
+  return loads;
+}
+
+class SupportMagicTest : public MagicWorld {
+ protected:
+  void SetUp() override {
+    MagicWorld::SetUp();
+    InstallMagicTables(SupportMagic());
+    CharLoads().clear();
+    MagicHooks.load_effect_sprite2 = [](int32_t) {};
+    MagicHooks.load_char_sprite = [](int32_t m, int p) { CharLoads().push_back({m, p}); };
+    MagicHooks.unlink_sprite_part = [](int32_t, int32_t part) {
+      SetSpriteField(part, F::kAttributes, kSpriteFree);
+    };
+    ExclusiveTurnFrames = 0;
+    BattleOriginX = 10;
+    BattleOriginY = 20;
+  }
+  void TearDown() override {
+    ExclusiveTurnFrames = 0;
+    BattleOriginX = 0;
+    BattleOriginY = 0;
+    MagicWorld::TearDown();
+  }
+
+  static bool Cast(int32_t caster, int32_t target, int32_t magic) {
+    return CastMagic(Slot(caster), target, magic, false);
+  }
+  static MagicEffectTask& FirstTask() { return MagicEffectTaskPool[0]; }
+  static bool Running(const MagicEffectTask& task) { return (task.flags & kTaskFree) == 0; }
+};
+
+// ---- The summon and the double
+
+TEST_F(SupportMagicTest, TheSummonIsBuiltFromItsCaster) {
+  BattleChar& caster = Slot(kCaster);
+  caster.SetU32(BC::kMaxHp, 301);
+  caster.SetU32(BC::kMaxMp, 44);
+  caster.SetU16(BC::kAttack, 50);
+  caster.SetU16(BC::kDefence, 51);
+  caster.SetU16(BC::kSpeed, 7);
+  caster.SetU16(BC::kMagicPower, 33);
+  caster.SetU32(BC::kExp, 1234);
+  caster.SetU32(BC::kElementMask, 0x0F);
+  caster.SetU32(BC::kMagicCell, 40 << 8 | 3);  // past the field's right edge
+  ASSERT_TRUE(Cast(kCaster, kEnemy, 30));
+
+  const BattleChar& s = Slot(14);
+  EXPECT_EQ(s.U16(BC::kIdWord), 0x201E);
+  EXPECT_EQ(s.U32(BC::kHp), 150u) << "301 / 2";
+  EXPECT_EQ(s.U32(BC::kMaxHp), 150u);
+  EXPECT_EQ(s.U32(BC::kMp), 44u);
+  EXPECT_EQ(s.U32(BC::kMaxMp), 44u);
+  EXPECT_EQ(s.U16(BC::kAttack), 55) << "50 x 110 / 100";
+  EXPECT_EQ(s.U16(BC::kDefence), 45) << "51 x 90 / 100";
+  EXPECT_EQ(s.U16(BC::kSpeed), 7);
+  EXPECT_EQ(s.U16(BC::kMagicPower), 33);
+  EXPECT_EQ(s.U32(BC::kExp), 1234u);
+  EXPECT_EQ(s.U32(BC::kElementMask), 0u);
+  EXPECT_EQ(s.U8(BC::kElementClass), 6) << "id 30 - 24";
+  EXPECT_EQ(s.U16(BC::kKind), 0x1009);
+  EXPECT_EQ(s.U8(BC::kTactics), 6);
+  EXPECT_EQ(s.U32(BC::kMoves), 21u | 99u << 8) << "{4 x 6 - 3, 99, 0, 0}";
+  EXPECT_EQ(s.U16(BC::kWait), 60);
+  EXPECT_EQ(s.U16(BC::kStateFrame), 1);
+  EXPECT_EQ(s.U16(BC::kTarget), 0xFFFF);
+  EXPECT_EQ(s.U16(BC::kSavedTarget), 0xFFFF);
+  EXPECT_EQ(s.U16(BC::kControl) & 5, 5);
+  EXPECT_EQ(s.I32(BC::kActorLink), 14);
+  // Its body: hidden with a shadow, on the destination clamped to the field (column 35).
+  EXPECT_EQ(Field(14, F::kAttributes), 3);
+  EXPECT_EQ(Field(14, F::kChipBank), 608);
+  EXPECT_EQ(Field(14, F::kPatternBase), 1344);
+  EXPECT_EQ(Field(14, F::kHeight), 16);
+  EXPECT_EQ(Field(14, F::kCellX), 10 + 35);
+  EXPECT_EQ(Field(14, F::kCellY), 20 + 3);
+  EXPECT_EQ(Field(14, F::kFineX), (10 + 35) * 16);
+  EXPECT_EQ(FirstTask().work[1], 0);
+  EXPECT_EQ(FirstTask().target, &Slot(14));
+}
+
+TEST_F(SupportMagicTest, ASecondSummonSendsTheFirstAwayAndIsCastAnew) {
+  Slot(kCaster).SetU16(BC::kTarget, kEnemy);
+  ASSERT_TRUE(Cast(kCaster, kEnemy, 25));
+  Frames(300);  // the first summon's stay is over (n > 512)
+  ASSERT_FALSE(Running(FirstTask()));
+  const BattleChar before = Slot(14);
+  ASSERT_TRUE(Cast(kCaster, kEnemy, 25));
+  EXPECT_EQ(FirstTask().work[1], 1);
+  EXPECT_EQ(Slot(14), before) << "slot 14 untouched by the cast";
+  Frames(24);
+  EXPECT_EQ(Slot(14).U16(BC::kFlashColour), 16 + 24 / 4);
+  EXPECT_TRUE(Running(FirstTask()));
+  Frames(1);  // n = 25: the creature leaves, and the caster summons anew
+  EXPECT_EQ(WorldLog().queued, (std::vector<int32_t>{kCaster}));
+  EXPECT_EQ(Slot(14).U16(BC::kIdWord) & 0x80, 0) << "the new summon took the slot";
+  EXPECT_EQ(FirstTask().work[1], 0);
+}
+
+TEST_F(SupportMagicTest, TheDoubleIsBuiltFromItsCasterAndTakesItsPlaceInTheEnd) {
+  Place(2, 3, 160, 96, BC::kPartySide);
+  BattleChar& mage = Slot(2);
+  mage.SetU32(BC::kMaxHp, 301);
+  mage.SetU32(BC::kMaxMp, 40);
+  mage.SetU16(BC::kAttack, 50);
+  mage.SetU16(BC::kDefence, 40);
+  mage.SetU16(BC::kMagicPower, 30);
+  mage.SetU16(BC::kMagicDefence, 9);
+  mage.SetU32(BC::kMagicCell, 5 << 8 | 6);
+  CurrentState.SetU32(0xB0, 2);
+  ASSERT_TRUE(Cast(2, 0xFFFF, 145));
+
+  const BattleChar& d = Slot(15);
+  EXPECT_EQ(d.U16(BC::kIdWord), 0x1F);
+  EXPECT_EQ(d.U32(BC::kHp), 301u);
+  EXPECT_EQ(d.U32(BC::kMaxHp), 301u);
+  EXPECT_EQ(d.U32(BC::kMp), 40u);
+  EXPECT_EQ(d.U16(BC::kAttack), 72) << "50 x 105 / 100 + 20";
+  EXPECT_EQ(d.U16(BC::kDefence), 68) << "40 x 120 / 100 + 20";
+  EXPECT_EQ(d.U16(BC::kMagicPower), 51) << "30 x 105 / 100 + 20";
+  EXPECT_EQ(d.U16(BC::kMagicDefence), 9);
+  EXPECT_EQ(d.U16(BC::kKind), 0x1006);
+  EXPECT_EQ(d.U16(BC::kWait), 60);
+  EXPECT_EQ(d.I32(BC::kActorLink), 15);
+  EXPECT_EQ(Field(15, F::kAttributes), 0x441);
+  const MagicEffectTask& task = FirstTask();
+  EXPECT_EQ(task.work[4], 0);
+  EXPECT_EQ(Field(task.work[2], F::kTint), 18);
+  EXPECT_EQ(Field(task.work[3], F::kTint), 20);
+  EXPECT_EQ(CharLoads(), (std::vector<std::pair<int32_t, int32_t>>{{19, 2}}));
+
+  Frames(64);  // n = 128: still flying
+  EXPECT_TRUE(Running(task));
+  Frames(1);
+  EXPECT_FALSE(Running(task));
+  EXPECT_EQ(Field(15, F::kCellX), 10 + 5) << "the battle origin plus the cell";
+  EXPECT_EQ(Field(15, F::kCellY), 20 + 6);
+  EXPECT_EQ(Field(15, F::kAttributes), 0x01);
+  EXPECT_EQ(mage.U16(BC::kBattleFlags) & 0x4100, 0x4100);
+  EXPECT_EQ(mage.U8(BC::kState), 37);
+
+  // Cast again while slot 15 is in use: the double comes back and leaves.
+  ASSERT_TRUE(Cast(2, 0xFFFF, 145));
+  EXPECT_EQ(task.work[4], 1);
+  Frames(65);
+  EXPECT_EQ(Slot(15).U16(BC::kIdWord), 0x80);
+  EXPECT_EQ(Field(15, F::kAttributes), 0x80);
+  EXPECT_EQ(mage.U16(BC::kBattleFlags) & 0x4100, 0);
+  EXPECT_EQ(CharLoads().back(), (std::pair<int32_t, int32_t>{16, 2}));
+}
+
+// ---- Status magic
+
+TEST_F(SupportMagicTest, StatusMagicIsRefusedByItsGuards) {
+  struct Case {
+    int32_t magic;
+    uint16_t flags;
+    uint32_t status;
+    uint16_t kind;
+    bool item;  // item 288 worn in the target's party slot
+    bool cast;
+    const char* why;
+  };
+  const Case cases[] = {
+      {53, 0x0800, 0, 0, false, false, "sleep: the battle flag 0x0800"},
+      {53, 0x4000, 0, 0, false, false, "sleep: the shared HP"},
+      {53, 0x1000, 0, 0, false, true, "sleep is not kept off by 0x1000"},
+      {53, 0, 0, 0, true, false, "sleep: item 288"},
+      {54, 0x1000, 0, 0, false, false, "stop: 0x1000"},
+      {98, 0x4000, 0, 0, false, false, "stop: the shared HP"},
+      {54, 0x0800, 0, 0, true, true, "stop is not kept off by 0x0800 nor by item 288"},
+      {56, 0x1000, 0, 0, false, false, "confusion: 0x1000"},
+      {56, 0, 0, 0, true, false, "confusion: item 288"},
+      {44, 0x5800, 0, 0, true, true, "a strengthening status has no guard"},
+      {44, 0, 0x0010, 0, false, false, "the status is there already"},
+      {44, 0, 0, 0x1009, false, false, "the summoned creature"},
+      {44, 0, 0, 0x1006, false, false, "the double"},
+      {109, 0x1000, 0, 0, false, false, "petrification: 0x1000"},
+      {109, 0x4000, 0, 0, false, false, "petrification: the shared HP"},
+      {109, 0, 0x2000, 0, false, false, "petrification there already"},
+      {109, 0, 0, 0x1006, false, false, "petrification: the double"},
+      {109, 0x0800, 0, 0, false, true, "petrification is not kept off by 0x0800"},
+  };
+  for (const Case& c : cases) {
+    ResetMagicEffectTasks();
+    BattleChar& target = Place(1, 2, 200, 96, BC::kPartySide);
+    CurrentState.SetI32(0x124 + 4, 1);  // party slot 1: member 1
+    CurrentState.SetU16(0x13C + 2 * 1, c.item ? 288 : 0);
+    target.SetU16(BC::kBattleFlags, c.flags);
+    target.SetU32(BC::kStatus, c.status);
+    target.SetU16(BC::kKind, c.kind);
+    EXPECT_EQ(Cast(kCaster, 1, c.magic), c.cast) << c.why;
+    EXPECT_EQ(CountRunningMagicTasks(), c.cast ? 1u : 0u) << c.why;
+    if (!c.cast) {
+      EXPECT_EQ(target.U32(BC::kStatus), c.status) << c.why;
+    }
+  }
+}
+
+TEST_F(SupportMagicTest, ItemTwoEightyEightGuardsOnlyThePartySlots) {
+  CurrentState.SetI32(0x124 + 4 * 1, 1);
+  CurrentState.SetU16(0x13C + 2 * 1, 288);
+  // Party slot 1 wears it; the enemy in battle slot 7 is not guarded by it.
+  Place(7, 8, 240, 96, BC::kEnemySide);
+  EXPECT_TRUE(Cast(kCaster, 7, 56));
+  EXPECT_EQ(Slot(7).U32(BC::kStatus), 0x0008u);
+}
+
+TEST_F(SupportMagicTest, QuickAndSlowCancelEachOther) {
+  Slot(kEnemy).SetU32(BC::kStatus, 0x0200);
+  ASSERT_TRUE(Cast(kCaster, kEnemy, 48));
+  EXPECT_EQ(Slot(kEnemy).U32(BC::kStatus), 0u) << "0x200 cleared, 0x100 not set";
+  ResetMagicEffectTasks();
+  Slot(kEnemy).SetU32(BC::kStatus, 0x0100);
+  ASSERT_TRUE(Cast(kCaster, kEnemy, 49));
+  EXPECT_EQ(Slot(kEnemy).U32(BC::kStatus), 0u);
+}
+
+// Magic 44: power 5, so 80 frames. The sparkle takes the updates 1-40 and the end steps update 41,
+// which sets the frame to 41; from then on it counts one an update, and the status goes once it
+// passes 80: at update 81.
+TEST_F(SupportMagicTest, AStatusLastsItsPowerTimesSixteenFramesNotCountingTheExclusiveTurn) {
+  ASSERT_TRUE(Cast(kCaster, kEnemy, 44));
+  Frames(80);
+  EXPECT_EQ(Slot(kEnemy).U32(BC::kStatus), 0x10u);
+  Frames(1);
+  EXPECT_EQ(Slot(kEnemy).U32(BC::kStatus), 0u);
+  EXPECT_EQ(CountRunningMagicTasks(), 0u);
+
+  ResetMagicEffectTasks();
+  ASSERT_TRUE(Cast(kCaster, kEnemy, 44));
+  Frames(50);
+  ExclusiveTurnFrames = 1000;
+  Frames(10);  // the counter stands still
+  ExclusiveTurnFrames = 0;
+  Frames(30);
+  EXPECT_EQ(Slot(kEnemy).U32(BC::kStatus), 0x10u) << "80 + 10 updates";
+  Frames(1);
+  EXPECT_EQ(Slot(kEnemy).U32(BC::kStatus), 0u);
+}
+
+TEST_F(SupportMagicTest, PetrificationCountsEveryUpdateEvenDuringTheExclusiveTurn) {
+  ASSERT_TRUE(Cast(kCaster, kEnemy, 109));
+  ExclusiveTurnFrames = 1000;
+  Frames(80);
+  EXPECT_EQ(Slot(kEnemy).U32(BC::kStatus), 0x2000u);
+  Frames(1);
+  EXPECT_EQ(Slot(kEnemy).U32(BC::kStatus), 0u);
+  EXPECT_EQ(CountRunningMagicTasks(), 0u);
+}
+
+TEST_F(SupportMagicTest, ACuredStatusEndsItsTaskAtTheNextUpdateAndFreesTheBattler) {
+  BattleChar& enemy = Slot(kEnemy);
+  ASSERT_TRUE(Cast(kCaster, kEnemy, 54));
+  EXPECT_EQ(enemy.U32(BC::kStatus), 0x0004u);
+  EXPECT_EQ(enemy.U8(BC::kState), 2) << "stopped at once";
+  Frames(45);
+  enemy.SetU32(BC::kStatus, 0);
+  Frames(1);
+  EXPECT_EQ(CountRunningMagicTasks(), 0u);
+  EXPECT_EQ(enemy.U8(BC::kNextState), 13);
+  EXPECT_EQ(enemy.U16(BC::kStateFrame), 16);
+}
+
+// ---- The exclusive turn and the warps
+
+TEST_F(SupportMagicTest, TheExclusiveTurnTintsTheSceneThenGivesTheCasterTheField) {
+  for (size_t i = 0; i < BasePalette.size(); ++i) BasePalette[i] = {250, 10, 100, 0};
+  ASSERT_TRUE(Cast(kCaster, kEnemy, 55));
+  Frames(20);  // v = 10
+  EXPECT_EQ(WorkPalette[16].red, 255) << "capped";
+  EXPECT_EQ(WorkPalette[16].green, 0) << "floored";
+  EXPECT_EQ(WorkPalette[207].blue, 110);
+  EXPECT_EQ(ExclusiveTurnFrames, 0u);
+  Frames(79);
+  EXPECT_EQ(WorldLog().sounds, (std::vector<int32_t>{40}));
+  EXPECT_EQ(ExclusiveTurnFrames, 0u);
+  Frames(1);  // frame 100
+  EXPECT_EQ(ExclusiveTurnFrames, 1000u);
+  EXPECT_EQ(ExclusiveActor, kCaster);
+  EXPECT_EQ(WorkPalette[16].red, BasePalette[16].red);
+  EXPECT_EQ(CountRunningMagicTasks(), 0u);
+}
+
+TEST_F(SupportMagicTest, AWarpWithNoCellInTheViewIsRefused) {
+  // The target stands 60 cells left of the camera: every try falls outside the view.
+  CurrentState.SetI32(0x000, 100);
+  CurrentState.SetI32(0x004, 0);
+  for (int32_t magic : {99, 100}) {
+    EXPECT_FALSE(Cast(kCaster, kEnemy, magic)) << magic;
+    EXPECT_EQ(CountRunningMagicTasks(), 0u) << magic;
+    EXPECT_TRUE(WorldLog().sounds.empty()) << magic;
+  }
+}
+
+// ---- Heals
+
+TEST_F(SupportMagicTest, AHealAppliesOnlyWhatIsMissingAndMirrorsToTheDouble) {
+  BattleChar& target = Place(1, 2, 200, 96, BC::kPartySide);
+  target.SetU32(BC::kHp, 98);
+  target.SetU32(BC::kMaxHp, 100);
+  target.SetU16(BC::kBattleFlags, 0x4000);
+  ASSERT_TRUE(Cast(kCaster, 1, 31));
+  Frames(1);
+  EXPECT_EQ(target.U32(BC::kHp), 100u) << "power 5, 2 missing";
+  EXPECT_EQ(Slot(15).U32(BC::kHp), 100u);
+  EXPECT_EQ(WorldLog().sounds, (std::vector<int32_t>{11}));
+  EXPECT_EQ(WorldLog().dequeued, (std::vector<int32_t>{kCaster}));
+  Frames(38);
+  EXPECT_TRUE(Running(FirstTask()));
+  Frames(1);  // the sparkle's frame 40
+  EXPECT_FALSE(Running(FirstTask()));
+  EXPECT_EQ(WorldLog().dequeued.size(), 1u) << "freed by its bit 7 alone";
+
+  // Magic 43 gives the applied amount as MP too.
+  target.SetU32(BC::kHp, 97);
+  target.SetU32(BC::kMp, 10);
+  target.SetU32(BC::kMaxMp, 100);
+  ASSERT_TRUE(Cast(kCaster, 1, 43));
+  Frames(1);
+  EXPECT_EQ(target.U32(BC::kMp), 13u);
+}
+
+TEST_F(SupportMagicTest, AReflectedHealBouncesToTheCasterFifteenUpdatesLater) {
+  BattleChar& caster = Slot(kCaster);
+  caster.SetU32(BC::kHp, 50);
+  caster.SetU32(BC::kMaxHp, 100);
+  BattleChar& target = Place(1, 2, 200, 96, BC::kPartySide);
+  target.SetU32(BC::kHp, 50);
+  target.SetU32(BC::kMaxHp, 100);
+  target.SetU32(BC::kStatus, 0x0400);
+  ASSERT_TRUE(Cast(kCaster, 1, 31));
+  Frames(1);  // the reflection
+  EXPECT_TRUE(WorldLog().dequeued.empty());
+  Frames(14);
+  EXPECT_EQ(caster.U32(BC::kHp), 50u);
+  Frames(1);
+  EXPECT_EQ(caster.U32(BC::kHp), 55u);
+  EXPECT_EQ(target.U32(BC::kHp), 50u);
+  EXPECT_EQ(WorldLog().dequeued, (std::vector<int32_t>{kCaster}));
+  Frames(39);
+  EXPECT_FALSE(Running(FirstTask()));
+}
+
+TEST_F(SupportMagicTest, RevivalStandsTheBattlerUpAndRestoresItsDoubleToFull) {
+  BattleChar& fallen = Place(1, 2, 200, 96, BC::kPartySide);
+  fallen.SetU32(BC::kHp, 0);
+  fallen.SetU32(BC::kMaxHp, 200);
+  fallen.SetU32(BC::kMp, 0);
+  fallen.SetU32(BC::kMaxMp, 30);
+  fallen.SetU32(BC::kStatus, 0x0005);
+  fallen.SetU16(BC::kBattleFlags, 0x0080);
+  ASSERT_TRUE(Cast(kCaster, 1, 35));
+  Frames(159);
+  EXPECT_EQ(fallen.U32(BC::kHp), 0u);
+  Frames(1);  // n = 160
+  EXPECT_EQ(fallen.U32(BC::kHp), 5u);
+  EXPECT_EQ(fallen.U32(BC::kMp), 5u) << "MP gains the amount applied";
+  EXPECT_EQ(fallen.U16(BC::kBattleFlags) & ~0x0010, 0) << "0x10: the state change of this frame";
+  EXPECT_EQ(fallen.U32(BC::kStatus), 0u);
+  EXPECT_EQ(fallen.U8(BC::kState), 2);
+  EXPECT_EQ(fallen.U16(BC::kControl) & 7, 7);
+  Frames(79);
+  EXPECT_EQ(CountRunningMagicTasks(), 1u);
+  Frames(1);  // n = 240
+  EXPECT_EQ(CountRunningMagicTasks(), 0u);
+  EXPECT_EQ(WorldLog().sounds, (std::vector<int32_t>{12}));
+
+  // A battler whose HP its double shares comes back together with the double.
+  ResetMagicEffectTasks();
+  fallen.SetU32(BC::kHp, 0);
+  fallen.SetU16(BC::kBattleFlags, 0x4040);
+  BattleChar& twin = Place(15, 15, 220, 96, BC::kPartySide);
+  twin.SetU32(BC::kHp, 0);
+  twin.SetU16(BC::kBattleFlags, 0x00C0);
+  ASSERT_TRUE(Cast(kCaster, 1, 35));
+  Frames(160);
+  EXPECT_EQ(fallen.U16(BC::kBattleFlags) & ~0x0010, 0x4100);
+  EXPECT_EQ(fallen.U8(BC::kState), 37);
+  EXPECT_EQ(twin.U16(BC::kBattleFlags), 0);
+  EXPECT_EQ(twin.U32(BC::kHp), 200u);
+  EXPECT_EQ(twin.U32(BC::kMaxHp), 200u);
+  EXPECT_EQ(twin.U32(BC::kMp), 30u);
+  EXPECT_EQ(twin.U16(BC::kWait), 60);
+  EXPECT_EQ(Field(15, F::kAttributes), 0x01);
+}
+
+TEST_F(SupportMagicTest, HealAllSkipsTheSummonAndTheDouble) {
+  Place(1, 2, 200, 96, BC::kPartySide);
+  Place(2, 3, 220, 96, BC::kPartySide).SetU32(BC::kHp, 0);  // the HP is not looked at
+  Place(14, 14, 240, 96, BC::kPartySide).SetU16(BC::kKind, 0x1009);
+  ASSERT_TRUE(Cast(kCaster, 0xFFFF, 33));
+  const MagicEffectTask& task = FirstTask();
+  int entries = 0;
+  for (size_t k = 1; k <= 8; ++k) entries += task.work[k] != kNoSprite;
+  EXPECT_EQ(entries, 3);
+  EXPECT_EQ(Field(task.work[3], F::kW34), 2);
+}
+
+}  // namespace
+}  // namespace zr3

@@ -1,6 +1,6 @@
-// A new game on the sample data set, by scripted keys: the traveller gives the world map and
-// 50 R, the item shop exchanges the R into Gold (one R for ten) and sells a herb, and the inn
-// rests the party for 8 Gold a member.
+// A new game on the sample data set, by scripted keys: the traveller gives the world map, the
+// blue gem and 50 R, the item shop exchanges the R into Gold (one R for ten) and sells a herb, and
+// the inn rests the party for 8 Gold a member.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -21,8 +21,8 @@ std::string Tap(uint32_t ms, const char* key) {
          key + "\n";
 }
 std::string Hold(uint32_t from, uint32_t to, const char* key) {
-  return std::to_string(from) + " key-down " + key + "\n" + std::to_string(to) + " key-up " +
-         key + "\n";
+  return std::to_string(from) + " key-down " + key + "\n" + std::to_string(to) + " key-up " + key +
+         "\n";
 }
 
 // New game at (10, 14). Right 16 cells and up into the traveller at (26, 11), who talks at
@@ -35,12 +35,12 @@ std::string Keys() {
   return testing::Keys({"down", "return"}, 10000) + Hold(30000, 31130, "right") +
          Hold(32000, 32600, "up") + Tap(33500, "return") + Tap(34000, "down") +
          Hold(34500, 35070, "right") + Hold(36000, 36600, "up") + Tap(38000, "down") +
-         Tap(38500, "down") + Tap(39000, "return") + Tap(40000, "return") +
-         Tap(41000, "return") + Tap(42000, "up") + Tap(42500, "up") + Tap(43000, "return") +
-         Tap(44000, "return") + Tap(45000, "return") + Tap(46000, "return") +
-         Tap(47000, "escape") + Tap(47500, "escape") + Tap(48500, "down") +
-         Hold(49000, 50550, "left") + Hold(kInnFrom, 51600, "up") + Tap(53000, "return") +
-         Tap(55000, "return") + Tap(60000, "return") + std::to_string(kInnTo) + " key-up f1\n";
+         Tap(38500, "down") + Tap(39000, "return") + Tap(40000, "return") + Tap(41000, "return") +
+         Tap(42000, "up") + Tap(42500, "up") + Tap(43000, "return") + Tap(44000, "return") +
+         Tap(45000, "return") + Tap(46000, "return") + Tap(47000, "escape") + Tap(47500, "escape") +
+         Tap(48500, "down") + Hold(49000, 50550, "left") + Hold(kInnFrom, 51600, "up") +
+         Tap(53000, "return") + Tap(55000, "return") + Tap(60000, "return") +
+         std::to_string(kInnTo) + " key-up f1\n";
 }
 
 class VillageServicesTest : public testing::SamplePlayTest {};
@@ -48,6 +48,7 @@ class VillageServicesTest : public testing::SamplePlayTest {};
 TEST_F(VillageServicesTest, TheMapAndRFromTheTravellerBuyAHerbAndANightAtTheInn) {
   EXPECT_EQ(Play(Keys(), "", nullptr), 0);
   EXPECT_TRUE(HasItem(429)) << "the world map";
+  EXPECT_TRUE(HasItem(181)) << "the blue gem";
   EXPECT_TRUE(HasItem(300)) << "the herb";
   EXPECT_EQ(CurrentState.U32(GameState::kR), 0u);
   // 50 R x 10, less the herb (10) and one member's night (8).

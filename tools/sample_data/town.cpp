@@ -607,7 +607,7 @@ Bytes VillageScript() {
                   {34, 11, 1, "", After::kNothing, WriteShopkeeper},
                   {12, 11, 1, "", After::kNothing, WriteInnkeeper},
                   {26, 11, 1,
-                   "旅人「この世界地図をあげよう。{nl}Ｒも少し。お店で換金できるよ。」",
+                   "旅人「この世界地図と青い宝石をあげよう。{nl}Ｒも少し。お店で換金できるよ。」",
                    After::kNothing, WriteTraveller}},
        .notice = {6, 11, 3, "扉には鍵がかかっている。"}});
 }

@@ -34,7 +34,7 @@ void WriteInnkeeper(ScriptAssembler& as, Label at, const char* /*says*/) {
   as.End();
 }
 
-// Once: the world map and some R; afterwards only a word.
+// Once: the world map, the healing gem and some R; afterwards only a word.
 void WriteTraveller(ScriptAssembler& as, Label at, const char* says) {
   const Label has_map = as.NewLabel();
   as.Bind(at);
@@ -43,6 +43,7 @@ void WriteTraveller(ScriptAssembler& as, Label at, const char* says) {
   as.Op("If", {lacks_map, has_map});
   as.Op("Message", {tools::Text{says}});
   as.Op("AddItem", {kWorldMapItem});
+  as.Op("AddItem", {kHealingGem});
   as.Op("AddR", {kTravellerR});
   as.Op("CloseMessageKey");
   as.End();

@@ -1,5 +1,5 @@
 // The village's services: the item shop (which also exchanges R into Gold), the inn, and a
-// traveller who gives the world map and a little R to exchange.
+// traveller who gives the world map, a healing gem and a little R to exchange.
 #pragma once
 
 #include "tools/script_assembler.h"
@@ -15,8 +15,10 @@ void WriteShopkeeper(tools::ScriptAssembler& as, tools::Label at, const char* sa
 void WriteInnkeeper(tools::ScriptAssembler& as, tools::Label at, const char* says);
 void WriteTraveller(tools::ScriptAssembler& as, tools::Label at, const char* says);
 
-// What the traveller gives: the world map and R enough for one exchange.
+// What the traveller gives: the world map, the blue gem (whose moves heal, once it sits in a
+// member's gem slot) and R enough for one exchange.
 constexpr int kWorldMapItem = 429;
+constexpr int kHealingGem = 181;
 constexpr int kTravellerR = 50;
 // The item shop's rate (one R gives this much Gold) and the inn's price per party member.
 constexpr int kExchangeRate = 10;

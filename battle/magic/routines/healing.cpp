@@ -4,6 +4,7 @@
 #include <array>
 
 #include "battle/actors/actor_animation.h"
+#include "battle/actors/monsters/monster_behaviours.h"
 #include "battle/combat/enemy_panels.h"
 #include "battle/magic/effect_sprites.h"
 #include "battle/magic/effect_steps.h"

@@ -22,7 +22,6 @@ constexpr int32_t kSparkleFrames = 32;
 constexpr int32_t kSparkleEnd = 39;
 constexpr int32_t kFramesPerPower = 16;
 constexpr int32_t kMarkPatterns = 1540;
-constexpr size_t kChainLimit = 128;
 
 }  // namespace
 
@@ -141,14 +140,6 @@ void Unlink(const BattleChar& who, int32_t& part) {
   if (part == kNoSprite) return;
   MagicHooks.unlink_sprite_part(BodyOf(who), part);
   part = kNoSprite;
-}
-
-void SetSpriteChainValue(const BattleChar& who, int32_t frame) {
-  int32_t record = BodyOf(who);
-  for (size_t k = 0; k < kChainLimit && record >= 0 && record < 128; ++k) {
-    SetSpriteField(record, F::kFrame, frame);
-    record = SpriteField(record, F::kLink);
-  }
 }
 
 }  // namespace zr3::support

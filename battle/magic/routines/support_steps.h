@@ -54,7 +54,5 @@ void PausedTick(MagicEffectTask& task);
 int32_t ChainedCopy(int32_t body, int32_t patterns, int32_t attributes);
 // Takes the part out of the battler's body chain and frees it; -1 is skipped.
 void Unlink(const BattleChar& who, int32_t& part);
-// The frame of the battler's body and of every record chained behind it.
-void SetSpriteChainValue(const BattleChar& who, int32_t frame);
 
 }  // namespace zr3::support

@@ -7,10 +7,8 @@
 
 namespace zr3 {
 
-// The player: nobody is selected (-1), so time runs and the party acts on its own; cancel opens
-// no menu.
+// The player: nobody is selected (-1), so time runs and the party acts on its own.
 int32_t SelectBattleMember();
-void BattleSystemMenu();
 void CommandPartyMember(int32_t member);
 void ClearCommandMemory();
 

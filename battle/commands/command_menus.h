@@ -18,8 +18,4 @@ void BattleSystemMenu();
 // The yes/no question "retreat?"; a cancel is no.
 bool ConfirmRetreat();
 
-// The lists' change callbacks: the description of the row's skill or item in HelpBox.
-int ShowSkillHelpLine(int32_t user_value, int32_t row, int32_t zero);
-int ShowItemHelpLine(int32_t user_value, int32_t row, int32_t zero);
-
 }  // namespace zr3

@@ -47,6 +47,9 @@ constexpr uint32_t kMagicSealed = 1;
 constexpr int32_t kBattleItemFlag = 0x01;
 
 ItemCountMenu SkillListWnd;
+// The skill list's row texts. They outlive the call, so that the shared text table never points
+// at a dead buffer.
+std::array<std::array<char, kSkillTextBytes>, kSkillListRows> SkillTexts;
 
 int32_t RowId(int row) {
   return row >= 0 && static_cast<size_t>(row) < ListIds.size() ? ListIds[static_cast<size_t>(row)]
@@ -84,8 +87,7 @@ bool SkillEnabled(int32_t character_id, int32_t move, int32_t cost, const Battle
 }
 
 // The member's moves of group g into the list work arrays, with their texts in lines.
-int BuildSkillRows(int32_t character_id, int32_t g, const BattleChar& member,
-                   std::array<std::array<char, kSkillTextBytes>, kSkillListRows>& lines) {
+int BuildSkillRows(int32_t character_id, int32_t g, const BattleChar& member) {
   ClearListRows();
   SpecialMoveEnabled.fill(0);
   SpecialMoveTexts.fill(PackedText());
@@ -100,8 +102,9 @@ int BuildSkillRows(int32_t character_id, int32_t g, const BattleChar& member,
     if (GetMagicData(move).category != g) continue;
     const auto row = static_cast<size_t>(rows++);
     const int32_t cost = GetMagicMpCost(move, member);
-    std::snprintf(lines[row].data(), lines[row].size(), "%-16s %2d", GetMagicName(move), cost);
-    SpecialMoveTexts[row] = PackedText(lines[row].data());
+    std::snprintf(SkillTexts[row].data(), SkillTexts[row].size(), "%-16s %2d", GetMagicName(move),
+                  cost);
+    SpecialMoveTexts[row] = PackedText(SkillTexts[row].data());
     ListIds[row] = move;
     ListMarks[row] = GetMagicCategoryColor(move);
     SpecialMoveEnabled[row] = SkillEnabled(character_id, move, cost, member) ? 1 : 0;
@@ -181,8 +184,7 @@ bool SkillListMenu(int32_t character_id, int32_t group) {
   const int slot = FindPartySlot(character_id);
   if (slot < 0 || group < 0 || group >= kSkillGroups) return false;
   const BattleChar& member = BattleChars[static_cast<size_t>(slot)];
-  std::array<std::array<char, kSkillTextBytes>, kSkillListRows> lines{};
-  const int rows = BuildSkillRows(character_id, group, member, lines);
+  const int rows = BuildSkillRows(character_id, group, member);
   ListPosition& memory =
       CommandMemory[static_cast<size_t>(slot)].skills[static_cast<size_t>(group)];
   SkillListWnd.Setup({.x = 200,

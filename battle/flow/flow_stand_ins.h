@@ -1,5 +1,5 @@
 // What the battle frame calls of pieces that are not built yet: the player's member selection
-// and menus. Each stand-in does the least that lets a battle run to its end and says
+// and command dispatch. Each stand-in does the least that lets a battle run to its end and says
 // so once on stderr (docs/stand-ins.md).
 #pragma once
 

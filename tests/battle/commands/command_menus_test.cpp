@@ -22,7 +22,6 @@ namespace {
 
 constexpr int32_t kCharacter = 4;
 constexpr int kSlot = 1;  // the character's party slot
-constexpr size_t kSkillList = 0x428 + 32 * kCharacter;
 constexpr int32_t kCastState = 5;
 constexpr uint8_t kUseItemState = 6;
 

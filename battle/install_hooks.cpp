@@ -3,12 +3,12 @@
 #include <cstdint>
 
 #include "battle/battle_screen.h"
+#include "battle/commands/target_pickers.h"
 #include "battle/data/setup_opcodes.h"
 #include "battle/magic/cast_magic.h"
 #include "battle/magic/field_magic.h"
 #include "battle/magic/magic_tasks.h"
 #include "battle/script_battle.h"
-#include "battle/target_pickers.h"
 #include "battle/ui/battle_hud.h"
 #include "field/battle_hooks.h"
 #include "field/script/script.h"

@@ -21,8 +21,8 @@ struct FieldBattleHooks {
   void (*use_field_magic)(int32_t member);
   // Starts the magic from caster at target; true when it started (see CastMagic).
   bool (*cast_magic)(BattleChar& caster, int32_t target, int32_t magic, bool pay_cost);
-  // The target cursor for the member with character id: the chosen battle slot + 1, 0 for none,
-  // -2 for cancel (see SelectBattleTarget).
+  // The target cursor for the member with character id: the chosen battle slot + 1, or -2 for
+  // cancel (see SelectBattleTarget).
   int (*select_battle_target)(int32_t character_id, uint16_t side_mask, uint8_t allow_protected,
                               uint8_t item_test, uint8_t magic_test);
   // The battle renderer's layers over the play view.

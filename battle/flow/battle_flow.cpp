@@ -9,6 +9,7 @@
 #include "battle/actors/participants.h"
 #include "battle/battle_main.h"
 #include "battle/combat/enemy_panels.h"
+#include "battle/commands/command_menus.h"
 #include "battle/data/battle_data.h"
 #include "battle/flow/battle_messages.h"
 #include "battle/flow/battle_results.h"

@@ -10,7 +10,6 @@ int32_t SelectBattleMember() {
   return -1;
 }
 
-void BattleSystemMenu() {}
 void CommandPartyMember(int32_t) {}
 void ClearCommandMemory() {}
 

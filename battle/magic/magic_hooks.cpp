@@ -1,26 +1,17 @@
 #include "battle/magic/magic_hooks.h"
 
-#include <cstdio>
-
 #include "battle/actions/attack_poses.h"
 #include "battle/actors/action_queue.h"
 #include "battle/actors/actor_states.h"
 #include "battle/combat/body_parts.h"
 #include "battle/combat/damage.h"
 #include "battle/combat/hit_effects.h"
+#include "battle/commands/target_pickers.h"
 #include "field/actors/sprite_loaders.h"
 
 namespace zr3 {
 
 namespace {
-
-constexpr uint32_t kCancelCell = 0xFFFF;
-
-void SayStandIn(bool& said, const char* what) {
-  if (said) return;
-  said = true;
-  std::fprintf(stderr, "zr3: %s is not built yet; a stand-in takes its place\n", what);
-}
 
 // Step index of attack pose row, the row's end past its tenth step.
 uint8_t AttackPoseStepOfRow(int32_t row, int32_t index) {
@@ -32,10 +23,8 @@ void DequeueIfAny(BattleChar* actor) {
   if (actor != nullptr) DequeueActorAction(*actor);
 }
 
-uint32_t SelectMoveDestinationStandIn(BattleChar&, int32_t) {
-  static bool said = false;
-  SayStandIn(said, "the destination picker");
-  return kCancelCell;
+uint32_t SelectMemberDestination(BattleChar& member, int32_t range) {
+  return SelectMoveDestination(member.U16(BattleChar::kNameIndex), range);
 }
 
 constexpr MagicBattleHooks kDefaults{
@@ -52,7 +41,7 @@ constexpr MagicBattleHooks kDefaults{
     .dequeue_actor_action = DequeueIfAny,
     .set_actor_command = SetActorCommand,
     .clear_actor_command = ClearActorCommand,
-    .select_move_destination = SelectMoveDestinationStandIn,
+    .select_move_destination = SelectMemberDestination,
     .load_effect_sprite = LoadEffectSprite,
 };
 

@@ -1,6 +1,5 @@
 // What the magic effects need of the combat rules, the actor state machine and the destination
-// picker, as hooks that tests replace with fakes. They start as the real rules; the destination
-// picker, not built yet, starts as a stand-in that says so once on stderr (docs/stand-ins.md).
+// picker, as hooks that tests replace with fakes. They start as the real ones.
 #pragma once
 
 #include <cstdint>

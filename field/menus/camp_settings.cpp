@@ -96,27 +96,6 @@ void WriteValue(int line, int word) {
                 std::min(std::strlen(reinterpret_cast<const char*>(value)), kValueBytes - 1));
 }
 
-void ShowBehaviour(uint8_t behaviour) {
-  const int area = std::min((behaviour & kAreaBits) >> kAreaShift, 2);
-  const int method = std::min(behaviour & kMethodBits, 2);
-  WriteValue(kAreaRow, kAreaWords + area);
-  WriteValue(kMethodRow, kMethodWords + method);
-  WriteValue(kHealingRow, (behaviour & kHealingBit) ? kUsed : kUnused);
-}
-
-uint8_t NextArea(uint8_t behaviour) {
-  const uint8_t area = (behaviour & kAreaBits) >> kAreaShift;
-  // Only the whole field and the rear are offered.
-  const uint8_t next = area == kRearArea ? kWholeArea : kRearArea;
-  return static_cast<uint8_t>((behaviour & ~kAreaBits) | next << kAreaShift);
-}
-
-uint8_t NextMethod(uint8_t behaviour) {
-  const uint8_t method = behaviour & kMethodBits;
-  const uint8_t next = method >= 2 ? 0 : method + 1;
-  return static_cast<uint8_t>((behaviour & ~kMethodBits) | next);
-}
-
 void CopyBehaviourToParty(uint8_t behaviour) {
   for (size_t slot = 0; slot < GS::kPartySlotCount; ++slot) {
     const int32_t member = CurrentState.I32(GS::PartySlot(slot));
@@ -373,6 +352,27 @@ void ClearScreenForExit() {
 }
 
 }  // namespace
+
+void ShowBehaviour(uint8_t behaviour) {
+  const int area = std::min((behaviour & kAreaBits) >> kAreaShift, 2);
+  const int method = std::min(behaviour & kMethodBits, 2);
+  WriteValue(kAreaRow, kAreaWords + area);
+  WriteValue(kMethodRow, kMethodWords + method);
+  WriteValue(kHealingRow, (behaviour & kHealingBit) ? kUsed : kUnused);
+}
+
+uint8_t NextArea(uint8_t behaviour) {
+  const uint8_t area = (behaviour & kAreaBits) >> kAreaShift;
+  // Only the whole field and the rear are offered.
+  const uint8_t next = area == kRearArea ? kWholeArea : kRearArea;
+  return static_cast<uint8_t>((behaviour & ~kAreaBits) | next << kAreaShift);
+}
+
+uint8_t NextMethod(uint8_t behaviour) {
+  const uint8_t method = behaviour & kMethodBits;
+  const uint8_t next = method >= 2 ? 0 : method + 1;
+  return static_cast<uint8_t>((behaviour & ~kMethodBits) | next);
+}
 
 void BattleSettingsScreen() {
   BattleSettingsChoiceTexts = {PackedText(kBattleSettingsTexts[0]),

@@ -17,6 +17,13 @@ void BattleSettingsScreen();
 void BehaviourSettings();
 void FormationChange();
 
+// The tactics menu (BattleSettingsMenu) for a behaviour byte: bits 0-1 attack method, bit 2
+// healing magic, bits 3-4 battle area. ShowBehaviour writes the byte's words into the first three
+// lines; NextArea alternates between the whole field and the rear, NextMethod steps the method.
+void ShowBehaviour(uint8_t behaviour);
+uint8_t NextArea(uint8_t behaviour);
+uint8_t NextMethod(uint8_t behaviour);
+
 // "そ の 他": until cancelled. Loading a game throws LeaveMap, returning to the title throws
 // ReturnToTitle and quitting throws QuitProgram.
 void SystemMenuScreen();

@@ -14,9 +14,11 @@
 #include "battle/actors/battle_counters.h"
 #include "battle/actors/participants.h"
 #include "battle/battle_main.h"
+#include "battle/commands/command_menus.h"
 #include "battle/install_hooks.h"
 #include "engine/control_code.h"
 #include "field/game/save_files.h"
+#include "field/menus/choice_windows.h"
 #include "platform/system.h"
 #include "state/battle_actors.h"
 #include "state/game_state.h"
@@ -152,6 +154,20 @@ TEST_F(BattleEndsTest, RetreatMergesWritesTheSuspendFileAndThrowsBattleOver) {
   EXPECT_EQ(Member(BC::kExp), 0u);
   EXPECT_EQ(Member16(BC::kAttack), 4);
   EXPECT_EQ(CurrentState.U32(GS::kR), 0u);
+  EXPECT_TRUE(SuspendFileExists());
+}
+
+TEST_F(BattleEndsTest, AYesToTheBattleSystemMenuRetreats) {
+  ASSERT_TRUE(InitTestFonts());
+  SetupYesNoWindow();
+  std::vector<std::pair<uint32_t, std::string>> keys = {{200, "key-down up"}, {240, "key-up up"}};
+  for (uint32_t t = 500; t < 60000; t += 300) {
+    keys.push_back({t, "key-down return"});
+    keys.push_back({t + 40, "key-up return"});
+  }
+  ASSERT_TRUE(Script(keys));
+  EXPECT_EQ(ThrownBy(BattleSystemMenu), kBattleOver);
+  EXPECT_EQ(CurrentState.U32(GS::kEntryReason), kAfterRetreat);
   EXPECT_TRUE(SuspendFileExists());
 }
 

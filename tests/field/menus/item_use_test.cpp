@@ -14,6 +14,7 @@
 #include "engine/ui/message_window.h"
 #include "engine/ui/window_list.h"
 #include "engine/work_areas.h"
+#include "field/battle_hooks.h"
 #include "field/menus/camp_menu.h"
 #include "platform/system.h"
 #include "rules/items.h"
@@ -363,8 +364,11 @@ TEST_F(ItemUseTest, ABattleItemSetsNoCommandWithoutActionTargetOrUser) {
     int32_t character;
     int32_t item;
   };
-  // 321 has no battle action; 300 and 322 need a target that nobody can point at yet; member 9
-  // is not in the party.
+  // 321 has no battle action; 300 and 322 need a target, whose choice is cancelled; member 9 is
+  // not in the party.
+  BattleHooks.select_battle_target = [](int32_t, uint16_t, uint8_t, uint8_t, uint8_t) {
+    return -2;
+  };
   for (const Case& c : {Case{4, 321}, Case{4, 300}, Case{4, 322}, Case{9, 320}}) {
     CurrentState.SetI32(0xF4, c.item);
     EXPECT_FALSE(UseItemInBattle(c.character)) << c.item;

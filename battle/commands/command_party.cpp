@@ -26,7 +26,7 @@
 #include "field/view/display_list.h"
 #include "field/view/status_panels.h"
 #include "rules/magic_table.h"
-#include "sound/sound_effects.h"
+#include "engine/hooks.h"
 #include "state/battle_actors.h"
 #include "state/battle_state.h"
 #include "state/game_state.h"
@@ -71,7 +71,7 @@ constexpr int32_t kLastColumn = 35;
 constexpr int32_t kLastRow = 21;
 
 void PlaySound(int n) {
-  PlaySE(n, true, false, 0);
+  Hooks.play_se(n, 1, 0, 0);
 }
 
 void TickMenu() {

@@ -8,7 +8,7 @@
 #include "engine/ui/select_menu.h"
 #include "field/actors/actors.h"
 #include "field/view/status_panels.h"
-#include "sound/sound_effects.h"
+#include "engine/hooks.h"
 #include "state/battle_actors.h"
 #include "state/game_state.h"
 
@@ -35,7 +35,7 @@ constexpr int kOpeningWaits = 5;
 constexpr int kMovingWaits = 2;
 
 void PlaySound(int n) {
-  PlaySE(n, true, false, 0);
+  Hooks.play_se(n, 1, 0, 0);
 }
 
 void DropFromEdge(uint16_t bits) {

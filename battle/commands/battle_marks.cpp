@@ -45,8 +45,9 @@ void MarkActorRecord(int32_t record, int32_t bit) {
 void ClearBattleMarks() {
   for (uint32_t k = 0; k < kMarkedRecords; ++k) {
     if (!InUse(static_cast<int32_t>(k))) continue;
-    SetActorField(k, GS::kActorDrawVariant,
-                  ActorField(k, GS::kActorDrawVariant) & ~(kActorMarkPointed | kActorMarkCommanded));
+    SetActorField(
+        k, GS::kActorDrawVariant,
+        ActorField(k, GS::kActorDrawVariant) & ~(kActorMarkPointed | kActorMarkCommanded));
   }
   for (GaugeBox& panel : EnemyPanels) panel.border = 0;
   for (uint32_t& mark : PanelHighlight) mark &= ~kPanelTargeted;
@@ -87,8 +88,8 @@ int32_t PickActorByHitBoxes(uint32_t slots, int32_t px, int32_t py) {
     if ((slots & (1u << s)) == 0) continue;
     const ActorHitBox box = HitBoxOf(BattleChars[s]);
     if (box.width == 0 || !box.Contains(px, py)) continue;
-    const int32_t distance = std::abs(py - box.height / 2 - box.top) +
-                             std::abs(px - box.width / 2 - box.left);
+    const int32_t distance =
+        std::abs(py - box.height / 2 - box.top) + std::abs(px - box.width / 2 - box.left);
     if (best < 0 || distance < best_distance) {
       best = static_cast<int32_t>(s);
       best_distance = distance;

@@ -15,6 +15,7 @@
 #include "battle/magic/effect_sprites.h"
 #include "engine/display.h"
 #include "engine/frame_step.h"
+#include "engine/hooks.h"
 #include "engine/input.h"
 #include "engine/mouse.h"
 #include "engine/settings.h"
@@ -26,7 +27,6 @@
 #include "field/view/display_list.h"
 #include "field/view/status_panels.h"
 #include "rules/magic_table.h"
-#include "engine/hooks.h"
 #include "state/battle_actors.h"
 #include "state/battle_state.h"
 #include "state/game_state.h"
@@ -116,7 +116,8 @@ class FieldCursor {
   }
   void Show(bool shown) const {
     const int32_t flags = SpriteField(record_, GS::kActorFlags);
-    SetSpriteField(record_, GS::kActorFlags, shown ? flags & ~kSpriteHidden : flags | kSpriteHidden);
+    SetSpriteField(record_, GS::kActorFlags,
+                   shown ? flags & ~kSpriteHidden : flags | kSpriteHidden);
   }
   void Free() const { SetSpriteField(record_, GS::kActorFlags, kSpriteFree); }
 
@@ -256,8 +257,7 @@ int32_t CarryOut(int32_t id, BC& m, int32_t command, int32_t parameter) {
   }
   switch (command) {
     case kCommandMove: {
-      const int32_t cell =
-          parameter != kNoParameter ? parameter : SelectMoveDestination(id, -1);
+      const int32_t cell = parameter != kNoParameter ? parameter : SelectMoveDestination(id, -1);
       const bool chosen = (cell & 0xFFFF) != kNoDestination;
       if (chosen) {
         ClearActorCommand(m);
@@ -275,9 +275,8 @@ int32_t CarryOut(int32_t id, BC& m, int32_t command, int32_t parameter) {
       ClearControl(m);
       return 1;
     case kCommandAttack: {
-      const int32_t target = parameter != kNoParameter
-                                 ? parameter
-                                 : SelectBattleTarget(id, kEnemiesMask, 0, 0, 0);
+      const int32_t target =
+          parameter != kNoParameter ? parameter : SelectBattleTarget(id, kEnemiesMask, 0, 0, 0);
       if (target <= 0 || target > static_cast<int32_t>(kBattleSlots)) return -1;
       ClearActorCommand(m);
       ClearControl(m);

@@ -33,9 +33,8 @@ constexpr double kHitDistance = 24.0;
 constexpr double kNoDistance = 999999999.0;
 constexpr int32_t kBackgroundSize = 96;
 
-constexpr std::array<int32_t, kRingCapacity> kRingOrder = {0, 1, 2, 3, 4, 5,
-                                                           kCommandMove,  kCommandTactics,
-                                                           kCommandItems, kCommandAttack};
+constexpr std::array<int32_t, kRingCapacity> kRingOrder = {
+    0, 1, 2, 3, 4, 5, kCommandMove, kCommandTactics, kCommandItems, kCommandAttack};
 
 constexpr int32_t kRestrictedMember = 16;
 constexpr size_t kExtraSlot = 15;
@@ -120,7 +119,8 @@ void CommandRing::Rotate(int32_t direction, int32_t steps, int32_t step) {
   } else {
     return;
   }
-  for (int32_t j = 0; j < count; ++j) Place(Wrap(first + j, count), start + j * spacing, kRingRadius);
+  for (int32_t j = 0; j < count; ++j)
+    Place(Wrap(first + j, count), start + j * spacing, kRingRadius);
 }
 
 void CommandRing::PlaceOnCircle(int32_t radius, double turn) {
@@ -234,7 +234,8 @@ void DrawRotatingCursor(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 void DrawSelectedCommandIcon() {
   const CommandRing& ring = CommandRingObject;
   if (ring.cursor_shown == 0 || ring.selected < 0 || ring.selected >= ring.count) return;
-  const int64_t pattern = int64_t{kPicturePatterns} + ring.command[static_cast<size_t>(ring.selected)];
+  const int64_t pattern =
+      int64_t{kPicturePatterns} + ring.command[static_cast<size_t>(ring.selected)];
   if (CharPat == nullptr || pattern < 0 ||
       static_cast<uint64_t>(pattern + 1) * kPatternBytes > WorkAreaSize(WorkArea::CharPat)) {
     return;

@@ -2,13 +2,13 @@
 
 #include "battle/actors/participants.h"
 #include "battle/commands/battle_marks.h"
+#include "engine/hooks.h"
 #include "engine/input.h"
 #include "engine/mouse.h"
 #include "engine/timers.h"
 #include "engine/ui/select_menu.h"
 #include "field/actors/actors.h"
 #include "field/view/status_panels.h"
-#include "engine/hooks.h"
 #include "state/battle_actors.h"
 #include "state/game_state.h"
 

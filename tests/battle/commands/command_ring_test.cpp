@@ -74,8 +74,10 @@ TEST_F(CommandRingTest, AMemberWithThirtyTwoSkillsReadsNoFurtherThanItsOwnList) 
 }
 
 TEST_F(CommandRingTest, HoldsTheAnchorInsideItsRange) {
-  const std::pair<Point, Point> cases[] = {{{47, 63}, {48, 64}},   {{48, 64}, {48, 64}},
-                                           {{512, 304}, {512, 304}}, {{513, 305}, {512, 304}},
+  const std::pair<Point, Point> cases[] = {{{47, 63}, {48, 64}},
+                                           {{48, 64}, {48, 64}},
+                                           {{512, 304}, {512, 304}},
+                                           {{513, 305}, {512, 304}},
                                            {{-500, 900}, {48, 304}}};
   for (const auto& [given, held] : cases) {
     ring.Build(0, given.first, given.second);
@@ -114,8 +116,8 @@ TEST_F(CommandRingTest, PlacesTheEntriesOnTheCircleAsItTurns) {
   ring.Build(0, 100, 100);
   ring.selected = 2;
   ring.Rotate(6, 7, 2);
-  EXPECT_EQ(Places(), (std::vector<Point>{{148, 134}, {169, 102}, {153, 69}, {116, 66}, {95, 98},
-                                          {111, 131}}));
+  EXPECT_EQ(Places(), (std::vector<Point>{
+                          {148, 134}, {169, 102}, {153, 69}, {116, 66}, {95, 98}, {111, 131}}));
   ring.Rotate(4, 7, 6);
   EXPECT_EQ(Places()[2], Point(132, 62));
 
@@ -123,8 +125,15 @@ TEST_F(CommandRingTest, PlacesTheEntriesOnTheCircleAsItTurns) {
   ring.Build(0, 100, 100);
   ring.selected = 9;
   ring.Rotate(0, 7, 6);
-  EXPECT_EQ(Places(), (std::vector<Point>{{110, 70}, {96, 89}, {96, 111}, {110, 130}, {132, 138},
-                                          {154, 130}, {168, 111}, {168, 89}, {154, 70},
+  EXPECT_EQ(Places(), (std::vector<Point>{{110, 70},
+                                          {96, 89},
+                                          {96, 111},
+                                          {110, 130},
+                                          {132, 138},
+                                          {154, 130},
+                                          {168, 111},
+                                          {168, 89},
+                                          {154, 70},
                                           {132, 62}}));
 }
 
@@ -148,8 +157,9 @@ TEST_F(CommandRingTest, SelectsTheIconNearerThanTwentyFourPixels) {
   struct Case {
     int32_t x, y, hit;
   };
-  const Case cases[] = {{102, 108, 1}, {102 - 23, 108, 1}, {102, 108 + 23, 1}, {102 - 24, 108, -3},
-                        {102, 108 + 24, -3}, {102 - 16, 108 + 17, 1}, {102 - 17, 108 + 17, -3}};
+  const Case cases[] = {{102, 108, 1},           {102 - 23, 108, 1},  {102, 108 + 23, 1},
+                        {102 - 24, 108, -3},     {102, 108 + 24, -3}, {102 - 16, 108 + 17, 1},
+                        {102 - 17, 108 + 17, -3}};
   for (const Case& c : cases) {
     ring.selected = 0;
     const int32_t hit = ring.HitTest(c.x, c.y);
@@ -221,8 +231,8 @@ TEST_F(RingDrawingTest, DrawsStraightLinesWithBothEnds) {
     UnlockSurface();
     Page expected = MakePage([](int, int) { return 1; });
     for (const auto& [x, y] : c.pixels) expected[y * 640 + x] = 200;
-    EXPECT_TRUE(SamePage(expected, SurfacePage(1))) << c.x0 << "," << c.y0 << " " << c.x1 << ","
-                                                    << c.y1;
+    EXPECT_TRUE(SamePage(expected, SurfacePage(1)))
+        << c.x0 << "," << c.y0 << " " << c.x1 << "," << c.y1;
   }
 }
 

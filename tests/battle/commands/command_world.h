@@ -57,7 +57,8 @@ class CommandWorld : public UiTest {
     BattleFieldTest::DrawBattleField(OpenBattleField());
     for (size_t s = 0; s < kPartyBattleSlots; ++s) CurrentState.SetI32(GameState::PartySlot(s), -1);
     PanelHighlight.fill(0);
-    for (GaugeBox& panel : EnemyPanels) panel.SetBox(0, 0, 0, 0, PackedText());
+    // The enemy panels out of the pointer's way until a test places them.
+    for (GaugeBox& panel : EnemyPanels) panel.SetBox(-200, -200, 0, 0, PackedText());
     CommandMemory.fill(CommandMemoryRecord{});
     CommandRingObject = CommandRing();
     MemberCursor = 0;

@@ -30,7 +30,8 @@ class MemberSelectTest : public CommandWorld {
     CommandWorld::SetUp();
     PointerInUse = 0;
     // Characters 10 to 15 in party slots 0 to 5, in a row of cells.
-    for (size_t s = 0; s < 6; ++s) Member(s, static_cast<int32_t>(10 + s), {4 + 3 * static_cast<int32_t>(s), 10});
+    for (size_t s = 0; s < 6; ++s)
+      Member(s, static_cast<int32_t>(10 + s), {4 + 3 * static_cast<int32_t>(s), 10});
   }
   // One frame with the edge bits given.
   static int32_t Frame(uint16_t edge) {
@@ -80,9 +81,9 @@ TEST_F(MemberSelectTest, KeysMoveTheCursorOverTheTwoColumnsOfPanels) {
     uint16_t key;
     int32_t to;
   };
-  const Case cases[] = {{0, kUp, 0},    {1, kUp, 1},      {2, kUp, 0},    {5, kUp, 3},
-                        {4, kDown, 4},  {5, kDown, 5},    {0, kDown, 2},  {3, kDown, 5},
-                        {0, kLeft, 0},  {3, kLeft, 2},    {4, kRight, 5}, {5, kRight, 5},
+  const Case cases[] = {{0, kUp, 0},         {1, kUp, 1},           {2, kUp, 0},    {5, kUp, 3},
+                        {4, kDown, 4},       {5, kDown, 5},         {0, kDown, 2},  {3, kDown, 5},
+                        {0, kLeft, 0},       {3, kLeft, 2},         {4, kRight, 5}, {5, kRight, 5},
                         {2, kUp | kLeft, 2}, {3, kDown | kRight, 3}};
   for (const Case& c : cases) {
     MemberCursorOpen = 1;
@@ -111,9 +112,9 @@ TEST_F(MemberSelectTest, AMemberThatCannotActGivesMinusTwo) {
     uint32_t status;
     int32_t result;
   };
-  const Case cases[] = {{1, 0, 11},      {0, 0, -2},      {5, 0x0002, -2}, {5, 0x0004, -2},
-                        {5, 0x0008, -2}, {5, 0x1000, -2}, {5, 0x2000, -2}, {5, 0x0001, 11},
-                        {5, 0x4FF1, 11}};
+  const Case cases[] = {{1, 0, 11},      {0, 0, -2},      {5, 0x0002, -2},
+                        {5, 0x0004, -2}, {5, 0x0008, -2}, {5, 0x1000, -2},
+                        {5, 0x2000, -2}, {5, 0x0001, 11}, {5, 0x4FF1, 11}};
   for (const Case& c : cases) {
     BattleChars[1].SetU32(BC::kHp, c.hp);
     BattleChars[1].SetU32(BC::kStatus, c.status);

@@ -66,8 +66,8 @@ void Watch(const PresentRecord&) {
 }
 
 std::string Press(uint32_t t, const char* key) {
-  return std::to_string(t) + " key-down " + key + "\n" + std::to_string(t + 40) + " key-up " +
-         key + "\n";
+  return std::to_string(t) + " key-down " + key + "\n" + std::to_string(t + 40) + " key-up " + key +
+         "\n";
 }
 
 // New game; out to the meadow and into the swordsman (as in the sample battle test); return once
@@ -125,8 +125,7 @@ TEST_F(CommandedBattleTest, EscapeOffersTheRetreatAndYesLeavesTheBattle) {
   // Escape opens the battle system menu: up moves the answer to yes, return confirms, and
   // return closes the retreat message.
   const std::string keys = ToTheFight() + Press(55000, "escape") + Press(56000, "up") +
-                           Press(56400, "return") + Press(58000, "return") +
-                           "70000 key-up f1\n";
+                           Press(56400, "return") + Press(58000, "return") + "70000 key-up f1\n";
   EXPECT_EQ(Play(keys, "", Watch), 0);
   ASSERT_TRUE(Watched.formed);
   ASSERT_TRUE(Watched.field_after);

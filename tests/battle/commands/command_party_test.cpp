@@ -12,6 +12,7 @@
 #include "battle/commands/member_select.h"
 #include "battle/grid/route_floods.h"
 #include "engine/mouse.h"
+#include "engine/ui/camp_windows.h"
 #include "engine/ui/pointer.h"
 #include "field/actors/actors.h"
 #include "field/view/status_panels.h"
@@ -96,6 +97,23 @@ TEST_F(CommandPartyTest, OpensWithTheRememberedCommandAtTheTop) {
   EXPECT_EQ(ring.selected, 0);
   EXPECT_EQ(ring.command[0], 0);
   EXPECT_EQ(ring.y[0], 98);
+}
+
+TEST_F(CommandPartyTest, TheTacticsEntryEditsTheTacticsByteAndTheRingStaysOpen) {
+  ASSERT_TRUE(InitTestFonts());
+  InitCampWindows();
+  UseKeys();
+  member_->SetU8(BC::kTactics, 0xE6);  // both methods, healing, whole field; bits 5-7 set
+  // Left turns from move to tactics; return opens the tactics menu; down and return step the
+  // attack method (both -> attack only); return on the row below turns healing off; escape
+  // closes the menu and escape again the ring.
+  ASSERT_TRUE(Script(Presses(Press(600, "left"), Press(1000, "return"), Press(1400, "down"),
+                             Press(1800, "return"), Press(2200, "down"), Press(2600, "return"),
+                             Press(3000, "escape"), Press(3400, "escape"))));
+  EXPECT_FALSE(CommandPartyMember(kId));
+  EXPECT_EQ(member_->U8(BC::kTactics), 0xE0);
+  EXPECT_EQ(member_->U8(BC::kNextState), 2);
+  EXPECT_EQ(CommandMemory[1].command, kCommandTactics);
 }
 
 TEST_F(CommandPartyTest, KeysTurnTheRingAndADirectionPressedMeanwhileIsTakenNext) {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "battle/battle_screen.h"
+#include "battle/commands/command_ring.h"
 #include "battle/commands/target_pickers.h"
 #include "battle/data/setup_opcodes.h"
 #include "battle/magic/cast_magic.h"

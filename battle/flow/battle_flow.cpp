@@ -10,11 +10,12 @@
 #include "battle/battle_main.h"
 #include "battle/combat/enemy_panels.h"
 #include "battle/commands/command_menus.h"
+#include "battle/commands/command_party.h"
+#include "battle/commands/member_select.h"
 #include "battle/data/battle_data.h"
 #include "battle/flow/battle_messages.h"
 #include "battle/flow/battle_results.h"
 #include "battle/flow/battle_setup.h"
-#include "battle/flow/flow_stand_ins.h"
 #include "battle/grid/collision_maps.h"
 #include "battle/magic/cast_magic.h"
 #include "battle/magic/magic_tasks.h"
@@ -64,8 +65,8 @@ constexpr uint16_t kInputConfirm = 0x20;
 constexpr uint16_t kInputCancel = 0x40;
 constexpr int kConfirmSound = 1;
 constexpr int kRefusedSound = 3;
-constexpr int32_t kNobodySelected = -1;
-constexpr int32_t kCannotAct = -2;
+constexpr int32_t kNobodySelected = kNoMemberSelected;
+constexpr int32_t kCannotAct = kMemberCannotAct;
 
 const SjisLiteral kFormationFailed("\x01\x14隊列を組めなかったので退却します。");
 const SjisLiteral kVictoryText("戦闘に勝ちました");

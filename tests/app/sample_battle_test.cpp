@@ -76,19 +76,28 @@ void Watch(const PresentRecord& frame) {
 }
 
 // New game; out of the village to the meadow (as in the walk test); down the path into the
-// swordsman; then return once a second, which closes his warning, the appearance message and
-// the result boxes. The party fights on its own, at the pace of the real action states: the
-// battle takes a few virtual minutes.
-std::string Keys(uint32_t last_return) {
+// swordsman; then return once a second, which closes his warning and the appearance message.
+// The fighting starts at about 54 s; from then on the pointer rests in the screen's corner,
+// over nobody, and clicks once a second: time runs, and the clicks close the result boxes. The
+// party fights on its own, at the pace of the real action states: the battle takes a few
+// virtual minutes.
+constexpr uint32_t kLastReturn = 53000;
+constexpr uint32_t kFirstClick = 55000;
+
+std::string Keys(uint32_t last_click) {
   std::string keys = testing::Keys({"down", "return"}, 10000) +
                      "30000 key-down right\n33000 key-up right\n"
                      "34000 key-down return\n34040 key-up return\n"
                      "35000 key-down down\n37500 key-up down\n"
                      "45000 key-down down\n47000 key-up down\n";
-  for (uint32_t t = 49000; t <= last_return; t += 1000) {
+  for (uint32_t t = 49000; t <= kLastReturn; t += 1000) {
     keys += std::to_string(t) + " key-down return\n" + std::to_string(t + 40) + " key-up return\n";
   }
-  return keys + std::to_string(last_return + 15000) + " key-up f1\n";
+  keys += std::to_string(kFirstClick - 500) + " move 620 8\n";
+  for (uint32_t t = kFirstClick; t <= last_click; t += 1000) {
+    keys += std::to_string(t) + " mouse-down left\n" + std::to_string(t + 40) + " mouse-up left\n";
+  }
+  return keys + std::to_string(last_click + 15000) + " key-up f1\n";
 }
 
 class SampleBattleTest : public testing::SamplePlayTest {

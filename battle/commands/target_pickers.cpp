@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "battle/combat/enemy_panels.h"
+#include "battle/commands/battle_marks.h"
 #include "battle/flow/battle_messages.h"
 #include "battle/grid/battle_bodies.h"
 #include "battle/grid/collision_maps.h"
@@ -42,23 +43,10 @@ constexpr int kFirstEnemy = 6;
 constexpr int kLastEnemyPanel = 13;
 constexpr uint8_t kNoDirection = 8;
 
-// Display-word marks of an actor record: under the cursor, and the member being commanded.
-constexpr int32_t kCursorMark = 0x8000;
-constexpr int32_t kCommandedMark = 0x4000;
 constexpr int32_t kRecordFree = 0x80;
 // Participants the pointer cannot pick (idWord).
 constexpr uint16_t kNotPickable = 0xC0;
 constexpr uint16_t kSideBits = BC::kPartySide | BC::kEnemySide;
-
-// The party panels below the play view: slots 0, 2, 4 on the left, 1, 3, 5 on the right.
-constexpr int kPanelLeft[2] = {36, 392};
-constexpr int kPanelTop[3] = {374, 409, 444};
-constexpr int kPanelWidth = 216;
-constexpr int kPanelHeight = 35;
-
-// The actor hit boxes by size class: column offset and width in cells.
-constexpr int kHitOffset[12] = {0, 0, 0, 1, -1, 0, -1, 0, -1, -2, 0, 0};
-constexpr int kHitWidth[12] = {2, 2, 1, 1, 3, 3, 3, 3, 4, 6, 2, 2};
 
 void Play(int32_t n) {
   Hooks.play_se(n, 1, 0, 0);
@@ -74,56 +62,6 @@ uint16_t IdWord(int slot) {
 
 bool RecordInUse(uint32_t record) {
   return record < GS::kActorSlots && (ActorField(record, GS::kActorFlags) & kRecordFree) == 0;
-}
-
-void SetDisplayBits(uint32_t record, int32_t bits) {
-  if (!RecordInUse(record)) return;
-  SetActorField(record, GS::kActorDrawVariant, ActorField(record, GS::kActorDrawVariant) | bits);
-}
-
-void ClearMarks() {
-  for (uint32_t k = 0; k < kBattleSlots; ++k) {
-    if (!RecordInUse(k)) continue;
-    SetActorField(k, GS::kActorDrawVariant,
-                  ActorField(k, GS::kActorDrawVariant) & ~(kCursorMark | kCommandedMark));
-  }
-  for (GaugeBox& panel : EnemyPanels) panel.border = 0;
-  for (uint32_t& mark : PanelHighlight) mark &= ~kPanelTargeted;
-}
-
-bool InPartyPanel(int slot, platform::Point p) {
-  const int left = kPanelLeft[slot & 1];
-  const int top = kPanelTop[slot >> 1];
-  return p.x >= left && p.x <= left + kPanelWidth && p.y >= top && p.y <= top + kPanelHeight;
-}
-
-// The slot whose actor hit box holds the pointer and whose box centre is nearest to it, among the
-// slots the filter lets through; kNoCursor when none.
-template <typename Filter>
-int PickByHitBox(platform::Point p, Filter pickable) {
-  int best = kNoCursor;
-  int best_distance = 0;
-  for (int s = 0; s < static_cast<int>(kBattleSlots); ++s) {
-    if (!pickable(s)) continue;
-    const BattleChar& who = BattleChars[static_cast<size_t>(s)];
-    const uint32_t body = BodyRecord(who);
-    if (body == kNoBody) continue;
-    const auto size = static_cast<size_t>(ActorField(body, GS::kActorSizeClass) & 0x0F);
-    const int offset = size < std::size(kHitOffset) ? kHitOffset[size] : 0;
-    const int width = 16 * (size < std::size(kHitWidth) ? kHitWidth[size] : 2);
-    const int h = who.U16(BC::kBodyHeight);
-    const int left = (offset - BattleOriginX + 2) * 16 + ActorField(body, GS::kActorFineX);
-    const int top = (2 - h - BattleOriginY) * 16 + ActorField(body, GS::kActorFineY) -
-                    ActorField(body, GS::kActorFineZ);
-    const int height = 16 * h;
-    if (!(left < p.x && p.x <= left + width && top < p.y && p.y <= top + height)) continue;
-    const int distance = std::abs(p.y - height / 2 - top) + std::abs(p.x - width / 2 - left);
-    if (best == kNoCursor || distance < best_distance) {
-      best = s;
-      best_distance = distance;
-    }
-  }
-  return best;
 }
 
 // ---- SelectBattleTarget
@@ -202,7 +140,7 @@ bool HoldsMask(int slot, uint16_t mask) {
 
 int TargetUnderPointer(uint16_t mask, platform::Point p) {
   for (int s = 0; s < kPartySlots; ++s) {
-    if (HoldsMask(s, mask) && InPartyPanel(s, p)) return s;
+    if (HoldsMask(s, mask) && PartyPanelContains(static_cast<size_t>(s), p.x, p.y)) return s;
   }
   for (int s = kFirstEnemy; s <= kLastEnemyPanel; ++s) {
     if (HoldsMask(s, mask) && (IdWord(s) & BC::kEnemySide) != 0 &&
@@ -210,7 +148,11 @@ int TargetUnderPointer(uint16_t mask, platform::Point p) {
       return s;
     }
   }
-  return PickByHitBox(p, [mask](int s) { return HoldsMask(s, mask); });
+  uint32_t pickable = 0;
+  for (int s = 0; s < static_cast<int>(kBattleSlots); ++s) {
+    if (HoldsMask(s, mask)) pickable |= 1u << s;
+  }
+  return PickActorByHitBoxes(pickable, p.x, p.y);
 }
 
 void MoveTargetByPointer(TargetCursor& c) {
@@ -227,7 +169,8 @@ void MarkTarget(TargetCursor& c) {
   if (c.slot == kNoCursor) return;
   const auto s = static_cast<size_t>(c.slot);
   if (c.slot < kPartySlots) PanelHighlight[s] |= kPanelTargeted;
-  if (c.present[s]) SetDisplayBits(BodyRecord(BattleChars[s]), kCursorMark);
+  if (c.present[s])
+    MarkActorRecord(static_cast<int32_t>(BodyRecord(BattleChars[s])), kActorMarkPointed);
   if (++c.blink_counter > 10) {
     c.blink_counter = 0;
     c.blink = !c.blink;
@@ -239,7 +182,9 @@ void MarkTarget(TargetCursor& c) {
 
 void MarkCommander(int32_t character_id) {
   const int slot = FindPartySlot(character_id);
-  if (slot >= 0) SetDisplayBits(BodyRecord(BattleChars[static_cast<size_t>(slot)]), kCursorMark);
+  if (slot >= 0)
+    MarkActorRecord(static_cast<int32_t>(BodyRecord(BattleChars[static_cast<size_t>(slot)])),
+                    kActorMarkPointed);
 }
 
 // ---- SelectMoveDestination
@@ -316,7 +261,7 @@ int SelectBattleTarget(int32_t character_id, uint16_t side_mask, uint8_t allow_p
   int result = 0;
   while (result == 0) {
     AddMenuTick();
-    ClearMarks();
+    ClearBattleMarks();
     PollInput(kInputModeConfirm, nullptr, nullptr);
     if (PointerInUse == 0) {
       MoveTargetByKeys(c);
@@ -340,7 +285,7 @@ int SelectBattleTarget(int32_t character_id, uint16_t side_mask, uint8_t allow_p
       }
     }
   }
-  ClearMarks();
+  ClearBattleMarks();
   MarkCommander(character_id);
   return result;
 }
@@ -351,8 +296,9 @@ uint16_t SelectMoveDestination(int32_t character_id, int32_t radius) {
   const BattleChar& member = BattleChars[static_cast<size_t>(slot)];
   const uint32_t body = BodyRecord(member);
   if (RecordInUse(body)) {
-    SetActorField(body, GS::kActorDrawVariant,
-                  (ActorField(body, GS::kActorDrawVariant) & ~kCursorMark) | kCommandedMark);
+    SetActorField(
+        body, GS::kActorDrawVariant,
+        (ActorField(body, GS::kActorDrawVariant) & ~kActorMarkPointed) | kActorMarkCommanded);
   }
   ComputeMoveArea(member, radius);
   Destination d;
@@ -387,7 +333,7 @@ uint16_t SelectMoveDestination(int32_t character_id, int32_t radius) {
       }
     }
   }
-  SetDisplayBits(body, kCursorMark);
+  MarkActorRecord(static_cast<int32_t>(body), kActorMarkPointed);
   if (d.marker != kNoSprite) SetSpriteField(d.marker, EffectField::kAttributes, kSpriteFree);
   ResetDispWorkAll();
   return result;

@@ -155,6 +155,9 @@ bool StartMagic177(BattleChar& caster, int32_t target, int32_t magic);
 void UpdateMagic177(MagicEffectTask& task);
 // 178 the pulsing image that drains MP (179 hits, 180 both), 196 the double strike, 197 the jump
 // attack.
+// 186 the closing effect of a won battle.
+bool StartMagic186(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic186(MagicEffectTask& task);
 bool StartMagic178(BattleChar& caster, int32_t target, int32_t magic);
 void UpdateMagic178(MagicEffectTask& task);
 bool StartMagic196(BattleChar& caster, int32_t target, int32_t magic);

@@ -32,7 +32,7 @@ std::set<int32_t> Join(std::initializer_list<std::set<int32_t>> sets) {
 }
 
 // The rest of the monster moves and scripted effects (issue 58).
-const std::set<int32_t> kMonsterCasts = Ids({{170, 170}, {181, 181}, {184, 187}});
+const std::set<int32_t> kMonsterCasts = Ids({{170, 170}, {181, 181}, {184, 185}, {187, 187}});
 const std::set<int32_t> kMonsterUpdates = Join({kMonsterCasts, Ids({{79, 79}})});
 
 const std::set<int32_t> kDrawIds = Ids({{2, 2},

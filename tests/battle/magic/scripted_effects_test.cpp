@@ -7,7 +7,9 @@
 #include "battle/actors/action_queue.h"
 #include "battle/magic/cast_magic.h"
 #include "battle/magic/effect_sprites.h"
+#include "engine/hooks.h"
 #include "state/battle_state.h"
+#include "state/game_state.h"
 #include "tests/support/magic_world.h"
 
 namespace zr3 {
@@ -24,7 +26,7 @@ class ScriptedEffectsTest : public MagicWorld {
   void SetUp() override {
     MagicWorld::SetUp();
     std::vector<tools::MagicRow> rows = WorldMagic();
-    for (int32_t id : {78, 166, 167, 168, 169}) {
+    for (int32_t id : {78, 166, 167, 168, 169, 186}) {
       rows.push_back({.id = id, .name = "技", .level = 1, .power = kPower});
     }
     InstallMagicTables(rows);
@@ -159,6 +161,38 @@ TEST_F(ScriptedEffectsTest, AuraLivesWhileTheCasterChannelsAndNeverDequeues) {
   Frames(1);
   EXPECT_FALSE(Running());
   EXPECT_TRUE(WorldLog().dequeued.empty());
+}
+
+TEST_F(ScriptedEffectsTest, ClosingEffectPansWavesAndWaitsForItsSnapshotBeforeItEnds) {
+  using GS = GameState;
+  CurrentState.SetI32(GS::kCameraFineY, 1000);
+  CurrentState.SetI32(GS::kLayerFineY, 500);
+  ASSERT_TRUE(CastMagic(Monster(), 0xFFFF, 186, false));
+  EXPECT_EQ(Task().target, nullptr);
+  Frames(191);  // n = 191: the last pan
+  EXPECT_EQ(CurrentState.I32(GS::kCameraFineY), 1000 - 191);
+  EXPECT_EQ(CurrentState.I32(GS::kCameraY), (1000 - 191) / 16);
+  EXPECT_EQ(CurrentState.I32(GS::kLayerFineY), 500 - 191 / 4);
+  Frames(65);  // n = 256
+  EXPECT_EQ(CurrentState.I32(GS::kCameraFineY), 1000 - 191);
+  EXPECT_EQ(WorldLog().sounds, std::vector<int32_t>{134});
+  EXPECT_EQ(Task().work[2], 1);
+  Frames(5);  // held while the draw routine has not taken its snapshot
+  EXPECT_EQ(Task().frame, 256);
+  EXPECT_EQ(CurrentState.I32(GS::kWavePhase), 256);
+  DrawMagicEffects();  // the snapshot
+  Frames(1);
+  EXPECT_EQ(Task().frame, 256);
+  DrawMagicEffects();  // shown: the count goes on
+  Frames(1);
+  EXPECT_EQ(Task().frame, 257);
+  EXPECT_EQ(CurrentState.U32(GS::kRenderMode), 13u);
+  EXPECT_EQ(CurrentState.I32(GS::kWaveAmplitude), 1);
+  Frames(42);  // n = 299: the amplitude stops at 12
+  EXPECT_EQ(CurrentState.I32(GS::kWaveAmplitude), 12);
+  Frames(2);  // n = 301
+  EXPECT_EQ(Task().work[2], 10);
+  EXPECT_EQ(RunToEnd(200), 150) << "ends at n = 451";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "battle/magic/cast_magic.h"
@@ -135,12 +136,19 @@ TEST_F(MagicTasksTest, EveryIdWithoutMagicCastsNothingAndCostsNothing) {
     EXPECT_EQ(MagicUpdateTable[static_cast<size_t>(id)], NullHandler) << id;
   }
   EXPECT_EQ(CountRunningMagicTasks(), 0u);
+  // A cast routine not built yet (the first one left, while any is) refuses with nothing paid.
+  int32_t standing = -1;
+  for (int32_t id = 0; id < kMagicCount && standing < 0; ++id) {
+    if (CastStandsIn(id)) standing = id;
+  }
+  if (standing < 0) return;
   std::vector<tools::MagicRow> rows = WorldMagic();
-  rows.push_back({.id = 185, .name = "体当たり", .mp_cost = 4, .level = 1});
+  rows.push_back({.id = standing, .name = "体当たり", .mp_cost = 4, .level = 1});
   InstallMagicTables(rows);
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(CastMagic(Slot(kCaster), kEnemy, 185, true)) << "a cast routine not built yet";
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("cast routine of magic 185"),
+  EXPECT_FALSE(CastMagic(Slot(kCaster), kEnemy, standing, true)) << "a cast routine not built yet";
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("cast routine of magic " +
+                                                        std::to_string(standing)),
             std::string::npos);
   EXPECT_EQ(Slot(kCaster).U32(BattleChar::kMp), 50u);
 }

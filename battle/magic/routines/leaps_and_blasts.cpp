@@ -2,6 +2,7 @@
 // (181), the leap that hovers and throws rocks (184), the double hop with a chance of poison
 // (185) and the triple charge across the field (187).
 #include <cmath>
+#include <cstdlib>
 
 #include "battle/magic/draw/effect_parts.h"
 #include "battle/magic/effect_steps.h"

@@ -101,23 +101,30 @@ TEST_F(MagicTasksTest, ATakenRecordIsClearedAndStaysFreeUntilStarted) {
 }
 
 TEST_F(MagicTasksTest, ARoutineNotBuiltYetEndsItsTaskAtItsFirstUpdate) {
-  // Magic 79 starts with the cast of 78; its own update routine is a stand-in so far.
-  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 79, false));
+  // An id whose cast is built and whose update routine stands in, while there is one.
+  int32_t m = -1;
+  for (int32_t id = 0; id < kMagicCount && m < 0; ++id) {
+    if (UpdateStandsIn(id) && !CastStandsIn(id) && !IsNoMagicId(id)) m = id;
+  }
+  if (m < 0) return;
+  const std::string name = "magic " + std::to_string(m);
+  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, m, false));
   EXPECT_EQ(MagicEffectTaskPool[0].caster, &Slot(kCaster));
   EXPECT_EQ(MagicEffectTaskPool[0].target, &Slot(kEnemy));
-  ASSERT_TRUE(CastMagic(Slot(kCaster), 0xFFFF, 79, false));
+  ASSERT_TRUE(CastMagic(Slot(kCaster), 0xFFFF, m, false));
   EXPECT_EQ(MagicEffectTaskPool[1].target, nullptr);
   BasePalette.fill({1, 2, 3, 0});
   testing::internal::CaptureStderr();
   UpdateMagicEffects();
   const std::string said = testing::internal::GetCapturedStderr();
-  EXPECT_NE(said.find("update routine of magic 79 is not built yet"), std::string::npos) << said;
-  EXPECT_EQ(said.find("magic 79", said.find("magic 79") + 1), std::string::npos) << "once";
+  EXPECT_NE(said.find("update routine of " + name + " is not built yet"), std::string::npos)
+      << said;
+  EXPECT_EQ(said.find(name, said.find(name) + 1), std::string::npos) << "once";
   EXPECT_EQ(CountRunningMagicTasks(), 0u);
   EXPECT_EQ(WorldLog().dequeued, (std::vector<int32_t>{kCaster, kCaster}));
   EXPECT_EQ(BasePalette[100].red, SavedPalette[100].red) << "the end steps ran";
 
-  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 79, false));
+  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, m, false));
   testing::internal::CaptureStderr();
   UpdateMagicEffects();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "said once";

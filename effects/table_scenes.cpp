@@ -8,6 +8,7 @@
 #include "engine/frame_step.h"
 #include "engine/game_mode.h"
 #include "engine/loaders.h"
+#include "engine/log.h"
 #include "engine/palette.h"
 #include "engine/screen_picture.h"
 #include "engine/timers.h"
@@ -212,6 +213,8 @@ void SceneTileAnim(ScriptContext& /*ctx*/) {
       ActorField(0, GS::kActorBlockY) != kPuzzleBlockY) {
     return;
   }
+  static bool said = false;
+  ReportStandIn(said, "the floor-switch puzzle's cells (no zone holds a value)");
   const int32_t px = x - kBlockWidth * kPuzzleBlockX;
   const int32_t py = y - kBlockHeight * kPuzzleBlockY;
   SetEffectByte(16, ZoneValue(px, py));

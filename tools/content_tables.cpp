@@ -73,6 +73,7 @@ constexpr char kFormationTableHead[] =
 constexpr int32_t kCampMagic = 0x80;
 constexpr int32_t kBattleMagic = 0x40;
 constexpr int32_t kAimed = 0x04;
+constexpr int32_t kAtOpponents = 0x20;
 
 std::string Number(int64_t value) {
   return std::to_string(value);
@@ -301,6 +302,13 @@ const std::vector<MagicRow>& SampleMagic() {
       {.id = 104, .name = "魔力の水", .category = 1, .target = 1, .power = 20},
       {.id = 105, .name = "魔力の泉", .category = 1, .target = 1, .power = 60},
       {.id = 106, .name = "魔力の海", .category = 1, .target = 1, .power = 200},
+      // The sample battle's bat strikes twice with this (tools/sample_data/battle_sample.cpp).
+      {.id = 196,
+       .name = "二連撃",
+       .flags = kBattleMagic | kAtOpponents,
+       .range = 6,
+       .cast_time = 8,
+       .level = 1},
   };
   return magic;
 }

@@ -1,5 +1,6 @@
 #include "battle/flow/battle_flow.h"
 
+#include <cstdio>
 #include <optional>
 
 #include "battle/actors/action_queue.h"
@@ -18,6 +19,8 @@
 #include "battle/flow/battle_setup.h"
 #include "battle/grid/collision_maps.h"
 #include "battle/magic/cast_magic.h"
+#include "battle/magic/draw/effect_parts.h"
+#include "battle/magic/effect_steps.h"
 #include "battle/magic/magic_tasks.h"
 #include "battle/ui/battle_hud.h"
 #include "engine/control_code.h"
@@ -335,6 +338,34 @@ void SetSwitch(uint32_t bit, bool on) {
   CurrentState.SetU32(GS::kEngineSwitches, on ? v | bit : v & ~bit);
 }
 
+// The closing effect counts its frames only while it is drawn (it waits for its snapshot of the
+// view), and the renderer may leave it out (a hidden field, a modal window, no battle renderer):
+// the frames are bounded, and past the bound the effects still running are ended, so the battle
+// ends all the same. The effect takes 451 counted frames and a few drawn ones.
+constexpr int32_t kClosingFrameLimit = 1024;
+
+void EndClosingEffect() {
+  std::fprintf(stderr,
+               "zr3: the closing effect did not end within %d frames; the battle ends without "
+               "it\n",
+               static_cast<int>(kClosingFrameLimit));
+  for (MagicEffectTask& task : MagicEffectTaskPool) {
+    if ((task.flags & kTaskFree) == 0) EndMagicEffect(task);
+  }
+  ClearActionQueue();
+  SetOverlayOnly(false);
+}
+
+void ShowClosingEffect() {
+  for (int32_t frame = 0; ActionInProgress != 0; ++frame) {
+    if (frame == kClosingFrameLimit) return EndClosingEffect();
+    PollInput(kPlayerInputMode, CurrentState.Bytes() + GS::Actor(0), nullptr);
+    PollFrameSkipKeys();
+    UpdateMagicEffects();
+    FrameStep(0);
+  }
+}
+
 // The closing variant: no rewards, the poison cured, and slot 6's closing cast shown to its end.
 void CloseWithoutRewards() {
   RestorePartyStats();
@@ -350,12 +381,7 @@ void CloseWithoutRewards() {
   caster.SetU16(BC::kMove, kClosingMagic);
   if (CastMagic(caster, caster.U16(BC::kTarget), kClosingMagic, false)) {
     QueueActorAction(caster);
-    while (ActionInProgress != 0) {
-      PollInput(kPlayerInputMode, CurrentState.Bytes() + GS::Actor(0), nullptr);
-      PollFrameSkipKeys();
-      UpdateMagicEffects();
-      FrameStep(0);
-    }
+    ShowClosingEffect();
   }
   SetSwitch(kClosingSwitch, false);
   CloseAllWindows();

@@ -113,6 +113,12 @@ constexpr std::array<MagicCastRoutine, kMagicCount> BuildCastTable() {
   Put<MagicCastRoutine>(table, {176}, StartMagic176);
   Put<MagicCastRoutine>(table, {177}, StartMagic177);
   Put<MagicCastRoutine>(table, {178, 179, 180}, StartMagic178);
+  Put<MagicCastRoutine>(table, {186}, StartMagic186);
+  Put<MagicCastRoutine>(table, {170}, StartMagic170);
+  Put<MagicCastRoutine>(table, {181}, StartMagic181);
+  Put<MagicCastRoutine>(table, {184}, StartMagic184);
+  Put<MagicCastRoutine>(table, {185}, StartMagic185);
+  Put<MagicCastRoutine>(table, {187}, StartMagic187);
   Put<MagicCastRoutine>(table, {196}, StartMagic196);
   Put<MagicCastRoutine>(table, {197}, StartMagic197);
   Put<MagicCastRoutine>(table, {61, 195}, StartMagic061);
@@ -215,6 +221,13 @@ constexpr std::array<MagicTaskRoutine, kMagicCount> BuildUpdateTable() {
   Put<MagicTaskRoutine>(table, {176}, UpdateMagic176);
   Put<MagicTaskRoutine>(table, {177}, UpdateMagic177);
   Put<MagicTaskRoutine>(table, {178, 179, 180}, UpdateMagic178);
+  Put<MagicTaskRoutine>(table, {186}, UpdateMagic186);
+  Put<MagicTaskRoutine>(table, {79}, UpdateMagic079);
+  Put<MagicTaskRoutine>(table, {170}, UpdateMagic170);
+  Put<MagicTaskRoutine>(table, {181}, UpdateMagic181);
+  Put<MagicTaskRoutine>(table, {184}, UpdateMagic184);
+  Put<MagicTaskRoutine>(table, {185}, UpdateMagic185);
+  Put<MagicTaskRoutine>(table, {187}, UpdateMagic187);
   Put<MagicTaskRoutine>(table, {196}, UpdateMagic196);
   Put<MagicTaskRoutine>(table, {197}, UpdateMagic197);
   Put<MagicTaskRoutine>(table, {61, 195}, UpdateMagic061);

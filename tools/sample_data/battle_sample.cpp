@@ -184,6 +184,7 @@ tools::MonsterRecord SlimeRecord() {
           .reward_r = 5};
 }
 
+// The bat's move: the double strike, one blow with twice its magic power as attack.
 tools::MonsterRecord BatRecord() {
   return {.hp = 12,
           .max_hp = 12,
@@ -193,9 +194,11 @@ tools::MonsterRecord BatRecord() {
           .defence = 1,
           .luck = 2,
           .speed = 5,
+          .magic_power = 2,
           .monster_id = 2,
           .body_height = 3,
           .experience = 30,
+          .moves = {kBatMove},
           .reward_r = 8};
 }
 

@@ -35,6 +35,9 @@ constexpr int kBatX = 22, kBatY = 16;
 // The battle field's corner relative to the meadow's (position record 0).
 constexpr int kBattleFieldX = 1, kBattleFieldY = 0;
 
+// The bat's monster move: the double strike (a row of the sample magic table).
+constexpr uint8_t kBatMove = 196;
+
 // The drop: one herb, always.
 constexpr uint16_t kSampleDrop = 300;
 

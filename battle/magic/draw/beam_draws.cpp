@@ -91,6 +91,7 @@ void DrawMagic078(MagicEffectTask& task) {
   WithBackBuffer([&](const PixelView& view) {
     if (n >= 20 && n <= 99) {
       for (size_t slot = 6; slot <= 10; ++slot) {
+        if (!IsOccupied(BattleChars[slot])) continue;
         const int32_t body = BodyOf(BattleChars[slot]);
         if (body == BattleChar::kNoBody) continue;
         const ScreenPoint p = CameraRelative(body);

@@ -119,6 +119,7 @@ void FillSpriteColumns(int w, const PixelView& view) {
   const int64_t camera_x = CurrentState.I32(GS::kCameraFineX);
   const int64_t camera_y = CurrentState.I32(GS::kCameraFineY);
   for (size_t slot = 6; slot <= 10; ++slot) {
+    if (!IsOccupied(BattleChars[slot])) continue;
     const int32_t body = BodyOf(BattleChars[slot]);
     if (body == BattleChar::kNoBody) continue;
     const int64_t fx = SpriteField(body, EffectField::kFineX);

@@ -155,6 +155,9 @@ bool StartMagic177(BattleChar& caster, int32_t target, int32_t magic);
 void UpdateMagic177(MagicEffectTask& task);
 // 178 the pulsing image that drains MP (179 hits, 180 both), 196 the double strike, 197 the jump
 // attack.
+// 186 the closing effect of a won battle.
+bool StartMagic186(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic186(MagicEffectTask& task);
 bool StartMagic178(BattleChar& caster, int32_t target, int32_t magic);
 void UpdateMagic178(MagicEffectTask& task);
 bool StartMagic196(BattleChar& caster, int32_t target, int32_t magic);
@@ -174,6 +177,21 @@ bool StartMagic168(BattleChar& caster, int32_t target, int32_t magic);
 void UpdateMagic168(MagicEffectTask& task);
 bool StartMagic169(BattleChar& caster, int32_t target, int32_t magic);
 void UpdateMagic169(MagicEffectTask& task);
+// 79 the formation shuffle (cast as 78), 170 the joint revival of battle slots 8 and 9.
+void UpdateMagic079(MagicEffectTask& task);
+bool StartMagic170(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic170(MagicEffectTask& task);
+
+// The moves over the whole field: 181 the lens blast, 184 the leap that throws rocks, 185 the
+// double hop, 187 the triple charge.
+bool StartMagic181(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic181(MagicEffectTask& task);
+bool StartMagic184(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic184(MagicEffectTask& task);
+bool StartMagic185(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic185(MagicEffectTask& task);
+bool StartMagic187(BattleChar& caster, int32_t target, int32_t magic);
+void UpdateMagic187(MagicEffectTask& task);
 
 // Combination magic, cast by a pair (the partner pays at the cast) or alone in the solo forms:
 // 61 (195) and 62 the rising columns, 64 the circling ring, 65 (193) the lightning, 67 and 70

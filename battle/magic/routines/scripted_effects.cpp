@@ -1,18 +1,23 @@
 // The scripted effects of particular opponents: the arrival of the enemies from above (78), the
-// shock wave (166), the element 5 column (167), the triple attack with battle slots 8 and 9
-// (168) and the aura that lives as long as its caster channels (169).
+// formation shuffle (79), the shock wave (166), the element 5 column (167), the triple attack
+// with battle slots 8 and 9 (168), the aura that lives as long as its caster channels (169) and
+// the joint revival of battle slots 8 and 9 (170). The fixed slots that hold nobody are left out.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "battle/actors/action_queue.h"
 #include "battle/actors/actor_animation.h"
+#include "battle/combat/enemy_panels.h"
 #include "battle/magic/effect_steps.h"
 #include "battle/magic/magic_hooks.h"
 #include "battle/magic/routines/attack_common.h"
 #include "battle/magic/routines/cast_common.h"
 #include "battle/magic/routines/element_spell_steps.h"
 #include "battle/magic/routines/magic_routines.h"
+#include "battle/ui/battle_hud.h"
 #include "rules/curve_paths.h"
+#include "rules/magic_table.h"
 
 namespace zr3 {
 
@@ -69,6 +74,105 @@ void UpdateMagic078(MagicEffectTask& task) {
     RequestUpload();
   }
   if (n > 200) EndMagicEffect(task);
+}
+
+namespace {
+
+constexpr size_t kShuffled = 5;  // slots 6 to 10, paths in work1 to work5
+constexpr size_t kFlashed = 6;   // slots 6 to 11
+constexpr int32_t kFlashOn = 64;
+
+// A cell relative to the body's map block.
+struct BlockCell {
+  int32_t x, y;
+};
+
+BlockCell OnMap(int32_t body, BlockCell c) {
+  return {Get(body, GameState::kActorBlockX) * 160 + c.x,
+          Get(body, GameState::kActorBlockY) * 138 + c.y};
+}
+
+void FlashShuffled(int32_t colour) {
+  for (size_t i = 0; i < kFlashed; ++i) {
+    BattleChar& who = BattleChars[kFirstEnemy + i];
+    if (InUse(who)) who.SetU16(BattleChar::kFlashColour, static_cast<uint16_t>(colour));
+  }
+}
+
+// Each enemy standing exactly on its ring cell gets a path through its control cell to the next
+// ring cell; the others keep -1 and stay.
+void LayShufflePaths(MagicEffectTask& task) {
+  static constexpr BlockCell kRing[] = {{134, 70}, {130, 72}, {126, 70}, {128, 67}, {132, 67}};
+  static constexpr BlockCell kControl[] = {{139, 77}, {121, 77}, {118, 63}, {130, 56}, {141, 63}};
+  for (size_t i = 0; i < kShuffled; ++i) {
+    int32_t& path = task.work[i + 1];
+    path = -1;
+    const BattleChar& who = BattleChars[kFirstEnemy + i];
+    if (!InUse(who)) continue;
+    const int32_t body = BodyOf(who);
+    const BlockCell ring = OnMap(body, kRing[i]);
+    if (Get(body, F::kCellX) != ring.x || Get(body, F::kCellY) != ring.y) continue;
+    path = AllocSplineWork();
+    if (path < 0) continue;
+    const BlockCell via = OnMap(body, kControl[i]);
+    const BlockCell to = OnMap(body, kRing[(i + 1) % kShuffled]);
+    const double xs[] = {static_cast<double>(Get(body, F::kFineX)), via.x * 16.0, to.x * 16.0};
+    const double ys[] = {static_cast<double>(Get(body, F::kFineY)), via.y * 16.0, to.y * 16.0};
+    SetSplinePoints(path, xs, ys, 3);
+  }
+}
+
+void MoveShuffled(MagicEffectTask& task, double t) {
+  for (size_t i = 0; i < kShuffled; ++i) {
+    const int32_t path = task.work[i + 1];
+    const BattleChar& who = BattleChars[kFirstEnemy + i];
+    if (path >= 0 && InUse(who)) MovePartAlongPath(BodyOf(who), path, t);
+  }
+}
+
+void KnockPartyAside() {
+  for (size_t slot = 0; slot < kPartyBattleSlots; ++slot) {
+    BattleChar& who = BattleChars[slot];
+    if (!InUse(who) || !HasHp(who) || !MagicHooks.knock_back(who, 6)) continue;
+    MagicHooks.push_actor_state(who, 11);
+    who.SetU16(BattleChar::kBattleFlags,
+               who.U16(BattleChar::kBattleFlags) | BattleFlag::kKnockedBack);
+    who.SetU16(BattleChar::kStateFrame, 2);
+    who.SetU16(BattleChar::kWait, 2);
+  }
+  EffectSE(19);
+}
+
+void EndShuffle(MagicEffectTask& task) {
+  for (size_t slot = 0; slot < kPartyBattleSlots; ++slot) {
+    if (InUse(BattleChars[slot])) ClearBits(BodyOf(BattleChars[slot]), 0x20);
+  }
+  MoveShuffled(task, 1.0);
+  for (size_t i = 0; i < kShuffled; ++i) {
+    if (task.work[i + 1] >= 0) FreeSplineWork(task.work[i + 1]);
+  }
+  for (size_t i = 0; i < kFlashed; ++i) {
+    const BattleChar& who = BattleChars[kFirstEnemy + i];
+    if (InUse(who)) ClearBits(BodyOf(who), 0x20);
+  }
+  FlashShuffled(0);
+  EndMagicEffect(task);
+}
+
+}  // namespace
+
+void UpdateMagic079(MagicEffectTask& task) {
+  static constexpr int32_t kBlink[] = {1, 1, 1, 0, 1, 0, 0, 1};
+  const int32_t n = ++task.frame;
+  if (n < 80) FlashShuffled(kBlink[n % 8] == 1 ? kFlashOn : 0);
+  if (n == 80) {
+    FlashShuffled(0);
+    LayShufflePaths(task);
+    EffectSE(51);
+  }
+  if (n == 100) KnockPartyAside();
+  if (n > 80 && n <= 100) MoveShuffled(task, (n - 80) * 0.05);
+  if (n > 100) EndShuffle(task);
 }
 
 bool StartMagic166(BattleChar& caster_arg, int32_t target_slot, int32_t magic) {
@@ -326,6 +430,93 @@ void UpdateMagic169(MagicEffectTask& task) {
   if (Get(part, F::kFrame) > 13) {
     ReleasePart(part);
     task.flags = kTaskFree;
+  }
+}
+
+bool StartMagic170(BattleChar& caster_arg, int32_t target_slot, int32_t magic) {
+  BattleChar& caster = CasterEntry(caster_arg);
+  MagicEffectTask* task = TakeMagicTask();
+  if (task == nullptr) return false;
+  size_t entry = 1;
+  for (size_t slot : {kPartnerA, kPartnerB}) {
+    const BattleChar& partner = BattleChars[slot];
+    const int32_t part = InUse(partner) ? TakePartCopy(BodyOf(partner)) : kNoSprite;
+    task->work[entry++] = part;
+    Put(part, F::kAttributes, kHiddenPart);
+    Put(part, F::kW50, 6);
+  }
+  StartMagicTask(*task, magic, &caster, TargetEntry(target_slot), kNoSprite);
+  MagicHooks.load_effect_sprite(magic);
+  return true;
+}
+
+namespace {
+
+// The revival picture's 32 steps: its frame and how many updates it stays.
+int32_t RevivalFrame(int32_t step) {
+  static constexpr int32_t kFirst[] = {0, 1, 2, 3, 4, 5, 4, 5, 4, 6, 7, 6, 7, 6};
+  return step < 14 ? kFirst[step] : step - 6;
+}
+int32_t RevivalHold(int32_t step) {
+  return step >= 4 && step <= 13 ? 10 : 6;
+}
+
+// Shown every update; when its countdown runs out the next step, and after the last one the
+// part is released.
+void PlayRevival(int32_t& part) {
+  constexpr int32_t kSteps = 32;
+  if (part == kNoSprite) return;
+  ClearBits(part, kSpriteHidden);
+  const int32_t left = Get(part, F::kW50) - 1;
+  Put(part, F::kW50, left);
+  if (left > 0) return;
+  const int32_t step = Get(part, F::kW24) + 1;
+  Put(part, F::kW24, step);
+  if (step < 0 || step >= kSteps) return ReleasePart(part);
+  Put(part, F::kFrame, RevivalFrame(step));
+  Put(part, F::kW50, RevivalHold(step));
+}
+
+void Revive(const MagicEffectTask& task, BattleChar& who) {
+  constexpr uint16_t kDown = BattleFlag::kDying | BattleFlag::kDead;
+  const int32_t body = BodyOf(who);
+  const int32_t power = task.caster == nullptr ? 0 : GetMagicPower(task.magic_id, *task.caster);
+  const uint32_t hp = who.U32(BattleChar::kHp);
+  const uint32_t room = who.U32(BattleChar::kMaxHp) > hp ? who.U32(BattleChar::kMaxHp) - hp : 0;
+  const uint32_t applied = std::min(static_cast<uint32_t>(std::max(power, 0)), room);
+  who.SetU32(BattleChar::kHp, hp + applied);
+  ShowHealNumber(who, static_cast<int32_t>(applied));
+  const uint32_t mp = who.U32(BattleChar::kMp);
+  who.SetU32(BattleChar::kMp, std::min(mp + applied, std::max(mp, who.U32(BattleChar::kMaxMp))));
+  const uint16_t flags = who.U16(BattleChar::kBattleFlags);
+  if ((flags & kDown) != 0) {
+    who.SetU32(BattleChar::kStatus, 0);
+    who.SetU16(BattleChar::kBattleFlags, flags & ~kDown);
+    ClearBits(body, 0x20);
+    who.SetU16(BattleChar::kControl, who.U16(BattleChar::kControl) | 7);
+    Put(body, F::kFrame, 3);
+    ResetSpriteFrame(who);
+    SetActorState(who, 2);
+  }
+  RefreshEnemyPanel(who, false);
+}
+
+}  // namespace
+
+void UpdateMagic170(MagicEffectTask& task) {
+  const int32_t n = ++task.frame;
+  PlayRevival(task.work[1]);
+  PlayRevival(task.work[2]);
+  if (n == 106) {
+    EffectSE(12);
+    for (size_t slot : {kPartnerA, kPartnerB}) {
+      if (InUse(BattleChars[slot])) Revive(task, BattleChars[slot]);
+    }
+  }
+  if (n >= 240) {
+    FreeSpriteChain(task.work[1]);
+    FreeSpriteChain(task.work[2]);
+    EndMagicEffect(task);
   }
 }
 

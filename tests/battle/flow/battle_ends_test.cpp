@@ -11,12 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "battle/actors/action_queue.h"
 #include "battle/actors/battle_counters.h"
 #include "battle/actors/participants.h"
 #include "battle/battle_main.h"
 #include "battle/commands/command_menus.h"
 #include "battle/install_hooks.h"
+#include "battle/magic/magic_tasks.h"
 #include "engine/control_code.h"
+#include "engine/frame_step.h"
 #include "field/game/save_files.h"
 #include "field/menus/choice_windows.h"
 #include "platform/system.h"
@@ -145,6 +148,30 @@ TEST_F(BattleEndsTest, TheClosingVictoryGivesNothingAndCuresThePoison) {
   EXPECT_EQ(CurrentState.U32(GS::kR), 0u);
   EXPECT_EQ(CurrentState.U8(GS::kMonsterDefeatCounts + kMonster), 0);
   EXPECT_EQ(CurrentState.U32(GS::kEngineSwitches) & 0x01, 0u);
+}
+
+// The closing effect counts its frames only in frames in which it is drawn: with a renderer that
+// draws the effects it runs its own course (451 counted frames, the view panned up 191 rows);
+// with none it waits at its snapshot (frame 256) until the closing frames run out, and the
+// battle ends all the same.
+TEST_F(BattleEndsTest, TheClosingVictoryEndsWhetherItsEffectIsDrawnOrNot) {
+  struct Case {
+    RenderFunction renderer;
+    int32_t counted;
+  };
+  const Case cases[] = {{[] { DrawMagicEffects(); }, 451}, {NullHandler, 256}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.counted);
+    UseEventScript(true);
+    ResetMagicEffectTasks();
+    RenderCallback = c.renderer;
+    EXPECT_EQ(ThrownBy(WinBattle), kBattleOver);
+    const MagicEffectTask& task = MagicEffectTaskPool[0];
+    EXPECT_EQ(task.magic_id, 186);
+    EXPECT_EQ(task.frame, c.counted);
+    EXPECT_EQ(CountRunningMagicTasks(), 0u);
+    EXPECT_EQ(ActionInProgress, 0);
+  }
 }
 
 TEST_F(BattleEndsTest, RetreatMergesWritesTheSuspendFileAndThrowsBattleOver) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "battle/magic/cast_magic.h"
@@ -100,23 +101,30 @@ TEST_F(MagicTasksTest, ATakenRecordIsClearedAndStaysFreeUntilStarted) {
 }
 
 TEST_F(MagicTasksTest, ARoutineNotBuiltYetEndsItsTaskAtItsFirstUpdate) {
-  // Magic 79 starts with the cast of 78; its own update routine is a stand-in so far.
-  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 79, false));
+  // An id whose cast is built and whose update routine stands in, while there is one.
+  int32_t m = -1;
+  for (int32_t id = 0; id < kMagicCount && m < 0; ++id) {
+    if (UpdateStandsIn(id) && !CastStandsIn(id) && !IsNoMagicId(id)) m = id;
+  }
+  if (m < 0) return;
+  const std::string name = "magic " + std::to_string(m);
+  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, m, false));
   EXPECT_EQ(MagicEffectTaskPool[0].caster, &Slot(kCaster));
   EXPECT_EQ(MagicEffectTaskPool[0].target, &Slot(kEnemy));
-  ASSERT_TRUE(CastMagic(Slot(kCaster), 0xFFFF, 79, false));
+  ASSERT_TRUE(CastMagic(Slot(kCaster), 0xFFFF, m, false));
   EXPECT_EQ(MagicEffectTaskPool[1].target, nullptr);
   BasePalette.fill({1, 2, 3, 0});
   testing::internal::CaptureStderr();
   UpdateMagicEffects();
   const std::string said = testing::internal::GetCapturedStderr();
-  EXPECT_NE(said.find("update routine of magic 79 is not built yet"), std::string::npos) << said;
-  EXPECT_EQ(said.find("magic 79", said.find("magic 79") + 1), std::string::npos) << "once";
+  EXPECT_NE(said.find("update routine of " + name + " is not built yet"), std::string::npos)
+      << said;
+  EXPECT_EQ(said.find(name, said.find(name) + 1), std::string::npos) << "once";
   EXPECT_EQ(CountRunningMagicTasks(), 0u);
   EXPECT_EQ(WorldLog().dequeued, (std::vector<int32_t>{kCaster, kCaster}));
   EXPECT_EQ(BasePalette[100].red, SavedPalette[100].red) << "the end steps ran";
 
-  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 79, false));
+  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, m, false));
   testing::internal::CaptureStderr();
   UpdateMagicEffects();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "said once";
@@ -135,12 +143,19 @@ TEST_F(MagicTasksTest, EveryIdWithoutMagicCastsNothingAndCostsNothing) {
     EXPECT_EQ(MagicUpdateTable[static_cast<size_t>(id)], NullHandler) << id;
   }
   EXPECT_EQ(CountRunningMagicTasks(), 0u);
+  // A cast routine not built yet (the first one left, while any is) refuses with nothing paid.
+  int32_t standing = -1;
+  for (int32_t id = 0; id < kMagicCount && standing < 0; ++id) {
+    if (CastStandsIn(id)) standing = id;
+  }
+  if (standing < 0) return;
   std::vector<tools::MagicRow> rows = WorldMagic();
-  rows.push_back({.id = 185, .name = "体当たり", .mp_cost = 4, .level = 1});
+  rows.push_back({.id = standing, .name = "体当たり", .mp_cost = 4, .level = 1});
   InstallMagicTables(rows);
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(CastMagic(Slot(kCaster), kEnemy, 185, true)) << "a cast routine not built yet";
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("cast routine of magic 185"),
+  EXPECT_FALSE(CastMagic(Slot(kCaster), kEnemy, standing, true)) << "a cast routine not built yet";
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("cast routine of magic " +
+                                                        std::to_string(standing)),
             std::string::npos);
   EXPECT_EQ(Slot(kCaster).U32(BattleChar::kMp), 50u);
 }

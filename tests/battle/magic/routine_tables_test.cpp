@@ -25,16 +25,6 @@ std::set<int32_t> Ids(Ranges ranges) {
   return ids;
 }
 
-std::set<int32_t> Join(std::initializer_list<std::set<int32_t>> sets) {
-  std::set<int32_t> all;
-  for (const std::set<int32_t>& s : sets) all.insert(s.begin(), s.end());
-  return all;
-}
-
-// The rest of the monster moves and scripted effects (issue 58).
-const std::set<int32_t> kMonsterCasts = Ids({{170, 170}, {181, 181}, {184, 187}});
-const std::set<int32_t> kMonsterUpdates = Join({kMonsterCasts, Ids({{79, 79}})});
-
 const std::set<int32_t> kDrawIds = Ids({{2, 2},
                                         {6, 6},
                                         {10, 10},
@@ -54,8 +44,9 @@ const std::set<int32_t> kDrawIds = Ids({{2, 2},
                                         {193, 193}});
 
 TEST(RoutineTablesTest, EveryIdHasItsRoutinesAndOnlyOpenIssuesStandIn) {
-  const std::set<int32_t> cast_standing = kMonsterCasts;
-  const std::set<int32_t> update_standing = kMonsterUpdates;
+  // Every routine is built: nothing stands in any more.
+  const std::set<int32_t> cast_standing;
+  const std::set<int32_t> update_standing;
   ASSERT_EQ(kMagicCount, 200);
   for (int32_t id = 0; id < kMagicCount; ++id) {
     SCOPED_TRACE(id);

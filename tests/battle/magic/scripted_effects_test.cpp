@@ -1,13 +1,19 @@
-// The scripted effects: the enemies' arrival, the shock wave, the column, the triple attack with
-// battle slots 8 and 9 and the channelled aura.
+// The scripted effects: the enemies' arrival, the formation shuffle, the shock wave, the column,
+// the triple attack with battle slots 8 and 9, the channelled aura, the joint revival of slots 8
+// and 9, and the closing effect of a won battle.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "battle/actors/action_queue.h"
 #include "battle/magic/cast_magic.h"
 #include "battle/magic/effect_sprites.h"
+#include "engine/hooks.h"
+#include "rules/curve_paths.h"
 #include "state/battle_state.h"
+#include "state/game_state.h"
 #include "tests/support/magic_world.h"
 
 namespace zr3 {
@@ -24,7 +30,7 @@ class ScriptedEffectsTest : public MagicWorld {
   void SetUp() override {
     MagicWorld::SetUp();
     std::vector<tools::MagicRow> rows = WorldMagic();
-    for (int32_t id : {78, 166, 167, 168, 169}) {
+    for (int32_t id : {78, 79, 166, 167, 168, 169, 170, 186}) {
       rows.push_back({.id = id, .name = "技", .level = 1, .power = kPower});
     }
     InstallMagicTables(rows);
@@ -159,6 +165,135 @@ TEST_F(ScriptedEffectsTest, AuraLivesWhileTheCasterChannelsAndNeverDequeues) {
   Frames(1);
   EXPECT_FALSE(Running());
   EXPECT_TRUE(WorldLog().dequeued.empty());
+}
+
+TEST_F(ScriptedEffectsTest, ClosingEffectPansWavesAndWaitsForItsSnapshotBeforeItEnds) {
+  using GS = GameState;
+  CurrentState.SetI32(GS::kCameraFineY, 1000);
+  CurrentState.SetI32(GS::kLayerFineY, 500);
+  ASSERT_TRUE(CastMagic(Monster(), 0xFFFF, 186, false));
+  EXPECT_EQ(Task().target, nullptr);
+  Frames(191);  // n = 191: the last pan
+  EXPECT_EQ(CurrentState.I32(GS::kCameraFineY), 1000 - 191);
+  EXPECT_EQ(CurrentState.I32(GS::kCameraY), (1000 - 191) / 16);
+  EXPECT_EQ(CurrentState.I32(GS::kLayerFineY), 500 - 191 / 4);
+  Frames(65);  // n = 256
+  EXPECT_EQ(CurrentState.I32(GS::kCameraFineY), 1000 - 191);
+  EXPECT_EQ(WorldLog().sounds, std::vector<int32_t>{134});
+  EXPECT_EQ(Task().work[2], 1);
+  Frames(5);  // held while the draw routine has not taken its snapshot
+  EXPECT_EQ(Task().frame, 256);
+  EXPECT_EQ(CurrentState.I32(GS::kWavePhase), 256);
+  DrawMagicEffects();  // the snapshot
+  Frames(1);
+  EXPECT_EQ(Task().frame, 256);
+  DrawMagicEffects();  // shown: the count goes on
+  Frames(1);
+  EXPECT_EQ(Task().frame, 257);
+  EXPECT_EQ(CurrentState.U32(GS::kRenderMode), 13u);
+  EXPECT_EQ(CurrentState.I32(GS::kWaveAmplitude), 1);
+  Frames(42);  // n = 299: the amplitude stops at 12
+  EXPECT_EQ(CurrentState.I32(GS::kWaveAmplitude), 12);
+  Frames(2);  // n = 301
+  EXPECT_EQ(Task().work[2], 10);
+  EXPECT_EQ(RunToEnd(200), 150) << "ends at n = 451";
+}
+
+TEST_F(ScriptedEffectsTest, ShuffleTurnsOnlyTheEnemiesOnTheirRingCellsAndPushesTheParty) {
+  // Map block (1, 0): ring cells 0, 1 and 4 are (294, 70), (290, 72) and (292, 67).
+  const auto on_cell = [](int32_t slot, int32_t x, int32_t y) {
+    Place(slot, slot + 1, 16 * x, 16 * y, BattleChar::kEnemySide);
+    SetSpriteField(slot + 1, GameState::kActorBlockX, 1);
+    SetSpriteField(slot + 1, F::kAttributes, 0x21);
+  };
+  on_cell(6, 294, 70);   // on ring cell 0: to ring cell 1
+  on_cell(7, 290, 72);   // on ring cell 1: to ring cell 2
+  on_cell(8, 290, 72);   // on ring cell 1, but its own is cell 2: stays
+  on_cell(10, 292, 67);  // on ring cell 4: to ring cell 0
+  on_cell(11, 10, 10);   // flashes with the others, never moves
+  Place(1, 2, 100, 100, BattleChar::kPartySide).SetU32(BattleChar::kHp, 0);  // not pushed
+  SetSpriteField(1, F::kAttributes, 0x21);
+  ASSERT_TRUE(CastMagic(Monster(), 0xFFFF, 79, false));
+  // The blink K = 1, 1, 1, 0, 1, 0, 0, 1 by n mod 8, on slots 6 to 11.
+  Frames(3);
+  EXPECT_EQ(Slot(11).U16(BattleChar::kFlashColour), 0);
+  Frames(1);
+  EXPECT_EQ(Slot(11).U16(BattleChar::kFlashColour), 64);
+  Frames(75);  // n = 79
+  EXPECT_EQ(Slot(6).U16(BattleChar::kFlashColour), 64);
+  Frames(1);  // n = 80
+  EXPECT_EQ(Slot(6).U16(BattleChar::kFlashColour), 0);
+  EXPECT_EQ(WorldLog().sounds, std::vector<int32_t>{51});
+  EXPECT_EQ(Task().work[3], -1) << "slot 8 is not on its own ring cell";
+  Frames(20);  // n = 100
+  EXPECT_EQ(WorldLog().knocked, std::vector<int32_t>{0});
+  EXPECT_EQ(WorldLog().pushed, (std::vector<std::pair<int32_t, int32_t>>{{0, 11}}));
+  EXPECT_EQ(Slot(0).U16(BattleChar::kStateFrame), 2);
+  EXPECT_NE(Slot(0).U16(BattleChar::kBattleFlags) & BattleFlag::kKnockedBack, 0);
+  EXPECT_EQ(WorldLog().sounds, (std::vector<int32_t>{51, 19}));
+  EXPECT_EQ(RunToEnd(5), 1) << "ends at n = 101";
+  const struct {
+    int32_t body, cell_x, cell_y;
+  } ends[] = {{7, 290, 72}, {8, 286, 70}, {9, 290, 72}, {11, 294, 70}};
+  for (const auto& e : ends) {
+    SCOPED_TRACE(e.body);
+    EXPECT_NEAR(Field(e.body, F::kFineX), 16 * e.cell_x, 1);
+    EXPECT_NEAR(Field(e.body, F::kFineY), 16 * e.cell_y, 1);
+    EXPECT_EQ(Field(e.body, F::kAttributes), 0x01);
+  }
+  EXPECT_EQ(Field(2, F::kAttributes), 0x01) << "party bodies lose bit 0x20";
+  for (int32_t path = 0; path < 3; ++path) EXPECT_EQ(AllocSplineWork(), path);
+}
+
+TEST_F(ScriptedEffectsTest, JointRevivalRaisesSlotsEightAndNineAndPlaysItsThirtyTwoSteps) {
+  for (int32_t slot : {8, 9}) {
+    BattleChar& who = Place(slot, slot + 1, 300, 100 + 20 * slot, BattleChar::kEnemySide);
+    who.SetU32(BattleChar::kMaxHp, 50);
+    who.SetU32(BattleChar::kMaxMp, 30);
+    who.SetU32(BattleChar::kMp, 0);
+  }
+  BattleChar& fallen = Slot(8);
+  fallen.SetU32(BattleChar::kHp, 0);
+  fallen.SetU16(BattleChar::kBattleFlags, BattleFlag::kDead);
+  fallen.SetU32(BattleChar::kStatus, BattleStatus::kPoison);
+  for (int32_t body : {9, 10}) SetSpriteField(body, F::kAttributes, 0x21);
+  Slot(9).SetU32(BattleChar::kHp, 40);
+  ASSERT_TRUE(CastMagic(Monster(), 0xFFFF, 170, false));
+  const int32_t part = Task().work[1];
+  EXPECT_EQ(Field(part, F::kAttributes), 0x442);
+  EXPECT_EQ(Field(part, F::kW50), 6);
+  // Step s comes after 6, 6 x 3, 10 x 10 and 6 x 18 updates: frames F[4] = 4, F[14] = 8,
+  // F[31] = 25, and after the last step the part is gone.
+  Frames(5);
+  EXPECT_EQ(Field(part, F::kAttributes) & kSpriteHidden, 0) << "shown from the first update";
+  const std::map<int32_t, int32_t> frames = {{24, 4}, {33, 4}, {34, 5}, {124, 8}, {226, 25}};
+  int32_t n = 5;
+  for (const auto& [update, frame] : frames) {
+    Frames(update - n);
+    n = update;
+    EXPECT_EQ(Field(part, F::kFrame), frame) << n;
+    if (n == 124) {
+      EXPECT_EQ(fallen.U32(BattleChar::kHp), static_cast<uint32_t>(kPower));
+      EXPECT_EQ(fallen.U32(BattleChar::kMp), static_cast<uint32_t>(kPower));
+      EXPECT_EQ(fallen.U16(BattleChar::kBattleFlags) & 0xC0, 0);
+      EXPECT_EQ(Field(9, F::kAttributes), 0x01) << "the fallen body shown again";
+      EXPECT_EQ(fallen.U32(BattleChar::kStatus), 0u);
+      EXPECT_EQ(fallen.U8(BattleChar::kState), 2);
+      EXPECT_EQ(Slot(9).U32(BattleChar::kHp), 50u) << "healed up to its maximum";
+      EXPECT_EQ(Slot(9).U32(BattleChar::kMp), 10u);
+      EXPECT_EQ(Field(10, F::kAttributes), 0x21) << "a living partner keeps its body as it was";
+    }
+  }
+  EXPECT_EQ(WorldLog().sounds, std::vector<int32_t>{12});
+  Frames(6);  // n = 232: after the last step
+  EXPECT_EQ(Task().work[1], kNoSprite);
+  EXPECT_NE(Field(part, F::kAttributes) & kSpriteFree, 0);
+  EXPECT_EQ(RunToEnd(20), 8) << "ends at n = 240";
+  // With nobody in slot 9 the revival still runs for slot 8 alone.
+  Slot(9).SetU16(BattleChar::kIdWord, BattleChar::kAbsent);
+  ASSERT_TRUE(CastMagic(Monster(), 0xFFFF, 170, false));
+  EXPECT_EQ(Task().work[2], kNoSprite);
+  EXPECT_EQ(RunToEnd(300), 240);
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ TEST_F(BeamDrawsTest, Magic078SqueezesTheEnemiesAndRaisesColumnsOverThem) {
     int width;  // 0: no columns this frame
   };
   const Case cases[] = {{10, false, 6},  {19, false, 0}, {20, true, 12},   {50, true, 12},
-                        {51, true, 0},   {99, true, 0}, {100, false, 12}, {120, false, 6},
+                        {51, true, 0},   {99, true, 0},  {100, false, 12}, {120, false, 6},
                         {139, false, 0}, {140, false, 0}};
   for (const Case& c : cases) {
     FillSurface(1, Background);
@@ -109,6 +109,24 @@ TEST_F(BeamDrawsTest, Magic078SqueezesTheEnemiesAndRaisesColumnsOverThem) {
     }
     EXPECT_TRUE(SameFrame(expected, SurfacePage(1), "078_" + std::to_string(c.frame))) << c.frame;
   }
+  // An emptied slot is neither squeezed nor given a column, though its link names its body.
+  BattleChars[9].SetU16(BattleChar::kIdWord, BattleChar::kAbsent);
+  FillSurface(1, Background);
+  MagicEffectTask task = Task(78, 20);
+  Draw(task);
+  Page expected = BackgroundPage();
+  for (int32_t slot : {6, 7, 8, 10}) {
+    const int x = 100 + 80 * (slot - 6), y = 560 + 4 * slot;
+    ScaledPicture(expected, x - 16 - 16, (20 - 112) * 8 - 3 + y - 32, 16, 116 - 20,
+                  0x700 + slot - 6);
+  }
+  for (int32_t slot : {6, 7, 8, 10}) {
+    const int left = (100 + 80 * (slot - 6) - 16 + 48) / 4 * 4 - 6;
+    for (int y = 17; y < 480; ++y) {
+      for (int x = left; x < left + 12; ++x) expected[y * 640 + x] = 17;
+    }
+  }
+  EXPECT_TRUE(SameFrame(expected, SurfacePage(1), "078_empty_slot"));
 }
 
 TEST_F(BeamDrawsTest, Magic177DrawsTheBeamByTheCastersFacingWithFadingLines) {

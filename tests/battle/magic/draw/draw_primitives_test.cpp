@@ -185,6 +185,17 @@ TEST_F(FillSpriteColumnsTest, FillsAColumnOverEachBodyOfSlots6To10ClippedToTheVi
   }
   FillSpriteColumns(5, actual.view());
   EXPECT_EQ(actual.pixels, only.pixels);
+  // An emptied slot is skipped though its link still names the body it had.
+  BattleChars[7].SetU16(BattleChar::kIdWord, BattleChar::kAbsent);
+  Canvas two, after;
+  for (const Body& b : {bodies[0]}) {
+    const int left = ((b.x - 16 + 48) / 4 * 4) - 2;
+    for (int y = 17; y <= b.y; ++y) {
+      for (int x = left; x < left + 5; ++x) two.pixels[y * Canvas::kPitch + x] = 17;
+    }
+  }
+  FillSpriteColumns(5, after.view());
+  EXPECT_EQ(after.pixels, two.pixels);
 }
 
 // A 576 x 352 picture of distinct values with scattered transparent pixels.

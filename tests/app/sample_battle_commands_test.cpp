@@ -47,8 +47,9 @@ void Watch(const PresentRecord&) {
     if (!Watched.formed && CurrentState.U32(GS::kBattlePhase) == 0) {
       Watched.formed = true;
       // The hero comes to this battle wounded (a herb is refused on a member at full HP), with
-      // two herbs.
-      BattleChars[0].SetU32(BC::kHp, 12);
+      // two herbs, and strong enough to outlast the bat's double strike.
+      BattleChars[0].SetU32(BC::kMaxHp, 60);
+      BattleChars[0].SetU32(BC::kHp, 40);
       ASSERT_TRUE(AddItem(kHerb, 2));
     }
     if (!Watched.formed) return;

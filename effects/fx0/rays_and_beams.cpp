@@ -1,10 +1,9 @@
 #include "effects/fx0/rays_and_beams.h"
 
-#include <algorithm>
-
 #include "effects/effect_state.h"
 #include "effects/fx0/fx0_work.h"
 #include "effects/fx7/fx7_work.h"
+#include "effects/raster/light_shafts.h"
 #include "effects/raster/raster_spans.h"
 #include "effects/raster/ray_spans.h"
 #include "effects/raster/remap_primitives.h"
@@ -16,53 +15,11 @@ namespace {
 
 constexpr int kRayRow = 14;  // the BlendTable row that lightens the screen under the rays
 
-// Beam feet, and how each beam is drawn in each sub-stage.
-struct Foot {
-  int32_t x, y;
-};
-constexpr Foot kFeet[4] = {{127, 104}, {127, 264}, {510, 104}, {510, 264}};
-enum class Beam { kNone, kRising, kFinished, kFinishedLow };
-struct BeamLook {
-  Beam kind;
-  int row;
-  bool edges;
-};
-constexpr BeamLook kBeamSteps[5][4] = {
-    {{Beam::kRising, 13, true}, {}, {}, {}},
-    {{Beam::kFinished, 13, true}, {Beam::kRising, 13, true}, {}, {}},
-    {{Beam::kFinished, 14, false}, {Beam::kFinished, 13, true}, {Beam::kRising, 13, true}, {}},
-    {{Beam::kFinished, 14, false},
-     {Beam::kFinishedLow, 13, true},
-     {Beam::kFinished, 13, true},
-     {Beam::kRising, 13, true}},
-    {{Beam::kFinished, 14, false},
-     {Beam::kFinishedLow, 13, true},
-     {Beam::kFinished, 14, false},
-     {Beam::kFinishedLow, 13, true}},
-};
-
-void DrawBeam(PixelView dst, Foot f, BeamLook look) {
-  if (look.kind == Beam::kNone) return;
+void DrawBeam(PixelView dst, raster::ShaftFoot f, raster::ShaftLook look) {
+  if (look.kind == raster::Shaft::kNone) return;
   RemapDisc(dst, f.x, f.y, 20, 16, 13);
   FillDisc(dst, f.x, f.y, 18, 14, 17);
-  int32_t w = 12, top = raster::kViewTop, edge_top = raster::kViewTop;
-  if (look.kind == Beam::kRising) {
-    w = std::min(FxCounterB / 10, 12);
-    top = edge_top = static_cast<int16_t>(FxCounterA);
-  } else if (look.kind == Beam::kFinishedLow) {
-    top = 104;
-  }
-  const int32_t x0 = f.x - w, x1 = f.x + w;
-  RemapRect(dst, x0, top, x1, f.y, look.row);
-  if (!look.edges) return;
-  DrawVLine(dst, x0 - 1, edge_top, f.y + 5, 21);
-  DrawVLine(dst, x1 + 1, edge_top, f.y + 5, 21);
-  DrawVLine(dst, x0 - 2, edge_top, f.y + 4, 21);
-  DrawVLine(dst, x1 + 2, edge_top, f.y + 4, 21);
-  if (FxBeamToggle != 0) {
-    DrawVLine(dst, x0 - 3, edge_top, f.y, 22);
-    DrawVLine(dst, x1 + 3, edge_top, f.y, 22);
-  }
+  raster::DrawShaft(dst, f, look, FxCounterB, FxCounterA, FxBeamToggle != 0);
 }
 
 // The white ring's sub-stages: it grows for 7 steps, then widens with a growing hole until the
@@ -164,7 +121,8 @@ void FxBeamUpdate() {
 
 void DrawFxBeams(PixelView dst) {
   if (FxSubStage < 1 || FxSubStage > 5) return;
-  for (size_t k = 0; k < 4; ++k) DrawBeam(dst, kFeet[k], kBeamSteps[FxSubStage - 1][k]);
+  for (size_t k = 0; k < 4; ++k)
+    DrawBeam(dst, raster::kShaftFeet[k], raster::kShaftSteps[FxSubStage - 1][k]);
 }
 
 void FxBeamDraw() {

@@ -5,6 +5,7 @@
 
 #include "effects/effect_state.h"
 #include "effects/fx7/fx7_work.h"
+#include "effects/raster/light_shafts.h"
 #include "effects/raster/raster_spans.h"
 #include "effects/raster/ray_spans.h"
 #include "effects/raster/scene_primitives.h"
@@ -54,56 +55,11 @@ void DrawRay(const raster::Target& t, size_t ray, int32_t cx, int32_t cy) {
                          });
 }
 
-// Pillar feet, and how each pillar is drawn in each step.
-struct Foot {
-  int32_t x, y;
-};
-constexpr Foot kFeet[4] = {{127, 104}, {127, 264}, {510, 104}, {510, 264}};
-enum class Pillar { kNone, kRising, kFinished, kFinishedLow };
-struct PillarLook {
-  Pillar kind;
-  int row;
-  bool edges;
-};
-constexpr PillarLook kPillarSteps[5][4] = {
-    {{Pillar::kRising, 13, true}, {}, {}, {}},
-    {{Pillar::kFinished, 13, true}, {Pillar::kRising, 13, true}, {}, {}},
-    {{Pillar::kFinished, 14, false},
-     {Pillar::kFinished, 13, true},
-     {Pillar::kRising, 13, true},
-     {}},
-    {{Pillar::kFinished, 14, false},
-     {Pillar::kFinishedLow, 13, true},
-     {Pillar::kFinished, 13, true},
-     {Pillar::kRising, 13, true}},
-    {{Pillar::kFinished, 14, false},
-     {Pillar::kFinishedLow, 13, true},
-     {Pillar::kFinished, 14, false},
-     {Pillar::kFinishedLow, 13, true}},
-};
-
-void DrawPillar(PixelView dst, Foot f, PillarLook look) {
-  if (look.kind == Pillar::kNone) return;
+void DrawPillar(PixelView dst, raster::ShaftFoot f, raster::ShaftLook look) {
+  if (look.kind == raster::Shaft::kNone) return;
   RemapEllipse(dst, f.x, f.y, 20, 16, 13);
   FillEllipse(dst, f.x, f.y, 18, 14, 17);
-  int32_t w = 12, top = kViewTop, edge_top = kViewTop;
-  if (look.kind == Pillar::kRising) {
-    w = std::min(FxCounterB / 10, 12);
-    top = edge_top = static_cast<int16_t>(FxCounterA);
-  } else if (look.kind == Pillar::kFinishedLow) {
-    top = 104;
-  }
-  const int32_t x0 = f.x - w, x1 = f.x + w;
-  RemapRect(dst, x0, top, x1, f.y, look.row);
-  if (!look.edges) return;
-  DrawVLine(dst, x0 - 1, edge_top, f.y + 5, 21);
-  DrawVLine(dst, x1 + 1, edge_top, f.y + 5, 21);
-  DrawVLine(dst, x0 - 2, edge_top, f.y + 4, 21);
-  DrawVLine(dst, x1 + 2, edge_top, f.y + 4, 21);
-  if (FxFlicker != 0) {
-    DrawVLine(dst, x0 - 3, edge_top, f.y, 22);
-    DrawVLine(dst, x1 + 3, edge_top, f.y, 22);
-  }
+  raster::DrawShaft(dst, f, look, FxCounterB, FxCounterA, FxFlicker != 0);
 }
 
 void PlayPillarSound() {
@@ -225,7 +181,8 @@ void RunFxStage6() {
 
 void DrawPillars(PixelView dst) {
   if (FxStep < 1 || FxStep > 5) return;
-  for (size_t p = 0; p < 4; ++p) DrawPillar(dst, kFeet[p], kPillarSteps[FxStep - 1][p]);
+  for (size_t p = 0; p < 4; ++p)
+    DrawPillar(dst, raster::kShaftFeet[p], raster::kShaftSteps[FxStep - 1][p]);
 }
 
 void FxDrawStage1() {

@@ -121,4 +121,15 @@ void ShowPendingDebugMess() {
   ShowBox(PackedText(reinterpret_cast<const uint8_t*>(text.c_str())));
 }
 
+namespace detail {
+
+void ForgetDebugMess() {
+  std::lock_guard<std::mutex> lock(PendingMutex);
+  PendingText.clear();
+  Pending = false;
+  Once = 0;
+}
+
+}  // namespace detail
+
 }  // namespace zr3

@@ -16,4 +16,10 @@ void DebugMess(PackedText text);
 // Shows the box that another thread raised, if any; the message pump calls it.
 void ShowPendingDebugMess();
 
+namespace detail {
+// Lets the next DebugMess show its box again and drops a box handed over but not yet shown: the
+// tests run one after another in a process, the game once.
+void ForgetDebugMess();
+}  // namespace detail
+
 }  // namespace zr3

@@ -13,6 +13,7 @@
 #include "rules/move_tables.h"
 #include "state/game_state.h"
 #include "tests/support/item_tables.h"
+#include "tests/support/saved_globals.h"
 #include "tools/start_up_archive.h"
 
 namespace zr3 {
@@ -139,6 +140,7 @@ bool FailsToStart(BattleChar& /*caster*/, int32_t /*target*/, int32_t /*magic*/)
 TEST_F(MagicTableTest, CastMagicPaysOnlyForAnEffectThatStarted) {
   // The run's one diagnostic box (for the targets outside the slots) is spent on another thread.
   std::thread([] { DebugMess("spent"); }).join();
+  const SavedGlobal saved_casts(MagicCastTable);
   MagicCastTable[7] = StartsEffect;
   BattleChar caster = Caster(0, 0);
   struct Case {
@@ -164,7 +166,7 @@ TEST_F(MagicTableTest, CastMagicPaysOnlyForAnEffectThatStarted) {
   caster.SetU32(0x20, 20);
   EXPECT_FALSE(CastMagic(caster, 3, 7, true));
   EXPECT_EQ(caster.U32(0x20), 20u);
-  MagicCastTable[7] = nullptr;
+  detail::ForgetDebugMess();  // the box spent above, still waiting for a pump
 }
 
 TEST(MoveTables, MembersAndGemsOutsideTheTablesHaveNoMoves) {

@@ -15,6 +15,7 @@
 #include "state/battle_actors.h"
 #include "state/battle_state.h"
 #include "state/game_state.h"
+#include "tests/support/battle_globals.h"
 #include "tests/support/field_grid.h"
 
 namespace zr3 {
@@ -28,6 +29,8 @@ inline std::vector<std::string> OpenBattleField() {
 }
 
 class BattleFieldTest : public FieldGridTest {
+  SavedBattleGlobals saved_globals_;
+
  protected:
   void SetUp() override {
     FieldGridTest::SetUp();

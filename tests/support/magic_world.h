@@ -23,6 +23,7 @@
 #include "rules/curve_paths.h"
 #include "state/battle_actors.h"
 #include "state/game_state.h"
+#include "tests/support/battle_globals.h"
 #include "tests/support/item_tables.h"
 #include "tests/support/ui_fixture.h"
 
@@ -94,6 +95,8 @@ inline int32_t SlotOf(const BattleChar* who) {
 }
 
 class MagicWorld : public UiTest {
+  SavedBattleGlobals saved_globals_;
+
  protected:
   static constexpr int32_t kCaster = 0;  // slot 0, body record 1
   static constexpr int32_t kEnemy = 6;   // slot 6, body record 7

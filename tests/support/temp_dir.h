@@ -1,4 +1,6 @@
-// A fresh temporary directory per test, removed afterwards.
+// A fresh temporary directory per test, removed afterwards. The working and program directories,
+// which tests point into it, are put back when the test ends, and the archives' index tables read
+// from it (they lie in the work areas, freed by then) are forgotten.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,7 +10,36 @@
 #include <fstream>
 #include <string>
 
+#include "engine/archive.h"
+#include "platform/system.h"
+
+// The process's working directory and the program directory as they were when it was built;
+// no archive index.
+class SavedDirectories {
+ public:
+  SavedDirectories()
+      : working_(std::filesystem::current_path()), program_(platform::ProgramDirectory()) {}
+  ~SavedDirectories() {
+    std::error_code error;
+    std::filesystem::current_path(working_, error);
+    platform::SetProgramDirectory(program_);
+    zr3::detail::ForgetArchiveIndexes();
+    for (int k = 0; k < zr3::kArchiveCount; ++k) {
+      zr3::ArchiveIndex[k] = nullptr;
+      zr3::ArchiveOffsetCount[k] = 0;
+    }
+  }
+  SavedDirectories(const SavedDirectories&) = delete;
+  SavedDirectories& operator=(const SavedDirectories&) = delete;
+
+ private:
+  std::filesystem::path working_;
+  std::string program_;
+};
+
 class TempDirTest : public testing::Test {
+  SavedDirectories saved_directories_;
+
  protected:
   void SetUp() override {
     std::string pattern = (std::filesystem::temp_directory_path() / "zr3-test-XXXXXX").string();

@@ -100,6 +100,7 @@ class ActionWorld : public BattleFieldTest {
     InstallMagicTables(ActionMagic());
     for (size_t k = 0; k < 6; ++k) CurrentState.SetI32(GameState::PartySlot(k), -1);
     MagicCastTable.fill(&RecordingCast);
+    ResetBattleCounters();
     ClearActionQueue();
     ResetSplineWorks();
     Log() = ActionLog();

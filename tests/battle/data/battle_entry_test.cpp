@@ -29,6 +29,11 @@ class BattleEntryTest : public TempDirTest {
     platform::SetProgramDirectory(dir_);
     ASSERT_TRUE(AllocWorkAreas());
   }
+  void TearDown() override {
+    detail::ForgetArchiveIndexes();
+    FreeWorkAreas();
+    TempDirTest::TearDown();
+  }
 
   void Install(const Bytes& block) {
     tools::StartUpContent content = tools::MinimalStartUpContent();

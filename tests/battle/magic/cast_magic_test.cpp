@@ -11,6 +11,7 @@
 
 #include "engine/log.h"
 #include "engine/ui/debug_mess.h"
+#include "platform/system.h"
 #include "state/battle_actors.h"
 #include "tests/support/item_tables.h"
 #include "tests/support/temp_dir.h"
@@ -23,12 +24,14 @@ class CastMagicLogTest : public TempDirTest {
   void SetUp() override {
     TempDirTest::SetUp();
     std::filesystem::current_path(dir_);
+    platform::SetProgramDirectory(dir_);  // the log's directory
     InstallItemTables();
     InstallMagicTables();
   }
   void TearDown() override {
     CloseDebugLog();
     LogEnabled = 0;
+    detail::ForgetDebugMess();  // the box spent below, still waiting for a pump
     TempDirTest::TearDown();
   }
 };

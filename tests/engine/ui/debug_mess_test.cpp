@@ -1,5 +1,5 @@
-// The diagnostic box shows once per run, so each test here needs a process of its own (as ctest
-// runs them).
+// The diagnostic box shows once per run: each test here starts and ends with a run's first box
+// still to come.
 #include "engine/ui/debug_mess.h"
 
 #include <gtest/gtest.h>
@@ -19,10 +19,15 @@ using platform::headless::Presents;
 class DebugMessTest : public UiTest {
  protected:
   void SetUp() override {
+    detail::ForgetDebugMess();
     UiTest::SetUp();
     SetGameMode(1);
     ResetControlLayer(0x10);
     FillSurface(1, [](int, int) { return 90; });
+  }
+  void TearDown() override {
+    UiTest::TearDown();
+    detail::ForgetDebugMess();
   }
   // The message in the black top band, the rest of the screen as it was, and once the box runs,
   // its frame at (40, 240).

@@ -15,6 +15,11 @@ void SetProgramDirectory(const std::string& dir);
 // ending in '/'; the program directory until SetUserDirectory names another.
 const std::string& UserDirectory();
 void SetUserDirectory(const std::string& dir);
+namespace detail {
+// Unsets both directories again, as at start-up: tests that share a process each point them
+// somewhere of their own, the game once.
+void ForgetHostDirectories();
+}  // namespace detail
 // $XDG_DATA_HOME/zr3/<name>/ (an absolute XDG_DATA_HOME only, else ~/.local/share), the name
 // made of the data directory's last component and a hash of its real path, so that two data
 // sets keep their saves apart; empty when neither variable is set.

@@ -149,6 +149,15 @@ void SetProgramDirectory(const std::string& dir) {
   StoredProgramDirectory() = WithTrailingSlash(AbsolutePath(dir));
 }
 
+namespace detail {
+
+void ForgetHostDirectories() {
+  StoredProgramDirectory().clear();
+  StoredUserDirectory().clear();
+}
+
+}  // namespace detail
+
 const std::string& UserDirectory() {
   const std::string& dir = StoredUserDirectory();
   return dir.empty() ? ProgramDirectory() : dir;

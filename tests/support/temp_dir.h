@@ -13,16 +13,15 @@
 #include "engine/archive.h"
 #include "platform/system.h"
 
-// The process's working directory and the program directory as they were when it was built;
-// no archive index.
+// The process's working directory as it was when it was built; the program and user directories
+// unset (asking for the program directory would fix it there); no archive index.
 class SavedDirectories {
  public:
-  SavedDirectories()
-      : working_(std::filesystem::current_path()), program_(platform::ProgramDirectory()) {}
+  SavedDirectories() : working_(std::filesystem::current_path()) {}
   ~SavedDirectories() {
     std::error_code error;
     std::filesystem::current_path(working_, error);
-    platform::SetProgramDirectory(program_);
+    platform::detail::ForgetHostDirectories();
     zr3::detail::ForgetArchiveIndexes();
     for (int k = 0; k < zr3::kArchiveCount; ++k) {
       zr3::ArchiveIndex[k] = nullptr;
@@ -34,7 +33,6 @@ class SavedDirectories {
 
  private:
   std::filesystem::path working_;
-  std::string program_;
 };
 
 class TempDirTest : public testing::Test {

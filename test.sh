@@ -23,11 +23,14 @@ trap print_times EXIT
 
 configure() {
   # Line tables are all the sanitizers' reports need; lld links the sanitized binaries fastest.
+  # Position-dependent code: the loader has no relocations to apply when each of the many test
+  # processes starts (the coverage tables alone hold hundreds of thousands).
   cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
-    -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
-    -DZR3_SANITIZE=ON -DZR3_FUZZ=ON -DZR3_TEST_PCH=ON -DZR3_BENCH=ON >/dev/null
+    "-DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -fno-pie" \
+    "-DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -fno-pie" \
+    "-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -no-pie" \
+    -DZR3_SANITIZE=ON -DZR3_FUZZ=ON -DZR3_PCH=ON -DZR3_BENCH=ON >/dev/null
 }
 
 timed deps scripts/deps.sh

@@ -62,6 +62,7 @@ class BgmTest : public MusicTest {
  protected:
   void SetUp() override {
     MusicTest::SetUp();
+    Banners.clear();
     StartTrackBannerHook = [](int32_t track) { Banners.push_back(track); };
   }
 

@@ -14,6 +14,7 @@
 #include "platform/headless/headless.h"
 #include "platform/midi.h"
 #include "platform/midi_synth.h"
+#include "platform/backend.h"
 #include "platform/system.h"
 #include "sound/bgm.h"
 #include "sound/mci_midi_bgm.h"
@@ -21,6 +22,7 @@
 #include "sound/midi_stream_bgm.h"
 #include "state/game_state.h"
 #include "tests/support/headless_backend.h"
+#include "tests/support/sound_globals.h"
 #include "tests/support/temp_dir.h"
 #include "tools/archive_writer.h"
 #include "tools/midi_writer.h"
@@ -44,6 +46,8 @@ tools::MidiTrack Marked(int records) {
 }
 
 class MidiBgmTest : public TempDirTest {
+  SavedSoundGlobals saved_sound_;
+
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
@@ -54,6 +58,11 @@ class MidiBgmTest : public TempDirTest {
     MidiAvailable = 1;
     CurrentState.SetU32(GameState::kSystemFlags, kMusicOn);
     InstallSoundHooks();
+  }
+  void TearDown() override {
+    ShutDownSound();
+    platform::StopBackend();
+    TempDirTest::TearDown();
   }
 
   void WriteSong(int track, const Bytes& file, bool once = false) const {

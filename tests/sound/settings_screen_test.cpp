@@ -13,6 +13,8 @@
 #include "sound/bgm.h"
 #include "sound/sound_effects.h"
 #include "state/game_state.h"
+#include "tests/support/saved_globals.h"
+#include "tests/support/sound_globals.h"
 #include "tests/support/ui_fixture.h"
 
 namespace zr3 {
@@ -49,6 +51,9 @@ void Settle() {
 }
 
 class SettingsScreenTest : public UiTest {
+  SavedSoundGlobals saved_sound_;
+  SavedGlobal<uint8_t> joystick_available_{JoystickAvailable};
+
  protected:
   void SetUp() override {
     UiTest::SetUp();
@@ -62,9 +67,12 @@ class SettingsScreenTest : public UiTest {
     JoystickAvailable = 1;
   }
   void TearDown() override {
+    // The key that closed the last menu is let go: the keyboard's state outlives the backend.
+    Settle();
     CloseAllWindows();
     CurrentBgm = &NullBgmPlayer;
     BgmMode = 0;
+    ShutDownSound();
     UiTest::TearDown();
   }
 };

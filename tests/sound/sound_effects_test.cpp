@@ -20,8 +20,11 @@
 #include "platform/headless/audio_capture.h"
 #include "platform/headless/headless.h"
 #include "platform/riff.h"
+#include "platform/backend.h"
 #include "platform/system.h"
 #include "tests/support/headless_backend.h"
+#include "tests/support/saved_globals.h"
+#include "tests/support/sound_globals.h"
 #include "tests/support/temp_dir.h"
 #include "tools/archive_writer.h"
 
@@ -65,6 +68,9 @@ int SoundingDuplicates() {
 }
 
 class SoundEffectsTest : public TempDirTest {
+  SavedSoundGlobals saved_sound_;
+  SavedGlobal<uint8_t> log_enabled_{LogEnabled};
+
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
@@ -73,6 +79,13 @@ class SoundEffectsTest : public TempDirTest {
     ASSERT_TRUE(StartHeadless());
     Settings.SE = 1;
     Settings.SEVolume = 9;
+  }
+  void TearDown() override {
+    ShutDownSound();
+    platform::StopBackend();
+    CloseDebugLog();
+    FreeWorkAreas();
+    TempDirTest::TearDown();
   }
 
   // Archive 5 with all 229 effects; effect n holds LevelOf(n) unless replaced.

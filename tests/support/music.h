@@ -11,12 +11,14 @@
 #include "engine/loaders.h"
 #include "engine/settings.h"
 #include "engine/shell.h"
+#include "platform/backend.h"
 #include "platform/headless/audio_capture.h"
 #include "platform/system.h"
 #include "sound/bgm.h"
 #include "sound/sound_effects.h"
 #include "state/game_state.h"
 #include "tests/support/headless_backend.h"
+#include "tests/support/sound_globals.h"
 #include "tests/support/temp_dir.h"
 
 namespace zr3 {
@@ -61,6 +63,8 @@ inline void SetLoop(int track, uint32_t cd_track, uint32_t loop, uint32_t start_
 }
 
 class MusicTest : public TempDirTest {
+  SavedSoundGlobals saved_sound_;
+
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
@@ -72,6 +76,11 @@ class MusicTest : public TempDirTest {
     Settings.BgmVolumeCD = 9;
     CurrentState.SetU32(GameState::kSystemFlags, kMusicOn);
     InstallSoundHooks();
+  }
+  void TearDown() override {
+    ShutDownSound();
+    platform::StopBackend();
+    TempDirTest::TearDown();
   }
 
   static constexpr uint32_t kMusicOn = 0x2;

@@ -24,6 +24,7 @@
 #include "rules/magic_table.h"
 #include "rules/move_tables.h"
 #include "sound/sound_effects.h"
+#include "tests/support/temp_dir.h"
 
 namespace zr3 {
 namespace {
@@ -45,12 +46,15 @@ std::string TextAt(const uint8_t* area, uint16_t offset) {
 }
 
 class SampleDataTest : public ::testing::Test {
+  SavedDirectories saved_directories_;
+
  protected:
   void SetUp() override {
     platform::SetProgramDirectory(kDataDir);
     ASSERT_TRUE(AllocWorkAreas());
     LoadArchiveIndexes();
   }
+  void TearDown() override { FreeWorkAreas(); }
 };
 
 TEST_F(SampleDataTest, StartUpLoadsEveryEntry) {

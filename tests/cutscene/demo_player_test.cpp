@@ -19,6 +19,8 @@
 #include "platform/system.h"
 #include "platform/text_encoding.h"
 #include "tests/support/log_traces.h"
+#include "tests/support/saved_globals.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/ui_fixture.h"
 #include "tools/cutscene_script_writer.h"
 
@@ -26,6 +28,10 @@ namespace zr3 {
 namespace {
 
 class DemoPlayerTest : public UiTest {
+  SavedDirectories saved_directories_;
+  SavedGlobal<uint8_t> log_enabled_{LogEnabled};
+  SavedGlobal<SettingsRecord> settings_{Settings};
+
  protected:
   void SetUp() override {
     UiTest::SetUp();
@@ -102,6 +108,8 @@ class DemoScriptFileTest : public DemoPlayerTest {
     Settings.Bgm = 1;
   }
   void TearDown() override {
+    DemoPlayerTest::TearDown();
+    CloseDebugLog();
     ASSERT_EQ(chdir("/"), 0);
     std::filesystem::remove_all(dir_);
   }

@@ -12,14 +12,26 @@ namespace zr3 {
 
 namespace {
 
+std::set<std::string>& ReportedVideos() {
+  static std::set<std::string> reported;
+  return reported;
+}
+
 // Each file's trouble is named once; the scene goes on without the video.
 void ReportVideo(const std::string& name, const std::string& what) {
-  static std::set<std::string> reported;
-  if (!reported.insert(name).second) return;
+  if (!ReportedVideos().insert(name).second) return;
   std::fprintf(stderr, "zr3: video %s: %s\n", name.c_str(), what.c_str());
 }
 
 }  // namespace
+
+namespace detail {
+
+void ForgetVideoReports() {
+  ReportedVideos().clear();
+}
+
+}  // namespace detail
 
 bool DemoVideo::Open(std::string_view path, int32_t n, uint32_t first_frame) {
   if (visible_) return false;

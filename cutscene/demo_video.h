@@ -54,4 +54,10 @@ class DemoVideo {
   bool visible_ = false;
 };
 
+namespace detail {
+// Lets each file's trouble be named again: the tests run one after another in a process, the
+// game once.
+void ForgetVideoReports();
+}  // namespace detail
+
 }  // namespace zr3

@@ -21,6 +21,7 @@ class DemoVideoTest : public TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
+    detail::ForgetVideoReports();
     platform::SetProgramDirectory(dir_);
     // 100 frames of 4 x 1 pixels; every pixel of frame k holds k.
     tools::AviVideo video;

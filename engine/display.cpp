@@ -138,14 +138,22 @@ bool ReleaseDraw() {
   return true;
 }
 
-void LockSurface(int n) {
+namespace {
+
+void TakeLock(int n, const std::optional<platform::LockedSurface>& lock) {
   LockedSurface = n;
-  LockedBits = nullptr;
-  LockedPitch = 0;
-  if (std::optional<platform::LockedSurface> lock = platform::Lock(n)) {
-    LockedBits = lock->bits;
-    LockedPitch = lock->pitch;
-  }
+  LockedBits = lock ? lock->bits : nullptr;
+  LockedPitch = lock ? lock->pitch : 0;
+}
+
+}  // namespace
+
+void LockSurface(int n) {
+  TakeLock(n, platform::Lock(n));
+}
+
+void LockSurfaceArea(int n, platform::Rect area) {
+  TakeLock(n, platform::Lock(n, area));
 }
 
 void UnlockSurface() {

@@ -46,6 +46,9 @@ bool InitDraw();
 bool ReleaseDraw();
 
 void LockSurface(int n);
+// Locks surface n for reading and writing the pixels of area alone (a small drawing such as the
+// pointer's), which spares the back buffer what it shares with the shown page elsewhere.
+void LockSurfaceArea(int n, platform::Rect area);
 void UnlockSurface();
 void ClearSurface(int n);
 void FillGameView(int n);

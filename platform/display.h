@@ -35,6 +35,10 @@ void DestroySurface(int id);
 void SetColorKey(int id, uint8_t key);
 
 std::optional<LockedSurface> Lock(int id);  // nullopt while lost or for an unknown id
+// A lock for reading and writing the pixels of area alone (clipped to the surface): outside it
+// the pixels may be out of date. It keeps the back buffer from fetching the whole page it shares
+// with the shown page after a present, for a small drawing such as the pointer's.
+std::optional<LockedSurface> Lock(int id, Rect area);
 void Unlock(int id);
 
 // Copies src_rect of src onto dst_rect of dst, scaling by nearest neighbour when the sizes

@@ -153,6 +153,20 @@ void DropOwed(const Pages& pages, int y, int left, int right) {
   }
 }
 
+// Fetches what rows [top, bottom) owe where it meets columns [left, right) (a row's whole run,
+// which stays one run that way).
+void FetchOwedIn(const Rect& area) {
+  if (!any_owed) return;
+  const Pages pages = OwingPages();
+  for (int y = area.top; y < area.bottom; ++y) {
+    RowRun& o = owed[y];
+    if (std::max(o.left, area.left) >= std::min(o.right, area.right)) continue;
+    const size_t at = static_cast<size_t>(y) * pages.back.pitch + o.left;
+    std::memcpy(pages.back.pixels.data() + at, pages.shown.pixels.data() + at, o.right - o.left);
+    o = {};
+  }
+}
+
 // Before surface id is read (or locked).
 void BeforeRead(int id) {
   if (id == kBackSurface || id == kShownSurface) FetchOwed();
@@ -324,6 +338,18 @@ std::optional<LockedSurface> Lock(int id) {
   // A lock may read and write anything.
   BeforeRead(id);
   BeforeWrite(id, Rect{0, 0, s->width, s->height}, false);
+  return LockedSurface{s->pixels.data(), s->pitch, s->width, s->height};
+}
+
+std::optional<LockedSurface> Lock(int id, Rect area) {
+  Surface* s = Usable(id);
+  if (s == nullptr) return std::nullopt;
+  area = {std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, s->width),
+          std::min(area.bottom, s->height)};
+  if (id != kBackSurface || area.Empty()) return Lock(id);
+  // Only the area may be read or written: the rest of what the back buffer owes stays owed.
+  FetchOwedIn(area);
+  MarkWritten(area);
   return LockedSurface{s->pixels.data(), s->pitch, s->width, s->height};
 }
 

@@ -61,6 +61,10 @@ void CopyBackground(const CursorBackground& b, int slot, bool to_screen) {
 }
 
 // Draws the rows of the pre-shifted shape over the locked surface, four pixels at a time.
+platform::Rect AreaOf(const CursorBackground& b) {
+  return {b.x, b.y, b.x + b.width, b.y + b.height};
+}
+
 void DrawSprite(const CursorBackground& b, int32_t shape) {
   const uint8_t* sprite = Slot(shape + kCursorShapes * b.phase);
   for (int row = 0; row < b.height; ++row) {
@@ -140,7 +144,7 @@ void DrawMouseCursor(int page) {
   if (!MousePointer.shown || shape < 0 || shape >= kCursorShapes || MouseCursor == nullptr) return;
   CursorBackground b = CursorRect(shape, GetMousePos());
   if (b.width == 0) return;
-  LockSurface(page);
+  LockSurfaceArea(page, AreaOf(b));
   if (LockedBits != nullptr) {
     const int r = RecordIndex(page);
     b.destination_skip = LockedPitch - b.width;
@@ -157,7 +161,7 @@ void RestoreMouseCursor(int page) {
   CursorBackground& b = MousePointer.backgrounds[r];
   if (!b.saved || MouseCursor == nullptr) return;
   b.saved = 0;
-  LockSurface(page);
+  LockSurfaceArea(page, AreaOf(b));
   if (LockedBits != nullptr) CopyBackground(b, kCursorSaveSlot + r, true);
   UnlockSurface();
 }

@@ -201,7 +201,7 @@ TEST_F(Surfaces, FlipExchangesPagesSoTheBackHoldsTheFrameOfTwoPresentsAgo) {
 // A present exchanges the pages instead of copying when it can, and the back buffer then fetches
 // lazily what it still shares with the shown page. Whatever the order of presents, copies (keyed,
 // stretched, within a surface), fills, locks and flips on the two pages and another surface, every
-// present and every read must show what plain copies give.
+// present and every read must show what plain copies give; a lock of an area must show it there.
 TEST_F(Surfaces, PresentsAndReadsMatchPlainCopiesInAnyOrder) {
   constexpr int kW = platform::kScreenWidth, kH = platform::kScreenHeight;
   using Page = std::vector<uint8_t>;
@@ -273,6 +273,23 @@ TEST_F(Surfaces, PresentsAndReadsMatchPlainCopiesInAnyOrder) {
       ASSERT_TRUE(lock);
       for (int k = 0; k < 20; ++k) {
         const int x = below(kW), y = below(kH);
+        const auto v = static_cast<uint8_t>(below(32));
+        lock->bits[y * lock->pitch + x] = v;
+        model[id][y * kW + x] = v;
+      }
+      platform::Unlock(id);
+    } else if (op == 7) {  // a pointer-sized lock, at times over an edge: read, then draw
+      const int left = below(kW + 40) - 40, top = below(kH + 40) - 40;
+      const Rect area{left, top, left + 36, top + 32};
+      const auto lock = platform::Lock(id, area);
+      ASSERT_TRUE(lock);
+      const int x0 = std::max(left, 0), x1 = std::min(area.right, kW);
+      for (int y = std::max(top, 0); y < std::min(area.bottom, kH); ++y) {
+        if (x1 <= x0) break;
+        ASSERT_EQ(std::memcmp(lock->bits + y * lock->pitch + x0, &model[id][y * kW + x0], x1 - x0),
+                  0)
+            << "surface " << id << ", row " << y << " of an area lock at step " << step;
+        const int x = x0 + below(x1 - x0);
         const auto v = static_cast<uint8_t>(below(32));
         lock->bits[y * lock->pitch + x] = v;
         model[id][y * kW + x] = v;

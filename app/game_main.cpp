@@ -10,6 +10,7 @@
 #include "cutscene/demo_player.h"
 #include "effects/effect_opcodes.h"
 #include "engine/archive.h"
+#include "engine/bad_entry.h"
 #include "engine/color_tables.h"
 #include "engine/control_code.h"
 #include "engine/display.h"
@@ -131,6 +132,10 @@ void ShowTitle() {
 // The first part of start-up: the command line, the log, memory, the archives and tables, a
 // new game state, the settings.
 bool StartCore(const std::string& command_line) {
+  // A run that follows another in the same process starts from where the first one began.
+  ShutDownBegun = false;
+  ProgramExitStatus = 0;
+  ForgetLastBadEntry();
   LogEnabled = 0;
   HardwareFlag = 1;
   bool sound = true;

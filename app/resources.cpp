@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "engine/archive.h"
 #include "engine/display.h"
 #include "engine/frame_step.h"
 #include "engine/input.h"
@@ -70,6 +71,7 @@ void FreeResources() {
   MessageWindow.Destroy();
   GothicFont.Free();
   MinchoFont.Free();
+  ReleaseArchiveIndexes();
   FreeWorkAreas();
 }
 

@@ -153,6 +153,14 @@ void LoadArchiveIndexes() {
   IndexesLoaded = true;
 }
 
+void ReleaseArchiveIndexes() {
+  for (int k = 0; k < kArchiveCount; ++k) {
+    ArchiveIndex[k] = nullptr;
+    ArchiveOffsetCount[k] = 0;
+  }
+  IndexesLoaded = false;
+}
+
 std::optional<uint32_t> EntrySize(int32_t id) {
   const std::optional<EntryLocation> where = Locate(id);
   if (!where) return std::nullopt;

@@ -34,6 +34,9 @@ extern uint16_t ArchiveOffsetCount[kArchiveCount];
 // Reads the offset tables of the data archives once; later calls do nothing. Needs the work
 // areas (the tables live in LibHeader).
 void LoadArchiveIndexes();
+// Forgets the tables when the work areas are freed, so that no pointer into LibHeader outlives
+// it and a later LoadArchiveIndexes reads them again.
+void ReleaseArchiveIndexes();
 
 // The entry's size by the offset table; nullopt when the id is not an entry there.
 std::optional<uint32_t> EntrySize(int32_t id);

@@ -77,4 +77,8 @@ void ForgetBadEntry(int32_t id) {
   if (id == LastBadEntry) LastBadEntry = -1;
 }
 
+void ForgetLastBadEntry() {
+  LastBadEntry = -1;
+}
+
 }  // namespace zr3

@@ -16,5 +16,7 @@ namespace zr3 {
 void ShowBadEntry(int32_t id, uint32_t offset, uint32_t size, const char* what);
 // A read of id succeeded: a later failure of it shows the box again.
 void ForgetBadEntry(int32_t id);
+// A run of the game starts with no entry that failed before it.
+void ForgetLastBadEntry();
 
 }  // namespace zr3

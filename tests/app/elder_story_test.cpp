@@ -66,6 +66,7 @@ std::string Keys() {
 class ElderStoryTest : public testing::SamplePlayTest {};
 
 TEST_F(ElderStoryTest, TheElderFlashesTheScreenWhiteAndTellsHisStoryAsAPictureScene) {
+  Frames = {};
   EXPECT_EQ(Play(Keys(), "", KeepFrame), 0);
   EXPECT_GE(Frames.white_frames, 2) << "the flash shows the scene twice at full white";
 

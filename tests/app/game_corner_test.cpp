@@ -100,6 +100,7 @@ void KeepPoker(const PresentRecord&) {
 class GameCornerTest : public testing::SamplePlayTest {};
 
 TEST_F(GameCornerTest, ThePokerDealerPlaysAGameAndPaysThePotToTheBestHand) {
+  Poker = {};
   EXPECT_EQ(Play(PokerKeys(), "", KeepPoker), 0);
   EXPECT_EQ(CurrentState.U8(GS::kEventFlags + 31), 255) << "the game was played to its end";
   EXPECT_EQ(Poker.exchanges, 1);
@@ -109,6 +110,7 @@ TEST_F(GameCornerTest, ThePokerDealerPlaysAGameAndPaysThePotToTheBestHand) {
 }
 
 TEST_F(GameCornerTest, TheHostGivesCoinsAndTheBlackjackDealerPlaysForThem) {
+  Frames = {};
   EXPECT_EQ(Play(Keys(), "", KeepFrame), 0);
   EXPECT_EQ(CurrentState.U32(GS::kMapNumber), 2u);
   EXPECT_GE(Frames.hands, 1);
@@ -166,6 +168,7 @@ void KeepRoulette(const PresentRecord& frame) {
 }
 
 TEST_F(GameCornerTest, TheCroupierSpinsTheWheelForAChipOnZero) {
+  Spin = {};
   EXPECT_EQ(Play(RouletteKeys(), "", KeepRoulette), 0);
   EXPECT_EQ(CurrentState.U32(GS::kMapNumber), 3u);
   EXPECT_EQ(Spin.coins_staked, 99);

@@ -39,6 +39,7 @@
 #include "tests/support/game_data.h"
 #include "tests/support/headless_backend.h"
 #include "tests/support/program_run.h"
+#include "tests/support/saved_globals.h"
 #include "tests/support/temp_dir.h"
 
 namespace zr3 {
@@ -91,11 +92,15 @@ class GameMainTest : public TempDirTest {
     ASSERT_EQ(chdir(dir_.c_str()), 0);
     platform::UseFakeGlyphs(true);
     platform::SetProgramDirectory(dir_);
+    // The settings go to a file of the test's own, empty at first, instead of the headless
+    // backend's store in memory, which lasts as long as the process.
+    platform::SetConfigFile(At("config.txt"));
     InstallGameHooks();
     StartTrackBannerHook = RecordPlay;
     Plays.clear();
   }
   void TearDown() override {
+    platform::SetConfigFile("");
     platform::StopBackend();
     ASSERT_EQ(chdir("/"), 0);
     TempDirTest::TearDown();
@@ -264,6 +269,25 @@ TEST_F(GameMainTest, NewGameEntersTheFieldAfterTheOpening) {
   const std::vector<std::string> pieces = LogPieces();
   EXPECT_EQ(std::count(pieces.begin(), pieces.end(), "ZR3_DT07.DAT"), 1) << "the opening";
   EXPECT_EQ(GameMode, 1u);
+}
+
+// The shut-down leaves nothing behind that a second run in the same process trips over: it
+// starts up through the archives' tables again, reaches the title and enters a new game. (The
+// minimal data set has no first map: its read fails once in each run, which shows the box and
+// goes on.)
+TEST_F(GameMainTest, ASecondRunInTheSameProcessStartsAfresh) {
+  const std::string keys = testing::Keys({"down", "return"}, kAtTitle);
+  ASSERT_EQ(Run(keys, ""), 0);
+  platform::StopBackend();
+  SavedGlobal<int> exit_status(ProgramExitStatus);
+  ProgramExitStatus = 1;  // as a run that a failing data entry stopped leaves it
+  ASSERT_EQ(Run(keys, "/LOG"), 0);
+  EXPECT_EQ(testing::MissingInOrder(
+                LogPieces(), {"InitOk\n", "LoadSE\n", "ZR3_DT07.DAT", "\n<FreeResources>\n"}),
+            "");
+  EXPECT_EQ(GameMode, 1u);
+  ASSERT_EQ(Plays.size(), 2u);
+  EXPECT_EQ(Plays[1].track, 1);
 }
 
 TEST(TitleMenu, AnAnswerOutsideTheMenuEndsTheLoopAtOnceWithoutTheFade) {

@@ -58,6 +58,7 @@ std::string Keys() {
 class NewGameWalkTest : public testing::SamplePlayTest {
  protected:
   int Play(const std::string& command_line) {
+    Frames = {};
     return SamplePlayTest::Play(Keys(), command_line, KeepFrame);
   }
 };

@@ -14,12 +14,14 @@
 
 #include "app/game_main.h"
 #include "cutscene/demo_player.h"
+#include "engine/random.h"
 #include "field/field_hooks.h"
 #include "platform/glyphs.h"
 #include "platform/headless/headless.h"
 #include "platform/system.h"
 #include "sound/bgm.h"
 #include "tests/support/headless_backend.h"
+#include "tests/support/saved_globals.h"
 #include "tests/support/temp_dir.h"
 
 namespace zr3::testing {
@@ -70,9 +72,13 @@ inline void ExpectFigureAt(const platform::headless::PresentRecord& frame, uint8
 }
 
 class SamplePlayTest : public TempDirTest {
+  SavedGlobal<uint32_t> saved_random_{RandomState};
+
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
+    // The game's random sequence starts where it does in a process of its own.
+    RandomState = 12345;
     // The game writes its suspend file next to its data: a copy of the sample data set.
     std::filesystem::copy(std::string(ZR3_BINARY_DIR) + "/data", dir_,
                           std::filesystem::copy_options::recursive);

@@ -16,6 +16,8 @@
 #include "field/menus/choice_windows.h"
 #include "state/battle_actors.h"
 #include "tests/support/camp_fixture.h"
+#include "tests/support/input_globals.h"
+#include "tests/support/saved_globals.h"
 
 namespace zr3 {
 namespace {
@@ -66,8 +68,14 @@ std::vector<tools::ItemRow> MenuItems() {
 }
 
 class MenuTest : public CampTest {
+  SavedInputGlobals saved_input_;
+  SavedGlobal<GameState> saved_state_{CurrentState};
+  SavedGlobal<decltype(CommandMemory)> saved_memory_{CommandMemory};
+
  protected:
   void SetUp() override {
+    CurrentState = GameState();  // no skills, items or list places left by an earlier test
+    CommandMemory.fill(CommandMemoryRecord{});
     CampTest::SetUp();
     InstallMagicTables(MenuMagic());
     InstallItemTables(MenuItems());

@@ -22,6 +22,7 @@
 #include "state/game_state.h"
 #include "tests/support/battle_field.h"
 #include "tests/support/field_grid.h"
+#include "tests/support/input_globals.h"
 #include "tests/support/item_tables.h"
 #include "tests/support/ui_fixture.h"
 
@@ -45,6 +46,8 @@ inline std::vector<int32_t>& Sounds() {
 }
 
 class CommandWorld : public UiTest {
+  SavedInputGlobals saved_input_;
+
  protected:
   void SetUp() override {
     UiTest::SetUp();

@@ -12,6 +12,7 @@
 #include "field/view/status_panels.h"
 #include "tests/support/battle_field.h"
 #include "tests/support/camp_fixture.h"
+#include "tests/support/input_globals.h"
 
 namespace zr3 {
 namespace {
@@ -25,6 +26,8 @@ constexpr int32_t kCommandedMark = 0x4000;
 // The battle field at (40, 30) of the field map; party slot 0 holds the commander at cell (10,
 // 10); every other participant is placed by the test. Enemy panel j lies at (500, 100 + 40 j).
 class PickerTest : public CampTest {
+  SavedInputGlobals saved_input_;
+
  protected:
   void SetUp() override {
     CampTest::SetUp();

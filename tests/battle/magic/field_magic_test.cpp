@@ -8,6 +8,8 @@
 
 #include "field/menus/camp_menu.h"
 #include "tests/support/camp_fixture.h"
+#include "tests/support/input_globals.h"
+#include "tests/support/saved_globals.h"
 #include "tools/content_tables.h"
 
 namespace zr3 {
@@ -43,8 +45,12 @@ constexpr uint16_t kPartySide = 0x10;
 constexpr int kCaster = 4;
 
 class FieldMagicTest : public CampTest {
+  SavedInputGlobals saved_input_;
+  SavedGlobal<GameState> saved_state_{CurrentState};
+
  protected:
   void SetUp() override {
+    CurrentState = GameState();  // no items worn, no member left by an earlier test
     CampTest::SetUp();
     InstallMagicTables(FieldMagicRows());
     // Party slot 0: the caster; slot 1: member 1; slot 2: member 2.

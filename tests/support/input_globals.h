@@ -34,6 +34,7 @@ class SavedInputGlobals {
     for (size_t i = 0; i < buttons_.size(); ++i) MouseButtons[i] = buttons_[i];
     SetFrameInput(raw_, edge_);
     ResetInputRepeat();
+    ResetInputRepeat2();
   }
   SavedInputGlobals(const SavedInputGlobals&) = delete;
   SavedInputGlobals& operator=(const SavedInputGlobals&) = delete;

@@ -60,9 +60,7 @@ class Fx7SceneFrames : public testing::Test {
  protected:
   static constexpr int32_t kBank = 5;
   void SetUp() override {
-    if (Chip == nullptr) {
-      ASSERT_TRUE(AllocWorkAreas());
-    }
+    ASSERT_TRUE(AllocWorkAreas());
     CurrentState = GameState();
     FxStep = FxCounterA = FxCounterB = FxIntA = FxIntB = FxLevel = 0;
     FxVal = {};
@@ -84,6 +82,7 @@ class Fx7SceneFrames : public testing::Test {
     CurrentState.SetI32(GameState::kCameraFineX, 160);
     CurrentState.SetI32(GameState::kCameraFineY, 96);
   }
+  void TearDown() override { FreeWorkAreas(); }
   static const uint16_t* Cells(uint32_t actor) {
     static std::array<uint16_t, 64> cells;
     for (size_t i = 0; i < 64; ++i) cells[i] = LoadLe16(CharPat + (100 + actor) * 128 + 2 * i);

@@ -10,6 +10,7 @@
 #include "effects/fx7/shafts_and_columns.h"
 #include "effects/raster/glow_discs.h"
 #include "effects/raster/scene_primitives.h"
+#include "effects/runtime_random.h"
 #include "effects/script_effects.h"
 #include "engine/display.h"
 #include "engine/palette.h"
@@ -67,6 +68,7 @@ TEST(Fx7Frames, RingPictureHasSixteenRingsAroundItsCentreCoveringTheView) {
 
 TEST(Fx7Frames, RaysCentredInTheCornerShowTheRingPictureOnlyInsideTheView) {
   CurrentState = GameState();
+  RuntimeSrand(1);  // the rays' angles as the generator draws them from the program's start
   SetEffectByte(22, 4);
   SetEffectByte(23, 2);  // centre (32, 16)
   SetEffectByte(25, 1);

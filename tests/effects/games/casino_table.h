@@ -12,6 +12,7 @@
 #include "platform/headless/headless.h"
 #include "state/game_state.h"
 #include "tests/support/field_grid.h"
+#include "tests/support/input_globals.h"
 #include "tests/support/ui_fixture.h"
 
 namespace zr3 {
@@ -22,6 +23,8 @@ constexpr uint8_t C(int suit, int rank) {
 }
 
 class CasinoTest : public UiTest {
+  SavedInputGlobals saved_input_;
+
  protected:
   void SetUp() override {
     UiTest::SetUp();

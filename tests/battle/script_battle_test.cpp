@@ -26,6 +26,7 @@
 #include "field/script/script.h"
 #include "platform/system.h"
 #include "state/game_state.h"
+#include "tests/support/battle_globals.h"
 #include "tests/support/field_grid.h"
 #include "tests/support/script_run.h"
 #include "tests/support/ui_fixture.h"
@@ -53,6 +54,8 @@ void BattleReturning() {
 }
 
 class ScriptBattleTest : public UiTest {
+  SavedBattleGlobals saved_globals_;
+
  protected:
   void SetUp() override {
     UiTest::SetUp();

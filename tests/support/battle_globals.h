@@ -1,14 +1,18 @@
-// Every hook and routine table the battle tests replace, saved when a battle fixture is built and
-// put back when it ends (a member of the fixture: it outlives TearDown).
+// Every hook and routine table the battle tests replace, the script block they run and the battle
+// field's origin and collision and pass maps, saved when a battle fixture is built and put back
+// when it ends (a member of the fixture: it outlives TearDown): a block the test freed must not
+// stay the script base of the next test, nor its walls in the next test's field.
 #pragma once
 
 #include "battle/actors/actor_state_table.h"
+#include "battle/grid/collision_maps.h"
 #include "battle/magic/cast_magic.h"
 #include "battle/magic/magic_hooks.h"
 #include "battle/magic/magic_tasks.h"
 #include "engine/hooks.h"
 #include "field/battle_hooks.h"
 #include "field/script/script.h"
+#include "state/battle_state.h"
 #include "tests/support/saved_globals.h"
 
 namespace zr3 {
@@ -24,6 +28,12 @@ struct SavedBattleGlobals {
   SavedGlobal<ActorStateHandler> decide{DecideActionRoutine};
   SavedGlobal<ActorStateHandler> update_unique{UpdateSpecialActorRoutine};
   SavedGlobal<decltype(ScriptOpTable)> script_ops{ScriptOpTable};
+  SavedGlobal<decltype(ScriptBase)> script_base{ScriptBase};
+  SavedGlobal<int32_t> origin_x{BattleOriginX};
+  SavedGlobal<int32_t> origin_y{BattleOriginY};
+  SavedGlobal<BattleGrid> collision_map{CollisionMap};
+  SavedGlobal<decltype(PassMap)> pass_maps{PassMap};
+  SavedGlobal<BattleGrid> move_area_map{MoveAreaMap};
 };
 
 }  // namespace zr3

@@ -17,10 +17,12 @@
 #include "engine/hooks.h"
 #include "engine/input.h"
 #include "engine/mouse.h"
+#include "engine/timers.h"
 #include "field/view/status_panels.h"
 #include "state/battle_actors.h"
 #include "state/game_state.h"
 #include "tests/support/battle_field.h"
+#include "tests/support/battle_globals.h"
 #include "tests/support/field_grid.h"
 #include "tests/support/input_globals.h"
 #include "tests/support/item_tables.h"
@@ -47,6 +49,7 @@ inline std::vector<int32_t>& Sounds() {
 
 class CommandWorld : public UiTest {
   SavedInputGlobals saved_input_;
+  SavedBattleGlobals saved_globals_;
 
  protected:
   void SetUp() override {
@@ -64,6 +67,7 @@ class CommandWorld : public UiTest {
     for (GaugeBox& panel : EnemyPanels) panel.SetBox(-200, -200, 0, 0, PackedText());
     CommandMemory.fill(CommandMemoryRecord{});
     CommandRingObject = CommandRing();
+    RingCursorPhase = 0;
     MemberCursor = 0;
     MemberCursorOpen = 0;
     Sounds().clear();
@@ -71,6 +75,12 @@ class CommandWorld : public UiTest {
       Sounds().push_back(n);
       return true;
     };
+  }
+  void TearDown() override {
+    // The member cursor lengthens the frame wait that the battle frame would start afresh; a
+    // fresh one keeps that length from the next test's first frame.
+    StartFrameWait(0);
+    UiTest::TearDown();
   }
 
   // Character id in party slot s, its body record s on field cell c.

@@ -11,6 +11,7 @@
 #include "engine/game_mode.h"
 #include "field/view/status_panels.h"
 #include "tests/support/battle_field.h"
+#include "tests/support/battle_globals.h"
 #include "tests/support/camp_fixture.h"
 #include "tests/support/input_globals.h"
 
@@ -27,6 +28,7 @@ constexpr int32_t kCommandedMark = 0x4000;
 // 10); every other participant is placed by the test. Enemy panel j lies at (500, 100 + 40 j).
 class PickerTest : public CampTest {
   SavedInputGlobals saved_input_;
+  SavedBattleGlobals saved_globals_;
 
  protected:
   void SetUp() override {

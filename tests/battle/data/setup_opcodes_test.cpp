@@ -17,6 +17,7 @@
 #include "field/actors/actors.h"
 #include "field/script/script_operands.h"
 #include "state/game_state.h"
+#include "tests/support/battle_globals.h"
 #include "tests/support/script_run.h"
 #include "tools/battle_data_builder.h"
 #include "tools/script_disassembler.h"
@@ -132,6 +133,8 @@ std::string Differences(const BattleChar& got, const BattleChar& want) {
 }
 
 class SetupOpcodesTest : public testing::Test {
+  SavedBattleGlobals saved_globals_;
+
  protected:
   void SetUp() override {
     InstallBattleHooks();

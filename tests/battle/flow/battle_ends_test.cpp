@@ -25,6 +25,7 @@
 #include "platform/system.h"
 #include "state/battle_actors.h"
 #include "state/game_state.h"
+#include "tests/support/input_globals.h"
 #include "tests/support/item_tables.h"
 #include "tests/support/ui_fixture.h"
 #include "tools/battle_data_builder.h"
@@ -39,6 +40,8 @@ constexpr uint32_t kVictoryFlag = 77;
 constexpr uint16_t kMonster = 3;
 
 class BattleEndsTest : public UiTest {
+  SavedInputGlobals saved_input_;
+
  protected:
   void SetUp() override {
     UiTest::SetUp();

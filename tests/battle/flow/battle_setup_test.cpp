@@ -18,6 +18,7 @@
 #include "state/battle_state.h"
 #include "state/game_state.h"
 #include "tests/support/battle_field.h"
+#include "tests/support/battle_globals.h"
 #include "tests/support/item_tables.h"
 #include "tests/support/ui_fixture.h"
 #include "tools/battle_data_builder.h"
@@ -30,6 +31,8 @@ using BC = BattleChar;
 using GS = GameState;
 
 class BattleSetupTest : public UiTest {
+  SavedBattleGlobals saved_globals_;
+
  protected:
   void SetUp() override {
     UiTest::SetUp();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "field/menus/camp_menu.h"
+#include "field/script/script.h"
 #include "tests/support/camp_fixture.h"
 #include "tests/support/input_globals.h"
 #include "tests/support/saved_globals.h"
@@ -47,10 +48,12 @@ constexpr int kCaster = 4;
 class FieldMagicTest : public CampTest {
   SavedInputGlobals saved_input_;
   SavedGlobal<GameState> saved_state_{CurrentState};
+  SavedGlobal<decltype(ScriptBase)> saved_script_base_{ScriptBase};
 
  protected:
   void SetUp() override {
     CurrentState = GameState();  // no items worn, no member left by an earlier test
+    SetScriptBase({});           // no map: the use script is skipped
     CampTest::SetUp();
     InstallMagicTables(FieldMagicRows());
     // Party slot 0: the caster; slot 1: member 1; slot 2: member 2.

@@ -288,6 +288,11 @@ class ExternalScriptTest : public TempDirTest {
     platform::SetProgramDirectory(dir_);
     ASSERT_TRUE(AllocWorkAreas());
   }
+  void TearDown() override {
+    FreeWorkAreas();
+    platform::StopBackend();
+    TempDirTest::TearDown();
+  }
 
   void WriteExternal(const std::vector<uint8_t>& script) {
     const std::vector<std::vector<uint8_t>> entries = {

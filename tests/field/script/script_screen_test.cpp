@@ -33,6 +33,7 @@
 #include "tests/support/headless_backend.h"
 #include "tests/support/palette_values.h"
 #include "tests/support/recording_bgm.h"
+#include "tests/support/saved_globals.h"
 #include "tests/support/script_run.h"
 #include "tests/support/temp_dir.h"
 #include "tools/archive_writer.h"
@@ -340,6 +341,13 @@ class ScriptSoundTest : public ScriptScreenTest {
     LoadSE();
     ClearSECache();
   }
+  // The effects' buffers go with the device, which goes with the backend.
+  void TearDown() override {
+    ReleaseSE();
+    ScriptScreenTest::TearDown();
+  }
+  SavedGlobal<decltype(SePlayFlags)> saved_play_flags_{SePlayFlags};
+  SavedGlobal<decltype(Settings)> saved_settings_{Settings};
 
   static int SoundingDuplicates() {
     int count = 0;

@@ -1,6 +1,5 @@
 // Falls, a route search that runs out of room, a full pool of curve slots and a follower with a
-// wait count raise the diagnostic box, which shows once per run: each test here needs a process
-// of its own (as ctest runs them).
+// wait count raise the diagnostic box, which shows once per run: each test starts as a new run.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -29,12 +28,18 @@ class MovementDiagnosticsTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
+    detail::ForgetDebugMess();
     SetGameMode(1);
     ResetControlLayer(0x10);
     FillSurface(1, [](int, int) { return 90; });
     ClearFieldPlanes();
     // "強制継続" is chosen.
     ASSERT_TRUE(Script(Presses(Press(300, "down"), Press(500, "return"))));
+  }
+  // Lets the rest of the input script pass, so that no key stays held into the next test.
+  void TearDown() override {
+    platform::headless::AdvanceClock(5000);
+    UiTest::TearDown();
   }
 
   // The top band of the shown page holds this message, drawn as the box draws it.

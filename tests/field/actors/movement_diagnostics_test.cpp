@@ -16,6 +16,7 @@
 #include "rules/curve_paths.h"
 #include "state/game_state.h"
 #include "tests/support/field_grid.h"
+#include "tests/support/saved_globals.h"
 #include "tests/support/ui_fixture.h"
 
 namespace zr3 {
@@ -25,6 +26,8 @@ using GS = GameState;
 using platform::headless::Presents;
 
 class MovementDiagnosticsTest : public UiTest {
+  SavedGlobal<GameState> saved_state_{CurrentState};
+
  protected:
   void SetUp() override {
     UiTest::SetUp();

@@ -13,11 +13,13 @@
 #include "engine/hooks.h"
 #include "engine/ui/camp_windows.h"
 #include "engine/ui/window_list.h"
+#include "field/menus/camp_menu.h"
 #include "field/menus/choice_windows.h"
 #include "field/menus/help_box.h"
 #include "platform/headless/headless.h"
 #include "state/game_state.h"
 #include "tests/support/item_tables.h"
+#include "tests/support/saved_globals.h"
 #include "tests/support/ui_fixture.h"
 
 namespace zr3 {
@@ -59,6 +61,10 @@ inline size_t MemberAt(int member, size_t field) {
 }
 
 class CampTest : public UiTest {
+  SavedGlobal<GameState> saved_state_{CurrentState};
+  // The camp menu clears it as it opens; tests also run its screens without it.
+  SavedGlobal<uint8_t> saved_close_{CloseCampMenu};
+
  protected:
   void SetUp() override {
     UiTest::SetUp();
@@ -79,6 +85,7 @@ class CampTest : public UiTest {
 
   void TearDown() override {
     CloseAllWindows();
+    Settle();
     UiTest::TearDown();
   }
 

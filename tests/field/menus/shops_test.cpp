@@ -25,6 +25,8 @@
 #include "rules/items.h"
 #include "tests/support/camp_fixture.h"
 #include "tests/support/canvas.h"
+#include "tests/support/saved_globals.h"
+#include "tests/support/temp_dir.h"
 #include "tools/start_up_archive.h"
 
 namespace zr3 {
@@ -80,6 +82,12 @@ ScriptLines ShopKeys(const std::vector<const char*>& keys) {
 enum TestShop { kHerbShop, kEquipmentShop, kTradingPost, kInn, kSecondItemShop };
 
 class ShopTest : public CampTest {
+  SavedDirectories saved_directories_;
+  SavedGlobal<ShopRecord> saved_shop_{CurrentShop};
+  // Tests put the sell list into quantity mode by hand; a shop visit always leaves it in list mode.
+  SavedGlobal<int32_t> saved_sell_mode_{ShopSellWindow.mode};
+  SavedGlobal<int32_t> saved_sell_quantity_{ShopSellWindow.quantity};
+
  protected:
   void SetUp() override {
     CampTest::SetUp();
@@ -397,6 +405,7 @@ bool RecordHelpText(int32_t n, uint8_t allow_dup, uint8_t load_only, int32_t att
 
 TEST_F(ShopTest, DecliningTheExchangeOfAllKeepsTheWindowInChoiceMode) {
   Hooks.play_se = RecordHelpText;
+  HelpTextsOnCursorMoves().clear();
   SetMoney(0, 345);
   CurrentShop = {.type = 0, .parameter = 3};
   ShopExchangeWindow.Setup({.x = 160, .y = 32, .rows = 8, .columns = 17, .item_count = 32});

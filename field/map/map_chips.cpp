@@ -13,6 +13,8 @@ namespace zr3 {
 
 namespace {
 
+std::array<bool, static_cast<size_t>(MapFault::Count)> ReportedFaults{};
+
 const uint8_t* PatternRecord(int p) {
   if (MapPat == nullptr || p < 0 || p >= kPatternCount) return nullptr;
   return MapPat + p * kPatternRecordBytes;
@@ -150,11 +152,18 @@ void ReportMapFault(MapFault fault) {
       "sprite tiles are not drawn",
   };
   static_assert(std::size(kWhat) == static_cast<size_t>(MapFault::Count));
-  static std::array<bool, std::size(kWhat)> reported{};
   const size_t k = static_cast<size_t>(fault);
-  if (k >= reported.size() || reported[k]) return;
-  reported[k] = true;
+  if (k >= ReportedFaults.size() || ReportedFaults[k]) return;
+  ReportedFaults[k] = true;
   std::fprintf(stderr, "zr3: %s\n", kWhat[k]);
 }
+
+namespace detail {
+
+void ForgetMapFaults() {
+  ReportedFaults.fill(false);
+}
+
+}  // namespace detail
 
 }  // namespace zr3

@@ -94,4 +94,9 @@ enum class MapFault {
 };
 void ReportMapFault(MapFault fault);
 
+namespace detail {
+// Lets every kind be reported again: the tests run one after another in a process, the game once.
+void ForgetMapFaults();
+}  // namespace detail
+
 }  // namespace zr3

@@ -103,6 +103,7 @@ class DisplayListTest : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(StartHeadless());
     ASSERT_TRUE(AllocWorkAreas());
+    detail::ForgetMapFaults();
     CurrentState = GameState();
     ResetBlendTable();
     for (int p = 0; p < 256; ++p) BlendTable[12 * 256 + p] = static_cast<uint8_t>(p + 100);

@@ -17,14 +17,18 @@
 #include "engine/log.h"
 #include "engine/work_areas.h"
 #include "platform/system.h"
+#include "state/game_state.h"
 #include "tests/support/headless_backend.h"
 #include "tests/support/log_traces.h"
+#include "tests/support/saved_globals.h"
 #include "tests/support/temp_dir.h"
 #include "tools/archive_writer.h"
 #include "tools/map_builder.h"
 #include "tools/start_up_archive.h"
 
 class MapDataTest : public TempDirTest {
+  zr3::SavedGlobal<zr3::GameState> saved_state_{zr3::CurrentState};
+
  protected:
   void SetUp() override {
     TempDirTest::SetUp();

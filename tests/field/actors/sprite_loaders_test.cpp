@@ -51,6 +51,8 @@ tools::Bytes Patterns(int count, uint16_t mark) {
 }
 
 class SpriteLoadersTest : public MapDataTest {
+  SavedGlobal<void (*)(int)> saved_end_process_{EndProcessHook};
+
  protected:
   void SetUp() override {
     MapDataTest::SetUp();

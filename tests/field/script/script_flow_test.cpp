@@ -14,6 +14,7 @@
 #include "platform/system.h"
 #include "state/game_state.h"
 #include "tests/support/headless_backend.h"
+#include "tests/support/saved_globals.h"
 #include "tests/support/script_run.h"
 #include "tests/support/temp_dir.h"
 #include "tools/archive_writer.h"
@@ -161,6 +162,8 @@ TEST_F(ScriptFlowTest, FlagTestsChangeTheFlagAndReportWhatTheyDid) {
 }
 
 TEST_F(ScriptFlowTest, RandomFollowsTheGameSequenceAndGivesZeroForZero) {
+  const SavedGlobal saved_random(RandomState);
+  RandomState = 12345;  // the start state
   ScriptAssembler as;
   as.Op("Expr", {StoreValueOf(ScriptAssembler::Encode("Random", {100}))});
   as.End();

@@ -10,12 +10,15 @@
 #include "engine/work_areas.h"
 #include "state/game_state.h"
 #include "tests/support/pages.h"
+#include "tests/support/saved_globals.h"
 #include "tests/support/ui_fixture.h"
 
 namespace zr3 {
 namespace {
 
 class TrackBannerTest : public UiTest {
+  SavedGlobal<GameState> saved_state_{CurrentState};
+
  protected:
   void SetUp() override {
     UiTest::SetUp();

@@ -1,6 +1,6 @@
 // The camp screens' test set-up: the headless display with fonts, the sample item, magic, move
 // and name tables, the camp and choice windows laid out as at start-up, a recorder of the sound
-// effects, and a party written into the game state by the record's offsets.
+// effects, and a party written into a cleared game state by the record's offsets.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -68,6 +68,7 @@ class CampTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
+    CurrentState = GameState{};  // as a new game's process starts
     ASSERT_TRUE(InitTestFonts());
     InstallItemTables();
     InstallMagicTables();

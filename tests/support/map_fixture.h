@@ -16,6 +16,7 @@
 #include "engine/loaders.h"
 #include "engine/log.h"
 #include "engine/work_areas.h"
+#include "field/script/script.h"
 #include "platform/system.h"
 #include "state/game_state.h"
 #include "tests/support/headless_backend.h"
@@ -27,6 +28,7 @@
 #include "tools/start_up_archive.h"
 
 class MapDataTest : public TempDirTest {
+  zr3::SavedGlobal<std::span<const uint8_t>> saved_script_base_{zr3::ScriptBase};
   zr3::SavedGlobal<zr3::GameState> saved_state_{zr3::CurrentState};
 
  protected:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "field/script/script.h"
+#include "tests/support/saved_globals.h"
 #include "tools/script_assembler.h"
 #include "tools/script_disassembler.h"
 
@@ -31,6 +32,8 @@ class ScriptBlock {
 // Makes the block ScriptBase and runs it from start; a failing check in the test shows the
 // block's listing.
 class ScriptRunTest : public testing::Test {
+  zr3::SavedGlobal<std::span<const uint8_t>> saved_script_base_{zr3::ScriptBase};
+
  protected:
   uint32_t Run(const std::vector<uint8_t>& bytes, uint16_t start = 0) {
     block_ = std::make_unique<ScriptBlock>(bytes);

@@ -18,6 +18,7 @@
 #include "state/game_state.h"
 #include "tests/support/headless_backend.h"
 #include "tests/support/map_fixture.h"
+#include "tests/support/saved_globals.h"
 #include "tests/support/script_run.h"
 #include "tools/script_assembler.h"
 
@@ -141,6 +142,8 @@ std::vector<uint8_t> BuildMapBlock(const MapBlockSpec& spec) {
 }
 
 class MapVisitTest : public testing::Test {
+  SavedGlobal<std::span<const uint8_t>> saved_script_base_{ScriptBase};
+
  protected:
   void SetUp() override {
     ASSERT_TRUE(StartHeadless());

@@ -15,6 +15,7 @@
 #include "state/game_state.h"
 #include "tests/support/field_actors.h"
 #include "tests/support/headless_backend.h"
+#include "tests/support/saved_globals.h"
 #include "tests/support/script_run.h"
 #include "tools/script_assembler.h"
 
@@ -35,6 +36,8 @@ constexpr uint8_t kSelf = 255;    // the actor selector of CurrentObject
 // Field characters run by scripts on the lone block at the field map's upper left; the walker
 // is CurrentObject and stands on cell (40, 40) at speed 2.
 class ScriptActorsTest : public ActorsTest {
+  SavedGlobal<std::span<const uint8_t>> saved_script_base_{ScriptBase};
+
  protected:
   void SetUp() override {
     ActorsTest::SetUp();

@@ -19,6 +19,7 @@
 #include "tests/support/field_actors.h"
 #include "tests/support/headless_backend.h"
 #include "tests/support/recording_bgm.h"
+#include "tests/support/saved_globals.h"
 #include "tests/support/script_run.h"
 #include "tools/content_tables.h"
 #include "tools/script_assembler.h"
@@ -55,6 +56,8 @@ using Party = std::array<int32_t, 6>;  // member per party slot, -1 empty
 // lone block at the field map's upper left. The frame counter counts every frame step, drawn
 // or skipped.
 class FormationTest : public ActorsTest {
+  SavedGlobal<std::span<const uint8_t>> saved_script_base_{ScriptBase};
+
  protected:
   void SetUp() override {
     ASSERT_TRUE(StartHeadless());

@@ -17,6 +17,7 @@
 #include "platform/headless/headless.h"
 #include "platform/system.h"
 #include "state/game_state.h"
+#include "tests/support/saved_globals.h"
 #include "tests/support/script_run.h"
 #include "tests/support/ui_fixture.h"
 #include "tools/script_assembler.h"
@@ -39,6 +40,8 @@ void CountRender() {
 }
 
 class ScriptFrameTest : public UiTest {
+  SavedGlobal<std::span<const uint8_t>> saved_script_base_{ScriptBase};
+
  protected:
   void SetUp() override {
     UiTest::SetUp();

@@ -17,6 +17,7 @@
 #include "engine/ui/pointer.h"
 #include "rules/character_names.h"
 #include "tests/support/camp_fixture.h"
+#include "tests/support/saved_globals.h"
 #include "tests/support/script_run.h"
 #include "tools/script_assembler.h"
 
@@ -50,6 +51,8 @@ std::string LineText() {
 }
 
 class ScriptMessageTest : public CampTest {
+  SavedGlobal<std::span<const uint8_t>> saved_script_base_{ScriptBase};
+
  protected:
   void SetUp() override {
     CampTest::SetUp();

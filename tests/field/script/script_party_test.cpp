@@ -14,6 +14,7 @@
 #include "rules/growth_curves.h"
 #include "state/game_state.h"
 #include "tests/support/item_tables.h"
+#include "tests/support/saved_globals.h"
 #include "tests/support/script_run.h"
 #include "tests/support/ui_fixture.h"
 #include "tools/content_tables.h"
@@ -141,6 +142,8 @@ class PartyScripts {
 // Without a display: the party's sprites are not in the fixture archives, and their loads fail
 // without waiting for a click.
 class ScriptPartyTest : public testing::Test, protected PartyScripts {
+  SavedGlobal<std::span<const uint8_t>> saved_script_base_{ScriptBase};
+
  protected:
   void SetUp() override {
     ASSERT_TRUE(StartHeadless());

@@ -70,6 +70,8 @@ Rgb3 LastUploaded(int i) {
 }
 
 class ScriptScreenTest : public TempDirTest {
+  SavedGlobal<std::span<const uint8_t>> saved_script_base_{ScriptBase};
+
  protected:
   void SetUp() override {
     TempDirTest::SetUp();

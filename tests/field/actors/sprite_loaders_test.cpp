@@ -65,6 +65,12 @@ class SpriteLoadersTest : public MapDataTest {
     std::memset(ChipBanks, 0xEE, 752 * 4096);
     std::memset(CharPat, 0xEE, WorkAreaSize(WorkArea::CharPat));
   }
+  // The process starts without the tables the tests install.
+  void TearDown() override {
+    InstallEffectTable({});
+    InstallBannerTable({});
+    MapDataTest::TearDown();
+  }
 
   // Pixel k of chip-bank unit u's first chip.
   uint8_t BankPixel(int unit, int k = 0) const { return ChipBanks[unit * 4096 + k]; }

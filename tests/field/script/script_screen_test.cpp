@@ -35,6 +35,7 @@
 #include "tests/support/recording_bgm.h"
 #include "tests/support/saved_globals.h"
 #include "tests/support/script_run.h"
+#include "tests/support/sound_globals.h"
 #include "tests/support/temp_dir.h"
 #include "tools/archive_writer.h"
 #include "tools/script_assembler.h"
@@ -345,11 +346,10 @@ class ScriptSoundTest : public ScriptScreenTest {
   }
   // The effects' buffers go with the device, which goes with the backend.
   void TearDown() override {
-    ReleaseSE();
+    ShutDownSound();
     ScriptScreenTest::TearDown();
   }
-  SavedGlobal<decltype(SePlayFlags)> saved_play_flags_{SePlayFlags};
-  SavedGlobal<decltype(Settings)> saved_settings_{Settings};
+  SavedSoundGlobals saved_sound_;
 
   static int SoundingDuplicates() {
     int count = 0;

@@ -18,6 +18,7 @@
 #include "field/menus/help_box.h"
 #include "platform/headless/headless.h"
 #include "state/game_state.h"
+#include "tests/support/input_globals.h"
 #include "tests/support/item_tables.h"
 #include "tests/support/saved_globals.h"
 #include "tests/support/ui_fixture.h"
@@ -64,6 +65,7 @@ class CampTest : public UiTest {
   SavedGlobal<GameState> saved_state_{CurrentState};
   // The camp menu clears it as it opens; tests also run its screens without it.
   SavedGlobal<uint8_t> saved_close_{CloseCampMenu};
+  SavedInputGlobals saved_input_;
 
  protected:
   void SetUp() override {
@@ -86,7 +88,6 @@ class CampTest : public UiTest {
 
   void TearDown() override {
     CloseAllWindows();
-    Settle();
     UiTest::TearDown();
   }
 

@@ -16,6 +16,7 @@
 #include "rules/curve_paths.h"
 #include "state/game_state.h"
 #include "tests/support/field_grid.h"
+#include "tests/support/input_globals.h"
 #include "tests/support/saved_globals.h"
 #include "tests/support/ui_fixture.h"
 
@@ -27,6 +28,7 @@ using platform::headless::Presents;
 
 class MovementDiagnosticsTest : public UiTest {
   SavedGlobal<GameState> saved_state_{CurrentState};
+  SavedInputGlobals saved_input_;
 
  protected:
   void SetUp() override {
@@ -38,11 +40,6 @@ class MovementDiagnosticsTest : public UiTest {
     ClearFieldPlanes();
     // "強制継続" is chosen.
     ASSERT_TRUE(Script(Presses(Press(300, "down"), Press(500, "return"))));
-  }
-  // Lets the rest of the input script pass, so that no key stays held into the next test.
-  void TearDown() override {
-    platform::headless::AdvanceClock(5000);
-    UiTest::TearDown();
   }
 
   // The top band of the shown page holds this message, drawn as the box draws it.

@@ -51,6 +51,10 @@ class ArchiveTest : public TempDirTest {
         {0x06, 0x00, 0x01, 'a', 0x80, 0x05, 0x00},  // 0x5006: bad offset
     };
   }
+  void TearDown() override {
+    FreeWorkAreas();
+    TempDirTest::TearDown();
+  }
 
   void WriteArchive(int number, const Bytes& bytes) {
     ASSERT_TRUE(tools::WriteFileBytes(At(tools::ArchiveFileName(number)), bytes));

@@ -83,6 +83,7 @@ class LoadersTest : public TempDirTest {
   void TearDown() override {
     CloseDebugLog();
     LogEnabled = 0;
+    FreeWorkAreas();
     TempDirTest::TearDown();
   }
 

@@ -128,6 +128,7 @@ void ForgetDebugMess() {
   PendingText.clear();
   Pending = false;
   Once = 0;
+  DebugMessWindow.frame_cached = 0;
 }
 
 }  // namespace detail

@@ -17,8 +17,9 @@ void DebugMess(PackedText text);
 void ShowPendingDebugMess();
 
 namespace detail {
-// Lets the next DebugMess show its box again and drops a box handed over but not yet shown: the
-// tests run one after another in a process, the game once.
+// Lets the next DebugMess show its box again and drops a box handed over but not yet shown, and
+// the box's cached frame (it lies in a work area a test frees): the tests run one after another
+// in a process, the game once.
 void ForgetDebugMess();
 }  // namespace detail
 

@@ -18,7 +18,10 @@
 #include "platform/headless/headless.h"
 #include "platform/input.h"
 #include "state/game_state.h"
+#include "tests/support/engine_globals.h"
 #include "tests/support/headless_backend.h"
+#include "tests/support/saved_globals.h"
+#include "tests/support/temp_dir.h"
 
 namespace zr3 {
 namespace {
@@ -29,6 +32,10 @@ using platform::MouseButton;
 using platform::headless::InjectEvent;
 
 class InputTest : public ::testing::Test {
+  SavedDirectories saved_directories_;
+  SavedEngineGlobals saved_engine_globals_;
+  SavedGlobal<GameState> saved_state_{CurrentState};
+
  protected:
   void SetUp() override { ASSERT_TRUE(StartHeadless()); }
   void TearDown() override { platform::StopBackend(); }

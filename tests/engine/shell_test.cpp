@@ -14,6 +14,7 @@
 #include "platform/events.h"
 #include "platform/headless/headless.h"
 #include "platform/input.h"
+#include "tests/support/engine_globals.h"
 #include "tests/support/headless_backend.h"
 
 namespace zr3 {
@@ -45,6 +46,8 @@ int ThrownCode(const std::function<void()>& call) {
 }
 
 class ShellTest : public ::testing::Test {
+  SavedEngineGlobals saved_engine_globals_;
+
  protected:
   void TearDown() override { platform::StopBackend(); }
 };

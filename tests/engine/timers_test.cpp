@@ -19,7 +19,9 @@
 #include "platform/headless/headless.h"
 #include "platform/input.h"
 #include "state/game_state.h"
+#include "tests/support/engine_globals.h"
 #include "tests/support/headless_backend.h"
+#include "tests/support/temp_dir.h"
 
 namespace zr3 {
 namespace {
@@ -28,6 +30,9 @@ using platform::headless::AdvanceClock;
 using platform::headless::VirtualNow;
 
 class TimersTest : public ::testing::Test {
+  SavedDirectories saved_directories_;
+  SavedEngineGlobals saved_engine_globals_;
+
  protected:
   void SetUp() override { Start(0, 0); }
   void TearDown() override { platform::StopBackend(); }

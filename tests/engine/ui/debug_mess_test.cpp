@@ -9,6 +9,7 @@
 #include "engine/control_code.h"
 #include "engine/game_mode.h"
 #include "engine/ui/text_renderer.h"
+#include "tests/support/engine_globals.h"
 #include "tests/support/ui_fixture.h"
 
 namespace zr3 {
@@ -17,6 +18,8 @@ namespace {
 using platform::headless::Presents;
 
 class DebugMessTest : public UiTest {
+  SavedEngineGlobals saved_engine_globals_;
+
  protected:
   void SetUp() override {
     detail::ForgetDebugMess();

@@ -59,4 +59,13 @@ uint32_t GetControlLayer() {
   return ControlLayer;
 }
 
+namespace detail {
+
+void ForgetControlLayerMisuse() {
+  OverflowLogged = false;
+  UnderflowLogged = false;
+}
+
+}  // namespace detail
+
 }  // namespace zr3

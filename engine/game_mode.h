@@ -24,4 +24,10 @@ uint32_t PopControlLayer();
 void ResetControlLayer(uint32_t layer);
 uint32_t GetControlLayer();
 
+namespace detail {
+// Lets the next misuse of the layer stack be logged again: the tests run one after another in a
+// process, the game once.
+void ForgetControlLayerMisuse();
+}  // namespace detail
+
 }  // namespace zr3

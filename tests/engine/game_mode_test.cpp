@@ -8,11 +8,14 @@
 #include <string>
 
 #include "engine/log.h"
+#include "tests/support/saved_globals.h"
+#include "tests/support/temp_dir.h"
 
 namespace zr3 {
 namespace {
 
 TEST(GameMode, LayersComeBackInReverseOrder) {
+  ResetControlLayer(0);  // as at start-up
   // The title menu runs before any map visit: its pop gives back layer 0.
   PushControlLayer(0x11);
   EXPECT_EQ(PopControlLayer(), 0u);
@@ -53,7 +56,10 @@ TEST(GameMode, StackMisuseIsLoggedOnlyOnce) {
   const fs::path dir = fs::path(::testing::TempDir()) / "zr3_game_mode_log";
   fs::remove_all(dir);
   fs::create_directories(dir);
+  const SavedDirectories saved_directories;
+  const SavedGlobal<uint8_t> saved_log_enabled(LogEnabled);
   fs::current_path(dir);
+  detail::ForgetControlLayerMisuse();
   LogEnabled = 1;
   OpenDebugLog();
   ResetControlLayer(0);

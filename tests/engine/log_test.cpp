@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "platform/system.h"
+#include "tests/support/saved_globals.h"
 #include "tests/support/temp_dir.h"
 
 namespace zr3 {
@@ -16,11 +18,38 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// An environment variable as it was (set or not), put back when the test ends.
+class SavedVariable {
+ public:
+  explicit SavedVariable(const char* name) : name_(name) {
+    const char* value = std::getenv(name);
+    if (value != nullptr) value_ = value;
+  }
+  ~SavedVariable() {
+    if (value_) {
+      ::setenv(name_, value_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  SavedVariable(const SavedVariable&) = delete;
+  SavedVariable& operator=(const SavedVariable&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> value_;
+};
+
 // Runs the test inside a fresh directory of its own: the log is written to the current one.
 class DebugLogTest : public TempDirTest {
+  SavedGlobal<uint8_t> saved_log_enabled_{LogEnabled};
+  SavedVariable saved_log_id_{"LOG_ID"};
+  SavedVariable saved_log_name_{"LOGNAME"};
+
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
+    LogEnabled = 0;  // as the program starts without "/LOG"
     fs::current_path(dir_);
     ::unsetenv("LOG_ID");
     ::setenv("LOGNAME", "tester", 1);

@@ -15,6 +15,7 @@
 #include "platform/headless/headless.h"
 #include "platform/system.h"
 #include "tests/support/headless_backend.h"
+#include "tests/support/saved_globals.h"
 #include "tests/support/temp_dir.h"
 
 namespace zr3 {
@@ -52,9 +53,12 @@ uint16_t U16(const Bytes& b, size_t at) {
 // A shown page of distinct rows and a palette of distinct colours, in a program directory of the
 // test's own.
 class ScreenshotTest : public TempDirTest {
+  SavedGlobal<uint32_t> saved_counter_{ScreenshotCounter};
+
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
+    ScreenshotCounter = 0;  // as the program starts
     platform::SetProgramDirectory(dir_);
     ASSERT_TRUE(StartHeadless());
     ASSERT_TRUE(platform::OpenDisplay());

@@ -165,4 +165,12 @@ const char* FindItemNameById(int32_t id) {
   return nullptr;
 }
 
+namespace detail {
+
+void ForgetItemTable() {
+  Items() = ItemRecords(kItemCount, EmptyItem());
+}
+
+}  // namespace detail
+
 }  // namespace zr3

@@ -69,4 +69,10 @@ const ItemBitSet* FindItemBitSet(int32_t category);
 extern const TableSchema kItemTableSchema;
 bool LoadItemTable();
 
+namespace detail {
+// Makes every id read the empty item again, as before the table is read: the tests run one after
+// another in a process, the game reads the table once.
+void ForgetItemTable();
+}  // namespace detail
+
 }  // namespace zr3

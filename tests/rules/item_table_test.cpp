@@ -17,7 +17,14 @@ std::string Cp932Name(int32_t id) {
   return GetItemName(id);
 }
 
-TEST(ItemTable, ReadsEveryColumnAndGivesRecordZeroForIdsWithoutARow) {
+// Each test starts, and leaves the next one, with the table not read.
+class ItemTable : public testing::Test {
+ protected:
+  void SetUp() override { detail::ForgetItemTable(); }
+  void TearDown() override { detail::ForgetItemTable(); }
+};
+
+TEST_F(ItemTable, ReadsEveryColumnAndGivesRecordZeroForIdsWithoutARow) {
   std::vector<tools::ItemRow> items = tools::SampleItems();
   items.push_back({.id = 499,
                    .name = "最後の品",
@@ -52,20 +59,20 @@ TEST(ItemTable, ReadsEveryColumnAndGivesRecordZeroForIdsWithoutARow) {
   EXPECT_EQ(FindItemNameById(500), nullptr);
 }
 
-TEST(ItemTable, EveryIdReadsTheEmptyItemBeforeTheTableIsRead) {
+TEST_F(ItemTable, EveryIdReadsTheEmptyItemBeforeTheTableIsRead) {
   EXPECT_EQ(GetItemData(1).id, 0);
   EXPECT_EQ(Cp932Name(1), "----------------");
   EXPECT_EQ(GetItemCategory(1), 25);
 }
 
-TEST(ItemTable, RecordZeroOfTheFileStandsInForTheMissingIds) {
+TEST_F(ItemTable, RecordZeroOfTheFileStandsInForTheMissingIds) {
   InstallItemTables(std::vector<tools::ItemRow>{
       {.id = 0, .name = "なし", .price = 7, .category = 25}, {.id = 9, .name = "x"}});
   EXPECT_EQ(GetItemPrice(8), 7);
   EXPECT_EQ(GetItemData(9).name, "x");
 }
 
-TEST(ItemTable, TheIconClassFollowsTheCategory) {
+TEST_F(ItemTable, TheIconClassFollowsTheCategory) {
   // Categories 0..25, as items 100..125.
   std::vector<tools::ItemRow> items;
   for (int32_t category = 0; category <= 25; ++category) {
@@ -87,7 +94,7 @@ TEST(ItemTable, TheIconClassFollowsTheCategory) {
   for (const auto& c : cases) EXPECT_EQ(GetItemCategoryClass(c.id), c.icon) << c.id;
 }
 
-TEST(ItemTable, RowsThatBreakTheStorageRulesAreRefusedByLine) {
+TEST_F(ItemTable, RowsThatBreakTheStorageRulesAreRefusedByLine) {
   const std::string head = "columns id name flags price target category stats*6 extra*2\n";
   const struct {
     std::string rows;

@@ -347,6 +347,26 @@ void UseSynthesiser(std::shared_ptr<Synthesiser> synth) {
   Output()->synth = std::move(synth);
 }
 
+void ForgetMidiOutput() {
+  JoinSynthesiserLoader();
+  std::lock_guard opening(OpeningMutex());
+  InstalledSynthesiser() = nullptr;
+  MidiOutput& output = *Output();
+  std::lock_guard lock(output.mutex);
+  output.synth = nullptr;
+  output.loading = false;
+  output.immediate.clear();
+  output.stream = Sequence();
+  output.stream_open = false;
+  output.done = nullptr;
+  output.sequencer = Sequence();
+  output.device = 0;
+  output.notify_pending = false;
+  output.song.clear();
+  output.notices.clear();
+  output.quiet_frames = kQuietTailFrames;
+}
+
 void RecordingSynthesiser::ShortMessage(uint32_t message, uint64_t frame) {
   const uint8_t status = message & 0xFF;
   const size_t length = status >= 0xC0 && status <= 0xDF ? 2 : 3;

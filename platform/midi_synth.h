@@ -68,5 +68,9 @@ class RecordingSynthesiser : public Synthesiser {
 void UseSynthesiser(std::shared_ptr<Synthesiser> synth);
 // Waits for a soundfont still loading in the background (the audio device closes).
 void JoinSynthesiserLoader();
+// Closes the stream and the sequencer device, drops what waits to be sounded, the synthesiser
+// and its reverb tail, as before the first OpenMidiOutput: the tests open the output one after
+// another in a process, the game once. Called with the audio device closed.
+void ForgetMidiOutput();
 
 }  // namespace platform::detail

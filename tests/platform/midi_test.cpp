@@ -46,6 +46,8 @@ class MidiTest : public TempDirTest {
   }
   void TearDown() override {
     CloseMidiStream();
+    StopBackend();
+    detail::ForgetMidiOutput();
     TempDirTest::TearDown();
   }
 
@@ -237,8 +239,19 @@ TEST_F(MidiTest, TheSynthesiserRendersOnlyWhileANoteSoundsAndTwoSecondsAfter) {
   EXPECT_EQ(synth_->RenderedFrames(), 22050u + 88200u) << "a reset sounds nothing";
 }
 
+// Each test loads the synthesiser afresh and leaves none behind.
+class MidiFluidSynth : public testing::Test {
+ protected:
+  void SetUp() override { Forget(); }
+  void TearDown() override { Forget(); }
+  static void Forget() {
+    StopBackend();
+    detail::ForgetMidiOutput();
+  }
+};
+
 // Real sound: FluidSynth with the General MIDI soundfont that scripts/deps.sh installs.
-TEST(MidiFluidSynth, ANoteRendersSound) {
+TEST_F(MidiFluidSynth, ANoteRendersSound) {
   if (detail::DefaultSoundFont().empty()) GTEST_SKIP() << "no General MIDI soundfont installed";
   ASSERT_TRUE(StartHeadless());
   ASSERT_TRUE(OpenMidiOutput(""));
@@ -257,7 +270,7 @@ TEST(MidiFluidSynth, ANoteRendersSound) {
 }
 
 // A soundfont setting that names a missing file falls back to the installed one, saying so.
-TEST(MidiFluidSynth, AMissingSoundFontFallsBackToTheInstalledOne) {
+TEST_F(MidiFluidSynth, AMissingSoundFontFallsBackToTheInstalledOne) {
   if (detail::DefaultSoundFont().empty()) GTEST_SKIP() << "no General MIDI soundfont installed";
   ASSERT_TRUE(StartHeadless());
   testing::internal::CaptureStderr();

@@ -15,6 +15,7 @@
 #include "platform/backend.h"
 #include "platform/glyphs.h"
 #include "platform/headless/headless.h"
+#include "tests/support/engine_globals.h"
 #include "tests/support/headless_backend.h"
 
 namespace zr3 {
@@ -28,8 +29,11 @@ uint8_t GlyphPixel(int g, int x, int y) {
 }
 
 class BadEntryTest : public ::testing::Test {
+  SavedEngineGlobals saved_engine_globals_;
+
  protected:
   void SetUp() override {
+    ForgetLastBadEntry();
     ASSERT_TRUE(StartHeadless());
     Settings.Flip = 1;
     ASSERT_TRUE(InitDraw());
@@ -46,6 +50,7 @@ class BadEntryTest : public ::testing::Test {
   }
   void TearDown() override {
     MiniFont = nullptr;
+    ForgetLastBadEntry();
     ReleaseDraw();
     platform::StopBackend();
   }

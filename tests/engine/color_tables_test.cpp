@@ -7,6 +7,7 @@
 
 #include "engine/palette.h"
 #include "tests/support/palette_values.h"
+#include "tests/support/saved_globals.h"
 
 namespace zr3 {
 namespace {
@@ -19,6 +20,14 @@ void SetBase(int i, Rgb3 c) {
 void FillBase(Rgb3 c) {
   for (int i = 0; i < 256; ++i) SetBase(i, c);
 }
+
+// The palette and the tables the tests build, put back as they were.
+class ColorTables : public testing::Test {
+  SavedGlobal<Palette> saved_base_{BasePalette};
+  SavedGlobal<std::array<uint8_t, 256 * 256>> saved_blend_{BlendTable};
+  SavedGlobal<std::array<std::array<uint8_t, 256>, 32>> saved_remap_{RemapTables};
+  SavedGlobal<std::array<uint32_t, 256>> saved_luma_{LumaTable};
+};
 
 // Black, with greys 200 at 20 and (duplicate) 40, 100 at 30, white at 60, and 150 at the
 // reserved entry 100.
@@ -47,7 +56,7 @@ std::array<uint8_t, 256> ExpectedDarkRow(int k) {
   return row;
 }
 
-TEST(ColorTables, RemapRowsTakeTheFirstNearestColourSkippingReservedEntries) {
+TEST_F(ColorTables, RemapRowsTakeTheFirstNearestColourSkippingReservedEntries) {
   GreyFixture();
   BuildColorTables();
   for (int k = 0; k < 8; ++k) {
@@ -78,7 +87,7 @@ TEST(ColorTables, RemapRowsTakeTheFirstNearestColourSkippingReservedEntries) {
   EXPECT_EQ(row[20], 30);  // 125: 30 and 100 are equally near
 }
 
-TEST(ColorTables, BlendTableShadingRowsAndFixedEntries) {
+TEST_F(ColorTables, BlendTableShadingRowsAndFixedEntries) {
   GreyFixture();
   ResetBlendTable();
   for (int r = 0; r < 256; ++r) {
@@ -120,7 +129,7 @@ TEST(ColorTables, BlendTableShadingRowsAndFixedEntries) {
   }
 }
 
-TEST(ColorTables, LightTablesAppendColoursAndSearchTheReservedEntriesToo) {
+TEST_F(ColorTables, LightTablesAppendColoursAndSearchTheReservedEntriesToo) {
   GreyFixture();
   ResetBlendTable();
   BuildLightTables();
@@ -137,7 +146,7 @@ TEST(ColorTables, LightTablesAppendColoursAndSearchTheReservedEntriesToo) {
   EXPECT_EQ(LumaTable[129], 128u);
 }
 
-TEST(ColorTables, LumaWeighsRedFiftyNineGreenElevenBlueThirty) {
+TEST_F(ColorTables, LumaWeighsRedFiftyNineGreenElevenBlueThirty) {
   FillBase({0, 0, 0});
   const struct {
     Rgb3 colour;
@@ -152,7 +161,7 @@ TEST(ColorTables, LumaWeighsRedFiftyNineGreenElevenBlueThirty) {
   EXPECT_EQ(LumaTable[200], 0u);
 }
 
-TEST(ColorTables, AddBlendColoursAppendsOnlyColoursWithNoNearCandidate) {
+TEST_F(ColorTables, AddBlendColoursAppendsOnlyColoursWithNoNearCandidate) {
   // Source 20 darkened half-way is (50, 50, 50). Entry 21 differs by (6, 6, d): the two close
   // components weigh the distance to 60 %, so d = 10 gives 103 (near) and d = 14 gives 160.
   const struct {
@@ -185,7 +194,7 @@ TEST(ColorTables, AddBlendColoursAppendsOnlyColoursWithNoNearCandidate) {
   EXPECT_EQ(Of(BasePalette[208]), (Rgb3{1, 2, 3}));
 }
 
-TEST(ColorTables, ShadeColoursOfADuplicatePalette) {
+TEST_F(ColorTables, ShadeColoursOfADuplicatePalette) {
   FillBase({9, 9, 9});
   for (int i = 17; i <= 95; ++i) SetBase(i, {160, 160, 160});
   AddShadeColours();
@@ -203,7 +212,7 @@ TEST(ColorTables, ShadeColoursOfADuplicatePalette) {
   EXPECT_EQ(Of(BasePalette[208]), (Rgb3{9, 9, 9}));
 }
 
-TEST(ColorTables, TintTablesFillTheReservedColoursAndTheirRows) {
+TEST_F(ColorTables, TintTablesFillTheReservedColoursAndTheirRows) {
   GreyFixture();
   SetBase(17, {100, 40, 0});
   BuildTintTables(Rgb(200, 0, 60));
@@ -217,7 +226,7 @@ TEST(ColorTables, TintTablesFillTheReservedColoursAndTheirRows) {
   EXPECT_EQ(RemapTables[8][60], 60);
 }
 
-TEST(ColorTables, RemapPixelIndicesForEveryValueInBothModes) {
+TEST_F(ColorTables, RemapPixelIndicesForEveryValueInBothModes) {
   for (bool opaque16 : {false, true}) {
     std::array<uint8_t, 256> pixels;
     for (int v = 0; v < 256; ++v) pixels[v] = static_cast<uint8_t>(v);
@@ -237,7 +246,7 @@ TEST(ColorTables, RemapPixelIndicesForEveryValueInBothModes) {
   EXPECT_EQ(one, 17);
 }
 
-TEST(ColorTables, DitherPatternsGrowByEightPositions) {
+TEST_F(ColorTables, DitherPatternsGrowByEightPositions) {
   const char* rows[9][4] = {
       {"#...#...", "........", "..#...#.", "........"},
       {"#.#.#.#.", "........", "#.#.#.#.", "........"},

@@ -14,12 +14,15 @@
 #include "platform/backend.h"
 #include "platform/display.h"
 #include "platform/headless/headless.h"
+#include "tests/support/engine_globals.h"
 #include "tests/support/headless_backend.h"
 
 namespace zr3 {
 namespace {
 
 class DisplayTest : public ::testing::Test {
+  SavedEngineGlobals saved_engine_globals_;
+
  protected:
   void SetUp() override {
     ASSERT_TRUE(StartHeadless());

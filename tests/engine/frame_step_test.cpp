@@ -13,7 +13,9 @@
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "state/game_state.h"
+#include "tests/support/engine_globals.h"
 #include "tests/support/headless_backend.h"
+#include "tests/support/saved_globals.h"
 
 namespace zr3 {
 namespace {
@@ -34,6 +36,9 @@ uint32_t FrameCount() {
 }
 
 class FrameStepTest : public ::testing::Test {
+  SavedEngineGlobals saved_engine_globals_;
+  SavedGlobal<GameState> saved_state_{CurrentState};
+
  protected:
   void SetUp() override {
     ASSERT_TRUE(StartHeadless());

@@ -11,6 +11,7 @@
 #include "platform/backend.h"
 #include "platform/events.h"
 #include "platform/headless/headless.h"
+#include "tests/support/engine_globals.h"
 #include "tests/support/headless_backend.h"
 
 namespace zr3 {
@@ -18,7 +19,9 @@ namespace {
 
 std::vector<std::string> Calls;
 
+// Installs hooks that record their calls, from an empty record.
 void InstallRecorders() {
+  Calls.clear();
   Hooks.reset_disp_work = [] { Calls.push_back("reset"); };
   Hooks.draw_party_status = [] { Calls.push_back("panels"); };
   Hooks.centre_map_on_party = [] { Calls.push_back("world map"); };
@@ -31,6 +34,7 @@ void InstallRecorders() {
 }
 
 TEST(EngineHooks, WndProcHandsNoticesAndActivationToTheInstalledHooks) {
+  const SavedEngineGlobals saved_engine_globals;
   InstallRecorders();
   platform::Event e;
   e.type = platform::EventType::DeviceChange;
@@ -54,6 +58,7 @@ TEST(EngineHooks, WndProcHandsNoticesAndActivationToTheInstalledHooks) {
 }
 
 TEST(EngineHooks, RepaintOfEachModeCallsTheGameLayersItNeeds) {
+  const SavedEngineGlobals saved_engine_globals;
   ASSERT_TRUE(StartHeadless());
   ASSERT_TRUE(InitDraw());
   InstallRecorders();
@@ -78,6 +83,7 @@ TEST(EngineHooks, RepaintOfEachModeCallsTheGameLayersItNeeds) {
 }
 
 TEST(EngineHooks, AnInstalledModeRepaintReplacesTheEnginesOwn) {
+  const SavedEngineGlobals saved_engine_globals;
   ASSERT_TRUE(StartHeadless());
   ASSERT_TRUE(InitDraw());
   InstallRecorders();

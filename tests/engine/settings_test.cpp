@@ -10,6 +10,7 @@
 #include "platform/headless/headless.h"
 #include "platform/posix/posix_util.h"
 #include "tests/support/headless_backend.h"
+#include "tests/support/saved_globals.h"
 #include "tests/support/temp_dir.h"
 
 namespace zr3 {
@@ -26,6 +27,8 @@ std::vector<uint8_t> Le32(uint32_t v) {
 }
 
 class SettingsTest : public ::testing::Test {
+  SavedGlobal<SettingsRecord> saved_settings_{Settings};
+
  protected:
   void SetUp() override { ASSERT_TRUE(StartHeadless()); }
   void TearDown() override { platform::StopBackend(); }
@@ -132,10 +135,13 @@ TEST_F(SettingsTest, SaveWritesTwelveDwords) {
   }
 }
 
-class SettingsFileTest : public TempDirTest {};
+class SettingsFileTest : public TempDirTest {
+  SavedGlobal<SettingsRecord> saved_settings_{Settings};
+};
 
 TEST_F(SettingsFileTest, SaveIsOneReplacementOfTheFile) {
-  static int replacements = 0;
+  static int replacements;
+  replacements = 0;
   platform::posix::before_replace_rename = [](const std::string&) { ++replacements; };
   platform::SetConfigFile(At("config.txt"));
   Settings = {101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112};

@@ -1,7 +1,7 @@
-// The engine's program-wide input, pointer, frame, mode and log state, put back when a fixture
-// ends, so that tests sharing a process each start from the state the program starts in: no key or
-// button held, the pointer where it was, the frame rule, the settings and the log switch as they
-// were.
+// The engine's program-wide input, pointer, frame, mode, display, hook and log state, put back when
+// a fixture ends, so that tests sharing a process each start from the state the program starts in:
+// no key or button held, the pointer where it was, the frame rule, the settings and the log switch
+// as they were.
 #pragma once
 
 #include <algorithm>
@@ -9,7 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/display.h"
 #include "engine/game_mode.h"
+#include "engine/hooks.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/mouse.h"
@@ -61,10 +63,16 @@ class SavedEngineGlobals {
   SavedGlobal<uint8_t> direct_input_available_{DirectInputAvailable};
   SavedGlobal<uint8_t> joystick_available_{JoystickAvailable};
   SavedGlobal<bool> shut_down_begun_{ShutDownBegun};
+  SavedGlobal<int> program_exit_status_{ProgramExitStatus};
   SavedGlobal<uint32_t> flame_speed_{FlameSpeed};
   SavedGlobal<uint16_t> frame_hold_{FrameHold};
   SavedGlobal<SettingsRecord> settings_{Settings};
   SavedGlobal<uint32_t> game_mode_{GameMode};
+  SavedGlobal<ViewRect> game_view_{GameView};
+  SavedGlobal<uint32_t> page_parity_{PageParity};
+  SavedGlobal<int> demo_restart_flag_{DemoRestartFlag};
+  SavedGlobal<EngineHooks> hooks_{Hooks};
+  SavedGlobal<std::array<RepaintFunction, kGameModeCount>> mode_repaint_{ModeRepaint};
   SavedGlobal<uint8_t> log_enabled_{LogEnabled};
 };
 

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <string>
 
 #include "platform/system.h"
+#include "tests/support/saved_environment.h"
 #include "tests/support/saved_globals.h"
 #include "tests/support/temp_dir.h"
 
@@ -17,28 +17,6 @@ namespace zr3 {
 namespace {
 
 namespace fs = std::filesystem;
-
-// An environment variable as it was (set or not), put back when the test ends.
-class SavedVariable {
- public:
-  explicit SavedVariable(const char* name) : name_(name) {
-    const char* value = std::getenv(name);
-    if (value != nullptr) value_ = value;
-  }
-  ~SavedVariable() {
-    if (value_) {
-      ::setenv(name_, value_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-  SavedVariable(const SavedVariable&) = delete;
-  SavedVariable& operator=(const SavedVariable&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> value_;
-};
 
 // Runs the test inside a fresh directory of its own: the log is written to the current one.
 class DebugLogTest : public TempDirTest {

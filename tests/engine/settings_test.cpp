@@ -26,12 +26,20 @@ std::vector<uint8_t> Le32(uint32_t v) {
           static_cast<uint8_t>(v >> 24)};
 }
 
+// Each test starts with an empty store: choosing the default store again drops the values the
+// headless backend keeps in memory.
 class SettingsTest : public ::testing::Test {
   SavedGlobal<SettingsRecord> saved_settings_{Settings};
 
  protected:
-  void SetUp() override { ASSERT_TRUE(StartHeadless()); }
-  void TearDown() override { platform::StopBackend(); }
+  void SetUp() override {
+    platform::SetConfigFile("");
+    ASSERT_TRUE(StartHeadless());
+  }
+  void TearDown() override {
+    platform::StopBackend();
+    platform::SetConfigFile("");
+  }
 };
 
 TEST_F(SettingsTest, EmptyStoreLoadsTheDefaults) {
@@ -137,6 +145,12 @@ TEST_F(SettingsTest, SaveWritesTwelveDwords) {
 
 class SettingsFileTest : public TempDirTest {
   SavedGlobal<SettingsRecord> saved_settings_{Settings};
+
+ protected:
+  void TearDown() override {
+    platform::SetConfigFile("");
+    TempDirTest::TearDown();
+  }
 };
 
 TEST_F(SettingsFileTest, SaveIsOneReplacementOfTheFile) {

@@ -11,6 +11,7 @@
 #include "platform/posix/posix_util.h"
 #include "tests/support/child_process.h"
 #include "tests/support/headless_backend.h"
+#include "tests/support/saved_environment.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -20,7 +21,21 @@ using platform::ValueType;
 
 constexpr const char* kKey = "SOFTWARE\\DOVMAR\\ZR3_WIN";
 
-class ConfigStore : public TempDirTest {};
+// The configuration file chosen and the environment that places it, put back when a test ends.
+class ConfigStore : public TempDirTest {
+  zr3::SavedVariable saved_home_{"HOME"};
+  zr3::SavedVariable saved_config_home_{"XDG_CONFIG_HOME"};
+
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    platform::SetConfigFile("");
+  }
+  void TearDown() override {
+    platform::SetConfigFile("");
+    TempDirTest::TearDown();
+  }
+};
 
 // One value of each type, with sizes the settings loader must tell apart.
 const std::vector<std::pair<std::string, StoredValue>> kSamples = {
@@ -291,7 +306,8 @@ TEST_F(ConfigStore, ACrashBetweenTemporaryFileAndRenameLosesNothing) {
 }
 
 TEST_F(ConfigStore, OneReplacementForSeveralValuesKeepingTheFileMode) {
-  static int replacements = 0;
+  static int replacements;
+  replacements = 0;
   platform::posix::before_replace_rename = [](const std::string&) { ++replacements; };
   const mode_t old_umask = umask(022);
   platform::SetConfigFile(At("new/config.txt"));

@@ -39,11 +39,12 @@ void SilenceAlsaErrors() {
   (void)done;
 }
 
+bool NoSoundReported = false;
+
 // One line for the whole run, however often the device is tried.
 void ReportNoSound(const char* reason) {
-  static bool reported = false;
-  if (reported) return;
-  reported = true;
+  if (NoSoundReported) return;
+  NoSoundReported = true;
   std::fprintf(stderr, "zr3: sound is off: %s\n", reason);
 }
 
@@ -84,3 +85,11 @@ void SdlAudio::Close() {
 }
 
 }  // namespace platform::sdl
+
+namespace platform::detail {
+
+void ForgetNoSoundReport() {
+  sdl::NoSoundReported = false;
+}
+
+}  // namespace platform::detail

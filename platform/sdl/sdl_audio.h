@@ -5,7 +5,10 @@
 
 namespace platform::detail {
 class Mixer;
-}
+// Lets the next failure to open the sound device say again that sound is off: the tests run one
+// after another in a process, the game once.
+void ForgetNoSoundReport();
+}  // namespace platform::detail
 
 namespace platform::sdl {
 

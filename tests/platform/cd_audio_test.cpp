@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,14 @@ class CdAudioTest : public TempDirTest {
     WriteTrack("TRACK02.WAV", Noise(kTrack2Frames, 2));
     WriteTrack("track03.wav", Noise(100, 3), AudioFormat{1, 16, 44100});
     disc_ = At("disc");
+    saved_volume_ = CdAudioVolume();
+  }
+  // The volume and the disc stay while the program runs: put back as they were.
+  void TearDown() override {
+    if (saved_volume_) SetCdAudioVolume(*saved_volume_);
+    SetCdAudioDiscPresent(true);
+    StopBackend();
+    TempDirTest::TearDown();
   }
 
   void WriteTrack(const std::string& name, const Samples& samples,
@@ -80,6 +89,7 @@ class CdAudioTest : public TempDirTest {
   }
 
   std::string disc_;
+  std::optional<uint32_t> saved_volume_;
 };
 
 TEST_F(CdAudioTest, TrackLengthsAreRoundedUpToWholeFrames) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/events.h"
@@ -15,7 +16,13 @@ namespace {
 
 using platform::headless::VirtualNow;
 
-TEST(VirtualClock, AdvancesOnlyAtDefinedPointsAndWrapsPast32Bits) {
+// Each test's backend, and the timers whose callbacks hold the test's locals, end with the test.
+class VirtualClock : public testing::Test {
+ protected:
+  void TearDown() override { platform::StopBackend(); }
+};
+
+TEST_F(VirtualClock, AdvancesOnlyAtDefinedPointsAndWrapsPast32Bits) {
   ASSERT_TRUE(StartHeadlessAt(0xFFFFFFFEu));
   EXPECT_EQ(platform::NowMs(), 0xFFFFFFFEu);  // reads, then counts as an idle poll
   EXPECT_EQ(platform::NowMs(), 0xFFFFFFFFu);
@@ -43,7 +50,7 @@ TEST(VirtualClock, AdvancesOnlyAtDefinedPointsAndWrapsPast32Bits) {
   }
 }
 
-TEST(VirtualClock, VerticalBlankWaitsForTheNextSixtiethOfASecond) {
+TEST_F(VirtualClock, VerticalBlankWaitsForTheNextSixtiethOfASecond) {
   struct Case {
     uint32_t start;
     uint32_t after;
@@ -61,7 +68,7 @@ TEST(VirtualClock, VerticalBlankWaitsForTheNextSixtiethOfASecond) {
   }
 }
 
-TEST(VirtualClock, PeriodicTimersFireAtEachDeadlineAcrossTheWrap) {
+TEST_F(VirtualClock, PeriodicTimersFireAtEachDeadlineAcrossTheWrap) {
   ASSERT_TRUE(StartHeadlessAt(0xFFFFFFF0u));
   std::vector<uint32_t> fired;
   const platform::TimerId id =
@@ -76,7 +83,7 @@ TEST(VirtualClock, PeriodicTimersFireAtEachDeadlineAcrossTheWrap) {
   EXPECT_EQ(platform::StartPeriodicTimer(0, [] {}), 0);
 }
 
-TEST(VirtualClock, StoppingATimerIsImmediateEvenFromACallback) {
+TEST_F(VirtualClock, StoppingATimerIsImmediateEvenFromACallback) {
   ASSERT_TRUE(StartHeadless());
   int a_calls = 0;
   int b_calls = 0;
@@ -93,7 +100,7 @@ TEST(VirtualClock, StoppingATimerIsImmediateEvenFromACallback) {
   EXPECT_EQ(b_calls, 0);
 }
 
-TEST(VirtualClock, ACallbackThatReadsTheClockMovesItOnWithoutRecursing) {
+TEST_F(VirtualClock, ACallbackThatReadsTheClockMovesItOnWithoutRecursing) {
   ASSERT_TRUE(StartHeadless());
   int depth = 0;
   std::vector<uint32_t> fired;
@@ -110,7 +117,7 @@ TEST(VirtualClock, ACallbackThatReadsTheClockMovesItOnWithoutRecursing) {
   EXPECT_EQ(VirtualNow(), 35u);  // the last callback's own polls
 }
 
-TEST(VirtualClock, PresentsCostTheConfiguredTime) {
+TEST_F(VirtualClock, PresentsCostTheConfiguredTime) {
   ASSERT_TRUE(StartHeadlessAt(100, 7));
   ASSERT_TRUE(platform::OpenDisplay());
   const platform::Rect screen{0, 0, platform::kScreenWidth, platform::kScreenHeight};
@@ -141,7 +148,7 @@ TEST(VirtualClock, PresentsCostTheConfiguredTime) {
 
 // A run that never ends stops once its clock has moved past the limit from where it started,
 // once, and not a millisecond before.
-TEST(VirtualClock, TheLimitCallsItsHandlerOnceJustPastIt) {
+TEST_F(VirtualClock, TheLimitCallsItsHandlerOnceJustPastIt) {
   platform::headless::VirtualClock clock(1000);
   int calls = 0;
   clock.SetLimit(100, [&calls] { ++calls; });

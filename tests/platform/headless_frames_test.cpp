@@ -51,6 +51,19 @@ std::vector<Chunk> ReadPngChunks(const std::string& path) {
   return chunks;
 }
 
+std::vector<std::pair<uint32_t, uint8_t>> Observed;
+void Observe(const platform::headless::PresentRecord& frame) {
+  Observed.emplace_back(frame.time_ms, frame.pixels.at(640 * 479 + 639));
+}
+
+// Each test starts with nothing observed and leaves no backend behind: the next test without a
+// backend of its own gets a fresh one.
+class PresentRecords : public testing::Test {
+ protected:
+  void SetUp() override { Observed.clear(); }
+  void TearDown() override { platform::StopBackend(); }
+};
+
 class RecordedFrames : public TempDirTest {
  protected:
   void Start(const std::string& record_dir) {
@@ -144,7 +157,7 @@ TEST_F(RecordedFrames, AnUncreatableDirectoryStopsStartUp) {
   EXPECT_NE(error.find("plain-file/frames"), std::string::npos) << error;
 }
 
-TEST(PresentRecords, OnlyTheLatestPresentsAreKept) {
+TEST_F(PresentRecords, OnlyTheLatestPresentsAreKept) {
   platform::headless::SetPresentCost(1);
   ASSERT_TRUE(platform::OpenDisplay());
   const uint32_t start = platform::headless::VirtualNow();
@@ -157,7 +170,7 @@ TEST(PresentRecords, OnlyTheLatestPresentsAreKept) {
 
 // The records live in reused slots; whenever they are read, and however often, they come oldest
 // first, each with the page and palette of its own present.
-TEST(PresentRecords, ReusedSlotsReadOldestFirstWithTheirOwnPages) {
+TEST_F(PresentRecords, ReusedSlotsReadOldestFirstWithTheirOwnPages) {
   platform::BackendOptions options;
   options.kept_presents = 3;
   options.present_cost_ms = 1;
@@ -208,12 +221,7 @@ TEST_F(RecordedFrames, FramesAreWrittenWithNoRecordsKept) {
 
 // The observer sees every present as it happens, with its own page and time, even when no
 // records are kept; none after it is removed.
-std::vector<std::pair<uint32_t, uint8_t>> Observed;
-void Observe(const platform::headless::PresentRecord& frame) {
-  Observed.emplace_back(frame.time_ms, frame.pixels.at(640 * 479 + 639));
-}
-
-TEST(PresentRecords, TheObserverSeesEachPresentAsItHappens) {
+TEST_F(PresentRecords, TheObserverSeesEachPresentAsItHappens) {
   platform::BackendOptions options;
   options.kept_presents = 0;
   options.present_cost_ms = 5;

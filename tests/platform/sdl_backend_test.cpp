@@ -15,6 +15,7 @@
 #include "platform/display.h"
 #include "platform/events.h"
 #include "platform/input.h"
+#include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_backend.h"
 
 namespace platform {
@@ -343,6 +344,7 @@ TEST(SdlBackendStart, WithoutADisplayTheBackendRefusesToStart) {
 TEST_F(SdlBackendTest, WithoutASoundDeviceOneLineSaysSoundIsOff) {
   setenv("SDL_AUDIODRIVER", "alsa", 1);
   setenv("ALSA_CONFIG_PATH", "/nonexistent/zr3-alsa.conf", 1);  // no device whatever the machine
+  detail::ForgetNoSoundReport();
   testing::internal::CaptureStderr();
   const bool first = OpenAudio();
   const bool second = !first && OpenAudio();

@@ -239,6 +239,7 @@ int RecordChange(int32_t user, int32_t selection, int32_t third) {
 }
 
 TEST_F(SelectMenuTest, AChangedSelectionCallsTheCallbackAndLeavesTheDrawingToTheLoop) {
+  CallbackCalls = 0;
   const std::vector<PackedText> texts = {"A", "B", "C", PackedText()};
   SelectMenu menu;
   Lay(menu, 3, texts.data());

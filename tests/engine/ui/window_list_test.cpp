@@ -16,6 +16,7 @@
 #include "engine/ui/pointer.h"
 #include "engine/ui/select_menu.h"
 #include "engine/ui/sjis.h"
+#include "tests/support/engine_globals.h"
 #include "tests/support/ui_fixture.h"
 
 namespace zr3 {
@@ -46,6 +47,8 @@ std::vector<WindowObject*> Listed() {
 }
 
 class WindowListTest : public UiTest {
+  SavedEngineGlobals saved_engine_globals_;
+
  protected:
   void TearDown() override {
     CloseAllWindows();
@@ -236,6 +239,7 @@ int OnChange(int32_t, int32_t, int32_t) {
 }
 
 TEST_F(RunWindowTest, AChangeCallbackRepaintsTheSceneOnBothPagesInOneFrame) {
+  ChangeCalls = 0;
   menu.change_callback = OnChange;
   ASSERT_TRUE(Script(Presses(Press(300, "down"), Press(600, "down"), Press(900, "return"))));
   EXPECT_EQ(RunWindow(&menu, 1, 0, 0), 2);

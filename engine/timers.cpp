@@ -213,4 +213,12 @@ void MeasureFrameRate() {
   if (FlameSpeed > 16 || FlameSpeed < 8 || !HardwareFlag) FlameSpeed = 16;
 }
 
+namespace detail {
+
+void DisarmWaitSkip() {
+  SkipArmed = false;
+}
+
+}  // namespace detail
+
 }  // namespace zr3

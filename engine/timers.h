@@ -31,4 +31,10 @@ bool TimerGExpired();
 void ResetFrameCount();
 void MeasureFrameRate();
 
+namespace detail {
+// Disarms the key skip of the next skippable wait, as at start-up: the tests run one after
+// another in a process, the game once.
+void DisarmWaitSkip();
+}  // namespace detail
+
 }  // namespace zr3

@@ -27,6 +27,9 @@ class ColorTables : public testing::Test {
   SavedGlobal<std::array<uint8_t, 256 * 256>> saved_blend_{BlendTable};
   SavedGlobal<std::array<std::array<uint8_t, 256>, 32>> saved_remap_{RemapTables};
   SavedGlobal<std::array<uint32_t, 256>> saved_luma_{LumaTable};
+
+ protected:
+  void SetUp() override { RemapTables = {}; }  // as at start-up: no row built
 };
 
 // Black, with greys 200 at 20 and (duplicate) 40, 100 at 30, white at 60, and 150 at the

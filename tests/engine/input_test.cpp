@@ -37,7 +37,11 @@ class InputTest : public ::testing::Test {
   SavedGlobal<GameState> saved_state_{CurrentState};
 
  protected:
-  void SetUp() override { ASSERT_TRUE(StartHeadless()); }
+  void SetUp() override {
+    CurrentState.SetI32(GameState::kCameraFineX, 0);  // the leader anchors count from (0, 0)
+    CurrentState.SetI32(GameState::kCameraFineY, 0);
+    ASSERT_TRUE(StartHeadless());
+  }
   void TearDown() override { platform::StopBackend(); }
 
   static void Press(Key k) { InjectEvent({.type = EventType::KeyDown, .key = k}); }

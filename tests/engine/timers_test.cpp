@@ -34,7 +34,10 @@ class TimersTest : public ::testing::Test {
   SavedEngineGlobals saved_engine_globals_;
 
  protected:
-  void SetUp() override { Start(0, 0); }
+  void SetUp() override {
+    detail::DisarmWaitSkip();
+    Start(0, 0);
+  }
   void TearDown() override { platform::StopBackend(); }
 
   void Start(uint32_t clock_start, uint32_t present_cost) {

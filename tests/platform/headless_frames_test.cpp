@@ -66,6 +66,10 @@ class PresentRecords : public testing::Test {
 
 class RecordedFrames : public TempDirTest {
  protected:
+  void TearDown() override {
+    platform::StopBackend();  // it records into the directory about to be removed
+    TempDirTest::TearDown();
+  }
   void Start(const std::string& record_dir) {
     platform::BackendOptions options;
     options.record_frames_dir = record_dir;

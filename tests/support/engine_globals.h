@@ -1,7 +1,7 @@
 // The engine's program-wide input, pointer, frame, mode, display, hook and log state, put back when
 // a fixture ends, so that tests sharing a process each start from the state the program starts in:
-// no key or button held, the pointer where it was, the frame rule, the settings and the log switch
-// as they were.
+// no key or button held, no wait skip armed, the pointer where it was, the frame rule, the settings
+// and the log switch as they were.
 #pragma once
 
 #include <algorithm>
@@ -42,6 +42,7 @@ class SavedEngineGlobals {
     std::copy(mouse_buttons_.begin(), mouse_buttons_.end(), MouseButtons);
     SetFrameInput(input_raw_, input_edge_);
     ResetControlLayer(control_layer_);
+    detail::DisarmWaitSkip();
   }
   SavedEngineGlobals(const SavedEngineGlobals&) = delete;
   SavedEngineGlobals& operator=(const SavedEngineGlobals&) = delete;

@@ -1,46 +1,28 @@
-// The engine's program-wide input, pointer, frame, mode, display, hook and log state, put back when
-// a fixture ends, so that tests sharing a process each start from the state the program starts in:
-// no key or button held, no wait skip armed, the pointer where it was, the frame rule, the settings
-// and the log switch as they were.
+// The engine's program-wide input, pointer, frame, mode, display, hook and log state, put back
+// when a fixture ends, so that tests sharing a process each start from the state the program
+// starts in: no key or button held (SavedInputGlobals), no wait skip armed, the layer stack,
+// the frame rule, the settings, the hooks and the log switch as they were.
 #pragma once
 
-#include <algorithm>
 #include <array>
-#include <cstddef>
 #include <cstdint>
 
 #include "engine/display.h"
 #include "engine/game_mode.h"
 #include "engine/hooks.h"
-#include "engine/input.h"
 #include "engine/log.h"
-#include "engine/mouse.h"
 #include "engine/settings.h"
 #include "engine/shell.h"
 #include "engine/timers.h"
-#include "engine/ui/pointer.h"
-#include "platform/events.h"
-#include "platform/input.h"
+#include "tests/support/input_globals.h"
 #include "tests/support/saved_globals.h"
 
 namespace zr3 {
 
 class SavedEngineGlobals {
  public:
-  SavedEngineGlobals()
-      : mouse_buttons_{MouseButtons[0], MouseButtons[1], MouseButtons[2]},
-        input_raw_(InputRaw),
-        input_edge_(InputEdge),
-        pointer_(platform::PointerPosition()),
-        control_layer_(GetControlLayer()) {}
+  SavedEngineGlobals() : control_layer_(GetControlLayer()) {}
   ~SavedEngineGlobals() {
-    // The key state lives below the backend and outlives it.
-    for (size_t k = 1; k < static_cast<size_t>(platform::Key::Count); ++k) {
-      platform::ReleaseKey(static_cast<platform::Key>(k));
-    }
-    platform::SetPointerPosition(pointer_);
-    std::copy(mouse_buttons_.begin(), mouse_buttons_.end(), MouseButtons);
-    SetFrameInput(input_raw_, input_edge_);
     ResetControlLayer(control_layer_);
     detail::DisarmWaitSkip();
   }
@@ -48,18 +30,8 @@ class SavedEngineGlobals {
   SavedEngineGlobals& operator=(const SavedEngineGlobals&) = delete;
 
  private:
-  std::array<uint32_t, 3> mouse_buttons_;
-  uint16_t input_raw_;
-  uint16_t input_edge_;
-  platform::Point pointer_;
   uint32_t control_layer_;
-  SavedGlobal<uint8_t> mouse_walk_latch_{MouseWalkLatch};
-  SavedGlobal<uint8_t> mouse_chord_latch_{MouseChordLatch};
-  SavedGlobal<platform::Point> virtual_mouse_pos_{VirtualMousePos};
-  SavedGlobal<uint8_t> pointer_in_use_{PointerInUse};
-  SavedGlobal<uint8_t> mouse_near_{MouseNear};
-  SavedGlobal<uint8_t> mouse_far_{MouseFar};
-  SavedGlobal<MousePointerState> mouse_pointer_{MousePointer};
+  SavedInputGlobals input_;
   SavedGlobal<uint8_t> hardware_flag_{HardwareFlag};
   SavedGlobal<uint8_t> direct_input_available_{DirectInputAvailable};
   SavedGlobal<uint8_t> joystick_available_{JoystickAvailable};

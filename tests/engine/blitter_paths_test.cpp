@@ -79,6 +79,18 @@ uint8_t RandomPixel(std::mt19937& rng) {
   }
 }
 
+// Half the tiles also get whole rows of shades (a few pixels transparent), as sprites have: four
+// rows dense with shades are drawn otherwise than scattered shades, and a tile may hold both.
+void AddRowsOfShades(std::array<uint8_t, kTileBytes>& tile, std::mt19937& rng) {
+  for (int row = 0; row < kTileSize; ++row) {
+    if (rng() % 3 != 0) continue;
+    for (int col = 0; col < kTileSize; ++col) {
+      tile[row * kTileSize + col] =
+          rng() % 8 == 0 ? kTransparent : static_cast<uint8_t>(96 + rng() % 32);
+    }
+  }
+}
+
 // Both ways of drawing whole tiles (vector instructions where this processor has them, and the
 // portable loops) are checked against the model.
 class TileBlitterPaths : public ::testing::TestWithParam<TilePath> {
@@ -105,6 +117,7 @@ TEST_P(TileBlitterPaths, EveryPositionClipModeAndKindDrawsWhatThePixelModelDraws
   for (int n = 0; n < 3000; ++n) {
     std::array<uint8_t, kTileBytes> tile;
     for (uint8_t& p : tile) p = RandomPixel(rng);
+    if (n % 2 == 1) AddRowsOfShades(tile, rng);
     Tiling t{};
     t.kind = static_cast<Kind>(rng() % 3);
     t.mode = modes[rng() % std::size(modes)];

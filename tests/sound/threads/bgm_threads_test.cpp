@@ -23,6 +23,7 @@
 #include "tests/support/ima_adpcm.h"
 #include "tests/support/music.h"
 #include "tests/support/pcm.h"
+#include "tests/support/sound_globals.h"
 #include "tests/support/temp_dir.h"
 #include "tools/archive_writer.h"
 
@@ -30,6 +31,8 @@ namespace zr3 {
 namespace {
 
 class BgmThreads : public TempDirTest {
+  SavedSoundGlobals saved_sound_;
+
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
@@ -42,6 +45,7 @@ class BgmThreads : public TempDirTest {
     CurrentState.SetU32(GameState::kSystemFlags, 0x2);
   }
   void TearDown() override {
+    ShutDownSound();
     platform::StopBackend();
     TempDirTest::TearDown();
   }

@@ -18,6 +18,7 @@
 #include "sound/midi_stream_bgm.h"
 #include "state/game_state.h"
 #include "tests/support/headless_backend.h"
+#include "tests/support/sound_globals.h"
 #include "tests/support/temp_dir.h"
 #include "tools/archive_writer.h"
 #include "tools/midi_writer.h"
@@ -26,6 +27,8 @@ namespace zr3 {
 namespace {
 
 class MidiThreads : public TempDirTest {
+  SavedSoundGlobals saved_sound_;
+
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
@@ -38,6 +41,7 @@ class MidiThreads : public TempDirTest {
     CurrentState.SetU32(GameState::kSystemFlags, 0x2);
   }
   void TearDown() override {
+    ShutDownSound();
     platform::StopBackend();
     TempDirTest::TearDown();
   }

@@ -22,11 +22,7 @@ class SavedDirectories {
     std::error_code error;
     std::filesystem::current_path(working_, error);
     platform::detail::ForgetHostDirectories();
-    zr3::detail::ForgetArchiveIndexes();
-    for (int k = 0; k < zr3::kArchiveCount; ++k) {
-      zr3::ArchiveIndex[k] = nullptr;
-      zr3::ArchiveOffsetCount[k] = 0;
-    }
+    zr3::ReleaseArchiveIndexes();
   }
   SavedDirectories(const SavedDirectories&) = delete;
   SavedDirectories& operator=(const SavedDirectories&) = delete;

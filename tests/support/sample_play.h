@@ -21,19 +21,11 @@
 #include "platform/system.h"
 #include "sound/bgm.h"
 #include "tests/support/headless_backend.h"
+#include "tests/support/player_view.h"
 #include "tests/support/saved_globals.h"
 #include "tests/support/temp_dir.h"
 
 namespace zr3::testing {
-
-// The play view on the screen, and the cell size.
-constexpr int kViewX = 32, kViewY = 16, kViewW = 576, kViewH = 352;
-constexpr int kCell = 16;
-
-struct Rect {
-  int x, y, w, h;
-  bool Contains(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
-};
 
 // Where a figure two cells wide and three high stands whose foot is at cell (x, y) of a map of
 // (w, h) cells, the camera keeping the leader (at (lx, ly)) mid-view inside the map: the camera's

@@ -1,0 +1,78 @@
+// What a player sees of a recorded frame: its pixel indices through the palette in force when it
+// was presented. End-to-end checks look at these colours, so that a frame drawn with the right
+// indices under a black or wrong palette fails as the player would see it fail.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <tuple>
+
+#include "platform/headless/headless.h"
+#include "tests/support/palette_values.h"
+
+namespace zr3::testing {
+
+// The play view on the screen, and the cell size.
+constexpr int kViewX = 32, kViewY = 16, kViewW = 576, kViewH = 352;
+constexpr int kCell = 16;
+
+struct Rect {
+  int x, y, w, h;
+  bool Contains(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+};
+constexpr Rect kPlayView{kViewX, kViewY, kViewW, kViewH};
+constexpr Rect kScreen{0, 0, 640, 480};
+
+inline Rgb3 SeenAt(const platform::headless::PresentRecord& frame, int x, int y) {
+  return Of(frame.palette[frame.pixels[y * 640 + x]]);
+}
+
+// Near black to the eye: every channel at most 24.
+inline bool Dark(Rgb3 c) {
+  return c.r <= 24 && c.g <= 24 && c.b <= 24;
+}
+
+struct Seen {
+  int distinct = 0;       // different colours shown
+  double dark_share = 0;  // share of the area's pixels that look black
+};
+
+inline Seen LookAt(const platform::headless::PresentRecord& frame, Rect area) {
+  std::set<std::tuple<int, int, int>> colours;
+  int dark = 0;
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    for (int x = area.x; x < area.x + area.w; ++x) {
+      const Rgb3 c = SeenAt(frame, x, y);
+      colours.insert({c.r, c.g, c.b});
+      dark += Dark(c);
+    }
+  }
+  return {static_cast<int>(colours.size()), static_cast<double>(dark) / (area.w * area.h)};
+}
+
+// How many pixels of the area show the colour.
+inline int CountSeen(const platform::headless::PresentRecord& frame, Rect area, Rgb3 colour) {
+  int n = 0;
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    for (int x = area.x; x < area.x + area.w; ++x) n += SeenAt(frame, x, y) == colour;
+  }
+  return n;
+}
+
+// The area shows a picture to the eye: at least min_colours colours, and no more than
+// max_dark_share of it black.
+inline ::testing::AssertionResult ShowsPicture(const platform::headless::PresentRecord& frame,
+                                               Rect area, int min_colours, double max_dark_share) {
+  const Seen seen = LookAt(frame, area);
+  if (seen.distinct >= min_colours && seen.dark_share <= max_dark_share) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure()
+         << "at " << frame.time_ms << " ms the area (" << area.x << ", " << area.y << ", "
+         << area.w << " x " << area.h << ") shows " << seen.distinct << " colours and is "
+         << static_cast<int>(seen.dark_share * 100) << " % black";
+}
+
+}  // namespace zr3::testing

@@ -49,6 +49,9 @@ class BadEntryTest : public ::testing::Test {
     platform::headless::ClearRecords();
   }
   void TearDown() override {
+    // Fonts hold memory blocks, whose running total the work-area log tests read.
+    GothicFont.Free();
+    MinchoFont.Free();
     MiniFont = nullptr;
     ForgetLastBadEntry();
     ReleaseDraw();

@@ -9,10 +9,13 @@
 #include <thread>
 
 #include "engine/camera.h"
+#include "engine/random.h"
 #include "engine/ui/debug_mess.h"
 #include "field/actors/actors.h"
 #include "state/game_state.h"
+#include "tests/support/engine_globals.h"
 #include "tests/support/field_grid.h"
+#include "tests/support/saved_globals.h"
 
 namespace zr3 {
 
@@ -23,7 +26,15 @@ inline void SpendDiagnosticBox() {
 }
 
 class ActorsTest : public FieldGridTest {
+  SavedGlobal<GameState> saved_state_{CurrentState};
+  SavedGlobal<uint32_t> saved_random_{RandomState};  // route searches and idle walks draw on it
+  SavedEngineGlobals saved_engine_;
+
  protected:
+  void TearDown() override {
+    detail::ForgetDebugMess();  // a test may spend the run's one box
+    FieldGridTest::TearDown();
+  }
   void SetUp() override {
     FieldGridTest::SetUp();
     CurrentState = GameState();

@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/camera.h"
 #include "engine/work_areas.h"
 #include "field/map/map_blocks.h"
+#include "tests/support/saved_globals.h"
 #include "tools/map_builder.h"
 
 namespace zr3 {
@@ -68,6 +70,8 @@ inline void FillField(uint16_t cell) {
 }
 
 class FieldGridTest : public ::testing::Test {
+  SavedGlobal<MoveBoxRecord> saved_move_box_{MoveBox};
+
  protected:
   void SetUp() override {
     ASSERT_TRUE(AllocWorkAreas());

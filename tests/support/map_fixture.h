@@ -20,6 +20,7 @@
 #include "platform/system.h"
 #include "state/game_state.h"
 #include "tests/support/headless_backend.h"
+#include "tests/support/input_globals.h"
 #include "tests/support/log_traces.h"
 #include "tests/support/saved_globals.h"
 #include "tests/support/temp_dir.h"
@@ -30,6 +31,7 @@
 class MapDataTest : public TempDirTest {
   zr3::SavedGlobal<std::span<const uint8_t>> saved_script_base_{zr3::ScriptBase};
   zr3::SavedGlobal<zr3::GameState> saved_state_{zr3::CurrentState};
+  zr3::SavedInputGlobals saved_input_;
 
  protected:
   void SetUp() override {

@@ -25,6 +25,7 @@
 #include "platform/glyphs.h"
 #include "platform/headless/headless.h"
 #include "state/game_state.h"
+#include "tests/support/engine_globals.h"
 #include "tests/support/headless_backend.h"
 #include "tests/support/pages.h"
 
@@ -101,6 +102,8 @@ inline ::testing::AssertionResult InitTestFonts() {
 
 // Headless display with copy presents, work areas, identity blend table, fake glyphs.
 class UiTest : public ::testing::Test {
+  SavedEngineGlobals saved_engine_;
+
  protected:
   void SetUp() override {
     platform::UseFakeGlyphs(true);

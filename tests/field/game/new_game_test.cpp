@@ -7,6 +7,7 @@
 
 #include "state/game_state.h"
 #include "tests/support/item_tables.h"
+#include "tests/support/saved_globals.h"
 
 namespace zr3 {
 namespace {
@@ -86,6 +87,7 @@ bool InItemRegion(size_t off) {
 }
 
 TEST(InitNewGame, WritesTheNewGameImageOverAnyEarlierState) {
+  SavedGlobal<GameState> saved_state{CurrentState};
   for (size_t i = 0; i < GameState::kSize; ++i) {
     CurrentState.SetU8(i, static_cast<uint8_t>(i * 37 + 11));
   }

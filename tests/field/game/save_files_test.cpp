@@ -13,6 +13,7 @@
 
 #include "field/game/new_game.h"
 #include "platform/system.h"
+#include "tests/support/saved_globals.h"
 #include "tests/support/temp_dir.h"
 
 namespace zr3 {
@@ -93,6 +94,8 @@ TEST(Scrambler, UnscramblingGivesTheImageBackAndEachFileStartsAfresh) {
 
 // A program directory of the test's own, with a new game's state as the live record.
 class SaveFilesTest : public TempDirTest {
+  SavedGlobal<GameState> saved_state_{CurrentState};
+
  protected:
   void SetUp() override {
     TempDirTest::SetUp();

@@ -19,6 +19,7 @@
 #include "platform/headless/headless.h"
 #include "platform/system.h"
 #include "tests/support/headless_backend.h"
+#include "tests/support/saved_globals.h"
 #include "tests/support/temp_dir.h"
 
 namespace zr3 {
@@ -65,6 +66,8 @@ FileDosTime SampleDate() {
 }
 
 class SaveListTest : public TempDirTest {
+  SavedGlobal<GameState> saved_state_{CurrentState};
+
  protected:
   void SetUp() override {
     TempDirTest::SetUp();

@@ -17,6 +17,7 @@
 #include "field/script/script.h"
 #include "state/game_state.h"
 #include "tests/support/headless_backend.h"
+#include "tests/support/input_globals.h"
 #include "tests/support/map_fixture.h"
 #include "tests/support/saved_globals.h"
 #include "tests/support/script_run.h"
@@ -143,6 +144,9 @@ std::vector<uint8_t> BuildMapBlock(const MapBlockSpec& spec) {
 
 class MapVisitTest : public testing::Test {
   SavedGlobal<std::span<const uint8_t>> saved_script_base_{ScriptBase};
+  SavedGlobal<GameState> saved_state_{CurrentState};
+  SavedGlobal<RenderFunction> saved_render_{RenderCallback};
+  SavedInputGlobals saved_input_;  // the field's checks latch the pointer's distance
 
  protected:
   void SetUp() override {
@@ -515,6 +519,7 @@ TEST_F(MapDataTest, WalkingOffTheMapWritesTheSuspendFileAndLeavesForTheMapBeyond
 }
 
 TEST(UpdateCameraTest, FollowsTheLeaderInsideTheLimits) {
+  SavedGlobal<GameState> saved_state{CurrentState};
   struct Case {
     int32_t fine_x, fine_y, min_x, max_x, min_y, max_y;
     int32_t cam_x, cam_y, cell_x, cell_y;

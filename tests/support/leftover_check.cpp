@@ -1,0 +1,95 @@
+// With ZR3_LEFTOVERS set, each test binary names the tests after which a program-wide global is
+// no longer what it was when the test started: the fixture that changed it did not put it back,
+// and a later test of the same process starts from its value. The check runs after the fixture
+// is destroyed, so its saved-globals members have already put back what they hold.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/display.h"
+#include "engine/frame_step.h"
+#include "engine/game_mode.h"
+#include "engine/hooks.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/memblock.h"
+#include "engine/mouse.h"
+#include "engine/random.h"
+#include "engine/settings.h"
+#include "engine/shell.h"
+#include "engine/ui/pointer.h"
+#include "field/script/script.h"
+#include "state/game_state.h"
+
+namespace zr3 {
+namespace {
+
+struct Watched {
+  const char* name;
+  std::function<std::string()> bytes;
+};
+
+template <typename T>
+Watched Watch(const char* name, const T& global) {
+  return {name, [&global] {
+            return std::string(reinterpret_cast<const char*>(&global), sizeof(T));
+          }};
+}
+
+std::vector<Watched> WatchList() {
+  return {Watch("GameMode", GameMode),
+          {"ControlLayer", [] { return std::to_string(GetControlLayer()); }},
+          Watch("MousePointer", MousePointer),
+          Watch("PointerInUse", PointerInUse),
+          Watch("VirtualMousePos", VirtualMousePos),
+          Watch("MouseNear", MouseNear),
+          Watch("MouseFar", MouseFar),
+          Watch("MouseWalkLatch", MouseWalkLatch),
+          Watch("MouseChordLatch", MouseChordLatch),
+          Watch("MouseButtons", MouseButtons),
+          {"InputRaw/InputEdge", [] { return std::to_string(InputRaw) + "/" + std::to_string(InputEdge); }},
+          Watch("HardwareFlag", HardwareFlag),
+          Watch("Settings", Settings),
+          Watch("Hooks", Hooks),
+          Watch("ModeRepaint", ModeRepaint),
+          Watch("RenderCallback", RenderCallback),
+          Watch("GameView", GameView),
+          Watch("PageParity", PageParity),
+          Watch("LogEnabled", LogEnabled),
+          Watch("MemTotal", MemTotal),
+          Watch("RandomState", RandomState),
+          Watch("ScriptBase", ScriptBase),
+          Watch("CurrentState", CurrentState)};
+}
+
+class LeftoverCheck : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override {
+    before_.clear();
+    for (const Watched& w : watched_) before_.push_back(w.bytes());
+  }
+  void OnTestEnd(const ::testing::TestInfo& info) override {
+    for (size_t i = 0; i < watched_.size(); ++i) {
+      if (watched_[i].bytes() == before_[i]) continue;
+      std::fprintf(stderr, "leftover: %s.%s changed %s\n", info.test_suite_name(), info.name(),
+                   watched_[i].name);
+    }
+  }
+
+  std::vector<Watched> watched_ = WatchList();
+  std::vector<std::string> before_;
+};
+
+const bool kInstalled = [] {
+  if (std::getenv("ZR3_LEFTOVERS") == nullptr) return false;
+  ::testing::UnitTest::GetInstance()->listeners().Append(new LeftoverCheck);
+  return true;
+}();
+
+}  // namespace
+}  // namespace zr3

@@ -10,6 +10,7 @@
 #include "tests/support/temp_dir.h"
 #include "tools/archive_writer.h"
 #include "tools/avi_writer.h"
+#include "tools/video_encoders.h"
 
 namespace platform {
 namespace {
@@ -172,6 +173,67 @@ TEST(AviReader, RleFramesDecodeOnFromTheLastKeyFrame) {
   EXPECT_EQ(Shown(*scanned), scanned_p4);
 }
 
+// An 8 x 8 picture of four 4 x 4 blocks: one colour (top left), two colours (top right), and
+// two with two colours in each 2 x 2 quarter (bottom left: a checker of its own in each quarter,
+// whose top row's right pair differs; bottom right: stripes, a third pair in one quarter).
+Bytes Blocks(uint8_t shift) {
+  Bytes pixels(64);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const int checker = (x + y) % 2;
+      const int quarter = y % 4 / 2 * 2 + x % 4 / 2;
+      int value = 10;
+      if (y < 4 && x >= 4) value = 20 + checker;
+      if (y >= 4 && x < 4) value = 30 + 2 * quarter + checker;
+      if (y >= 4 && x >= 4) value = (quarter == 3 ? 42 : 40) + x % 2;
+      pixels[y * 8 + x] = static_cast<uint8_t>(value + shift);
+    }
+  }
+  return pixels;
+}
+
+TEST(AviReader, MsVideo1AndCinepakFramesDecodeToTheirPictures) {
+  // Frames 0 and 3 are key frames; 1, 2 and 4 change one block each and skip the others.
+  std::vector<Bytes> pictures = {Blocks(0)};
+  pictures.push_back(pictures[0]);
+  for (int y = 0; y < 4; ++y) std::fill_n(&pictures[1][y * 8], 4, uint8_t{11});
+  pictures.push_back(pictures[1]);
+  for (int y = 4; y < 8; ++y) std::reverse(&pictures[2][y * 8 + 4], &pictures[2][y * 8 + 8]);
+  pictures.push_back(Blocks(50));
+  pictures.push_back(pictures[3]);
+  for (int y = 0; y < 4; ++y) std::fill_n(&pictures[4][y * 8 + 4], 4, uint8_t{99});
+
+  const struct {
+    const char* what;
+    uint32_t code;
+    Bytes (*encode)(int, int, const Bytes&, const Bytes*);
+  } codecs[] = {{"MS Video 1", 0x4D415243, zr3::tools::MsVideo1Frame},
+                {"Cinepak", 0x64697663, zr3::tools::CinepakFrame}};
+  for (const auto& codec : codecs) {
+    SCOPED_TRACE(codec.what);
+    AviVideo video = ThreeFrames(false);
+    video.width = video.height = 8;
+    video.compression = codec.code;
+    video.frames.clear();
+    for (size_t k = 0; k < pictures.size(); ++k) {
+      const bool key = k == 0 || k == 3;
+      video.frames.push_back(
+          {codec.encode(8, 8, pictures[k], key ? nullptr : &pictures[k - 1]), key, {}});
+      ASSERT_FALSE(video.frames.back().data.empty());
+    }
+    const std::unique_ptr<AviReader> reader = Open(zr3::tools::BuildAvi(video));
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->frame_count(), 5u);
+    for (const uint32_t k : {0u, 1u, 2u, 3u, 4u, 2u, 4u, 1u, 3u, 0u, 4u}) {
+      ASSERT_TRUE(reader->ReadFrame(k));
+      EXPECT_EQ(Shown(*reader), pictures[k]) << "frame " << k;
+    }
+    EXPECT_FALSE(reader->ReadFrame(5));
+    EXPECT_EQ(Shown(*reader), pictures[4]);
+    EXPECT_TRUE(reader->damage().empty()) << reader->damage();
+  }
+}
+
 TEST(AviReader, AnEmptyFrameRepeatsThePictureBeforeIt) {
   AviVideo video = ThreeFrames(false);
   video.frames[1].data.clear();
@@ -255,6 +317,16 @@ TEST(AviReader, RefusesWhatItDoesNotReadWithTheReason) {
       {"too short", Bytes{'R', 'I', 'F', 'F'}, "not an AVI file"},
       {"a codec", with([](AviVideo& v) { v.compression = 0x44495658; }), "'XVID'"},
       {"24 bits", with([](AviVideo& v) { v.bits = 24; }), "24 bits"},
+      {"MS Video 1 in 16 bits", with([](AviVideo& v) {
+         v.compression = 0x4D415243;
+         v.bits = 16;
+       }),
+       "'CRAM' with 16 bits"},
+      {"Cinepak in 24 bits", with([](AviVideo& v) {
+         v.compression = 0x64697663;
+         v.bits = 24;
+       }),
+       "'cvid' with 24 bits"},
       {"no width", with([](AviVideo& v) { v.width = 0; }), "0 x 3"},
       {"too wide", with([](AviVideo& v) { v.width = 2561; }), "2561 x 3"},
       {"too high", with([](AviVideo& v) { v.height = -1921; }), "6 x 1921"},

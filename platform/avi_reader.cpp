@@ -184,7 +184,12 @@ class AviReader::Media {
     return frame_;
   }
 
-  bool decoder_used() const { return used_; }
+  // True when the decoder holds a picture that a key frame must not be drawn over (a codec
+  // whose frames are all whole pictures holds none).
+  bool decoder_holds_picture() const {
+    const AVCodecDescriptor* codec = avcodec_descriptor_get(parameters().codec_id);
+    return used_ && !(codec && (codec->props & AV_CODEC_PROP_INTRA_ONLY));
+  }
 
   bool SeekTo(int64_t frame) {
     DropPending();
@@ -380,7 +385,7 @@ bool AviReader::DecodePending(uint32_t number) {
     media_->DropPending();
     return false;
   }
-  if (std::binary_search(keys_.begin(), keys_.end(), number) && media_->decoder_used()) {
+  if (std::binary_search(keys_.begin(), keys_.end(), number) && media_->decoder_holds_picture()) {
     std::string ignored;
     if (!media_->OpenDecoder(&ignored)) return false;
   }

@@ -1,5 +1,5 @@
-// The AVI reader. Input: an AVI file. What opens gives pictures of its size for each frame, and
-// refuses the frame past its last.
+// The AVI reader (FFmpeg's demuxer and decoders behind it). Input: an AVI file. What opens gives
+// pictures of its size for each frame, and refuses the frame past its last.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

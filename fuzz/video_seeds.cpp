@@ -1,5 +1,5 @@
-// Writes the seed corpora of the animation streams and the AVI reader: <dir>/rle_stream/ and
-// <dir>/avi/. Their output is kept in fuzz/corpus/; run it again when the formats change:
+// Writes the seed corpora of the animation streams and the AVI reader (uncompressed, RLE8, MS
+// Video 1 and Cinepak video): <dir>/rle_stream/ and <dir>/avi/. Their output is kept in fuzz/corpus/; run it again when the formats change:
 //   build-fuzz/fuzz/zr3_fuzz_video_seeds fuzz/corpus
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +9,7 @@
 #include "tools/archive_writer.h"
 #include "tools/avi_writer.h"
 #include "tools/rle_stream_writer.h"
+#include "tools/video_encoders.h"
 
 namespace {
 
@@ -54,6 +55,21 @@ Bytes AviSeed(bool rle8, const zr3::tools::AviLayout& layout) {
   return zr3::tools::BuildAvi(video, layout);
 }
 
+// MS Video 1 or Cinepak: a key frame, a delta frame and a key frame of 8 x 8 pixels.
+Bytes CodedAviSeed(uint32_t code) {
+  zr3::tools::AviVideo video;
+  video.width = video.height = 8;
+  video.compression = code;
+  const auto encode = code == 0x64697663 ? zr3::tools::CinepakFrame : zr3::tools::MsVideo1Frame;
+  Bytes previous;
+  for (int k = 0; k < 3; ++k) {
+    const Bytes pixels = Pattern(8, 8, k);
+    video.frames.push_back({encode(8, 8, pixels, k == 1 ? &previous : nullptr), k != 1, {}});
+    previous = pixels;
+  }
+  return zr3::tools::BuildAvi(video);
+}
+
 bool Write(const fs::path& path, const Bytes& bytes) {
   return zr3::tools::WriteFileBytes(path.string(), bytes);
 }
@@ -78,6 +94,8 @@ int main(int argc, char** argv) {
   ok = ok && Write(avi / "rgb_indexed", AviSeed(false, {}));
   ok = ok && Write(avi / "rle8_busy", AviSeed(true, busy));
   ok = ok && Write(avi / "rle8_no_index", AviSeed(true, bare));
+  ok = ok && Write(avi / "ms_video1", CodedAviSeed(0x4D415243));
+  ok = ok && Write(avi / "cinepak", CodedAviSeed(0x64697663));
   if (!ok) std::fprintf(stderr, "cannot write the seeds\n");
   return ok ? 0 : 1;
 }

@@ -15,6 +15,7 @@ cases=(
   "forbidden|engine/ui/window.cpp includes platform/sdl/sdl_backend.h, a backend header"
   "forbidden|field/map/loader.cpp includes tools/fixture_writer.h; product code never uses tools/"
   "forbidden|sound/threads/mixer.cpp includes <signal.h>, which only platform/ may use"
+  "forbidden|cutscene/demo_video.cpp includes <libavcodec/avcodec.h>, which only platform/ may use"
   "forbidden|gizmo/widget.cpp is in a folder the layer check does not know"
 )
 
@@ -35,8 +36,8 @@ for entry in "${cases[@]}"; do
 done
 # Each forbidden file is reported once and nothing else is.
 reported=$("$checker" "$fixtures/forbidden" 2>&1 | wc -l)
-if [[ $reported -ne 6 ]]; then
-  echo "FAIL: forbidden tree gave $reported reports, not 6"
+if [[ $reported -ne 7 ]]; then
+  echo "FAIL: forbidden tree gave $reported reports, not 7"
   fail=1
 fi
 [ $fail -eq 0 ] && echo "layer check: all cases as expected"

@@ -122,6 +122,12 @@ Bytes BuildAvi(const AviVideo& video, const AviLayout& layout) {
   const std::string tag = layout.audio_before ? "01" : "00";
   const std::string audio_tag = layout.audio_before ? "00" : "01";
   const bool audio = layout.audio_before || layout.audio_after;
+  const bool compressed = video.rle8 || video.compression != 0;
+  std::string handler = video.rle8 ? "mrle" : "DIB ";
+  if (video.compression != 0) {
+    for (int shift = 0; shift < 32; shift += 8)
+      handler[shift / 8] = static_cast<char>(video.compression >> shift & 0xFF);
+  }
 
   // The frames, with their palette changes and audio, and the index over them.
   Bytes movi_body;
@@ -149,7 +155,7 @@ Bytes BuildAvi(const AviVideo& video, const AviLayout& layout) {
     if (frame.palette_change)
       add(group, base, tag + "pc", PaletteChangeBody(*frame.palette_change), 0);
     if (audio) add(group, base, audio_tag + "wb", Bytes(735, 0x80), kIndexKeyFrame);
-    add(group, base, tag + (video.rle8 ? "dc" : "db"), frame.data, frame.key ? kIndexKeyFrame : 0);
+    add(group, base, tag + (compressed ? "dc" : "db"), frame.data, frame.key ? kIndexKeyFrame : 0);
     if (layout.rec_lists) {
       index[list_entry].size = static_cast<uint32_t>(group.size() + 4);
       group = List("rec ", {group});
@@ -170,8 +176,7 @@ Bytes BuildAvi(const AviVideo& video, const AviLayout& layout) {
   Put32(main_header, static_cast<uint32_t>(std::abs(video.height)));
   for (int i = 0; i < 4; ++i) Put32(main_header, 0);
   std::vector<Bytes> video_parts = {
-      Chunk("strh", StreamHeader("vids", video.rle8 ? "mrle" : "DIB ", frames,
-                                 layout.frame_rect ? video.width : 0,
+      Chunk("strh", StreamHeader("vids", handler, frames, layout.frame_rect ? video.width : 0,
                                  layout.frame_rect ? std::abs(video.height) : 0)),
       Chunk("strf", BitmapFormat(video))};
   if (layout.junk) video_parts.push_back(Chunk("strn", Bytes{'v', 'i', 'd', 'e', 'o'}));

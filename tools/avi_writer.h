@@ -1,7 +1,8 @@
-// Builder of AVI files for fixtures and the sample data: one 8-bit video stream (uncompressed or
-// RLE8) with its palette and palette changes, in the chunk layouts common encoders write ('JUNK'
-// and 'LIST' chunks, odd sizes padded, an 'odml' list, an audio stream beside the video, frames
-// in 'rec ' lists, an 'idx1' index with offsets from 'movi' or from the file's start, or none).
+// Builder of AVI files for fixtures and the sample data: one 8-bit video stream (uncompressed,
+// RLE8, or frames of another codec named by its code, tools/video_encoders.h) with its palette and
+// palette changes, in the chunk layouts common encoders write ('JUNK' and 'LIST' chunks, odd sizes
+// padded, an 'odml' list, an audio stream beside the video, frames in 'rec ' lists, an 'idx1' index
+// with offsets from 'movi' or from the file's start, or none).
 #pragma once
 
 #include <array>
@@ -32,7 +33,7 @@ struct AviPaletteChange {
 };
 
 struct AviFrame {
-  std::vector<uint8_t> data;  // the chunk's bytes as stored ('db' uncompressed, 'dc' RLE8)
+  std::vector<uint8_t> data;  // the chunk's bytes as stored ('db' uncompressed, else 'dc')
   bool key = true;
   std::optional<AviPaletteChange> palette_change;  // a chunk just before the frame
 };
@@ -41,7 +42,7 @@ struct AviVideo {
   int width = 0;
   int height = 0;  // negative: uncompressed rows top-down
   bool rle8 = false;
-  uint32_t compression = 0;  // written as is when not 0 (to build refused files)
+  uint32_t compression = 0;  // a codec's code ('CRAM', 'cvid'), written as is when not 0
   uint16_t bits = 8;
   std::array<RgbColor, 256> palette{};
   uint32_t colors_used = 256;  // 0 is written as 0 (meaning 256); the table holds 256 either way

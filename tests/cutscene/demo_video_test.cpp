@@ -102,5 +102,29 @@ TEST_F(DemoVideoTest, AFileThatHoldsNoVideoItShowsStaysNotVisible) {
   }
 }
 
+TEST_F(DemoVideoTest, AVideoCutByItsFileEndIsNamedOnceAndShowsWhatItHolds) {
+  // Three RLE8 frames of 4 x 4 filled with 1, 2 and 3; the index and the last frame's upper
+  // rows are cut off (each row codes as a run and the end of the row, four bytes).
+  tools::AviVideo video;
+  video.width = video.height = 4;
+  video.rle8 = true;
+  for (uint8_t k = 1; k <= 3; ++k)
+    video.frames.push_back({tools::AviRle8Frame(4, 4, Bytes(16, k)), true, {}});
+  Bytes file = tools::BuildAvi(video);
+  file.resize(file.size() - (8 + 16 * 3) - (video.frames[2].data.size() - 4));
+  ASSERT_TRUE(tools::WriteFileBytes(At("cut.avi"), file));
+
+  DemoVideo player;
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(player.Open("cut.avi", 0, 0));
+  for (const int n : {1, 2, 0, 2}) player.Seek(n);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said, "zr3: video cut.avi: frame 2 is cut short by the end of the file\n");
+  // Its bottom row over frame 1, as nothing marks frame 2 a key frame without the index.
+  Bytes expected(16, 2);
+  std::fill_n(expected.begin() + 12, 4, uint8_t{3});
+  EXPECT_EQ(Bytes(player.pixels().begin(), player.pixels().end()), expected);
+}
+
 }  // namespace
 }  // namespace zr3

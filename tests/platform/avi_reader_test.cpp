@@ -10,6 +10,7 @@
 #include "tests/support/temp_dir.h"
 #include "tools/archive_writer.h"
 #include "tools/avi_writer.h"
+#include "tools/video_encoders.h"
 
 namespace platform {
 namespace {
@@ -97,9 +98,6 @@ TEST(AviReader, ReadsEveryFrameOfTheChunkLayoutsEncodersWrite) {
         EXPECT_EQ(reader->current_frame(), static_cast<int32_t>(k));
         EXPECT_EQ(Shown(*reader), Picture(static_cast<int>(k))) << "frame " << k;
       }
-      EXPECT_EQ(reader->palette()[0].green, 255);
-      EXPECT_EQ(reader->palette()[255].red, 255);
-      EXPECT_EQ(reader->palette()[255].blue, 127);
       EXPECT_TRUE(reader->damage().empty()) << reader->damage();
     }
   }
@@ -175,21 +173,64 @@ TEST(AviReader, RleFramesDecodeOnFromTheLastKeyFrame) {
   EXPECT_EQ(Shown(*scanned), scanned_p4);
 }
 
-TEST(AviReader, PaletteChangesApplyFromTheirFrameOn) {
-  AviVideo video = ThreeFrames(false);
-  video.frames[1].palette_change = zr3::tools::AviPaletteChange{254, {{1, 2, 3}, {4, 5, 6}}};
-  video.frames[2].palette_change = zr3::tools::AviPaletteChange{0, {{7, 8, 9}}};
-  const std::unique_ptr<AviReader> reader = Open(zr3::tools::BuildAvi(video));
-  ASSERT_NE(reader, nullptr);
+// An 8 x 8 picture of four 4 x 4 blocks: one colour (top left), two colours (top right), and
+// two with two colours in each 2 x 2 quarter (bottom left: a checker of its own in each quarter,
+// whose top row's right pair differs; bottom right: stripes, a third pair in one quarter).
+Bytes Blocks(uint8_t shift) {
+  Bytes pixels(64);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const int checker = (x + y) % 2;
+      const int quarter = y % 4 / 2 * 2 + x % 4 / 2;
+      int value = 10;
+      if (y < 4 && x >= 4) value = 20 + checker;
+      if (y >= 4 && x < 4) value = 30 + 2 * quarter + checker;
+      if (y >= 4 && x >= 4) value = (quarter == 3 ? 42 : 40) + x % 2;
+      pixels[y * 8 + x] = static_cast<uint8_t>(value + shift);
+    }
+  }
+  return pixels;
+}
+
+TEST(AviReader, MsVideo1AndCinepakFramesDecodeToTheirPictures) {
+  // Frames 0 and 3 are key frames; 1, 2 and 4 change one block each and skip the others.
+  std::vector<Bytes> pictures = {Blocks(0)};
+  pictures.push_back(pictures[0]);
+  for (int y = 0; y < 4; ++y) std::fill_n(&pictures[1][y * 8], 4, uint8_t{11});
+  pictures.push_back(pictures[1]);
+  for (int y = 4; y < 8; ++y) std::reverse(&pictures[2][y * 8 + 4], &pictures[2][y * 8 + 8]);
+  pictures.push_back(Blocks(50));
+  pictures.push_back(pictures[3]);
+  for (int y = 0; y < 4; ++y) std::fill_n(&pictures[4][y * 8 + 4], 4, uint8_t{99});
+
   const struct {
-    uint32_t frame;
-    uint8_t red0, red254, blue255;
-  } cases[] = {{2, 7, 1, 6}, {0, 0, 254, 127}, {1, 0, 1, 6}};
-  for (const auto& c : cases) {
-    ASSERT_TRUE(reader->ReadFrame(c.frame));
-    EXPECT_EQ(reader->palette()[0].red, c.red0) << c.frame;
-    EXPECT_EQ(reader->palette()[254].red, c.red254) << c.frame;
-    EXPECT_EQ(reader->palette()[255].blue, c.blue255) << c.frame;
+    const char* what;
+    uint32_t code;
+    Bytes (*encode)(int, int, const Bytes&, const Bytes*);
+  } codecs[] = {{"MS Video 1", 0x4D415243, zr3::tools::MsVideo1Frame},
+                {"Cinepak", 0x64697663, zr3::tools::CinepakFrame}};
+  for (const auto& codec : codecs) {
+    SCOPED_TRACE(codec.what);
+    AviVideo video = ThreeFrames(false);
+    video.width = video.height = 8;
+    video.compression = codec.code;
+    video.frames.clear();
+    for (size_t k = 0; k < pictures.size(); ++k) {
+      const bool key = k == 0 || k == 3;
+      video.frames.push_back(
+          {codec.encode(8, 8, pictures[k], key ? nullptr : &pictures[k - 1]), key, {}});
+      ASSERT_FALSE(video.frames.back().data.empty());
+    }
+    const std::unique_ptr<AviReader> reader = Open(zr3::tools::BuildAvi(video));
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->frame_count(), 5u);
+    for (const uint32_t k : {0u, 1u, 2u, 3u, 4u, 2u, 4u, 1u, 3u, 0u, 4u}) {
+      ASSERT_TRUE(reader->ReadFrame(k));
+      EXPECT_EQ(Shown(*reader), pictures[k]) << "frame " << k;
+    }
+    EXPECT_FALSE(reader->ReadFrame(5));
+    EXPECT_EQ(Shown(*reader), pictures[4]);
+    EXPECT_TRUE(reader->damage().empty()) << reader->damage();
   }
 }
 
@@ -204,15 +245,18 @@ TEST(AviReader, AnEmptyFrameRepeatsThePictureBeforeIt) {
   EXPECT_EQ(Shown(*reader), Picture(2));
 }
 
-TEST(AviReader, AnIndexEntryThatMissesItsChunkGivesWayToAScan) {
+TEST(AviReader, AFrameTheIndexMisplacesLeavesThePictureBeforeIt) {
   Bytes file = zr3::tools::BuildAvi(ThreeFrames(false));
   file[file.size() - 3 * 16 + 16 + 8] += 2;  // frame 1's offset
   const std::unique_ptr<AviReader> reader = Open(file);
   ASSERT_NE(reader, nullptr);
   EXPECT_EQ(reader->frame_count(), 3u);
-  ASSERT_TRUE(reader->ReadFrame(1));
-  EXPECT_EQ(Shown(*reader), Picture(1));
-  EXPECT_NE(reader->damage().find("index"), std::string::npos);
+  ASSERT_TRUE(reader->ReadFrame(0));
+  EXPECT_FALSE(reader->ReadFrame(1));
+  EXPECT_EQ(Shown(*reader), Picture(0));
+  EXPECT_NE(reader->damage().find("index"), std::string::npos) << reader->damage();
+  ASSERT_TRUE(reader->ReadFrame(2));
+  EXPECT_EQ(Shown(*reader), Picture(2));
 }
 
 TEST(AviReader, AFramePastTheEndIsRefused) {
@@ -225,22 +269,35 @@ TEST(AviReader, AFramePastTheEndIsRefused) {
   EXPECT_EQ(Shown(*reader), Picture(1));
 }
 
-TEST(AviReader, ChunksCutByTheFileEndAtIt) {
-  // The index and half of the last frame are gone: the frames are found by a scan and the last
-  // one gives the rows it holds (bottom first).
-  Bytes file = zr3::tools::BuildAvi(ThreeFrames(false));
-  const size_t index_bytes = 8 + 16 * 3;
-  const size_t frame_bytes = 8 * kHeight;
-  file.resize(file.size() - index_bytes - frame_bytes / 2);
-  const std::unique_ptr<AviReader> reader = Open(file);
-  ASSERT_NE(reader, nullptr);
-  EXPECT_EQ(reader->frame_count(), 3u);
-  ASSERT_TRUE(reader->ReadFrame(2));
-  const Bytes shown = Shown(*reader);
+TEST(AviReader, AFrameCutByTheFileEndShowsWhatItHoldsAndSaysSo) {
+  // The index and part of the last frame are gone; the frames are found by a pass over them.
+  // The frame decodes as far as its bytes go. Uncompressed: its bottom row and half of the
+  // padded middle row, zeros above. RLE8: its bottom row (six literals and the end of the row)
+  // over frame 1, as no frame after the first is known as a key frame.
   const Bytes last = Picture(2);
-  EXPECT_TRUE(std::equal(last.end() - kWidth, last.end(), shown.end() - kWidth));
-  EXPECT_TRUE(std::all_of(shown.begin(), shown.end() - kWidth, [](uint8_t v) { return v == 0; }));
-  EXPECT_FALSE(reader->damage().empty());
+  Bytes rgb_expected(kWidth * kHeight, 0);
+  std::copy(last.end() - kWidth, last.end(), rgb_expected.end() - kWidth);
+  std::copy_n(last.begin() + kWidth, 4, rgb_expected.begin() + kWidth);
+  Bytes rle_expected = Picture(1);
+  std::copy(last.end() - kWidth, last.end(), rle_expected.end() - kWidth);
+  const struct {
+    bool rle8;
+    size_t kept;  // of the last frame's bytes
+    Bytes expected;
+  } cases[] = {{false, 8 * kHeight / 2, rgb_expected}, {true, 2 + kWidth + 2, rle_expected}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rle8 ? "RLE8" : "uncompressed");
+    const AviVideo video = ThreeFrames(c.rle8);
+    const size_t index_bytes = 8 + 16 * 3;
+    Bytes file = zr3::tools::BuildAvi(video);
+    file.resize(file.size() - index_bytes - (video.frames[2].data.size() - c.kept));
+    const std::unique_ptr<AviReader> reader = Open(file);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->frame_count(), 3u);
+    EXPECT_TRUE(reader->ReadFrame(2));
+    EXPECT_EQ(Shown(*reader), c.expected);
+    EXPECT_NE(reader->damage().find("frame 2 is cut short"), std::string::npos) << reader->damage();
+  }
 }
 
 TEST(AviReader, RefusesWhatItDoesNotReadWithTheReason) {
@@ -260,14 +317,19 @@ TEST(AviReader, RefusesWhatItDoesNotReadWithTheReason) {
       {"too short", Bytes{'R', 'I', 'F', 'F'}, "not an AVI file"},
       {"a codec", with([](AviVideo& v) { v.compression = 0x44495658; }), "'XVID'"},
       {"24 bits", with([](AviVideo& v) { v.bits = 24; }), "24 bits"},
+      {"MS Video 1 in 16 bits", with([](AviVideo& v) {
+         v.compression = 0x4D415243;
+         v.bits = 16;
+       }),
+       "'CRAM' with 16 bits"},
+      {"Cinepak in 24 bits", with([](AviVideo& v) {
+         v.compression = 0x64697663;
+         v.bits = 24;
+       }),
+       "'cvid' with 24 bits"},
       {"no width", with([](AviVideo& v) { v.width = 0; }), "0 x 3"},
       {"too wide", with([](AviVideo& v) { v.width = 2561; }), "2561 x 3"},
-      {"too high", with([](AviVideo& v) { v.height = -1921; }), "-1921"},
-      {"top-down RLE8", with([](AviVideo& v) {
-         v.rle8 = true;
-         v.height = -3;
-       }),
-       "-3"},
+      {"too high", with([](AviVideo& v) { v.height = -1921; }), "6 x 1921"},
       {"no frames", with([](AviVideo& v) { v.frames.clear(); }), "no frames"},
   };
   for (const auto& c : cases) {

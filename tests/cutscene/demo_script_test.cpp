@@ -283,6 +283,31 @@ TEST_F(DemoScriptTest, BackwardFillsAndMembersUpTo265AreTakenAsTheyCome) {
   EXPECT_EQ(Values(Track(1).y, 4), (std::vector<int>{0, -2, -4, 0}));
 }
 
+// An eased group move adds DemoEase of the group's own operands to each member, x and y alike
+// (no constant-speed split for a group): a = b = 0 is t^2 (3 - 2t) of the change; a = -200000,
+// b = 3 steps 3 every 2 frames up to its end, and a negative change starts at its end.
+TEST_F(DemoScriptTest, AnEasedGroupMoveAddsTheCurveToItsMembers) {
+  struct Case {
+    const char* move;
+    std::vector<int> x, y;
+  };
+  const Case cases[] = {
+      {"MoveTo2(0,4,0,0,100,-40,0,0)", {0, 15, 50, 84, 100, 0}, {0, -6, -20, -33, -40, 0}},
+      {"MoveTo2(0,4,0,0,5,-40,-200000,3)", {0, 1, 3, 4, 5, 0}, {-40, -40, -40, -40, -40, 0}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(
+        Load("Object(1)\nView(0)\nDelete(10)\n"
+             "Object(0)\nView(0)\nDelete(10)\nLoad(0,0,0,9,g)\nMatome(1,-1)\n" +
+             std::string(c.move)))
+        << c.move;
+    EXPECT_EQ(Values(Track(1).x, 6), c.x) << c.move;
+    EXPECT_EQ(Values(Track(1).y, 6), c.y) << c.move;
+    EXPECT_EQ(Values(Track(1).clip_left, 6), c.x) << c.move;
+    EXPECT_EQ(Values(Track(0).x, 6), (std::vector<int>(6, 0))) << c.move;
+  }
+}
+
 // After a command, the comparison goes on with the last operand read: a cue named "Seek" runs
 // Seek. Spaces drop out of tokens; unknown tokens are skipped; a script starting "BI" is binary.
 TEST_F(DemoScriptTest, TokensFollowTheCommandTable) {

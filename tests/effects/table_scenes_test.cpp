@@ -29,6 +29,7 @@
 #include "state/game_state.h"
 #include "tests/support/field_grid.h"
 #include "tests/support/script_run.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/ui_fixture.h"
 #include "tools/script_assembler.h"
 #include "tools/start_up_archive.h"
@@ -41,6 +42,10 @@ using GS = GameState;
 constexpr size_t kAngle = 0x50, kRadiusA = 0x54, kRadiusB = 0x58;
 
 class SpecialScenesTest : public UiTest {
+  // The program directory points into the test's own, and a scene may read its archives' tables
+  // into the work areas that the test frees.
+  SavedDirectories saved_directories_;
+
  protected:
   void SetUp() override {
     UiTest::SetUp();
@@ -135,9 +140,6 @@ TEST_F(SpecialScenesTest, StartScrollShowsFrameThreeAndInstallsTheScrollingPictu
   ASSERT_TRUE(tools::WriteStartUpData(dir_, content));
   detail::ForgetArchiveIndexes();
   LoadArchiveIndexes();
-  struct Forget {  // the index tables go with the work areas
-    ~Forget() { detail::ForgetArchiveIndexes(); }
-  } forget;
   OverlayCallback = nullptr;
   platform::headless::ClearRecords();
   RunEffect(11);

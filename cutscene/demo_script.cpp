@@ -259,8 +259,10 @@ DemoTrack* ScriptLoader::Current(const char* command) {
   return track;
 }
 
+// A fill that ends before it starts fills nothing, whatever its frames; one that would write
+// before the track's first entry is refused.
 bool ScriptLoader::CheckFrames(const char* command, int32_t f0, int32_t f1) {
-  if (f0 >= 0 && f1 >= 0) return true;
+  if (f0 > f1 || (f0 >= 0 && f1 >= 0)) return true;
   return Fail(std::string(command) + " with the negative frame " + Number(std::min(f0, f1)));
 }
 
@@ -350,8 +352,9 @@ bool ScriptLoader::Matome() {
     int32_t member = 0;
     if (!Int(member)) return false;
     if (member == -1) break;
-    if (member < 0 || member >= kGroupMembers) {
-      return Fail("Matome member " + Number(member) + " (0 to 255)");
+    // The set holds 266 flags; the group moves look at tracks 0 to 255 only.
+    if (member < 0 || member >= kGroupSetSize) {
+      return Fail("Matome member " + Number(member) + " (0 to 265)");
     }
     group_.set(member);
   }

@@ -40,13 +40,6 @@ bool PolygonCrossings(std::span<const FxPoint> points, int n, int32_t y, int32_t
   return false;
 }
 
-// Which sides of the view a point lies beyond.
-enum : int { kLeft = 1, kTop = 2, kRight = 4, kBottom = 8 };
-int Outside(int32_t x, int32_t y) {
-  return (x < kViewLeft ? kLeft : 0) | (y < kViewTop ? kTop : 0) | (x > kViewRight ? kRight : 0) |
-         (y > kViewBottom ? kBottom : 0);
-}
-
 struct Line {
   int32_t x0, y0, x1, y1;
 };
@@ -54,40 +47,36 @@ struct Line {
 // Moves (x, y), an end of the line, onto each border it lies beyond, in the order left, top,
 // right, bottom, along the line through the line's first end.
 void ClipEnd(Line& l, int32_t& x, int32_t& y) {
-  const auto along = [](int32_t from, int32_t distance, int32_t rise, int32_t run) {
-    if (distance == 0 || rise == 0 || run == 0) return from;
-    return from + Trunc(static_cast<double>(rise) / run * distance);
+  // In 64 bits, held within +-2^30: an end that a clip throws far off cannot overflow the next.
+  const auto along = [](int64_t from, int64_t distance, int64_t rise, int64_t run) {
+    if (distance == 0 || rise == 0 || run == 0) return static_cast<int32_t>(from);
+    const double term =
+        static_cast<double>(rise) / static_cast<double>(run) * static_cast<double>(distance);
+    return static_cast<int32_t>(std::clamp<int64_t>(from + Trunc(term), -(1 << 30), 1 << 30));
   };
   if (x < kViewLeft) {
-    y = along(l.y0, kViewLeft - l.x0, l.y1 - l.y0, l.x1 - l.x0);
+    y = along(l.y0, int64_t{kViewLeft} - l.x0, int64_t{l.y1} - l.y0, int64_t{l.x1} - l.x0);
     x = kViewLeft;
   }
   if (y < kViewTop) {
-    x = along(l.x0, kViewTop - l.y0, l.x1 - l.x0, l.y1 - l.y0);
+    x = along(l.x0, int64_t{kViewTop} - l.y0, int64_t{l.x1} - l.x0, int64_t{l.y1} - l.y0);
     y = kViewTop;
   }
   if (x > kViewRight) {
-    y = along(l.y0, kViewRight - l.x0, l.y1 - l.y0, l.x1 - l.x0);
+    y = along(l.y0, int64_t{kViewRight} - l.x0, int64_t{l.y1} - l.y0, int64_t{l.x1} - l.x0);
     x = kViewRight;
   }
   if (y > kViewBottom) {
-    x = along(l.x0, kViewBottom - l.y0, l.x1 - l.x0, l.y1 - l.y0);
+    x = along(l.x0, int64_t{kViewBottom} - l.y0, int64_t{l.x1} - l.x0, int64_t{l.y1} - l.y0);
     y = kViewBottom;
   }
 }
 
-// Clips until both ends lie inside; false when the line misses the view. The rounding of each
-// pass can leave an end outside after a corner, so the passes repeat (a few always suffice).
-bool ClipLine(Line& l) {
-  for (int pass = 0; pass < 4; ++pass) {
-    const int a = Outside(l.x0, l.y0);
-    const int b = Outside(l.x1, l.y1);
-    if ((a & b) != 0) return false;
-    if (a == 0 && b == 0) return true;
-    ClipEnd(l, l.x0, l.y0);
-    ClipEnd(l, l.x1, l.y1);
-  }
-  return Outside(l.x0, l.y0) == 0 && Outside(l.x1, l.y1) == 0;
+// One pass for each end, the first end first. A line through a corner region can keep an end
+// outside the view after its pass; it is drawn where it then lies, on the frame around the view.
+void ClipLine(Line& l) {
+  ClipEnd(l, l.x0, l.y0);
+  ClipEnd(l, l.x1, l.y1);
 }
 
 template <typename Fn>
@@ -184,10 +173,23 @@ void RotateScenePoints(std::span<FxPoint> points, int n, int32_t a, int32_t cx, 
 
 void DrawClippedLine(PixelView dst, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                      uint8_t colour) {
+  if ((y0 < kViewTop && y1 < kViewTop) || (y0 > kViewBottom && y1 > kViewBottom) ||
+      (x0 < kViewLeft && x1 < kViewLeft) || (x0 > kViewRight && x1 > kViewRight)) {
+    return;
+  }
   Line l{x0, y0, x1, y1};
-  if (!ClipLine(l)) return;
+  ClipLine(l);
+  // The rounding of a clip at a corner can throw an end far off; such a line would be drawn
+  // outside the buffer, so it is not drawn at all.
+  constexpr int32_t kFar = 1 << 16;
+  for (int32_t v : {l.x0, l.y0, l.x1, l.y1}) {
+    if (v < -kFar || v > kFar) return;
+  }
   if (l.y1 < l.y0) l = Line{l.x1, l.y1, l.x0, l.y0};
-  const Target t(dst);
+  // Clipped ends can lie on the frame around the view: pixels are kept to the buffer only.
+  const auto set = [&dst, colour](int32_t x, int32_t y) {
+    if (x >= 0 && x < dst.width && y >= 0 && y < dst.height) dst.Row(y)[x] = colour;
+  };
   const int32_t dx = l.x1 - l.x0;
   const int32_t dy = l.y1 - l.y0;
   const int32_t sx = dx < 0 ? -1 : 1;
@@ -196,7 +198,7 @@ void DrawClippedLine(PixelView dst, int32_t x0, int32_t y0, int32_t x1, int32_t 
   const int32_t e = std::min(std::abs(dx), dy);
   int32_t x = l.x0, y = l.y0;
   int32_t error = 4 * e - d;
-  t.Fill(y, x, x + 1, colour);
+  set(x, y);
   for (int32_t i = 0; i < d; ++i) {
     if (error >= 0) {
       (x_major ? y : x) += x_major ? 1 : sx;
@@ -205,7 +207,7 @@ void DrawClippedLine(PixelView dst, int32_t x0, int32_t y0, int32_t x1, int32_t 
       error += 4 * e;
     }
     (x_major ? x : y) += x_major ? sx : 1;
-    t.Fill(y, x, x + 1, colour);
+    set(x, y);
   }
 }
 

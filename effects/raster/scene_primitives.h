@@ -20,8 +20,8 @@ namespace zr3 {
 void FillPolygon(PixelView dst, std::span<const FxPoint> points, int n, int value);
 // RotatePoints through SinTable and CosTable.
 void RotateScenePoints(std::span<FxPoint> points, int n, int32_t a, int32_t cx, int32_t cy);
-// A line clipped to the view end by end (left, top, right, bottom) until both ends lie inside
-// or the line is seen to miss the view, then drawn from its upper end.
+// A line clipped to the view end by end, one pass each (left, top, right, bottom), then drawn
+// from its upper end; nothing when both ends lie beyond the same side of the view.
 void DrawClippedLine(PixelView dst, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t colour);
 
 // RemapDisc's twin.

@@ -262,6 +262,52 @@ TEST_F(DemoScriptTest, AGroupMoveShiftsItsMembersAndTheirClips) {
   EXPECT_EQ(Values(Track(0).x, 4), (std::vector<int>{0, 0, 0, 0})) << "the group keeps its own";
 }
 
+// A fill whose first frame comes after its last fills nothing, even at frames before the track,
+// and loading goes on; the group set takes members up to 265, and a move still moves track 1.
+TEST_F(DemoScriptTest, BackwardFillsAndMembersUpTo265AreTakenAsTheyCome) {
+  const std::string script =
+      "Object(0)\nView(10)\nDelete(20)\n"
+      "PowerTo(-3,-5,0,1)\nNumberTo2(0,-4,7,9,0,0)\nClipTo(-1,-2,1,1,1,1,2,2,2,2)\n"
+      "MoveTo(-3,-5,1,2,3,4)\nPowerTo(0,2,10,30)\n"
+      "Object(1)\nView(0)\nDelete(10)\n"
+      "Object(2)\nView(0)\nDelete(10)\nLoad(0,0,0,9,g)\n"
+      "Matome(256,1,265,-1)\nMoveTo(0,2,0,0,10,-4)\n";
+  ASSERT_TRUE(Load(script));
+  const DemoTrack& track = Track(0);
+  EXPECT_EQ(Values(track.power, 5), (std::vector<int>{10, 20, 30, 30, 64}));
+  EXPECT_EQ(Values(track.number, 3), (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(Values(track.x, 3), (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(Values(track.clip_left, 3), (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(Values(track.clip_bottom, 3), (std::vector<int>{480, 480, 480}));
+  EXPECT_EQ(Values(Track(1).x, 4), (std::vector<int>{0, 5, 10, 0}));
+  EXPECT_EQ(Values(Track(1).y, 4), (std::vector<int>{0, -2, -4, 0}));
+}
+
+// An eased group move adds DemoEase of the group's own operands to each member, x and y alike
+// (no constant-speed split for a group): a = b = 0 is t^2 (3 - 2t) of the change; a = -200000,
+// b = 3 steps 3 every 2 frames up to its end, and a negative change starts at its end.
+TEST_F(DemoScriptTest, AnEasedGroupMoveAddsTheCurveToItsMembers) {
+  struct Case {
+    const char* move;
+    std::vector<int> x, y;
+  };
+  const Case cases[] = {
+      {"MoveTo2(0,4,0,0,100,-40,0,0)", {0, 15, 50, 84, 100, 0}, {0, -6, -20, -33, -40, 0}},
+      {"MoveTo2(0,4,0,0,5,-40,-200000,3)", {0, 1, 3, 4, 5, 0}, {-40, -40, -40, -40, -40, 0}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(
+        Load("Object(1)\nView(0)\nDelete(10)\n"
+             "Object(0)\nView(0)\nDelete(10)\nLoad(0,0,0,9,g)\nMatome(1,-1)\n" +
+             std::string(c.move)))
+        << c.move;
+    EXPECT_EQ(Values(Track(1).x, 6), c.x) << c.move;
+    EXPECT_EQ(Values(Track(1).y, 6), c.y) << c.move;
+    EXPECT_EQ(Values(Track(1).clip_left, 6), c.x) << c.move;
+    EXPECT_EQ(Values(Track(0).x, 6), (std::vector<int>(6, 0))) << c.move;
+  }
+}
+
 // After a command, the comparison goes on with the last operand read: a cue named "Seek" runs
 // Seek. Spaces drop out of tokens; unknown tokens are skipped; a script starting "BI" is binary.
 TEST_F(DemoScriptTest, TokensFollowTheCommandTable) {
@@ -286,7 +332,7 @@ TEST_F(DemoScriptTest, DamagedScriptsAreRefused) {
       "MoveTo(0,4,0,0,1,1)",  // before any Delete
       "Object(3)\nPowerTo(0,4,0,1)",
       track + "MoveTo(-1,4,0,0,1,1)",
-      track + "NumberTo2(0,-4,0,1,0,0)",
+      track + "NumberTo2(-4,0,0,1,0,0)",
       track + "Load(0,0,3,0,a)",
       track + "Load(0,0,0,0," + std::string(30, 'n') + ")",
       track + "LoadBat(0,0,0%04d.,0,100)",
@@ -296,7 +342,8 @@ TEST_F(DemoScriptTest, DamagedScriptsAreRefused) {
       "View(10)\nDelete(9)",
       "View(0)\nDelete(65525)",
       "View(-1)\nDelete(3)",
-      "Matome(1,256,-1)",
+      "Matome(1,266,-1)",
+      "Matome(1,-2,-1)",
   };
   for (const std::string& text : cases) {
     DemoPlayer player;

@@ -84,6 +84,32 @@ TEST(RleRecord, DistanceAndCountTakeTheirHighBitsFromTheMiddleByte) {
   EXPECT_EQ(forward[999 - 0x1FF + 1], 0);
 }
 
+// Bit 3 of each nibble of the middle byte: 0x8F gives a distance of 0x800 and a count of 0xF00,
+// 0xF8 a distance of 0xF00 and a count of 0x800.
+TEST(RleRecord, CountsAndDistancesReachTheirTwelfthBit) {
+  Bytes start(8192);
+  for (size_t i = 0; i < start.size(); ++i) start[i] = static_cast<uint8_t>(i * 13 + i / 256);
+  Bytes to_4096;  // sixteen skips of 255 and one of 16
+  for (int k = 0; k < 16; ++k) to_4096.insert(to_4096.end(), {252, 255});
+  to_4096.insert(to_4096.end(), {252, 16});
+
+  // Backward from p = 4096: 3840 pixels, each from 2048 before it (so the copied part repeats).
+  Bytes backward_code = to_4096;
+  backward_code.insert(backward_code.end(), {254, 0x00, 0x8F, 0x00});
+  Bytes backward = start;
+  EXPECT_TRUE(DecodeRleRecord(backward_code, backward));
+  Bytes want = start;
+  for (size_t i = 4096; i < 4096 + 3840; ++i) want[i] = want[i - 2048];
+  EXPECT_EQ(backward, want);
+
+  // Forward from p = 0: 2048 pixels from 3840 ahead.
+  Bytes forward = start;
+  EXPECT_TRUE(DecodeRleRecord(Bytes{255, 0x00, 0xF8, 0x00}, forward));
+  want = start;
+  std::copy(start.begin() + 3840, start.begin() + 3840 + 2048, want.begin());
+  EXPECT_EQ(forward, want);
+}
+
 TEST(RleRecord, CodeThatLeavesThePictureStopsAtItsEdge) {
   struct Case {
     const char* what;

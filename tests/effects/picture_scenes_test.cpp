@@ -23,6 +23,8 @@
 #include "platform/system.h"
 #include "state/game_state.h"
 #include "tests/support/headless_backend.h"
+#include "tests/support/recording_bgm.h"
+#include "tests/support/saved_globals.h"
 #include "tests/support/script_run.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/ui_fixture.h"
@@ -57,6 +59,7 @@ struct Seen {
   std::vector<uint8_t> last;
   uint8_t frame_pixel = 0;
   std::vector<uint8_t> light4;  // light row 4 of the scene palette
+  std::vector<platform::PaletteEntry> first_palette;
 };
 Seen* Watch = nullptr;
 const int kKeptFrames[] = {0, 1, 10, 16, 41};
@@ -66,6 +69,7 @@ void Observe(const platform::headless::PresentRecord& r) {
   if (Watch->scene_frames == 0) {
     Watch->frame_pixel = ScreenPicture[8 + 320 * 640 + 121];
     Watch->light4.assign(RemapTables[4].begin(), RemapTables[4].end());
+    Watch->first_palette = r.palette;
   }
   for (int k : kKeptFrames) {
     if (Watch->scene_frames == k) Watch->kept[k] = r.pixels;
@@ -180,6 +184,68 @@ TEST_F(PictureSceneTest, SceneOnePansUpWavesItsLinesInAndClosesOnConfirm) {
   EXPECT_EQ(At(Watch->last, 120, 419), 9);
   EXPECT_EQ(At(Watch->last, 121, 320), frame);
   EXPECT_EQ(At(Watch->last, 120, 420), frame);
+}
+
+// Each illustrated scene loads the shared mask, its own text and scene pictures and plays its own
+// music: with only those three entries in the archive the scene shows its picture (uniform 40 +
+// scene, rows from 290 transparent for scene 6's glow) in the scene palette. The scene is cut
+// short by a lost display after its first frame.
+TEST_F(PictureSceneTest, EachSceneTakesItsOwnPicturesMusicAndPalette) {
+  RecordingBgm bgm;
+  struct PutBack {
+    BgmPlayer* player = CurrentBgm;
+    ~PutBack() { CurrentBgm = player; }
+  } put_back;
+  CurrentBgm = &bgm;
+  SavedGlobal<int32_t> saved_mode(BgmMode);
+  BgmMode = 1;
+  const struct {
+    int text, picture;
+    const char* music;  // nullptr: none
+  } rows[8] = {{0x9020, 0x9014, "play 89"}, {0x9021, 0x9015, "play 25"},
+               {0x9022, 0x9016, "play 89"}, {0x9023, 0x9017, "play 89"},
+               {0x9024, 0x9018, "play 89"}, {0x9025, 0x9019, nullptr},
+               {0x9026, 0x901A, nullptr},   {0x9027, 0x901B, "play 89"}};
+  for (int scene = 0; scene < 8; ++scene) {
+    SCOPED_TRACE(testing::Message() << "scene " << scene);
+    for (int entry = 0x9014; entry <= 0x9027; ++entry) {
+      if (entry != 0x901C) content_.more.erase(entry);
+    }
+    const auto value = static_cast<uint8_t>(40 + scene);
+    PictureData picture =
+        MakePicture(400, 1100, [&](int, int y) { return scene == 6 && y >= 290 ? 16 : value; });
+    // Two scene colours, so that the light tables append only a few blends from entry 128.
+    for (int i = 16; i < 127; ++i) picture.SetColour(i, 10, 20, 30);
+    picture.SetColour(127, 200, 150, 100);
+    content_.more[rows[scene].picture] = tools::PictureEntry(picture);
+    content_.more[rows[scene].text] = tools::PictureEntry(tools::PlainPicture(400, 400, 0));
+    Install();
+    CurrentState.SetU32(GameState::kSystemFlags, 0x02);  // music on
+    bgm.calls.clear();
+    *Watch = Seen{};
+    Watch->restart_at = 0;
+    RunIllustratedScene(scene);
+    DemoRestartFlag = 0;
+
+    const std::vector<std::string> plays(rows[scene].music ? 1 : 0,
+                                         rows[scene].music ? rows[scene].music : "");
+    EXPECT_EQ(bgm.calls, plays);
+    ASSERT_GE(Watch->scene_frames, 1);
+    EXPECT_EQ(At(Watch->kept[0], 120 + 300, 80 + 10), value);
+    const std::vector<platform::PaletteEntry>& pal = Watch->first_palette;
+    ASSERT_EQ(pal.size(), 256u);
+    const auto grey = [&pal](int i) {
+      return std::vector<int>{pal[i].red, pal[i].green, pal[i].blue};
+    };
+    // The ink ramp 12 k + 64 for k = 1 .. 15; the greys 3 j from entry 128 (its first entries
+    // taken by the light tables' blends); the picture's colours.
+    EXPECT_EQ(grey(1), (std::vector<int>{76, 76, 76}));
+    EXPECT_EQ(grey(15), (std::vector<int>{244, 244, 244}));
+    EXPECT_EQ(grey(140), (std::vector<int>{36, 36, 36}));
+    EXPECT_EQ(grey(207), (std::vector<int>{237, 237, 237}));
+    EXPECT_EQ(grey(16), (std::vector<int>{10, 20, 30}));
+    EXPECT_EQ(grey(127), (std::vector<int>{200, 150, 100}));
+  }
 }
 
 // A display lost in frame 5 (the view at row 87) ends the run at once; the scene starts again

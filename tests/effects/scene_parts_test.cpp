@@ -15,6 +15,7 @@
 #include "engine/input.h"
 #include "rules/curve_paths.h"
 #include "state/little_endian.h"
+#include "tests/support/saved_globals.h"
 #include "tools/archive_writer.h"
 
 namespace zr3 {
@@ -85,6 +86,8 @@ TEST(ScenePicture, BlockCopiesStayInsideThePicture) {
 }
 
 class SceneWindowTest : public testing::Test {
+  SavedGlobal<decltype(RemapTables)> saved_remap_{RemapTables};
+
  protected:
   void SetUp() override {
     // Light row r maps s to 200 + 8 r + s % 8, so that each row shows.

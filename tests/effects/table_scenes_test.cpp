@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 
 #include "effects/effect_opcodes.h"
 #include "effects/script_effects.h"
+#include "engine/archive.h"
 #include "engine/control_code.h"
 #include "engine/display.h"
 #include "engine/game_mode.h"
@@ -20,14 +22,17 @@
 #include "field/game/save_files.h"
 #include "field/map/map_blocks.h"
 #include "field/view/overlay.h"
+#include "field/view/scroll_picture.h"
 #include "platform/headless/headless.h"
 #include "platform/system.h"
 #include "state/battle_actors.h"
 #include "state/game_state.h"
 #include "tests/support/field_grid.h"
 #include "tests/support/script_run.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/ui_fixture.h"
 #include "tools/script_assembler.h"
+#include "tools/start_up_archive.h"
 
 namespace zr3 {
 namespace {
@@ -37,6 +42,10 @@ using GS = GameState;
 constexpr size_t kAngle = 0x50, kRadiusA = 0x54, kRadiusB = 0x58;
 
 class SpecialScenesTest : public UiTest {
+  // The program directory points into the test's own, and a scene may read its archives' tables
+  // into the work areas that the test frees.
+  SavedDirectories saved_directories_;
+
  protected:
   void SetUp() override {
     UiTest::SetUp();
@@ -120,6 +129,52 @@ TEST_F(SpecialScenesTest, GameEndDeletesTheSuspendFileAndReturnsToTheTitle) {
   EXPECT_EQ(ViewMode, 0x10u);
   EXPECT_EQ(GetGameMode(), 1u);
   EXPECT_GE(platform::headless::VirtualNow() - start, 300u * 16) << "the closing wait";
+}
+
+// Slot 11 fades out, shows a cleared page, puts frame picture 3 on both pages in game mode 4 and
+// starts the scrolling picture (its view rows 96 to 383 and its overlay) before it fades in.
+TEST_F(SpecialScenesTest, StartScrollShowsFrameThreeAndInstallsTheScrollingPicture) {
+  tools::StartUpContent content = tools::MinimalStartUpContent();
+  content.frames[3] = tools::PlainPicture(640, 480, 77);
+  content.more[0x900C] = tools::PictureEntry(tools::PlainPicture(64, 40, 90));
+  ASSERT_TRUE(tools::WriteStartUpData(dir_, content));
+  detail::ForgetArchiveIndexes();
+  LoadArchiveIndexes();
+  OverlayCallback = nullptr;
+  platform::headless::ClearRecords();
+  RunEffect(11);
+
+  EXPECT_EQ(GetGameMode(), 4u);
+  EXPECT_EQ(OverlayCallback, &DrawScrollPicture);
+  EXPECT_EQ(GameView.y, 96);
+  EXPECT_EQ(GameView.height, 288);
+  EXPECT_EQ(ViewMode, 16u);
+  const auto& presents = platform::headless::Presents();
+  ASSERT_GE(presents.size(), 3u);
+  const auto blank = [](const platform::headless::PresentRecord& r) {
+    return std::all_of(r.pixels.begin(), r.pixels.end(), [](uint8_t p) { return p == 0; });
+  };
+  EXPECT_TRUE(blank(presents.front())) << "the cleared page comes first";
+  const uint8_t frame_pixel = ScreenPicture[8 + 5 * 640 + 5];
+  EXPECT_NE(frame_pixel, 0);
+  for (size_t i = presents.size() - 2; i < presents.size(); ++i) {
+    EXPECT_EQ(presents[i].pixels[5 * 640 + 5], frame_pixel) << "both pages show frame 3";
+  }
+  // Faded out to black before the clear, in to the frame's palette at the end.
+  const auto& uploads = platform::headless::PaletteUploads();
+  ASSERT_GE(uploads.size(), 2u);
+  const auto black = std::find_if(uploads.begin(), uploads.end(), [](const auto& u) {
+    return std::all_of(u.entries.begin(), u.entries.end(),
+                       [](const auto& e) { return e.red == 0 && e.green == 0 && e.blue == 0; });
+  });
+  ASSERT_NE(black, uploads.end());
+  EXPECT_LE(black->time_ms, presents.front().time_ms);
+  const auto& last = uploads.back();
+  for (int i : {1, 70, 254}) {
+    EXPECT_EQ(last.entries.at(static_cast<size_t>(i - last.first)).green, BasePalette[i].green)
+        << i;
+  }
+  EXPECT_NE(BasePalette[70].green, 0) << "frame 3's colours";
 }
 
 // Each upload is entries 1..254; entry i of the upload is entries[i - 1].

@@ -11,6 +11,7 @@
 
 #include "effects/games/card_table.h"
 #include "engine/game_mode.h"
+#include "field/actors/actors.h"
 #include "field/map/map_blocks.h"
 #include "tests/effects/games/casino_table.h"
 
@@ -318,6 +319,77 @@ TEST_F(PokerTest, AWholeGameByKeysPaysThePotToTheBestHand) {
   SetByte(31, 255);
   Run();
   EXPECT_EQ(GetGameMode(), 1u);
+}
+
+// The top-left cell of a card: its rank, in the colour of its suit.
+uint16_t RankCell(uint8_t card) {
+  return static_cast<uint16_t>(1216 - 64 * (card / 13) + card % 13);
+}
+
+// The player's choice: left wraps from card 0 to 4, up, down and confirm toggle a mark, the
+// pointer picks the card under it (card i spans x 16 (9 + 2i) to 16 (11 + 2i) - 1, y 272 to
+// 367) and, away from the cards, ends the call with its keys unread. Marked cards stand a row
+// higher; cancel puts them in the exchanged column, or with none marked the player stands.
+TEST_F(PokerTest, ThePlayerMarksCardsByKeysAndPointerAndCancelEndsTheChoice) {
+  SetCoins(50);
+  SetByte(31, 20);
+  RunWhile(20);
+  RunWhile(40);
+  ASSERT_EQ(Byte(31), 50);
+  Run();
+  CurrentState.SetI32(GameState::kOriginX, 4);
+  CurrentState.SetI32(GameState::kOriginY, 3);
+  SetByte(31, 60);
+  const uint32_t start = platform::headless::VirtualNow();
+  ASSERT_TRUE(Script({
+      {300, "key-down left"},
+      {340, "key-up left"},  // cursor 0 -> 4
+      {700, "key-down up"},
+      {740, "key-up up"},      // mark 4
+      {1100, "move 176 367"},  // card 1, its first column, last row
+      {1500, "key-down return"},
+      {1540, "key-up return"},  // mark 1
+      {1900, "key-down right"},
+      {1940, "key-up right"},  // cursor 2
+      {2300, "key-down down"},
+      {2340, "key-up down"},  // mark 2
+      {2700, "key-down up"},
+      {2740, "key-up up"},  // and off again
+      {3100, "move 100 300"},
+      {3100, "key-down up"},  // off the cards: the call ends
+      {3140, "key-up up"},
+      {3500, "move 303 272"},  // card 4, its last column, first row
+  }));
+  while (platform::headless::VirtualNow() - start < 3700) Run();
+  ASSERT_EQ(Byte(31), 60);
+  EXPECT_EQ(Poker.marks, (std::array<int32_t, 5>{0, 1, 0, 0, 1}));
+  EXPECT_EQ(Poker.cursor, 4);
+  EXPECT_EQ(ActorField(6, GameState::kActorX), 4 + 8 + 2 * 4);
+  EXPECT_EQ(ActorField(6, GameState::kActorY), 3 + 20);
+  EXPECT_EQ(ActorField(6, GameState::kActorFlags) & ActorFlag::kHidden, 0u);
+  const Hand hand = Poker.hands[3];
+  EXPECT_EQ(MapCell(0, 9, 16), RankCell(hand[1])) << "marked: a row higher";
+  EXPECT_EQ(MapCell(0, 15, 16), RankCell(hand[4]));
+  EXPECT_EQ(MapCell(0, 7, 17), RankCell(hand[0]));
+  EXPECT_NE(MapCell(0, 7, 16), RankCell(hand[0]));
+  EXPECT_EQ(MapCell(0, 11, 17), RankCell(hand[2]));
+
+  ASSERT_TRUE(Script(Keys({"escape"})));
+  RunWhile(60);
+  EXPECT_EQ(Byte(31), 70);
+  for (int i = 0; i < 5; ++i) Run();  // state 70 waits; the key comes up meanwhile
+  EXPECT_NE(ActorField(6, GameState::kActorFlags) & ActorFlag::kHidden, 0u);
+  EXPECT_EQ(MapCell(0, 19, 17), RankCell(hand[1])) << "the exchanged column";
+  EXPECT_EQ(MapCell(0, 20, 17), RankCell(hand[4]));
+  EXPECT_EQ(Poker.stands[3], 0);
+
+  // Cancel with nothing marked: the player stands and the computers exchange next.
+  Poker.marks = {};
+  SetByte(31, 60);
+  ASSERT_TRUE(Script(Keys({"escape"})));
+  RunWhile(60);
+  EXPECT_EQ(Byte(31), 100);
+  EXPECT_EQ(Poker.stands[3], 1);
 }
 
 // A hand that cannot pay an exchange keeps its cards: the coins never go below 0.

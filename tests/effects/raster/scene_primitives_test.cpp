@@ -114,7 +114,7 @@ TEST(DrawClippedLine, StepsItsErrorByFourTimesTheMinorDistance) {
   }
 }
 
-TEST(DrawClippedLine, ClipsEndByEndAndDrawsNothingOutsideTheView) {
+TEST(DrawClippedLine, ClipsEachEndOnceAndDrawsNothingBeyondOneSide) {
   struct Case {
     int x0, y0, x1, y1;
     Pixels pixels;
@@ -124,7 +124,17 @@ TEST(DrawClippedLine, ClipsEndByEndAndDrawsNothingOutsideTheView) {
   Pixels diagonal;  // slope 1 from (20, 10): the left border meets it at (32, 22)
   for (int x = 32; x <= 60; ++x) diagonal.emplace_back(x, x - 10);
   const Case cases[] = {
-      {0, 100, 100, 100, row100}, {20, 10, 60, 50, diagonal},
+      {0, 100, 100, 100, row100},
+      {20, 10, 60, 50, diagonal},
+      // Through the top left corner region: the first end goes left to (32, 20 - 16), then up
+      // to (0 + trunc(-2 x -4), 16) = (8, 16); the second end then clips onto that same point.
+      {0, 20, 40, 0, {{8, 16}}},
+      // Through the top right corner: right moves the first end to (607, 20 + trunc(0.5 x -13))
+      // = (607, 14), top is not looked at again; the second end goes to (610, 16), then back
+      // onto (607, 14).
+      {620, 20, 580, 0, {{607, 14}}},
+      // The first end lands at (32 + trunc(-2 x 22), 16) = (-12, 16), off the screen: nothing.
+      {0, 10, 100, -40, {}},
       {0, 100, 20, 300, {}},     // both left of the view
       {100, 0, 500, 10, {}},     // both above it
       {620, 100, 700, 400, {}},  // both right of it
@@ -142,25 +152,47 @@ TEST(DrawClippedLine, ClipsEndByEndAndDrawsNothingOutsideTheView) {
                         }))
         << c.x0 << ", " << c.y0 << " to " << c.x1 << ", " << c.y1;
   }
-  // Lines from anywhere around the screen, corners crossed and all: outside the view nothing
-  // changes, and a line whose ends both lie inside is drawn whole (its two ends are set).
+}
+
+TEST(DrawClippedLine, StaysInTheViewUnlessItCrossesACornerAndNeverLeavesTheScreen) {
+  // Lines from anywhere around the screen. One whose ends both lie within the view's rows, or
+  // both within its columns, is clipped along one axis only and changes nothing outside the
+  // view; one whose ends both lie inside is drawn whole. No line, corners crossed and all,
+  // writes outside the 640 x 480 screen (the margins of the buffer).
   uint32_t seed = 1;
   const auto next = [&seed](int span) {
     seed = seed * 1103515245 + 12345;
     return static_cast<int>((seed >> 8) % static_cast<uint32_t>(span));
   };
-  Screen s;
-  for (int i = 0; i < 400; ++i) {
+  const auto between = [](int v, int lo, int hi) { return v >= lo && v <= hi; };
+  Screen one_axis;
+  Screen any;
+  for (int i = 0; i < 600; ++i) {
     const int x0 = next(1240) - 300, y0 = next(1080) - 300;
     const int x1 = next(1240) - 300, y1 = next(1080) - 300;
-    DrawClippedLine(s.View(), x0, y0, x1, y1, 21);
+    DrawClippedLine(any.View(), x0, y0, x1, y1, 21);
+    if ((between(y0, 16, 367) && between(y1, 16, 367)) ||
+        (between(x0, 32, 607) && between(x1, 32, 607))) {
+      DrawClippedLine(one_axis.View(), x0, y0, x1, y1, 21);
+    }
     if (InView(x0, y0) && InView(x1, y1)) {
-      EXPECT_EQ(s.At(x0, y0), 21);
-      EXPECT_EQ(s.At(x1, y1), 21);
+      EXPECT_EQ(any.At(x0, y0), 21);
+      EXPECT_EQ(any.At(x1, y1), 21);
     }
   }
-  EXPECT_TRUE(
-      Matches(s, Background, [&](int x, int y, int p) { return InView(x, y) ? s.At(x, y) : p; }));
+  EXPECT_TRUE(Matches(one_axis, Background,
+                      [&](int x, int y, int p) { return InView(x, y) ? one_axis.At(x, y) : p; }));
+  EXPECT_TRUE(Matches(any, Background, [&](int x, int y, int) { return any.At(x, y); }));
+  // Ends far beyond the screen, where a corner's rounding throws an end further still.
+  Screen far;
+  const int big = 1 << 30;
+  for (auto [x0, y0, x1, y1] : std::vector<std::array<int, 4>>{{-big, 15, big, 14},
+                                                               {0, -big, 1, big},
+                                                               {-big, -big, big, big},
+                                                               {INT32_MIN, 20, 40, 0}}) {
+    DrawClippedLine(far.View(), x0, y0, x1, y1, 21);
+  }
+  EXPECT_TRUE(Matches(far, Background, [&](int x, int y, int) { return far.At(x, y); }));
 }
 
 TEST(Ellipses, FillReachesRow367WhereTheRemapsStopAt366) {

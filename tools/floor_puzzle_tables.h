@@ -22,7 +22,7 @@ struct FloorSwitchRow {
 };
 
 // Zone 0 (cells 13..28 x 76..91 of the block) in four quarters of 4 x 4 values: 1 upper left,
-// 2 upper right, 3 lower left, 0 lower right; zones 1 and 2 are left out (all 0).
+// 2 upper right, 3 lower left, 1 lower right; zones 1 and 2 are left out (all 0).
 const std::vector<FloorZoneRow>& SampleFloorZones();
 // Switch 1 is the bridge plate: cells 30..33 x 80..81 (the plate, then the channel at 32..33);
 // switch 2 the door plate: cells 38..39 x 75..76 (the door, then the plate below it). Each

@@ -263,7 +263,7 @@ class FloorPuzzleTest : public SpecialScenesTest {
     FloorZones[0].values[1 * 8 + 2] = 7;  // zone at (13, 76): cells (17..18, 78..79)
     FloorZones[0].values[1 * 8 + 4] = 0;  // cells (21..22, 78..79)
     FloorZones[0].values[1 * 8 + 5] = 6;
-    FloorZones[1].values[0] = 3;         // zone at (50, 72): its first value
+    FloorZones[1].values[0] = 3;           // zone at (50, 72): its first value
     FloorZones[2].values[12 * 8 - 1] = 5;  // zone at (89, 40): its last value, (111..112, 54..55)
   }
   static void StandOn(int32_t px, int32_t py, int32_t bx = 17, int32_t by = 41) {
@@ -295,8 +295,8 @@ TEST_F(FloorPuzzleTest, ZonesGiveTheValueUnderTheLeaderInAnyBlock) {
       {13, 92, 17, 41, 0},  {50, 72, 17, 41, 3},  // y0 + 2 x height; zone 1's first value
       {49, 72, 17, 41, 0},  {50, 71, 17, 41, 0},  {112, 55, 17, 41, 5},
       {113, 55, 17, 41, 0}, {111, 56, 17, 41, 0},  // zone 2's last value and past it
-      {17, 78, 18, 41, 7},  {51, 73, 3, 5, 3},      // the zones lie in every block
-      {5, 5, 18, 41, 0},    {0, 0, 0, 0, 0},        // outside every zone elsewhere
+      {17, 78, 18, 41, 7},  {51, 73, 3, 5, 3},     // the zones lie in every block
+      {5, 5, 18, 41, 0},    {0, 0, 0, 0, 0},       // outside every zone elsewhere
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.px << ", " << c.py << " in " << c.bx << ", " << c.by);

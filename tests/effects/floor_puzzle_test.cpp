@@ -47,9 +47,9 @@ TEST_F(FloorPuzzleTableTest, RowsFillTheirZonesAndSwitchesByNumber) {
   EXPECT_EQ(FloorZones[2].values[3 * 12 + 11], 4);
   const FloorSwitch& first = FloorSwitches[0];
   const FloorSwitch& last = FloorSwitches[33];
-  EXPECT_EQ((std::array{first.x, first.y, first.width, first.height, first.source_x,
-                        first.source_y}),
-            (std::array<uint8_t, 6>{30, 20, 2, 1, 10, 5}));
+  EXPECT_EQ(
+      (std::array{first.x, first.y, first.width, first.height, first.source_x, first.source_y}),
+      (std::array<uint8_t, 6>{30, 20, 2, 1, 10, 5}));
   EXPECT_EQ((std::array{last.x, last.y, last.width, last.height, last.source_x, last.source_y}),
             (std::array<uint8_t, 6>{255, 254, 253, 252, 251, 250}));
   EXPECT_EQ(FloorSwitches[1].height, 0) << "a switch left out covers nothing";
@@ -108,9 +108,8 @@ TEST_F(FloorPuzzleTableTest, MissingTablesMakeAnEmptyPuzzleAndADamagedOneStopsSt
   std::ofstream(dir_ + "/tables/floor_switches.txt") << kSwitches << "2 1 1 1\n";
   testing::internal::CaptureStderr();
   EXPECT_FALSE(LoadFloorPuzzleTables());
-  EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("zr3: tables/floor_switches.txt line 4",
-                                                         0),
-            0u);
+  EXPECT_EQ(
+      testing::internal::GetCapturedStderr().rfind("zr3: tables/floor_switches.txt line 4", 0), 0u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "battle/install_hooks.h"
 #include "cutscene/demo_player.h"
 #include "effects/effect_opcodes.h"
+#include "effects/floor_puzzle.h"
 #include "engine/archive.h"
 #include "engine/bad_entry.h"
 #include "engine/color_tables.h"
@@ -64,7 +65,7 @@ bool LoadContentTables() {
   return LoadItemTable() && LoadEquipCategoryTable() && LoadEffectSpriteTable() &&
          LoadTrackBannerTable() && LoadMagicTable() && LoadMoveTables() &&
          LoadCharacterNameTable() && LoadGrowthTables() && LoadFormationTable() &&
-         LoadAttackPoseTables();
+         LoadAttackPoseTables() && LoadFloorPuzzleTables();
 }
 
 void StartInput() {

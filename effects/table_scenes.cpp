@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "effects/effect_state.h"
+#include "effects/floor_puzzle.h"
 #include "engine/control_code.h"
 #include "engine/display.h"
 #include "engine/frame_step.h"
 #include "engine/game_mode.h"
 #include "engine/loaders.h"
-#include "engine/log.h"
 #include "engine/palette.h"
 #include "engine/screen_picture.h"
 #include "engine/timers.h"
@@ -26,15 +26,6 @@
 namespace zr3 {
 
 using GS = GameState;
-
-// The puzzle's cells are the map's own data; until that map exists no zone holds a value and no
-// switch covers a cell.
-std::array<FloorZone, kFloorZones> FloorZones = {{
-    {13, 76, 8, 8, {}},
-    {50, 72, 15, 8, {}},
-    {89, 40, 12, 8, {}},
-}};
-std::array<FloorSwitch, kFloorSwitches> FloorSwitches{};
 
 namespace {
 
@@ -91,6 +82,16 @@ void CopySwitchPatch(const FloorSwitch& s, int32_t dx, int32_t dy) {
   }
 }
 
+void StepOnSwitches(int32_t px, int32_t py, int32_t dx, int32_t dy) {
+  for (size_t k = 0; k < kFloorSwitches; ++k) {
+    const FloorSwitch& s = FloorSwitches[k];
+    if (px < s.x - 1 || px >= s.x + s.width || py < s.y || py >= s.y + s.height) continue;
+    SetEffectByte(31, kSwitchStepped);
+    SetFlag(static_cast<uint32_t>(k + 1));
+    CopySwitchPatch(s, dx, dy);
+  }
+}
+
 // ---- SceneWhiteFlash
 
 constexpr uint8_t kFlashVariant = 0x50;  // "P"
@@ -138,7 +139,7 @@ void WhiteFlash() {
 }
 
 // The free effect-sprite record that the magic core hands out, and the copy of a template into
-// it (see docs/stand-ins.md).
+// it.
 int32_t FindFreeSpriteRecord() {
   for (uint32_t k = 16; k < GS::kActorSlots; ++k) {
     if (ActorField(k, GS::kActorFlags) & ActorFlag::kDisabled) return static_cast<int32_t>(k);
@@ -208,26 +209,16 @@ void SceneTileAnim(ScriptContext& /*ctx*/) {
   const int32_t x = ActorField(0, GS::kActorX);
   const int32_t y = ActorField(0, GS::kActorY);
   if (ActorField(0, GS::kActorFineX) != 16 * x || ActorField(0, GS::kActorFineY) != 16 * y) return;
-  // Steps anywhere but in the puzzle's block rewrite nothing.
-  if (ActorField(0, GS::kActorBlockX) != kPuzzleBlockX ||
-      ActorField(0, GS::kActorBlockY) != kPuzzleBlockY) {
-    return;
-  }
-  static bool said = false;
-  ReportStandIn(said, "the floor-switch puzzle's cells (no zone holds a value)");
-  const int32_t px = x - kBlockWidth * kPuzzleBlockX;
-  const int32_t py = y - kBlockHeight * kPuzzleBlockY;
+  const int32_t bx = ActorField(0, GS::kActorBlockX);
+  const int32_t by = ActorField(0, GS::kActorBlockY);
+  const int32_t px = x - kBlockWidth * bx;
+  const int32_t py = y - kBlockHeight * by;
   SetEffectByte(16, ZoneValue(px, py));
 
   const int32_t dx = kBlockWidth * (kPuzzleBlockX - CurrentState.I32(GS::kBlockX));
   const int32_t dy = kBlockHeight * (kPuzzleBlockY - CurrentState.I32(GS::kBlockY));
-  for (size_t k = 0; k < kFloorSwitches; ++k) {
-    const FloorSwitch& s = FloorSwitches[k];
-    if (px < s.x - 1 || px >= s.x + s.width || py < s.y || py >= s.y + s.height) continue;
-    SetEffectByte(31, kSwitchStepped);
-    SetFlag(static_cast<uint32_t>(k + 1));
-    CopySwitchPatch(s, dx, dy);
-  }
+  // Steps anywhere but in the puzzle's block rewrite nothing.
+  if (bx == kPuzzleBlockX && by == kPuzzleBlockY) StepOnSwitches(px, py, dx, dy);
   if (EffectByte(31) != kSwitchStepped) return;
   uint8_t marks = EffectByte(4);
   if (IsSpecialCell(MapCell(0, px + dx, py + dy))) marks |= kUnderLeader;

@@ -7,6 +7,7 @@
 
 #include "engine/file.h"
 #include "engine/path.h"
+#include "platform/files.h"
 #include "platform/text_encoding.h"
 
 namespace zr3 {
@@ -325,6 +326,11 @@ bool LoadContentTable(const TableSchema& schema) {
   const std::string name = std::string(kTablesFolder) + "/" + schema.file;
   const std::optional<std::string> path = MakePath(name, ProgramDirectory());
   std::string error = "cannot read it";
+  if (schema.optional && path && !platform::FileExists(*path)) {
+    if (schema.accept == nullptr || schema.accept(ContentTable(name, {}), &error)) return true;
+    std::fprintf(stderr, "zr3: %s\n", error.c_str());
+    return false;
+  }
   std::optional<std::string> text = path ? ReadTableFile(*path, &error) : std::nullopt;
   if (!text) {
     std::fprintf(stderr, "zr3: content table %s in %s: %s\n", name.c_str(),

@@ -57,6 +57,8 @@ struct TableSchema {
   size_t max_rows = SIZE_MAX;
   bool keyed = false;  // the first column is an Int whose values differ from row to row
   TableAccept accept = nullptr;
+  // A table the data may leave out: a missing file installs a table without rows.
+  bool optional = false;
 };
 
 struct TableValue {
@@ -108,9 +110,9 @@ std::optional<ContentTable> ParseContentTable(std::string_view text, const Table
 // checked). False with *error set when either refuses; the owner's records are then unchanged.
 bool InstallContentTable(const TableSchema& schema, std::string_view text, std::string* error);
 
-// Reads tables/<file> from the program directory and installs it. A missing, unreadable or
-// damaged file prints one line on stderr that names it (and the line at fault) and gives false:
-// start-up cannot go on without its tables.
+// Reads tables/<file> from the program directory and installs it. A missing (unless the schema
+// is optional), unreadable or damaged file prints one line on stderr that names it (and the line
+// at fault) and gives false: start-up cannot go on without its tables.
 bool LoadContentTable(const TableSchema& schema);
 
 }  // namespace zr3

@@ -95,10 +95,4 @@ void DebugPrintInt(int value) {
   DebugPrint(text);
 }
 
-void ReportStandIn(bool& said, const char* what) {
-  if (said) return;
-  said = true;
-  std::fprintf(stderr, "zr3: stand-in reached: %s\n", what);
-}
-
 }  // namespace zr3

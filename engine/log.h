@@ -12,8 +12,4 @@ void CloseDebugLog();
 void DebugPrint(const char* text);
 void DebugPrintInt(int value);
 
-// Says on stderr, the first time said is false, that the stand-in named by what was reached
-// (docs/stand-ins.md lists them); sets said.
-void ReportStandIn(bool& said, const char* what);
-
 }  // namespace zr3

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "effects/floor_puzzle.h"
 #include "engine/content_table.h"
 #include "field/actors/sprite_loaders.h"
 #include "field/view/track_banner.h"
@@ -28,7 +29,8 @@ const zr3::TableSchema* const kSchemas[] = {
     &zr3::kGemMoveTableSchema,       &zr3::kGrowthCurveTableSchema,
     &zr3::kGrowthRowTableSchema,     &zr3::kFormationTableSchema,
     &zr3::kCharacterNameTableSchema, &zr3::kEffectSpriteTableSchema,
-    &zr3::kTrackBannerTableSchema};
+    &zr3::kTrackBannerTableSchema,   &zr3::kFloorZoneTableSchema,
+    &zr3::kFloorSwitchTableSchema};
 
 void Check(bool ok) {
   if (!ok) std::abort();

@@ -206,7 +206,8 @@ void ContentSeeds(const fs::path& dir) {
   const char* const files[] = {"items.txt",          "equip_categories.txt", "magic.txt",
                                "member_moves.txt",   "gem_moves.txt",        "growth_curves.txt",
                                "growth_rows.txt",    "formations.txt",       "character_names.txt",
-                               "effect_sprites.txt", "track_banners.txt"};
+                               "effect_sprites.txt", "track_banners.txt",    "floor_zones.txt",
+                               "floor_switches.txt"};
   const fs::path tables = fs::temp_directory_path() / "zr3_fuzz_reader_seeds";
   fs::create_directories(tables);
   ok = zr3::tools::WriteSampleTables(tables.string() + "/") && ok;

@@ -5,6 +5,7 @@
 
 #include "tools/archive_writer.h"
 #include "tools/attack_pose_tables.h"
+#include "tools/floor_puzzle_tables.h"
 
 namespace zr3::tools {
 namespace {
@@ -449,7 +450,7 @@ bool WriteSpriteTables(const std::string& directory, std::span<const SpriteSetRo
 bool WriteSampleTables(const std::string& directory) {
   return WriteItemTables(directory) && WriteSpriteTables(directory) &&
          WriteMagicTables(directory) && WritePartyTables(directory) &&
-         WriteAttackPoseTables(directory);
+         WriteAttackPoseTables(directory) && WriteFloorPuzzleTables(directory);
 }
 
 const std::vector<GrowthCurveRow>& SampleGrowthCurves() {

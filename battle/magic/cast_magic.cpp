@@ -39,11 +39,8 @@ bool CastMagic(BattleChar& caster, int32_t target, int32_t magic, bool pay_cost)
   }
   if (magic < 0 || magic >= kMagicCount) return false;
   const MagicCastRoutine routine = MagicCastTable[static_cast<size_t>(magic)];
-  if (routine == nullptr) {
-    static bool said = false;
-    ReportStandIn(said, "the magic cast routines (no magic starts an effect)");
-    return false;
-  }
+  // The table is complete from the start; an entry emptied by a test casts nothing.
+  if (routine == nullptr) return false;
   if (!pay_cost) return routine(caster, target, magic);
   const int32_t cost = GetMagicMpCost(magic, caster);
   const uint32_t mp = caster.U32(BattleChar::kMp);

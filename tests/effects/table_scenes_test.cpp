@@ -11,6 +11,7 @@
 #include <string>
 
 #include "effects/effect_opcodes.h"
+#include "effects/floor_puzzle.h"
 #include "effects/script_effects.h"
 #include "engine/archive.h"
 #include "engine/control_code.h"
@@ -28,6 +29,7 @@
 #include "state/battle_actors.h"
 #include "state/game_state.h"
 #include "tests/support/field_grid.h"
+#include "tests/support/saved_globals.h"
 #include "tests/support/script_run.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/ui_fixture.h"
@@ -314,8 +316,10 @@ class FloorPuzzleTest : public SpecialScenesTest {
     SetMapCell(1, 12, 5, 676);
     SetMapCell(1, 13, 5, 9);
     FloorZones[0].values[1 * 8 + 2] = 7;  // zone at (13, 76): cells (17..18, 78..79)
-    FloorZones[0].values[1 * 8 + 4] = 0;
+    FloorZones[0].values[1 * 8 + 4] = 0;  // cells (21..22, 78..79)
     FloorZones[0].values[1 * 8 + 5] = 6;
+    FloorZones[1].values[0] = 3;           // zone at (50, 72): its first value
+    FloorZones[2].values[12 * 8 - 1] = 5;  // zone at (89, 40): its last value, (111..112, 54..55)
   }
   static void StandOn(int32_t px, int32_t py, int32_t bx = 17, int32_t by = 41) {
     const int32_t x = 160 * bx + px, y = 138 * by + py;
@@ -326,28 +330,64 @@ class FloorPuzzleTest : public SpecialScenesTest {
     SetActorField(0, GS::kActorBlockX, bx);
     SetActorField(0, GS::kActorBlockY, by);
   }
+
+  SavedGlobal<decltype(FloorZones)> saved_zones_{FloorZones};
+  SavedGlobal<decltype(FloorSwitches)> saved_switches_{FloorSwitches};
 };
 
-TEST_F(FloorPuzzleTest, ZonesGiveTheValueUnderTheLeader) {
+// The value under the leader's cell within its own block, whichever block that is: a 0 read
+// with px - x0 odd takes the next value; outside every zone the byte is reset to 0.
+TEST_F(FloorPuzzleTest, ZonesGiveTheValueUnderTheLeaderInAnyBlock) {
   struct Case {
-    int32_t px, py;
+    int32_t px, py, bx, by;
     uint8_t value;
   };
-  for (const Case& c : {Case{17, 78, 7}, Case{18, 79, 7}, Case{21, 78, 0}, Case{22, 78, 6},
-                        Case{12, 78, 0}, Case{29, 78, 0}}) {
-    SCOPED_TRACE(testing::Message() << c.px << ", " << c.py);
-    SetByte(16, 99);
-    StandOn(c.px, c.py);
+  const Case cases[] = {
+      {17, 78, 17, 41, 7},  {18, 79, 17, 41, 7},  // px - x0 even, then odd, value not 0
+      {21, 78, 17, 41, 0},  {22, 78, 17, 41, 6},  // a 0: kept at even px - x0, next at odd
+      {12, 78, 17, 41, 0},  {29, 78, 17, 41, 0},  // x0 - 1 and x0 + 2 x width
+      {17, 75, 17, 41, 0},                        // y0 - 1
+      {13, 92, 17, 41, 0},  {50, 72, 17, 41, 3},  // y0 + 2 x height; zone 1's first value
+      {49, 72, 17, 41, 0},  {50, 71, 17, 41, 0},  {112, 55, 17, 41, 5},
+      {113, 55, 17, 41, 0}, {111, 56, 17, 41, 0},  // zone 2's last value and past it
+      {17, 78, 18, 41, 7},  {51, 73, 3, 5, 3},     // the zones lie in every block
+      {5, 5, 18, 41, 0},    {0, 0, 0, 0, 0},       // outside every zone elsewhere
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.px << ", " << c.py << " in " << c.bx << ", " << c.by);
+    SetByte(16, 9);
+    StandOn(c.px, c.py, c.bx, c.by);
     RunEffect(9);
     EXPECT_EQ(Byte(16), c.value);
   }
 }
 
+// The leader is two cells wide: a switch counts from x - 1 to x + width - 1, rows y to
+// y + height - 1.
+TEST_F(FloorPuzzleTest, ASwitchCoversItsRectangleAndTheCellLeftOfIt) {
+  struct Case {
+    int32_t px, py;
+    bool on;
+  };
+  for (const Case& c : {Case{28, 20, false}, Case{29, 20, true}, Case{31, 20, true},
+                        Case{32, 20, false}, Case{30, 19, false}, Case{30, 21, false}}) {
+    SCOPED_TRACE(testing::Message() << c.px << ", " << c.py);
+    CurrentState.SetU8(GS::kEventFlags, 0);
+    SetByte(31, 0);
+    StandOn(c.px, c.py);
+    RunEffect(9);
+    EXPECT_EQ(CurrentState.Flag(5), c.on);
+    EXPECT_EQ(Byte(31), c.on ? 3 : 0);
+  }
+}
+
 TEST_F(FloorPuzzleTest, ASwitchSetsItsFlagAndPatchesTheFieldMap) {
-  StandOn(29, 20);  // one cell left of the switch still counts
+  StandOn(29, 20);
   RunEffect(9);
   EXPECT_EQ(Byte(31), 3);
   EXPECT_TRUE(CurrentState.Flag(5));
+  EXPECT_FALSE(CurrentState.Flag(4));
+  EXPECT_FALSE(CurrentState.Flag(6));
   EXPECT_EQ(MapCell(0, 30, 20), 676);
   EXPECT_EQ(MapCell(0, 31, 20), 9);
   EXPECT_EQ(Byte(4), 0x10) << "the patched cell right of the leader";
@@ -358,17 +398,56 @@ TEST_F(FloorPuzzleTest, ASwitchSetsItsFlagAndPatchesTheFieldMap) {
   EXPECT_EQ(Byte(4), 0x08);
 }
 
-TEST_F(FloorPuzzleTest, NothingHappensBetweenCellsOrOutsideThePuzzleBlock) {
-  StandOn(30, 20);
-  SetActorField(0, GS::kActorFineX, ActorField(0, GS::kActorFineX) + 4);
-  SetByte(16, 99);
-  RunEffect(9);
-  EXPECT_EQ(Byte(31), 0);
-  EXPECT_EQ(Byte(16), 99);
+// The patch lands at (x + 160 x (17 - bx), y + 138 x (41 - by)) of the field map, bx, by the
+// current block, while the leader stands in block (17, 41).
+TEST_F(FloorPuzzleTest, ThePatchLandsWhereTheCurrentBlockPutsThePuzzleBlock) {
+  struct Case {
+    int32_t bx, by, x, y;
+  };
+  for (const Case& c : {Case{16, 41, 190, 20}, Case{17, 40, 30, 158}, Case{16, 40, 190, 158}}) {
+    SCOPED_TRACE(testing::Message() << "current block " << c.bx << ", " << c.by);
+    ClearFieldPlanes();
+    SetMapCell(1, 12, 5, 676);
+    SetMapCell(1, 13, 5, 9);
+    CurrentState.SetI32(GS::kBlockX, c.bx);
+    CurrentState.SetI32(GS::kBlockY, c.by);
+    SetByte(4, 0);
+    StandOn(30, 20);
+    RunEffect(9);
+    EXPECT_EQ(MapCell(0, c.x, c.y), 676);
+    EXPECT_EQ(MapCell(0, c.x + 1, c.y), 9);
+    EXPECT_EQ(MapCell(0, 30, 20), c.x == 30 && c.y == 20 ? 676 : 0);
+    EXPECT_EQ(Byte(4), 0x08);
+  }
+}
+
+// Outside the puzzle's block no switch counts, but a step already taken (byte 31 at 3) still
+// marks the special cells under the leader, read where the current block puts them.
+TEST_F(FloorPuzzleTest, OutsideThePuzzleBlockOnlyTheMarksRemain) {
   StandOn(30, 20, 18, 41);
   RunEffect(9);
   EXPECT_EQ(Byte(31), 0);
+  EXPECT_FALSE(CurrentState.Flag(5));
   EXPECT_EQ(MapCell(0, 190, 20), 0);
+
+  SetByte(31, 3);
+  SetMapCell(0, 10, 5, 677);
+  SetMapCell(0, 11, 5, 5);
+  StandOn(10, 5, 18, 41);
+  RunEffect(9);
+  EXPECT_EQ(Byte(4), 0x18);
+}
+
+TEST_F(FloorPuzzleTest, NothingHappensBetweenCells) {
+  StandOn(30, 20);
+  SetActorField(0, GS::kActorFineX, ActorField(0, GS::kActorFineX) + 4);
+  SetByte(16, 99);
+  SetByte(31, 3);
+  SetMapCell(0, 30, 20, 5);
+  RunEffect(9);
+  EXPECT_EQ(Byte(16), 99);
+  EXPECT_EQ(Byte(4), 0);
+  EXPECT_FALSE(CurrentState.Flag(5));
 }
 
 // With the field map two blocks away the patch would land outside it: nothing is written.

@@ -6,6 +6,7 @@
 #include "tools/sample_data/battle_sample.h"
 #include "tools/sample_data/canvas.h"
 #include "tools/sample_data/field_sprites.h"
+#include "tools/sample_data/floor_puzzle.h"
 #include "tools/sample_data/game_corner.h"
 #include "tools/sample_data/village_services.h"
 #include "tools/script_assembler.h"
@@ -613,7 +614,8 @@ Bytes VillageScript() {
 }
 
 // Map 1: entrance 0 is the way in from the village; the notice is the sign by the path; the
-// swordsman below the path warns of the monsters that the sample battle brings.
+// swordsman below the path warns of the monsters that the sample battle brings; the mason left of
+// the entrance leads to the floor-switch hall.
 Bytes MeadowScript() {
   return MapScript({.width = kMeadowW,
                     .height = kMeadowH,
@@ -621,7 +623,9 @@ Bytes MeadowScript() {
                     .block_y = kVillageBlockY + 1,
                     .entrances = {{18, 4, kFaceDown}},
                     .people = {{kSwordsmanX, kSwordsmanY, 0,
-                                "剣士「気をつけろ、草むらに魔物がいるぞ！」", After::kBattle}},
+                                "剣士「気をつけろ、草むらに魔物がいるぞ！」", After::kBattle},
+                               {14, 4, 1, "石工「床の仕掛けの広間へ行くかい？」", After::kNothing,
+                                WriteFloorPuzzleMason}},
                     .notice = {21, 5, 3, "立て札「北　はじまりの村」"},
                     .place_name = kMeadowPlaceName});
 }
@@ -637,6 +641,7 @@ std::map<int32_t, Bytes> FieldEntries() {
   entries[kVillageBlock] = Block(VillagePlan());
   entries[kMeadowBlock] = Block(MeadowPlan());
   entries.merge(GameCornerEntries());
+  entries.merge(FloorPuzzleEntries());
   return entries;
 }
 
@@ -647,6 +652,7 @@ Bytes FieldWorldBlockTable() {
   world.At(kVillageBlockX, kVillageBlockY + 1) = {
       .block = kMeadowBlock, .chips = kChipSet, .patterns = kPatterns, .map = 1, .entrance = 0};
   AddGameCornerBlock(world);
+  AddFloorPuzzleBlock(world);
   return world.Raw();
 }
 

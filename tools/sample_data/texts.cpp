@@ -80,6 +80,15 @@ tools::Bytes ItemTextTable() {
                            {kShopTexts + 1, "木の剣：練習用の軽い剣。"},
                            {kShopTexts + 140, "旅人の服：丈夫な布の服。"},
                            {kShopTexts + 160, "革の盾：なめし革を張った盾。"},
+                           // A gem gives its moves only from a gem slot of the equipment.
+                           {kShopTexts + 180,
+                            "赤い宝石：炎と氷と雷の力を秘めた宝石。{nl}"
+                            "装備の下の宝石欄にはめると、{nl}"
+                            "「魔法・技」で攻撃の魔法が使える。"},
+                           {kShopTexts + 181,
+                            "青い宝石：いやしの力を秘めた宝石。{nl}"
+                            "装備の下の宝石欄にはめると、{nl}"
+                            "「魔法・技」でいやしの魔法が使える。"},
                            {kShopTexts + 300, "やくそう：体力を少し回復する。"},
                            {kShopTexts + 301, "どくけし：毒を消す。"},
                            {kShopTexts + 302, "せいすい：魔力を少し回復する。"},

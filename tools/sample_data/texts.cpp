@@ -77,6 +77,8 @@ tools::Bytes ItemTextTable() {
                            {33, "お金が 足りないようですね。"},
                            {36, "またの お越しを。"},
                            {39, "宿屋"},
+                           // Record 0, the take-off entry of the equipment screen.
+                           {kShopTexts + 0, "装備をはずして、欄を空ける。"},
                            {kShopTexts + 1, "木の剣：練習用の軽い剣。"},
                            {kShopTexts + 2, "鉄の剣：よく鍛えた鉄の剣。"},
                            {kShopTexts + 20, "樫の杖：魔力を高める樫の杖。"},

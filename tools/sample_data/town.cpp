@@ -612,7 +612,9 @@ Bytes VillageScript() {
                   {35, 10, 0, "", After::kNothing, WriteShopkeeper, true},
                   {17, 10, 0, "", After::kNothing, WriteInnkeeper, true},
                   {26, 11, 1,
-                   "旅人「この世界地図と青い宝石をあげよう。{nl}Ｒも少し。お店で換金できるよ。」",
+                   "旅人「この世界地図と青い宝石をあげよう。{nl}"
+                   "宝石は装備の宝石欄にはめるといい。{nl}"
+                   "Ｒも少し。お店で換金できるよ。」",
                    After::kNothing, WriteTraveller}},
        .notice = {6, 11, 3, "扉には鍵がかかっている。"}});
 }

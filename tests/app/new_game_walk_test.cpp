@@ -1,7 +1,8 @@
 // A new game on the sample data set, played from the title menu with scripted keys: the hero
 // walks along the village's main street into the greeter, who talks; the message closes; the
 // hero walks down the road out of the south gate into the meadow. Frames of four moments are
-// compared with what the village's layout and the camera's rule say they must show.
+// compared, in the colours a player sees, with what the village's layout and the camera's rule
+// say they must show.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,20 +14,21 @@
 #include "state/game_state.h"
 #include "tests/support/program_run.h"
 #include "tests/support/sample_play.h"
-#include "tools/sample_data/field_sprites.h"
+#include "tests/support/village_view.h"
 
 namespace zr3 {
 namespace {
 
 using platform::headless::PresentRecord;
-using testing::CountInView;
-using testing::ExpectFigureAt;
+using testing::CountSeen;
 using testing::FigureOnScreen;
+using testing::InVillage;
 using testing::kViewH;
 using testing::kViewW;
 using testing::kViewX;
 using testing::kViewY;
 using testing::Rect;
+using testing::SeenAt;
 
 // The moments looked at: the last frame presented before each of these times (virtual ms).
 enum Moment { kStart, kTalking, kClosed, kMeadow, kMoments };
@@ -63,21 +65,26 @@ class NewGameWalkTest : public testing::SamplePlayTest {
   }
 };
 
+// The hero's tunic shows in the rect and nowhere else in the view.
+void ExpectHeroAt(const PresentRecord& frame, Rect rect, const char* when) {
+  const int inside = CountSeen(frame, rect, testing::kHeroTunicSeen);
+  EXPECT_GT(inside, 100) << when;
+  EXPECT_EQ(CountSeen(frame, testing::kPlayView, testing::kHeroTunicSeen), inside) << when;
+}
+
 TEST_F(NewGameWalkTest, TheHeroTalksToTheGreeterAndLeavesThroughTheSouthGate) {
   EXPECT_EQ(Play(""), 0);
   for (int m = 0; m < kMoments; ++m) ASSERT_EQ(Frames[m].pixels.size(), 640u * 480u) << m;
 
-  // The village is 44 x 28 cells; a new game starts at (10, 14); the greeter stands at (28, 14)
-  // on the same street, so the hero walking right stops with his two cells at 26 and 27.
-  constexpr int kW = 44, kH = 28;
-  ExpectFigureAt(Frames[kStart], sample::kHeroTunic, FigureOnScreen(10, 14, 10, 14, kW, kH),
-                 "the hero at the start");
-  ExpectFigureAt(Frames[kTalking], sample::kHeroTunic, FigureOnScreen(26, 14, 26, 14, kW, kH),
-                 "the hero by the greeter");
-  ExpectFigureAt(Frames[kTalking], sample::kGreeterTunic, FigureOnScreen(28, 14, 26, 14, kW, kH),
-                 "the greeter");
-  ExpectFigureAt(Frames[kClosed], sample::kHeroTunic, FigureOnScreen(26, 14, 26, 14, kW, kH),
-                 "the hero after the message");
+  // A new game starts at (10, 14) in the village, drawn in its colours; the greeter stands at
+  // (28, 14) on the same street, so the hero walking right stops with his two cells at 26 and 27.
+  testing::ExpectVillageShown(Frames[kStart]);
+  ExpectHeroAt(Frames[kStart], InVillage(10, 14, 10, 14), "the hero at the start");
+  ExpectHeroAt(Frames[kTalking], InVillage(26, 14, 26, 14), "the hero by the greeter");
+  testing::ExpectWearerIn(Frames[kTalking], testing::kKeeperTunicSeen, InVillage(28, 14, 26, 14),
+                          "the greeter");
+  ExpectHeroAt(Frames[kClosed], InVillage(26, 14, 26, 14), "the hero after the message");
+  testing::ExpectVillageShown(Frames[kClosed]);
 
   // The message window covers the top of the view while it is open (the hero stands in the lower
   // half of it): nearly every pixel there changes when it closes; the map below the figures
@@ -86,27 +93,27 @@ TEST_F(NewGameWalkTest, TheHeroTalksToTheGreeterAndLeavesThroughTheSouthGate) {
   const Rect window{130, 45, 370, 65};
   for (int y = window.y; y < window.y + window.h; ++y) {
     for (int x = window.x; x < window.x + window.w; ++x, ++inside) {
-      changed += Frames[kTalking].pixels[y * 640 + x] != Frames[kClosed].pixels[y * 640 + x];
+      changed += SeenAt(Frames[kTalking], x, y) != SeenAt(Frames[kClosed], x, y);
     }
   }
   EXPECT_GT(changed, inside * 9 / 10);
   for (int y = 220; y < kViewY + kViewH; ++y) {
     for (int x = kViewX; x < kViewX + kViewW; ++x) {
-      ASSERT_EQ(Frames[kTalking].pixels[y * 640 + x], Frames[kClosed].pixels[y * 640 + x])
-          << x << ", " << y;
+      ASSERT_EQ(SeenAt(Frames[kTalking], x, y), SeenAt(Frames[kClosed], x, y)) << x << ", " << y;
     }
   }
 
   // The meadow (40 x 24 cells) takes the hero in at (18, 4); its ground is its own grass, with
   // none of the village's grass or roofs left in the view.
-  ExpectFigureAt(Frames[kMeadow], sample::kHeroTunic, FigureOnScreen(18, 4, 18, 4, 40, 24),
-                 "the hero in the meadow");
-  const Rect nowhere{0, 0, 0, 0};
+  ExpectHeroAt(Frames[kMeadow], FigureOnScreen(18, 4, 18, 4, 40, 24), "the hero in the meadow");
   int meadow = 0;
-  for (uint8_t grass : {34, 35, 36}) meadow += CountInView(Frames[kMeadow], grass, nowhere).all;
+  for (Rgb3 grass : {Rgb3{128, 168, 52}, Rgb3{158, 196, 72}, Rgb3{190, 218, 104}}) {
+    meadow += CountSeen(Frames[kMeadow], testing::kPlayView, grass);
+  }
   EXPECT_GT(meadow, kViewW * kViewH / 2);
-  for (uint8_t village : {17, 18, 19, 23, 24, 25}) {
-    EXPECT_EQ(CountInView(Frames[kMeadow], village, nowhere).all, 0) << int{village};
+  for (Rgb3 village : {Rgb3{52, 120, 44}, testing::kGrassSeen, Rgb3{110, 180, 80},
+                       Rgb3{120, 36, 30}, testing::kRoofSeen, Rgb3{212, 96, 70}}) {
+    EXPECT_EQ(CountSeen(Frames[kMeadow], testing::kPlayView, village), 0) << village;
   }
   EXPECT_EQ(CurrentState.U32(GameState::kMapNumber), 1u);
   EXPECT_EQ(CurrentState.U32(GameState::kPlaceName), 5u) << "花の野原, not the village's name";

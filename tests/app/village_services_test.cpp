@@ -1,58 +1,133 @@
-// A new game on the sample data set, by scripted keys: the traveller gives the world map, the
-// blue gem and 50 R, the item shop exchanges the R into Gold (one R for ten) and sells a herb, and
-// the inn rests the party for 8 Gold a member.
+// The village's services as a player reaches them, by scripted keys on the sample data set: a
+// game saved in the village, with the hero hurt and 50 R from the traveller, is continued; the
+// hero walks to the shop's door, where the shopkeeper stands, exchanges the R into Gold (ten Gold
+// for one R) and buys a herb, then walks to the inn's door, where the innkeeper stands, and rests.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "rules/items.h"
 #include "state/game_state.h"
-#include "tests/support/program_run.h"
-#include "tests/support/sample_play.h"
+#include "tests/support/sample_save.h"
+#include "tests/support/village_view.h"
 
 namespace zr3 {
 namespace {
 
-constexpr uint32_t kInnFrom = 51000, kInnTo = 62000;
+using GS = GameState;
+using platform::headless::PresentRecord;
+using testing::Hold;
+using testing::InVillage;
+using testing::kKeeperTunicSeen;
+using testing::Rect;
+using testing::Tap;
 
-std::string Tap(uint32_t ms, const char* key) {
-  return std::to_string(ms) + " key-down " + key + "\n" + std::to_string(ms + 40) + " key-up " +
-         key + "\n";
-}
-std::string Hold(uint32_t from, uint32_t to, const char* key) {
-  return std::to_string(from) + " key-down " + key + "\n" + std::to_string(to) + " key-up " + key +
-         "\n";
+// The keepers stand in the doorways of the second house (the inn) and the third (the shop).
+constexpr int kInnDoorX = 17, kShopDoorX = 35, kDoorY = 10;
+
+// The moments looked at: the last frame presented before each time (virtual ms), and
+// the money at each of them.
+enum Moment { kArrived, kBelowShop, kAtShop, kExchanged, kBought, kBelowInn, kAtInn, kMoments };
+constexpr std::array<uint32_t, kMoments> kMomentTimes = {19900, 22990, 25000, 29000,
+                                                         34000, 37990, 39500};
+std::array<PresentRecord, kMoments> Frames;
+struct Money {
+  uint32_t gold, r;
+};
+std::array<Money, kMoments> MoneyAt;
+
+// While the hero stands at the start (10, 14), from 19 s on: the innkeeper's figure, as first
+// seen, and the frames that showed it otherwise.
+constexpr uint32_t kStillFrom = 19000;
+std::vector<uint8_t> InnkeeperSeen;
+int InnkeeperMoved = 0;
+
+std::vector<uint8_t> Pixels(const PresentRecord& frame, Rect r) {
+  std::vector<uint8_t> pixels;
+  for (int y = r.y; y < r.y + r.h; ++y) {
+    for (int x = r.x; x < r.x + r.w; ++x) {
+      const Rgb3 c = testing::SeenAt(frame, x, y);
+      pixels.insert(pixels.end(), {static_cast<uint8_t>(c.r), static_cast<uint8_t>(c.g),
+                                   static_cast<uint8_t>(c.b)});
+    }
+  }
+  return pixels;
 }
 
-// New game at (10, 14). Right 16 cells and up into the traveller at (26, 11), who talks at
-// once; return closes his words. Down a cell, right 8 along row 13 and up into the shopkeeper
-// at (34, 11): the shop opens. Down twice to the exchange, exchange all, yes; up twice to
-// buying, the herb in the first row, confirm and yes; out of the list and the shop. Down a
-// cell, left 22 along row 13 and up into the innkeeper at (12, 11): yes to the night, then
-// return through the morning's words.
+void Watch(const PresentRecord& frame) {
+  for (int m = 0; m < kMoments; ++m) {
+    if (frame.time_ms >= kMomentTimes[m]) continue;
+    Frames[m] = frame;
+    MoneyAt[m] = {CurrentState.U32(GS::kGold), CurrentState.U32(GS::kR)};
+  }
+  if (frame.time_ms < kStillFrom || frame.time_ms >= kMomentTimes[kArrived]) return;
+  const std::vector<uint8_t> seen = Pixels(frame, InVillage(kInnDoorX, kDoorY, 10, 14));
+  if (InnkeeperSeen.empty()) InnkeeperSeen = seen;
+  InnkeeperMoved += seen != InnkeeperSeen;
+}
+
+// From the start (10, 14): up a cell onto row 13 (the greeter stands on row 14), right 25 cells
+// to the third house's path, up it into the shopkeeper: the shop opens. Down twice to the
+// exchange, exchange all, yes; up twice to buying, the herb in the first row, confirm and yes;
+// out of the list and the shop. Down two cells to row 13, left 18 cells to the second house's
+// path, up it into the innkeeper: yes to the night, then return through the morning's words.
 std::string Keys() {
-  return testing::Keys({"down", "return"}, 10000) + Hold(30000, 31130, "right") +
-         Hold(32000, 32600, "up") + Tap(33500, "return") + Tap(34000, "down") +
-         Hold(34500, 35070, "right") + Hold(36000, 36600, "up") + Tap(38000, "down") +
-         Tap(38500, "down") + Tap(39000, "return") + Tap(40000, "return") + Tap(41000, "return") +
-         Tap(42000, "up") + Tap(42500, "up") + Tap(43000, "return") + Tap(44000, "return") +
-         Tap(45000, "return") + Tap(46000, "return") + Tap(47000, "escape") + Tap(47500, "escape") +
-         Tap(48500, "down") + Hold(49000, 50550, "left") + Hold(kInnFrom, 51600, "up") +
-         Tap(53000, "return") + Tap(55000, "return") + Tap(60000, "return") +
-         std::to_string(kInnTo) + " key-up f1\n";
+  return Tap(20000, "up") + Hold(21000, 22880, "right") + Hold(23000, 23400, "up") +
+         Tap(25000, "down") + Tap(25500, "down") + Tap(26000, "return") + Tap(27000, "return") +
+         Tap(28000, "return") + Tap(29000, "up") + Tap(29500, "up") + Tap(30000, "return") +
+         Tap(31000, "return") + Tap(32000, "return") + Tap(33000, "return") + Tap(34000, "escape") +
+         Tap(34500, "escape") + Tap(35500, "down") + Tap(35700, "down") +
+         Hold(36000, 37350, "left") + Hold(38000, 38400, "up") + Tap(39500, "return") +
+         Tap(41500, "return") + Tap(46500, "return") + testing::EndAt(50000);
 }
 
-class VillageServicesTest : public testing::SamplePlayTest {};
+class VillageServicesTest : public testing::SampleSaveTest {};
 
-TEST_F(VillageServicesTest, TheMapAndRFromTheTravellerBuyAHerbAndANightAtTheInn) {
-  EXPECT_EQ(Play(Keys(), "", nullptr), 0);
-  EXPECT_TRUE(HasItem(429)) << "the world map";
-  EXPECT_TRUE(HasItem(181)) << "the blue gem";
-  EXPECT_TRUE(HasItem(300)) << "the herb";
-  EXPECT_EQ(CurrentState.U32(GameState::kR), 0u);
-  // 50 R x 10, less the herb (10) and one member's night (8).
-  EXPECT_EQ(CurrentState.U32(GameState::kGold), 500u - 10u - 8u);
+TEST_F(VillageServicesTest, TheKeepersStandInTheirDoorsTheShopExchangesAndSellsTheInnHeals) {
+  std::optional<GameState> begun = NewGameState(testing::EndAt(testing::kInVillage));
+  ASSERT_TRUE(begun);
+  const size_t hero = GS::Member(0);
+  const uint32_t max_hp = begun->U32(hero + BattleChar::kMaxHp);
+  ASSERT_GT(max_hp, 5u);
+  ASSERT_EQ(begun->U32(GS::kGold), 0u);
+  begun->SetU32(hero + BattleChar::kHp, 5);
+  begun->SetU32(GS::kR, 50);
+  ASSERT_TRUE(SaveToContinue(*begun));
+
+  const bool played = Continue(Keys(), Watch, [&] {
+    testing::ExpectVillageShown(Frames[kArrived]);
+    testing::ExpectWearerIn(Frames[kArrived], kKeeperTunicSeen,
+                            InVillage(kInnDoorX, kDoorY, 10, 14), "the innkeeper in his door");
+    EXPECT_FALSE(InnkeeperSeen.empty());
+    EXPECT_EQ(InnkeeperMoved, 0) << "the innkeeper stands still";
+    // Each keeper in his door as the hero comes to the foot of its path, and the hero at its
+    // top as the service opens (standing in front of the keeper, he hides him).
+    testing::ExpectWearerIn(Frames[kBelowShop], kKeeperTunicSeen,
+                            InVillage(kShopDoorX, kDoorY, kShopDoorX, 13), "the shopkeeper");
+    testing::ExpectWearerIn(Frames[kAtShop], testing::kHeroTunicSeen,
+                            InVillage(kShopDoorX, 11, kShopDoorX, 11), "the hero at the shop");
+    testing::ExpectWearerIn(Frames[kBelowInn], kKeeperTunicSeen,
+                            InVillage(kInnDoorX, kDoorY, kInnDoorX, 13), "the innkeeper");
+    testing::ExpectWearerIn(Frames[kAtInn], testing::kHeroTunicSeen,
+                            InVillage(kInnDoorX, 11, kInnDoorX, 11), "the hero at the inn");
+
+    // 50 R give 500 Gold; the herb costs 10, one member's night 8.
+    EXPECT_EQ(MoneyAt[kAtShop].gold, 0u);
+    EXPECT_EQ(MoneyAt[kAtShop].r, 50u);
+    EXPECT_EQ(MoneyAt[kExchanged].gold, 500u);
+    EXPECT_EQ(MoneyAt[kExchanged].r, 0u);
+    EXPECT_EQ(MoneyAt[kBought].gold, 490u);
+    EXPECT_EQ(MoneyAt[kAtInn].gold, 490u);
+    EXPECT_TRUE(HasItem(300)) << "the herb";
+    EXPECT_EQ(CurrentState.U32(GS::kGold), 482u);
+    EXPECT_EQ(CurrentState.U32(GS::kR), 0u);
+    EXPECT_EQ(CurrentState.U32(hero + BattleChar::kHp), max_hp) << "rested";
+  });
+  EXPECT_TRUE(played);
 }
 
 }  // namespace

@@ -80,6 +80,25 @@ TEST_F(SampleDataTest, TextsAreTheJapaneseOnesInCp932) {
   EXPECT_EQ(TextAt(MagicMessage, U16(MagicMessage + 2 * 31)), "いやし：味方一人の体力を回復する。");
 }
 
+// The lists show the description of the item under the cursor: every item of the table has one,
+// which begins with its name.
+TEST_F(SampleDataTest, EveryItemHasADescriptionThatNamesIt) {
+  ASSERT_TRUE(LoadResources());
+  ASSERT_TRUE(LoadItemTable());
+  int described = 0;
+  for (int32_t id = 1; id < kItemCount; ++id) {
+    if (GetItemData(id).id != id || GetItemCategory(id) == kCategoryNone) continue;
+    const std::string name = platform::Cp932ToUtf8(GetItemName(id)).value_or("?");
+    EXPECT_TRUE(TextAt(ItemMessage, U16(ItemMessage + 2 * (50 + id))).starts_with(name + "："))
+        << id << " " << name;
+    ++described;
+  }
+  EXPECT_GE(described, 27);  // the sample table holds 27 items besides the empty ones
+  EXPECT_EQ(TextAt(ItemMessage, U16(ItemMessage + 2 * (50 + 181))),
+            "青い宝石：いやしの力を秘めた宝石。\x01装備の下の宝石欄にはめると、\x01"
+            "「魔法・技」でいやしの魔法が使える。");
+}
+
 TEST_F(SampleDataTest, TheItemTablesLoadWithTheirJapaneseNames) {
   ASSERT_TRUE(LoadItemTable());
   ASSERT_TRUE(LoadEquipCategoryTable());

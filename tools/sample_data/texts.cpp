@@ -77,13 +77,42 @@ tools::Bytes ItemTextTable() {
                            {33, "お金が 足りないようですね。"},
                            {36, "またの お越しを。"},
                            {39, "宿屋"},
+                           // Record 0, the take-off entry of the equipment screen.
+                           {kShopTexts + 0, "装備をはずして、欄を空ける。"},
                            {kShopTexts + 1, "木の剣：練習用の軽い剣。"},
+                           {kShopTexts + 2, "鉄の剣：よく鍛えた鉄の剣。"},
+                           {kShopTexts + 20, "樫の杖：魔力を高める樫の杖。"},
+                           {kShopTexts + 40, "革のむち：しなやかな革のむち。"},
                            {kShopTexts + 140, "旅人の服：丈夫な布の服。"},
+                           {kShopTexts + 141, "革のよろい：重いが守りは固い。"},
                            {kShopTexts + 160, "革の盾：なめし革を張った盾。"},
+                           {kShopTexts + 170, "守りの指輪：魔法から身を守る指輪。"},
+                           {kShopTexts + 171, "はやての靴：足が速くなる靴。"},
+                           // A gem gives its moves only from a gem slot of the equipment.
+                           {kShopTexts + 180,
+                            "赤い宝石：炎と氷と雷の力を秘めた宝石。{nl}"
+                            "装備の下の宝石欄にはめると、{nl}"
+                            "「魔法・技」で攻撃の魔法が使える。"},
+                           {kShopTexts + 181,
+                            "青い宝石：いやしの力を秘めた宝石。{nl}"
+                            "装備の下の宝石欄にはめると、{nl}"
+                            "「魔法・技」でいやしの魔法が使える。"},
+                           {kShopTexts + 210, "横一列の陣：横一列に並んで戦う。"},
+                           {kShopTexts + 211, "三角の陣：三角に並んで戦う。"},
+                           {kShopTexts + 240, "旅の紋章：旅人のしるし。"},
                            {kShopTexts + 300, "やくそう：体力を少し回復する。"},
                            {kShopTexts + 301, "どくけし：毒を消す。"},
                            {kShopTexts + 302, "せいすい：魔力を少し回復する。"},
+                           {kShopTexts + 320, "けむりだま：けむりを出す玉。"},
+                           {kShopTexts + 398, "星のかけら入れ：星のかけらを入れる袋。"},
+                           {kShopTexts + 399, "古文書の束：集めた古文書をとじる。"},
+                           {kShopTexts + 428, "冒険の手帳：旅の記録をつける。"},
                            {kShopTexts + 429, "世界地図：この世界の地図。"},
+                           {kShopTexts + 430, "古い鍵：どこかの扉の鍵。"},
+                           {kShopTexts + 450, "星のかけら・赤：赤く光るかけら。"},
+                           {kShopTexts + 451, "星のかけら・青：青く光るかけら。"},
+                           {kShopTexts + 475, "古文書・一：古い言葉の書。"},
+                           {kShopTexts + 476, "古文書・二：古い言葉の書。"},
                        });
 }
 

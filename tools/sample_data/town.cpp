@@ -444,7 +444,12 @@ struct Townsperson {
   After after = After::kNothing;
   // A talk script of its own, in place of the words and what follows them.
   void (*talk)(ScriptAssembler&, Label, const char*) = nullptr;
+  // Stands still at a post (a shop's door), so that a player finds him where he always is.
+  bool at_post = false;
 };
+
+constexpr uint16_t kShadowFlag = 0x01;
+constexpr uint16_t kNoIdleStepFlag = 0x800;
 
 constexpr uint16_t kFlashVariantByte = 0x728 + 30;  // effect state byte 30
 constexpr uint8_t kWhiteFlash = 10;
@@ -493,7 +498,7 @@ tools::NpcPlacement Placement(const MapSpec& m, const Townsperson& p) {
           .sprite_base = static_cast<uint16_t>(kTownsPatternBase + 16 * p.k),
           .pattern = kFaceDown,
           .tile_bank = kTownsBank,
-          .flags = 0x01};  // with a shadow
+          .flags = static_cast<uint16_t>(kShadowFlag | (p.at_post ? kNoIdleStepFlag : 0))};
 }
 
 // The townspeople's sprites when the map has any.
@@ -586,10 +591,10 @@ Bytes MapScript(const MapSpec& m) {
 
 // Map 0. Entrance 3 is where a new game starts, entrance 4 the way in from the meadow; the
 // others are the start again; entrance 5 is by the host of the game corner. The greeter stands on
-// the main street east of the start, the elder by the second house, the host at the east end of
-// the street; the shopkeeper by the third house's door, the innkeeper between the first two
-// houses, the traveller between the second and the third; the notice is the first house's
-// locked door.
+// the main street east of the start, the elder beside the second house, the host at the east end
+// of the street, the traveller between the second and the third house; the second house is the
+// inn and the third the shop, each keeper standing still in its doorway, at the top of the path
+// that leads up from the street; the notice is the first house's locked door.
 Bytes VillageScript() {
   const Entrance start{10, 14, kFaceDown};
   return MapScript(
@@ -605,10 +610,12 @@ Bytes VillageScript() {
                   {40, 12, 1,
                    "案内人「ゲームコーナーへようこそ！{nl}カードやルーレットで遊ぶかい？」",
                    After::kNothing, WriteGameCornerHost},
-                  {34, 11, 1, "", After::kNothing, WriteShopkeeper},
-                  {12, 11, 1, "", After::kNothing, WriteInnkeeper},
+                  {35, 10, 0, "", After::kNothing, WriteShopkeeper, true},
+                  {17, 10, 0, "", After::kNothing, WriteInnkeeper, true},
                   {26, 11, 1,
-                   "旅人「この世界地図と青い宝石をあげよう。{nl}Ｒも少し。お店で換金できるよ。」",
+                   "旅人「この世界地図と青い宝石をあげよう。{nl}"
+                   "宝石は装備の宝石欄にはめるといい。{nl}"
+                   "Ｒも少し。お店で換金できるよ。」",
                    After::kNothing, WriteTraveller}},
        .notice = {6, 11, 3, "扉には鍵がかかっている。"}});
 }

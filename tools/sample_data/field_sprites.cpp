@@ -162,6 +162,85 @@ void AddShadow(std::map<int32_t, Bytes>& entries) {
   entries[0x2001] = tools::SpritePatternsStored(std::vector(128, oval));
 }
 
+// The casino's sprites stand on the spot or the card they mark: the character's cell is tile
+// (3, 7) of the pattern, and a table spot's centre lies 32 pixels left of that cell and 16 above
+// it, at pixel (16, 96) of the pattern.
+enum CasinoInk : uint8_t { kChipBlue = kCasinoInk, kChipWhite, kMarkerGold, kCasinoEdge };
+
+// A pattern of the picture's 16 x 16 tiles from tile (column, row) onward, row by row.
+SpritePatternData TilesAt(int first_tile, int column, int row, int columns, int rows) {
+  SpritePatternData p;
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      p.Set(column + c, row + r, static_cast<uint16_t>(first_tile + r * columns + c));
+    }
+  }
+  return p;
+}
+
+void PutTiles(SpriteBankData& bank, int first_tile, const Canvas& c) {
+  int tile = first_tile;
+  for (int y = 0; y < c.Height(); y += 16) {
+    for (int x = 0; x < c.Width(); x += 16) bank.SetChip(tile++, ChipOf(c, x, y));
+  }
+}
+
+// An arrow pointing up at the card above the character's cell.
+Canvas CardPointer() {
+  Canvas c(16, 16, kClear);
+  for (int y = 1; y < 9; ++y) c.FillRect(8 - y, y, 2 * y, 1, kMarkerGold);
+  c.FillRect(5, 9, 6, 6, kMarkerGold);
+  OutlineFigure(c);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      if (c.Get(x, y) == kFigureOutline) c.Set(x, y, kCasinoEdge);
+    }
+  }
+  return c;
+}
+
+// A gold frame about the spot's centre (16, 16) of a 32 x 32 picture.
+Canvas SpotMarker() {
+  Canvas c(32, 32, kClear);
+  c.FrameRect(5, 4, 22, 24, kCasinoEdge);
+  c.FrameRect(6, 5, 20, 22, kMarkerGold);
+  c.FrameRect(7, 6, 18, 20, kMarkerGold);
+  c.FrameRect(8, 7, 16, 18, kCasinoEdge);
+  return c;
+}
+
+// n chips piled up on the spot's centre; a winning pile shines with a gold ring.
+Canvas ChipStack(int n, bool won) {
+  Canvas c(32, 32, kClear);
+  if (won) c.Disc(16, 18, 9, kMarkerGold);
+  for (int i = 0; i < n; ++i) {
+    const int y = 20 - 2 * i;
+    c.Disc(16, y, 6, kCasinoEdge);
+    c.Disc(16, y - 1, 6, kChipBlue);
+    c.Disc(16, y - 1, 3, kChipWhite);
+    c.Disc(16, y - 1, 2, kChipBlue);
+  }
+  return c;
+}
+
+void AddCasinoSprites(std::map<int32_t, Bytes>& entries) {
+  SpriteBankData bank(kCasinoBankUnits);
+  std::vector<SpritePatternData> patterns;
+  PutTiles(bank, 0, CardPointer());
+  for (int k = 0; k < 4; ++k) patterns.push_back(TilesAt(0, 3, 7, 1, 1));
+  PutTiles(bank, 1, SpotMarker());
+  for (int k = 0; k < 4; ++k) patterns.push_back(TilesAt(1, 0, 5, 2, 2));
+  int tile = 5;
+  for (int n = 1; n <= 8; ++n) {
+    PutTiles(bank, tile, ChipStack(n, false));
+    PutTiles(bank, tile + 4, ChipStack(n, true));
+    for (int k = 0; k < 4; ++k) patterns.push_back(TilesAt(tile + (k == 1 ? 4 : 0), 0, 5, 2, 2));
+    tile += 8;
+  }
+  entries[kCasinoChipEntry] = bank.Stored();
+  entries[kCasinoPatternEntry] = tools::SpritePatternsStored(patterns);
+}
+
 }  // namespace
 
 std::map<int32_t, Bytes> FieldSpriteEntries() {
@@ -169,6 +248,7 @@ std::map<int32_t, Bytes> FieldSpriteEntries() {
   AddHero(entries);
   AddTownspeople(entries);
   AddShadow(entries);
+  AddCasinoSprites(entries);
   // Extra set 0, which every map visit loads; the sample maps draw nothing with it.
   entries[0x220E] = SpriteBankData(10).Stored();
   entries[0x2213] = tools::SpritePatternsStored(std::vector(4, SpritePatternData{}));

@@ -32,6 +32,23 @@ constexpr uint16_t kTownsPatternSlot = 192;
 constexpr uint16_t kTownsPatternSlots = 8;
 constexpr uint16_t kTownsPatternBase = kTownsPatternSlot * 4;
 
+// The game corner's sprites, which its rooms load after the townspeople's: the card pointer
+// (patterns kCasinoPatternBase + 0..3), the roulette's spot marker (+ 4..7) and the chip stacks
+// (one to eight chips, four patterns each from + 8: the stack, then the winning stack). Drawn in
+// the colours kCasinoInk .. kCasinoInk + 3, which the rooms' chip sets give.
+constexpr uint16_t kCasinoChipEntry = 0x2302;
+constexpr uint16_t kCasinoPatternEntry = 0x2303;
+constexpr uint16_t kCasinoBank = kTownsBank + kTownsBankUnits;
+constexpr uint16_t kCasinoBankUnits = 6;
+constexpr uint16_t kCasinoPatternSlot = kTownsPatternSlot + kTownsPatternSlots;
+constexpr uint16_t kCasinoPatternSlots = 10;
+constexpr uint16_t kCasinoPatternBase = kCasinoPatternSlot * 4;
+constexpr uint16_t kCardPointerPatterns = kCasinoPatternBase;
+constexpr uint16_t kSpotMarkerPatterns = kCasinoPatternBase + 4;
+constexpr uint16_t kChipStackPatterns = kCasinoPatternBase + 8;
+// Chip blue, chip white, the pointer's and marker's amber and a dark edge.
+constexpr uint8_t kCasinoInk = 80;
+
 // Member 0's sprites, the shadow set, extra set 0 and the townspeople's sets, by entry id.
 std::map<int32_t, tools::Bytes> FieldSpriteEntries();
 

@@ -34,8 +34,14 @@ constexpr int kBlockX = 43, kBlockY = 16;
 // camera at the top, the blackjack table with the camera at the bottom.
 constexpr int kWidth = 36, kHeight = 45;
 constexpr int kViewH = 22;
-// The walkway of the leader, who is two cells wide, along the right edge.
-constexpr int kWalkway = 34;
+// The walkway of the leader, who is two cells wide, runs down the columns that neither table
+// writes (the exchanged cards end at column 25, the numbers start at 31), far from the map's
+// edges, so that no step leads out of the map. The dealers stand at its ends in view, the doorman
+// in a niche beside it between the tables.
+constexpr int kWalkway = 27;
+constexpr int kPokerDealerY = 2, kBlackjackDealerY = kHeight - 1;
+constexpr int kMiddleWall = 22;
+constexpr int kDoormanX = kWalkway + 2;
 
 // Effect state bytes and the casino coins, as game-state offsets.
 constexpr uint16_t kEventFlags = 0x728;
@@ -48,6 +54,11 @@ constexpr uint16_t kCoins = 0xC8;
 constexpr uint8_t kPoker = 2;
 constexpr uint8_t kBlackjack = 6;
 constexpr int kBlackjackBet = 10;
+constexpr int kOfferStandFrom = 17;
+constexpr const char* kHitQuestion = "ディーラー「もう一枚引くかい？」";
+// The message window's text row while blackjack is played: the box (view rows 7 to 13) lies
+// between the dealer's cards (map rows 24 to 29) and the player's (38 to 43).
+constexpr uint8_t kMessageRow = 8;
 
 // ---- pictures
 
@@ -74,14 +85,15 @@ void SetColours(tools::ChipSetData& set) {
     uint8_t r, g, b;
   };
   const Entry colours[] = {
-      {kFeltDark, 20, 90, 50},       {kFelt, 30, 120, 66},        {kWallDark, 70, 40, 30},
-      {kWall, 110, 64, 44},          {kWallLight, 150, 96, 64},   {kPaving, 176, 150, 110},
-      {kPavingDark, 130, 108, 76},   {kCard, 248, 248, 240},      {kCardEdge, 150, 150, 150},
-      {kBlackInk, 24, 24, 30},       {kRedInk, 210, 30, 40},      {kBack, 40, 60, 170},
-      {kBackLight, 110, 140, 230},   {kGold, 250, 210, 70},       {kFigureOutline, 30, 24, 24},
-      {kFigureSkin, 246, 200, 160},  {kHeroTunic, 40, 80, 200},   {kHeroHair, 120, 70, 30},
-      {kGreeterTunic, 220, 120, 30}, {kElderTunic, 130, 60, 150}, {kTownsHair, 40, 36, 40},
-      {kTrousers, 70, 60, 80},
+      {kFeltDark, 20, 90, 50},       {kFelt, 30, 120, 66},         {kWallDark, 70, 40, 30},
+      {kWall, 110, 64, 44},          {kWallLight, 150, 96, 64},    {kPaving, 176, 150, 110},
+      {kPavingDark, 130, 108, 76},   {kCard, 248, 248, 240},       {kCardEdge, 150, 150, 150},
+      {kBlackInk, 24, 24, 30},       {kRedInk, 210, 30, 40},       {kBack, 40, 60, 170},
+      {kBackLight, 110, 140, 230},   {kGold, 250, 210, 70},        {kFigureOutline, 30, 24, 24},
+      {kFigureSkin, 246, 200, 160},  {kHeroTunic, 40, 80, 200},    {kHeroHair, 120, 70, 30},
+      {kGreeterTunic, 220, 120, 30}, {kElderTunic, 130, 60, 150},  {kTownsHair, 40, 36, 40},
+      {kTrousers, 70, 60, 80},       {kCasinoInk, 50, 80, 230},    {kCasinoInk + 1, 248, 248, 240},
+      {kCasinoInk + 2, 255, 170, 0}, {kCasinoInk + 3, 24, 24, 30},
   };
   for (const Entry& c : colours) set.SetColour(c.entry, c.r, c.g, c.b);
 }
@@ -142,26 +154,42 @@ std::string RankText(int r) {
   return kRanks[r];
 }
 
-// A poker card, 3 x 4 cells: the rank down the left and up the right, the suit between.
+// The felt of the empty card place, repeated cell by cell.
+Canvas FeltCells(int w, int h) {
+  const Canvas cell = Felt(16, 16);
+  Canvas c(w, h, kFelt);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) c.Set(x, y, cell.Get(x % 16, y % 16));
+  }
+  return c;
+}
+
+// A poker card fills its 3 x 4 cells but for a strip of felt above and below, so that a card
+// raised by a row still stands apart from the hand above it.
+constexpr int kPokerCardTop = 4, kPokerCardHeight = 56;
+
 Canvas PokerCard(int suit, int rank) {
-  Canvas c(48, 64, kCard);
-  c.FrameRect(0, 0, 48, 64, kCardEdge);
+  Canvas c = FeltCells(48, 64);
+  c.FillRect(0, kPokerCardTop, 48, kPokerCardHeight, kCard);
+  c.FrameRect(0, kPokerCardTop, 48, kPokerCardHeight, kCardEdge);
   const std::string text = RankText(rank);
-  DrawLetters(c, 2, 3, text, SuitInk(suit), 1);
-  DrawLetters(c, 46 - LettersWidth(text, 1), 52, text, SuitInk(suit), 1);
-  Suit(c, suit, 32, 16, 9);
-  Suit(c, suit, 16, 48, 9);
+  DrawLetters(c, 2, kPokerCardTop + 3, text, SuitInk(suit), 1);
+  DrawLetters(c, 46 - LettersWidth(text, 1), kPokerCardTop + kPokerCardHeight - 10, text,
+              SuitInk(suit), 1);
+  Suit(c, suit, 32, 18, 9);
+  Suit(c, suit, 16, 46, 9);
   return c;
 }
 
 Canvas PokerBack() {
-  Canvas c(48, 64, kBack);
-  for (int y = 3; y < 61; ++y) {
+  Canvas c = FeltCells(48, 64);
+  c.FillRect(0, kPokerCardTop, 48, kPokerCardHeight, kBack);
+  for (int y = kPokerCardTop + 3; y < kPokerCardTop + kPokerCardHeight - 3; ++y) {
     for (int x = 3; x < 45; ++x) {
       if ((x + y) % 6 == 0 || (x - y + 60) % 6 == 0) c.Set(x, y, kBackLight);
     }
   }
-  c.FrameRect(0, 0, 48, 64, kCardEdge);
+  c.FrameRect(0, kPokerCardTop, 48, kPokerCardHeight, kCardEdge);
   return c;
 }
 
@@ -280,8 +308,9 @@ Bytes Block() {
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       uint16_t cell = Cell(kTableChip, 1);
-      if (y == 0 || y == 22) cell = Cell(kWallChip, 1);
-      if (x >= kWalkway && y > 0) cell = Cell(kPavingChip);
+      if (y == 0 || y == kMiddleWall) cell = Cell(kWallChip, 1);
+      if ((x == kWalkway || x == kWalkway + 1) && y > 0) cell = Cell(kPavingChip);
+      if ((x == kDoormanX || x == kDoormanX + 1) && y == kMiddleWall) cell = Cell(kPavingChip);
       block.At(x, y) = cell;
     }
   }
@@ -309,9 +338,11 @@ void GameStep(ScriptAssembler& as, uint8_t routine) {
   as.Op("Redraw");
 }
 
-void Ask(ScriptAssembler& as, const char* text, Label no) {
+constexpr uint8_t kOfferYes = 0, kOfferNo = 1;
+
+void Ask(ScriptAssembler& as, const char* text, Label no, uint8_t offered = kOfferYes) {
   as.Op("Message", {Text{text}});
-  as.Op("If", {AskedYes(), no});
+  as.Op("If", {Expr().Call(ScriptAssembler::Encode("YesNo", {offered})).End(), no});
   as.Op("CloseMessage");
 }
 
@@ -367,9 +398,11 @@ void BlackjackDealer(ScriptAssembler& as, Label at) {
   const Label game = as.NewLabel(), deal = as.NewLabel(), decide = as.NewLabel();
   const Label stand = as.NewLabel(), dealer = as.NewLabel(), lost = as.NewLabel();
   const Label next = as.NewLabel(), end = as.NewLabel(), no = as.NewLabel();
-  const Label broke = as.NewLabel();
+  const Label broke = as.NewLabel(), high = as.NewLabel(), hit = as.NewLabel();
   as.Bind(at);
   Ask(as, "ディーラー「ブラックジャックをやるかい？{nl}賭けは１０枚だ。」", no);
+  // The dealer's words stand between the two hands, so that both stay in sight.
+  as.Op("MessagePos", {uint8_t{255}, kMessageRow});
   as.Bind(game);
   as.Op("If", {Expr().Var32(kCoins).Imm(0).Op(ExprOp::Gt).End(), broke});
   as.Op("Expr", {Expr().Ref8(kBet).Imm(kBlackjackBet).Op(ExprOp::Set)});
@@ -382,7 +415,13 @@ void BlackjackDealer(ScriptAssembler& as, Label at) {
   GameStep(as, kBlackjack);
   as.Bind(decide);
   as.Op("If", {Expr().Var8(kPlayerTotal).Imm(21).Op(ExprOp::Lt).End(), stand});
-  Ask(as, "ディーラー「もう一枚引くかい？」", stand);
+  // The answer first offered: another card below 17, standing from 17 on.
+  as.Op("If", {Expr().Var8(kPlayerTotal).Imm(kOfferStandFrom).Op(ExprOp::Lt).End(), high});
+  Ask(as, kHitQuestion, stand);
+  as.Op("Goto", {hit});
+  as.Bind(high);
+  Ask(as, kHitQuestion, stand, kOfferNo);
+  as.Bind(hit);
   as.Op("Expr", {SetState(90)});
   GameStep(as, kBlackjack);
   as.Op("Goto", {decide});
@@ -450,13 +489,11 @@ Bytes CornerScript() {
   const Label scripts = as.NewLabel(), talk = as.NewLabel(), areas = as.NewLabel();
   const Label names = as.NewLabel(), banks = as.NewLabel(), sets = as.NewLabel();
   const Label poker = as.NewLabel(), blackjack = as.NewLabel(), doorman = as.NewLabel();
-  // Actor 6 is the card pointer of poker, hidden until a game shows it.
-  const Person people[] = {{8, 20, 3, 0, 0x03},
-                           {kWalkway, 1, 3, 0, 0x01},
-                           {kWalkway, kHeight - 1, 1, 0, 0x01},
-                           {kWalkway - 2, 22, 2, 1, 0x01}};
-  const Label talks[] = {Label{}, poker, blackjack, doorman};
-  constexpr uint16_t kActors = 6 + 4;
+  const Person people[] = {{kWalkway, kPokerDealerY, 3, 0, 0x01},
+                           {kWalkway, kBlackjackDealerY, 1, 0, 0x01},
+                           {kDoormanX, kMiddleWall, 0, 1, 0x01}};
+  const Label talks[] = {poker, blackjack, doorman};
+  constexpr uint16_t kActors = 7 + 3;
   as.Put(tools::MapScriptHeader{.chips = kCornerChips,
                                 .patterns = kPatterns,
                                 .music = kMusic,
@@ -472,20 +509,28 @@ Bytes CornerScript() {
                                 .speaker_names = names});
   // Entrance 0, from the village: on the walkway, facing the doorman.
   as.Put(tools::EntranceRecord{.leader_x = kWalkway,
-                               .leader_y = 22,
-                               .leader_pattern = 0,
+                               .leader_y = kMiddleWall,
+                               .leader_pattern = 2,
                                .first_block = kCornerBlock,
                                .fifth_block = kNoBlock,
                                .block_x = kBlockX,
                                .block_y = kBlockY,
                                .camera_x = 0,
-                               .camera_y = 22 - 11,
+                               .camera_y = kMiddleWall - 11,
                                .camera_max_x = 0,
                                .camera_max_y = kHeight - kViewH,
                                .chip_banks = banks,
                                .chip_sets = sets});
   as.Bind(placements);
   for (int k = 0; k < 6; ++k) as.Put(tools::NpcPlacement{});
+  // Actor 6 is the card pointer of poker, hidden until a game shows it.
+  as.Put(tools::NpcPlacement{.block_x = kBlockX,
+                             .block_y = kBlockY,
+                             .cell_x = 8,
+                             .cell_y = 20,
+                             .sprite_base = kCardPointerPatterns,
+                             .tile_bank = kCasinoBank,
+                             .flags = 0x822});
   for (const Person& p : people) {
     as.Put(tools::NpcPlacement{.block_x = kBlockX,
                                .block_y = kBlockY,
@@ -499,17 +544,18 @@ Bytes CornerScript() {
   as.Bind(scripts);
   for (int k = 0; k < kActors; ++k) as.Word(0x8000);
   as.Bind(talk);
-  for (int k = 0; k < 6; ++k) as.Word(0);
-  as.Word(0);
-  for (int k = 1; k < 4; ++k) as.Word(talks[k]);
+  for (int k = 0; k < 7; ++k) as.Word(0);
+  for (const Label& l : talks) as.Word(l);
   as.Bind(areas);
   as.Bind(names);
   as.TextData("");
   as.Bind(banks);
   for (uint16_t v : {kTownsBank, kTownsBankUnits, kTownsChipEntry}) as.Word(v);
+  for (uint16_t v : {kCasinoBank, kCasinoBankUnits, kCasinoChipEntry}) as.Word(v);
   as.Word(0xFFFF);
   as.Bind(sets);
   for (uint16_t v : {kTownsPatternSlot, kTownsPatternSlots, kTownsPatternEntry}) as.Word(v);
+  for (uint16_t v : {kCasinoPatternSlot, kCasinoPatternSlots, kCasinoPatternEntry}) as.Word(v);
   as.Word(0xFFFF);
   as.Bind(entry);
   as.End();

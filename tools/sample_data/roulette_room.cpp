@@ -38,6 +38,10 @@ constexpr int kTableCellX = kCameraX + 4, kTableCellY = 2;
 constexpr int kTableCells = 31 * 13;
 constexpr int kTableFirstChip = 320;
 
+// The croupier stands at the head of an approach two cells wide: walking up, the leader stops
+// in front of him and faces him, with no room to slide past.
+constexpr int kCroupierX = 66, kCroupierY = 16, kEntranceY = 18;
+
 constexpr uint16_t kState = 0x728 + 30;
 constexpr uint8_t kRoulette = 5;
 
@@ -63,13 +67,31 @@ void SetColours(tools::ChipSetData& set) {
     uint8_t r, g, b;
   };
   const Entry colours[] = {
-      {kFeltDark, 20, 90, 50},     {kFelt, 30, 120, 66},         {kLine, 230, 230, 210},
-      {kWall, 110, 64, 44},        {kPaving, 176, 150, 110},     {kRed, 200, 30, 40},
-      {kBlack, 24, 24, 30},        {kGreen, 20, 150, 60},        {kWood, 150, 96, 50},
-      {kWoodDark, 100, 60, 30},    {kGold, 250, 210, 70},        {kPanel, 20, 30, 60},
-      {kWhite, 248, 248, 240},     {kFigureOutline, 30, 24, 24}, {kFigureSkin, 246, 200, 160},
-      {kHeroTunic, 40, 80, 200},   {kHeroHair, 120, 70, 30},     {kGreeterTunic, 220, 120, 30},
-      {kElderTunic, 130, 60, 150}, {kTownsHair, 40, 36, 40},     {kTrousers, 70, 60, 80},
+      {kFeltDark, 20, 90, 50},
+      {kFelt, 30, 120, 66},
+      {kLine, 230, 230, 210},
+      {kWall, 110, 64, 44},
+      {kPaving, 176, 150, 110},
+      {kRed, 200, 30, 40},
+      {kBlack, 24, 24, 30},
+      {kGreen, 20, 150, 60},
+      {kWood, 150, 96, 50},
+      {kWoodDark, 100, 60, 30},
+      {kGold, 250, 210, 70},
+      {kPanel, 20, 30, 60},
+      {kWhite, 248, 248, 240},
+      {kFigureOutline, 30, 24, 24},
+      {kFigureSkin, 246, 200, 160},
+      {kHeroTunic, 40, 80, 200},
+      {kHeroHair, 120, 70, 30},
+      {kGreeterTunic, 220, 120, 30},
+      {kElderTunic, 130, 60, 150},
+      {kTownsHair, 40, 36, 40},
+      {kTrousers, 70, 60, 80},
+      {kCasinoInk, 50, 80, 230},
+      {kCasinoInk + 1, 248, 248, 240},
+      {kCasinoInk + 2, 255, 170, 0},
+      {kCasinoInk + 3, 24, 24, 30},
   };
   for (const Entry& c : colours) set.SetColour(c.entry, c.r, c.g, c.b);
 }
@@ -222,7 +244,8 @@ Bytes Block() {
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       uint16_t cell = Cell(x >= kCameraX ? kFeltChip : kWallChip, 1);
-      if (x >= 64 && x <= 69 && y >= 16 && y <= 18) cell = Cell(kPavingChip);
+      const bool approach = x == kCroupierX || x == kCroupierX + 1;
+      if (approach && y >= kCroupierY && y <= kEntranceY) cell = Cell(kPavingChip);
       block.At(x, y) = cell;
     }
   }
@@ -317,8 +340,8 @@ Bytes RoomScript() {
                                 .event_areas = areas,
                                 .event_area_count = 0,
                                 .speaker_names = names});
-  as.Put(tools::EntranceRecord{.leader_x = 66,
-                               .leader_y = 18,
+  as.Put(tools::EntranceRecord{.leader_x = kCroupierX,
+                               .leader_y = kEntranceY,
                                .leader_pattern = 1,
                                .first_block = kRoomBlock,
                                .fifth_block = kNoBlock,
@@ -343,9 +366,19 @@ Bytes RoomScript() {
                                .tile_bank = kTownsBank,
                                .flags = flags});
   };
-  person(50, 5, 3, 0, 0x22);  // the marker: hidden, walks through everything
-  person(66, 16, 3, 1, 0x01);
-  for (int k = 0; k < 10; ++k) person(40, 2, 3, 0, 0x22);
+  // The marker and the chips: hidden, never in the way, their patterns never animated.
+  auto casino = [&](uint16_t sprite_base) {
+    as.Put(tools::NpcPlacement{.block_x = kBlockX,
+                               .block_y = kBlockY,
+                               .cell_x = kTableCellX,
+                               .cell_y = kTableCellY,
+                               .sprite_base = sprite_base,
+                               .tile_bank = kCasinoBank,
+                               .flags = 0x822});
+  };
+  casino(kSpotMarkerPatterns);
+  person(kCroupierX, kCroupierY, 3, 1, 0x01);
+  for (int k = 0; k < 10; ++k) casino(kChipStackPatterns);
   as.Bind(scripts);
   for (int k = 0; k < kActors; ++k) as.Word(0x8000);
   as.Bind(talk);
@@ -361,9 +394,11 @@ Bytes RoomScript() {
   as.TextData("");
   as.Bind(banks);
   for (uint16_t v : {kTownsBank, kTownsBankUnits, kTownsChipEntry}) as.Word(v);
+  for (uint16_t v : {kCasinoBank, kCasinoBankUnits, kCasinoChipEntry}) as.Word(v);
   as.Word(0xFFFF);
   as.Bind(sets);
   for (uint16_t v : {kTownsPatternSlot, kTownsPatternSlots, kTownsPatternEntry}) as.Word(v);
+  for (uint16_t v : {kCasinoPatternSlot, kCasinoPatternSlots, kCasinoPatternEntry}) as.Word(v);
   as.Word(0xFFFF);
   as.Bind(entry);
   as.End();

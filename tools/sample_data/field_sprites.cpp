@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "tools/sample_data/battle_icons.h"
 #include "tools/sample_data/canvas.h"
 #include "tools/sprite_builder.h"
 
@@ -144,7 +145,8 @@ void AddTownspeople(std::map<int32_t, Bytes>& entries) {
   entries[kTownsPatternEntry] = tools::SpritePatternsStored(patterns);
 }
 
-// An oval under the feet, the same for every size.
+// An oval under the feet, the same for every size and the battle's markers; the set also holds
+// the battle's command icons and pictures, its field cursor and the status panels' labels.
 void AddShadow(std::map<int32_t, Bytes>& entries) {
   Canvas c(32, 16, kClear);
   for (int y = 0; y < 16; ++y) {
@@ -158,8 +160,10 @@ void AddShadow(std::map<int32_t, Bytes>& entries) {
   bank.SetChip(1, ChipOf(c, 16, 0));
   SpritePatternData oval;
   oval.Fill(2, 1, 0);
+  std::vector<SpritePatternData> patterns(128, oval);
+  AddBattlePictures(bank, patterns);
   entries[0x2000] = bank.Stored();
-  entries[0x2001] = tools::SpritePatternsStored(std::vector(128, oval));
+  entries[0x2001] = tools::SpritePatternsStored(patterns);
 }
 
 }  // namespace

@@ -125,8 +125,8 @@ Canvas LargePicture(int command) {
 // Corner marks around the two cells a character stands on.
 Canvas FieldCursor() {
   Canvas c(32, 16, kClear);
-  for (auto [x, y, dx, dy] : {std::tuple{1, 1, 1, 1}, {30, 1, -1, 1}, {1, 14, 1, -1},
-                              {30, 14, -1, -1}}) {
+  for (auto [x, y, dx, dy] :
+       {std::tuple{1, 1, 1, 1}, {30, 1, -1, 1}, {1, 14, 1, -1}, {30, 14, -1, -1}}) {
     for (int k = 0; k < 6; ++k) {
       c.Set(x + k * dx, y, kPale);
       c.Set(x, y + k * dy, kPale);
@@ -146,15 +146,6 @@ void PutLabel(SpriteBankData& bank, int chip, int x, std::string_view letters) {
 }
 
 }  // namespace
-
-IconColours CommandIconColours(int command) {
-  static constexpr IconColours kColours[kCommandCount] = {
-      {kRed, kFigureSkin},      {kSlimeDark, kPale},     {kBatWing, kFigureSkin},
-      {kHeroHair, kGreeterTunic}, {kSlime, kFigureSkin}, {kElderTunic, kGreeterTunic},
-      {kSlime, kHeroHair},      {kTrousers, kGreeterTunic}, {kRed, kPale},
-      {kHeroTunic, kRed}};
-  return command >= 0 && command < kCommandCount ? kColours[command] : IconColours{kInk, kPale};
-}
 
 void AddBattlePictures(SpriteBankData& bank, std::vector<SpritePatternData>& patterns) {
   for (int command = 0; command < kCommandCount; ++command) {

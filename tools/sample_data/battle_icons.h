@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "tools/sample_data/battle_sample.h"
+#include "tools/sample_data/field_sprites.h"
 #include "tools/sprite_builder.h"
 
 namespace zr3::sample {
@@ -23,10 +25,19 @@ struct IconColours {
   uint8_t badge;
   uint8_t sign;
 };
-IconColours CommandIconColours(int command);
+constexpr IconColours CommandIconColours(int command) {
+  constexpr IconColours kColours[kCommandCount] = {
+      {kMonsterEye, kFigureSkin}, {kSlimeDark, kSlimeLight},  {kBatWing, kFigureSkin},
+      {kHeroHair, kGreeterTunic}, {kSlime, kFigureSkin},      {kElderTunic, kGreeterTunic},
+      {kSlime, kHeroHair},        {kTrousers, kGreeterTunic}, {kMonsterEye, kSlimeLight},
+      {kHeroTunic, kMonsterEye}};
+  return command >= 0 && command < kCommandCount ? kColours[command]
+                                                 : IconColours{kFigureOutline, kSlimeLight};
+}
 
 // Puts the icons, the large pictures, the field cursor and the panel labels into the set's bank
 // and patterns (128 patterns, the shadow's already in place).
-void AddBattlePictures(tools::SpriteBankData& bank, std::vector<tools::SpritePatternData>& patterns);
+void AddBattlePictures(tools::SpriteBankData& bank,
+                       std::vector<tools::SpritePatternData>& patterns);
 
 }  // namespace zr3::sample

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "battle/actors/battle_counters.h"
@@ -53,6 +55,7 @@ struct Seen {
   std::vector<uint8_t> panel_in_results;  // the hero's panel under the first result box
   bool panel_kept = true;                 // and under every later one
   std::vector<uint8_t> panel_after;       // the hero's panel on the field after the battle
+  PresentRecord title;                    // the last frame of the title menu
 };
 Seen Watched;
 
@@ -78,9 +81,10 @@ std::vector<uint8_t> HeroPanel(const PresentRecord& frame) {
   return pixels;
 }
 
-// Both monsters show, in their colours, only inside the one cell row where they lie.
-bool MonstersLieFallen(const PresentRecord& frame) {
-  for (auto [slot, colour] : {std::pair{6, sample::kSlime}, std::pair{7, sample::kBat}}) {
+// The participants of the slots show, in their colours, only inside the one cell row where
+// they lie.
+bool LieFallen(const PresentRecord& frame, std::initializer_list<std::pair<int, uint8_t>> slots) {
+  for (auto [slot, colour] : slots) {
     const int32_t body = BodyOf(BattleChars[static_cast<size_t>(slot)]);
     const int x = ActorField(body, GS::kActorX) - 41 * 160;
     const int y = ActorField(body, GS::kActorY) - 17 * 138;
@@ -111,10 +115,11 @@ void Watch(const PresentRecord& frame) {
   }
   if (battle && CurrentState.U32(GS::kBattlePhase) == 1 && IsWindowOpen(&BattleMsgBox)) {
     ++Watched.result_frames;
-    Watched.fallen_shown += MonstersLieFallen(frame);
+    Watched.fallen_shown += LieFallen(frame, {{6, sample::kSlime}, {7, sample::kBat}});
     if (Watched.panel_in_results.empty()) Watched.panel_in_results = HeroPanel(frame);
     Watched.panel_kept &= HeroPanel(frame) == Watched.panel_in_results;
   }
+  if (GetGameMode() == kTitleMode) Watched.title = frame;
   if (!battle && Watched.formed && !Watched.field_after && GetGameMode() == kFieldMode) {
     Watched.panel_after = HeroPanel(frame);
     Watched.field_after = true;
@@ -221,6 +226,8 @@ TEST_F(SampleBattleTest, ALostBattleDeletesTheSuspendFileAndGoesBackToTheTitle) 
   EXPECT_FALSE(SuspendFileExists());
   EXPECT_FALSE(CurrentState.Flag(sample::kSampleBattleFlag));
   EXPECT_EQ(GetGameMode(), kTitleMode);
+  // The title is seen again, not a black screen.
+  EXPECT_TRUE(testing::ShowsPicture(Watched.title, testing::kScreen, 8, 0.9));
 }
 
 }  // namespace

@@ -73,6 +73,7 @@ class SdlBackend final : public detail::Backend {
 
  private:
   void PumpSdlEvents();
+  void TakeSdlEvent(const SDL_Event& sdl_event);
   bool QueueEmpty();
   void HandleWindowChange(const SDL_Event& sdl_event);
   Rect WindowArea();
@@ -132,7 +133,7 @@ bool SdlBackend::PollEvent(Event* event) {
   if (IsLost(kShownSurface) && QueueEmpty()) {
     SDL_Event next;
     if (SDL_WaitEventTimeout(&next, kAwayWaitMs) != 0) {
-      SDL_PushEvent(&next);
+      TakeSdlEvent(next);
       PumpSdlEvents();
     }
   }
@@ -149,13 +150,15 @@ bool SdlBackend::QueueEmpty() {
 }
 
 // SDL's own queue wakes the wait; an event that another thread posted into ours is seen at the
-// next poll, which comes at the deadline at the latest.
+// next poll, which comes at the deadline at the latest. The event that woke the wait is taken
+// at once: pushed back into SDL's queue it would land behind those that came meanwhile, and a
+// key released soon after its press would then read as held.
 void SdlBackend::IdleFor(uint32_t timeout_ms) {
   if (timeout_ms == 0 || !QueueEmpty()) return;
   SDL_Event next;
   if (SDL_WaitEventTimeout(&next, static_cast<int>(std::min<uint32_t>(timeout_ms, kIdleSliceMs))) !=
       0) {
-    SDL_PushEvent(&next);
+    TakeSdlEvent(next);
   }
 }
 
@@ -166,13 +169,15 @@ void SdlBackend::PostEvent(const Event& event) {
 
 void SdlBackend::PumpSdlEvents() {
   SDL_Event sdl_event;
-  while (SDL_PollEvent(&sdl_event)) {
-    HandleWindowChange(sdl_event);
-    Event event;
-    if (!TranslateEvent(sdl_event, WindowArea(), &event)) continue;
-    detail::ApplyInputEvent(event);
-    PostEvent(event);
-  }
+  while (SDL_PollEvent(&sdl_event)) TakeSdlEvent(sdl_event);
+}
+
+void SdlBackend::TakeSdlEvent(const SDL_Event& sdl_event) {
+  HandleWindowChange(sdl_event);
+  Event event;
+  if (!TranslateEvent(sdl_event, WindowArea(), &event)) return;
+  detail::ApplyInputEvent(event);
+  PostEvent(event);
 }
 
 void SdlBackend::HandleWindowChange(const SDL_Event& sdl_event) {

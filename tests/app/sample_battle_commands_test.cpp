@@ -1,18 +1,27 @@
-// The sample battle fought by the player's commands, from the keys alone: a herb used on the
-// hero, an attack on the first enemy, then the hero goes on alone to a victory; and a second
-// battle left by the battle system menu's retreat.
+// The sample battle fought by the player's commands: from the keys alone, a herb used on the
+// hero, an attack on the first enemy, then the hero goes on alone to a victory; by the mouse,
+// the ring opened with a click on the hero and an attack on the slime clicked; and a second
+// battle left by the battle system menu's retreat. The ring shows every command's icon and the
+// pointed command's large picture, in their colours.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <set>
 #include <string>
 
+#include "battle/commands/command_ring.h"
+#include "battle/commands/member_select.h"
 #include "engine/game_mode.h"
 #include "field/actors/actors.h"
 #include "rules/items.h"
 #include "state/battle_actors.h"
 #include "state/game_state.h"
+#include "tests/support/input_globals.h"
+#include "tests/support/player_view.h"
 #include "tests/support/program_run.h"
 #include "tests/support/sample_play.h"
+#include "tools/sample_data/battle_icons.h"
 #include "tools/sample_data/battle_sample.h"
 
 namespace zr3 {
@@ -21,6 +30,8 @@ namespace {
 using BC = BattleChar;
 using GS = GameState;
 using platform::headless::PresentRecord;
+using testing::CountSeen;
+using testing::Rect;
 
 constexpr uint32_t kFieldMode = 1;
 constexpr uint32_t kBattleMode = 2;
@@ -35,14 +46,64 @@ struct Seen {
   bool formed = false;
   bool item_commanded = false;    // the hero's next state: the herb on itself
   bool attack_commanded = false;  // the hero's command: attack slot 6, on no tactics of its own
+  bool attack_on_slime = false;   // the hero's command: attack slot 6, next state the attack
   int32_t fewest_herbs = 99;
   bool field_after = false;
   int32_t after_x = 0, after_y = 0;
+  std::set<int32_t> offered;        // the commands the ring offered
+  std::set<int32_t> icons_seen;     // of them, those whose icon showed in its colours
+  std::set<int32_t> pictures_seen;  // those whose large picture showed while pointed at
 };
 Seen Watched;
 
-void Watch(const PresentRecord&) {
+// The colours an icon is drawn in, as the frame's palette shows them; none when one is black.
+bool IconColoursSeen(const PresentRecord& frame, int32_t command, Rgb3* badge, Rgb3* sign) {
+  const sample::IconColours c = sample::CommandIconColours(command);
+  *badge = Of(frame.palette[c.badge]);
+  *sign = Of(frame.palette[c.sign]);
+  return !testing::Dark(*badge) && !testing::Dark(*sign) && !(*badge == *sign);
+}
+
+// Once the ring has opened and stands still (every icon on its circle, one pointed at), each
+// icon must show its badge and sign in their colours at its place, and the pointed command's
+// picture its badge in the ring's middle. An icon under the mouse pointer may be hidden then.
+bool RingStandsOpen(const CommandRing& ring) {
+  if (ring.cursor_shown == 0 || ring.selected < 0 || ring.selected >= ring.count) return false;
+  for (size_t i = 0; i < static_cast<size_t>(ring.count); ++i) {
+    const int dx = ring.x[i] - ring.anchor_x - 32, dy = ring.y[i] - ring.anchor_y;
+    if (std::abs(dx * dx + dy * dy - kRingRadius * kRingRadius) > 2 * kRingRadius) return false;
+  }
+  return true;
+}
+
+void WatchRing(const PresentRecord& frame) {
+  const CommandRing& ring = CommandRingObject;
+  if (!RingStandsOpen(ring)) return;
+  const auto pointed_entry = static_cast<size_t>(ring.selected);
+  for (size_t i = 0; i < static_cast<size_t>(ring.count); ++i) {
+    Rgb3 badge, sign;
+    Watched.offered.insert(ring.command[i]);
+    if (!IconColoursSeen(frame, ring.command[i], &badge, &sign)) continue;
+    const Rect icon{ring.x[i], ring.y[i], 16, 16};
+    if (CountSeen(frame, icon, badge) >= 30 && CountSeen(frame, icon, sign) >= 6) {
+      Watched.icons_seen.insert(ring.command[i]);
+    }
+  }
+  Rgb3 badge, sign;
+  const int32_t pointed = ring.command[pointed_entry];
+  const Rect middle{ring.anchor_x + 16, ring.anchor_y - 16, 48, 48};
+  if (IconColoursSeen(frame, pointed, &badge, &sign) && CountSeen(frame, middle, badge) >= 200 &&
+      CountSeen(frame, middle, sign) >= 24) {
+    Watched.pictures_seen.insert(pointed);
+  }
+}
+
+// Move, tactics, items and attack: the hero has no skills.
+const std::set<int32_t> kHeroCommands = {6, 7, 8, 9};
+
+void Watch(const PresentRecord& frame) {
   if (GetGameMode() == kBattleMode) {
+    WatchRing(frame);
     const BC& hero = BattleChars[0];
     if (!Watched.formed && CurrentState.U32(GS::kBattlePhase) == 0) {
       Watched.formed = true;
@@ -57,6 +118,8 @@ void Watch(const PresentRecord&) {
                               hero.U16(BC::kSavedTarget) == 0;
     Watched.attack_commanded |= hero.U8(BC::kCommand) == 4 && hero.U16(BC::kCommandTarget) == 6 &&
                                 hero.U8(BC::kNextState) == 4 && hero.U16(BC::kControl) == 2;
+    Watched.attack_on_slime |= hero.U8(BC::kCommand) == 4 && hero.U16(BC::kCommandTarget) == 6 &&
+                               hero.U8(BC::kNextState) == 4;
     Watched.fewest_herbs = std::min(Watched.fewest_herbs, Herbs());
   }
   if (Watched.formed && !Watched.field_after && GetGameMode() == kFieldMode) {
@@ -84,6 +147,11 @@ std::string ToTheFight() {
 }
 
 class CommandedBattleTest : public testing::SamplePlayTest {
+  // The mouse run leaves the pointer in use, in the corner, and the member cursor that its key
+  // opened open; a program's run of its own starts with neither.
+  SavedInputGlobals saved_input_;
+  SavedGlobal<uint8_t> saved_member_cursor_{MemberCursorOpen};
+
  protected:
   void SetUp() override {
     SamplePlayTest::SetUp();
@@ -114,12 +182,57 @@ TEST_F(CommandedBattleTest, AHerbAndAnAttackByKeysThenTheHeroWinsAlone) {
   ASSERT_TRUE(Watched.formed);
   EXPECT_TRUE(Watched.item_commanded);
   EXPECT_TRUE(Watched.attack_commanded);
+  EXPECT_EQ(Watched.offered, kHeroCommands);
+  EXPECT_EQ(Watched.icons_seen, kHeroCommands);
+  // The ring opened on move, then on the items and the attack as it turned.
+  EXPECT_EQ(Watched.pictures_seen, (std::set<int32_t>{6, 7, 8, 9}));
   EXPECT_EQ(Watched.fewest_herbs, 1);  // one used; the victory's drop brings another
   ASSERT_TRUE(Watched.field_after);
   EXPECT_TRUE(CurrentState.Flag(sample::kSampleBattleFlag));
   EXPECT_EQ(Herbs(), 2);
   EXPECT_EQ(CurrentState.U8(GS::kMonsterDefeatCounts + 1), 1);
   EXPECT_EQ(CurrentState.U8(GS::kMonsterDefeatCounts + 2), 1);
+}
+
+// Where the sample battle's figures and the ring's places show once the fight starts: the hero's
+// body, and the ring opened over it (its middle at (336, 192), the icons 38 pixels around).
+constexpr int kHeroX = 336, kHeroY = 228;
+constexpr int kRingX = 336, kRingY = 192;
+
+std::string Click(uint32_t t) {
+  return std::to_string(t) + " mouse-down left\n" + std::to_string(t + 40) + " mouse-up left\n";
+}
+std::string MoveTo(uint32_t t, int x, int y) {
+  return std::to_string(t) + " move " + std::to_string(x) + " " + std::to_string(y) + "\n";
+}
+
+TEST_F(CommandedBattleTest, TheMouseAfterAKeyOpensTheRingAndClicksAnAttackOnTheSlime) {
+  std::string keys = ToTheFight();
+  // A key first hides the pointer; moving the mouse brings it back. A click on the hero opens
+  // its ring; the pointer visits each icon in turn, then a click on the slime attacks it. The
+  // pointer glides back onto the hero, where time stands, so it moves away and clicks on to the
+  // victory.
+  keys += Press(54500, "up") + MoveTo(55000, kHeroX - 4, kHeroY) + MoveTo(55100, kHeroX, kHeroY) +
+          Click(55500);
+  uint32_t t = 56500;
+  for (auto [dx, dy] : {std::pair{-kRingRadius, 0}, {0, kRingRadius}, {kRingRadius, 0}, {0, -38}}) {
+    keys += MoveTo(t, kRingX + dx, kRingY + dy);
+    t += 500;
+  }
+  const Rect slime{testing::kViewX + (sample::kSlimeX - sample::kBattleFieldX) * testing::kCell,
+                   testing::kViewY + (sample::kSlimeY - 2 - sample::kBattleFieldY) * testing::kCell,
+                   32, 48};
+  keys += MoveTo(t, slime.x + 16, slime.y + 36) + Click(t + 500) + MoveTo(t + 2000, 620, 8);
+  for (uint32_t c = t + 3000; c <= 130000; c += 1000) keys += Click(c);
+  keys += "140000 key-up f1\n";
+  EXPECT_EQ(Play(keys, "", Watch), 0);
+  ASSERT_TRUE(Watched.formed);
+  EXPECT_EQ(Watched.offered, kHeroCommands);
+  EXPECT_EQ(Watched.icons_seen, kHeroCommands);
+  EXPECT_EQ(Watched.pictures_seen, kHeroCommands);
+  EXPECT_TRUE(Watched.attack_on_slime);
+  ASSERT_TRUE(Watched.field_after);
+  EXPECT_TRUE(CurrentState.Flag(sample::kSampleBattleFlag));
 }
 
 TEST_F(CommandedBattleTest, EscapeOffersTheRetreatAndYesLeavesTheBattle) {

@@ -5,11 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "battle/actors/battle_counters.h"
+#include "battle/actors/participants.h"
+#include "battle/flow/battle_messages.h"
 #include "engine/game_mode.h"
+#include "engine/ui/window_list.h"
 #include "field/actors/actors.h"
 #include "field/game/save_files.h"
 #include "rules/items.h"
@@ -26,6 +32,7 @@ namespace {
 using GS = GameState;
 using platform::headless::PresentRecord;
 using testing::CountInView;
+using testing::CountSeen;
 using testing::Rect;
 
 constexpr uint32_t kFieldMode = 1;
@@ -43,12 +50,50 @@ struct Seen {
   bool field_after = false;            // a field frame after the battle
   int32_t after_x = 0, after_y = 0;
   bool weaken_party = false;  // the losing run: the hero has 1 HP once the fight starts
+  int result_frames = 0;      // frames of the victory with a result box on the screen
+  int fallen_shown = 0;       // of them, frames that show both monsters lying where they fell
+  std::vector<uint8_t> panel_in_results;  // the hero's panel under the first result box
+  bool panel_kept = true;                 // and under every later one
+  std::vector<uint8_t> panel_after;       // the hero's panel on the field after the battle
+  PresentRecord title;                    // the last frame of the title menu
 };
 Seen Watched;
 
 bool SuspendFileExists() {
   static GameState image;
   return ReadSaveFile(StateBytes(image.Bytes(), GS::kSize), nullptr, kSuspendPage, kSuspendEntry);
+}
+
+// Where a fallen figure (two cells wide, one high) lying on field cell (x, y) of the meadow shows
+// while the camera stands on the battle field's corner.
+Rect LyingOnBattleField(int x, int y) {
+  return {testing::kViewX + (x - sample::kBattleFieldX) * testing::kCell,
+          testing::kViewY + (y - sample::kBattleFieldY) * testing::kCell, 2 * testing::kCell,
+          testing::kCell};
+}
+
+// The hero's status panel (party slot 0), as pixel values.
+std::vector<uint8_t> HeroPanel(const PresentRecord& frame) {
+  std::vector<uint8_t> pixels;
+  for (int y = 373; y < 373 + 35; ++y) {
+    for (int x = 24; x < 24 + 236; ++x) pixels.push_back(frame.pixels[y * 640 + x]);
+  }
+  return pixels;
+}
+
+// The participants of the slots show, in their colours, only inside the one cell row where
+// they lie.
+bool LieFallen(const PresentRecord& frame, std::initializer_list<std::pair<int, uint8_t>> slots) {
+  for (auto [slot, colour] : slots) {
+    const int32_t body = BodyOf(BattleChars[static_cast<size_t>(slot)]);
+    const int x = ActorField(body, GS::kActorX) - 41 * 160;
+    const int y = ActorField(body, GS::kActorY) - 17 * 138;
+    const Rgb3 seen = Of(frame.palette[colour]);
+    if (testing::Dark(seen)) return false;
+    const int inside = CountSeen(frame, LyingOnBattleField(x, y), seen);
+    if (inside < 10 || CountSeen(frame, testing::kPlayView, seen) != inside) return false;
+  }
+  return true;
 }
 
 void Watch(const PresentRecord& frame) {
@@ -68,7 +113,15 @@ void Watch(const PresentRecord& frame) {
     Watched.body_y = ActorField(0, GS::kActorY);
     if (Watched.weaken_party) BattleChars[0].SetU32(BattleChar::kHp, 1);
   }
+  if (battle && CurrentState.U32(GS::kBattlePhase) == 1 && IsWindowOpen(&BattleMsgBox)) {
+    ++Watched.result_frames;
+    Watched.fallen_shown += LieFallen(frame, {{6, sample::kSlime}, {7, sample::kBat}});
+    if (Watched.panel_in_results.empty()) Watched.panel_in_results = HeroPanel(frame);
+    Watched.panel_kept &= HeroPanel(frame) == Watched.panel_in_results;
+  }
+  if (GetGameMode() == kTitleMode) Watched.title = frame;
   if (!battle && Watched.formed && !Watched.field_after && GetGameMode() == kFieldMode) {
+    Watched.panel_after = HeroPanel(frame);
     Watched.field_after = true;
     Watched.after_x = ActorField(0, GS::kActorX);
     Watched.after_y = ActorField(0, GS::kActorY);
@@ -154,6 +207,13 @@ TEST_F(SampleBattleTest, TheSwordsmansBattleIsWonWithItsRewards) {
   EXPECT_TRUE(HasItem(sample::kSampleDrop));
   EXPECT_EQ(CurrentState.U8(GS::kMonsterDefeatCounts + 1), 1);
   EXPECT_EQ(CurrentState.U8(GS::kMonsterDefeatCounts + 2), 1);
+
+  // Through every result box the defeated monsters lie where they fell, and the hero's panel
+  // keeps what it showed when the boxes began; it shows the new level only once they are gone.
+  EXPECT_GT(Watched.result_frames, 10);
+  EXPECT_EQ(Watched.fallen_shown, Watched.result_frames);
+  EXPECT_TRUE(Watched.panel_kept);
+  EXPECT_NE(Watched.panel_after, Watched.panel_in_results);
 }
 
 TEST_F(SampleBattleTest, ALostBattleDeletesTheSuspendFileAndGoesBackToTheTitle) {
@@ -166,6 +226,8 @@ TEST_F(SampleBattleTest, ALostBattleDeletesTheSuspendFileAndGoesBackToTheTitle) 
   EXPECT_FALSE(SuspendFileExists());
   EXPECT_FALSE(CurrentState.Flag(sample::kSampleBattleFlag));
   EXPECT_EQ(GetGameMode(), kTitleMode);
+  // The title is seen again, not a black screen.
+  EXPECT_TRUE(testing::ShowsPicture(Watched.title, testing::kScreen, 8, 0.9));
 }
 
 }  // namespace

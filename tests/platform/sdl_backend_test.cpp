@@ -12,6 +12,7 @@
 
 #include "platform/audio.h"
 #include "platform/backend.h"
+#include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/events.h"
 #include "platform/input.h"
@@ -302,6 +303,23 @@ TEST_F(SdlBackendTest, SettingThePointerMovesTheMouseInWindowCoordinates) {
   Drain();
   EXPECT_EQ(PointerPosition().x, 123);
   EXPECT_EQ(PointerPosition().y, 45);
+}
+
+// An idle wait woken by a quick tap (press and release already queued) keeps their order: the
+// key reads as released, as it is, and a moved pointer after it counts as moved.
+TEST_F(SdlBackendTest, AnIdleWaitKeepsTheOrderOfTheEventsThatWokeIt) {
+  for (SDL_Event e : {KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_LEFT),
+                      KeyEvent(SDL_KEYUP, SDL_SCANCODE_LEFT), MotionEvent(100, 50)}) {
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+  }
+  IdleFor(50);
+  const std::vector<Event> got = Drain();
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].type, EventType::KeyDown);
+  EXPECT_EQ(got[1].type, EventType::KeyUp);
+  EXPECT_EQ(got[2].type, EventType::MouseMove);
+  EXPECT_FALSE(KeyIsDown(Key::Left));
+  EXPECT_EQ(PointerPosition().x, 100);
 }
 
 TEST_F(SdlBackendTest, EventsPostedFromAnotherThreadArrive) {

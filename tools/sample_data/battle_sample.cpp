@@ -36,6 +36,7 @@ constexpr int kPatternsPerMonster = 32;
 constexpr int kTilesPerFigure = 6;  // 2 x 3
 constexpr int kPoses = 3;
 constexpr int kTilesPerMonster = 4 * kPoses * kTilesPerFigure;
+constexpr int kFallenPattern = 20;
 
 // The common magic sets (entries the battle loads by number), with their 16 colours.
 constexpr int32_t kMagicChipsA = 0x4012, kMagicPatternsA = 0x401A;
@@ -82,6 +83,31 @@ Canvas Bat(int facing, int pose) {
   return c;
 }
 
+// The fallen monsters, two tiles wide and one high, lying where they stood: the slime run flat
+// with its eyes shut, the bat on its back with its wings spread on the grass.
+Canvas FallenSlime() {
+  Canvas c(32, 16, kClear);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      const double dx = (x + 0.5 - 16) / 14, dy = (y + 0.5 - 12) / 3.5;
+      if (dx * dx + dy * dy <= 1) c.Set(x, y, kSlime);
+    }
+  }
+  c.Outline(kSlime, kClear, kSlimeDark);
+  c.FillRect(11, 11, 3, 1, kSlimeDark);
+  c.FillRect(18, 11, 3, 1, kSlimeDark);
+  return c;
+}
+
+Canvas FallenBat() {
+  Canvas c(32, 16, kClear);
+  c.FillPolygon({{2, 13}, {12, 9}, {12, 14}}, kBatWing);
+  c.FillPolygon({{30, 13}, {20, 9}, {20, 14}}, kBatWing);
+  c.Disc(16, 11, 4, kBat);
+  c.Outline(kBat, kClear, kBatDark);
+  return c;
+}
+
 void PutMonster(SpriteBankData& bank, int first_tile, Canvas (*draw)(int, int)) {
   int tile = first_tile;
   for (int facing = 0; facing < 4; ++facing) {
@@ -97,15 +123,21 @@ void PutMonster(SpriteBankData& bank, int first_tile, Canvas (*draw)(int, int)) 
 }
 
 // Pattern 4 p + facing: the walk's phases 0 and 2 rest, 1 and 3 move; the poses past the walk
-// repeat it.
-void AddMonsterPatterns(std::vector<SpritePatternData>& patterns, int first_tile) {
+// repeat it, except patterns 20 to 23, the pose of a fallen participant (after a hop and at the
+// end of its collapse), which show the monster lying.
+void AddMonsterPatterns(std::vector<SpritePatternData>& patterns, int first_tile,
+                        int fallen_tile) {
   static constexpr int kPoseByPhase[4] = {0, 1, 0, 2};
   for (int p = 0; p < kPatternsPerMonster; ++p) {
     const int facing = p & 3;
     const int pose = kPoseByPhase[(p >> 2) & 3];
     SpritePatternData pattern;
-    pattern.Fill(2, 3,
-                 static_cast<uint16_t>(first_tile + (facing * kPoses + pose) * kTilesPerFigure));
+    if (p >= kFallenPattern && p < kFallenPattern + 4) {
+      pattern.Fill(2, 1, static_cast<uint16_t>(fallen_tile));
+    } else {
+      pattern.Fill(2, 3,
+                   static_cast<uint16_t>(first_tile + (facing * kPoses + pose) * kTilesPerFigure));
+    }
     patterns.push_back(pattern);
   }
 }
@@ -114,9 +146,14 @@ void AddMonsterSprites(std::map<int32_t, Bytes>& entries) {
   SpriteBankData bank(kMonsterBankUnits);
   PutMonster(bank, 0, Slime);
   PutMonster(bank, kTilesPerMonster, Bat);
+  const int fallen_slime = 2 * kTilesPerMonster, fallen_bat = fallen_slime + 2;
+  for (auto [tile, figure] : {std::pair{fallen_slime, FallenSlime()}, {fallen_bat, FallenBat()}}) {
+    bank.SetChip(tile, ChipOf(figure, 0, 0));
+    bank.SetChip(tile + 1, ChipOf(figure, 16, 0));
+  }
   std::vector<SpritePatternData> patterns;
-  AddMonsterPatterns(patterns, 0);
-  AddMonsterPatterns(patterns, kTilesPerMonster);
+  AddMonsterPatterns(patterns, 0, fallen_slime);
+  AddMonsterPatterns(patterns, kTilesPerMonster, fallen_bat);
   entries[kMonsterChips] = bank.Stored();
   entries[kMonsterPatterns] = tools::SpritePatternsStored(patterns);
 }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "tools/sample_data/battle_icons.h"
 #include "tools/sample_data/canvas.h"
 #include "tools/sprite_builder.h"
 
@@ -125,11 +126,34 @@ std::vector<SpritePatternData> WalkPatterns(int count, int first_tile) {
   return patterns;
 }
 
+// A person lying on the ground, two tiles wide and one high: head to the left.
+Canvas Fallen(Look look) {
+  Canvas c(kFigureWidth, 16, kClear);
+  c.FillRect(12, 7, 12, 7, look.tunic);
+  c.FillRect(24, 8, 7, 5, kTrousers);
+  c.Disc(7, 10, 5, kFigureSkin);
+  c.FillRect(2, 6, 5, 9, look.hair);
+  OutlineFigure(c);
+  return c;
+}
+
+// Patterns 20 to 23 are the pose of a fallen battle participant (after a hop and when it falls).
+constexpr int kFallenPattern = 20;
+
 void AddHero(std::map<int32_t, Bytes>& entries) {
   SpriteBankData bank(64);
-  PutPerson(bank, 0, {kHeroTunic, kHeroHair});
+  const Look hero{kHeroTunic, kHeroHair};
+  PutPerson(bank, 0, hero);
+  const Canvas fallen = Fallen(hero);
+  bank.SetChip(kTilesPerPerson, ChipOf(fallen, 0, 0));
+  bank.SetChip(kTilesPerPerson + 1, ChipOf(fallen, 16, 0));
+  std::vector<SpritePatternData> patterns = WalkPatterns(128, 0);
+  for (int p = kFallenPattern; p < kFallenPattern + 4; ++p) {
+    patterns[static_cast<size_t>(p)] = SpritePatternData{};
+    patterns[static_cast<size_t>(p)].Fill(2, 1, kTilesPerPerson);
+  }
   entries[0x2002] = bank.Stored();
-  entries[0x2014] = tools::SpritePatternsStored(WalkPatterns(128, 0));
+  entries[0x2014] = tools::SpritePatternsStored(patterns);
 }
 
 void AddTownspeople(std::map<int32_t, Bytes>& entries) {
@@ -144,7 +168,8 @@ void AddTownspeople(std::map<int32_t, Bytes>& entries) {
   entries[kTownsPatternEntry] = tools::SpritePatternsStored(patterns);
 }
 
-// An oval under the feet, the same for every size.
+// An oval under the feet, the same for every size and the battle's markers; the set also holds
+// the battle's command icons and pictures, its field cursor and the status panels' labels.
 void AddShadow(std::map<int32_t, Bytes>& entries) {
   Canvas c(32, 16, kClear);
   for (int y = 0; y < 16; ++y) {
@@ -158,8 +183,10 @@ void AddShadow(std::map<int32_t, Bytes>& entries) {
   bank.SetChip(1, ChipOf(c, 16, 0));
   SpritePatternData oval;
   oval.Fill(2, 1, 0);
+  std::vector<SpritePatternData> patterns(128, oval);
+  AddBattlePictures(bank, patterns);
   entries[0x2000] = bank.Stored();
-  entries[0x2001] = tools::SpritePatternsStored(std::vector(128, oval));
+  entries[0x2001] = tools::SpritePatternsStored(patterns);
 }
 
 // The casino's sprites stand on the spot or the card they mark: the character's cell is tile

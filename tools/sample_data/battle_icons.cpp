@@ -1,0 +1,182 @@
+#include "tools/sample_data/battle_icons.h"
+
+#include <string_view>
+#include <tuple>
+#include <utility>
+
+#include "tools/sample_data/battle_sample.h"
+#include "tools/sample_data/canvas.h"
+#include "tools/sample_data/field_sprites.h"
+
+namespace zr3::sample {
+
+namespace {
+
+using tools::SpriteBankData;
+using tools::SpritePatternData;
+
+constexpr uint8_t kClear = 16;
+constexpr uint8_t kInk = kFigureOutline;
+constexpr uint8_t kPale = kSlimeLight;
+constexpr uint8_t kRed = kMonsterEye;
+
+constexpr int kPointedIcon = 16;   // the variant shown while bit 2 of the blink counter is clear
+constexpr int kBlinkingIcon = 32;  // and while it is set
+constexpr int kFirstPictureChip = 16;
+constexpr int kPictureTiles = 3;  // a large picture is 3 x 3 tiles
+constexpr int kFieldCursorChip = 2;
+
+constexpr int kMove = 6, kItems = 7, kAttack = 8, kTactics = 9;
+
+// Every clear pixel beside a drawn one becomes `rim`.
+void Rim(Canvas& c, uint8_t rim) {
+  const Canvas before = c;
+  for (int y = 0; y < c.Height(); ++y) {
+    for (int x = 0; x < c.Width(); ++x) {
+      if (before.Get(x, y) != kClear) continue;
+      for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+        const int nx = x + dx, ny = y + dy;
+        if (nx >= 0 && ny >= 0 && nx < c.Width() && ny < c.Height() &&
+            before.Get(nx, ny) != kClear) {
+          c.Set(x, y, rim);
+          break;
+        }
+      }
+    }
+  }
+}
+
+void Star(Canvas& c, uint8_t ink) {
+  c.FillPolygon({{8, 2}, {9.6, 6.4}, {14, 8}, {9.6, 9.6}, {8, 14}, {6.4, 9.6}, {2, 8}, {6.4, 6.4}},
+                ink);
+}
+
+void Boot(Canvas& c, uint8_t ink) {
+  c.FillPolygon({{5, 3}, {10, 3}, {10, 9}, {13, 10}, {13, 13}, {4, 13}, {4, 9}}, ink);
+  c.FillRect(4, 11, 10, 1, kInk);
+}
+
+void Bag(Canvas& c, uint8_t ink) {
+  c.Disc(8, 10, 4, ink);
+  c.FillRect(6, 4, 4, 3, ink);
+  c.FillRect(5, 6, 6, 1, kInk);
+}
+
+void Sword(Canvas& c, uint8_t ink) {
+  c.FillPolygon({{11, 2}, {14, 2}, {14, 5}, {7, 12}, {4, 9}}, ink);
+  c.FillPolygon({{3, 8}, {5, 8}, {8, 11}, {8, 13}}, kFigureSkin);
+  c.FillRect(2, 12, 2, 2, kHeroHair);
+}
+
+void Flag(Canvas& c, uint8_t ink) {
+  c.FillRect(4, 2, 2, 12, kHeroHair);
+  c.FillPolygon({{6, 2}, {13, 5}, {6, 8}}, ink);
+}
+
+// The sign of a command, on a clear 16 x 16 canvas.
+void Sign(Canvas& c, int command, uint8_t ink) {
+  switch (command) {
+    case kMove:
+      Boot(c, ink);
+      break;
+    case kItems:
+      Bag(c, ink);
+      break;
+    case kAttack:
+      Sword(c, ink);
+      break;
+    case kTactics:
+      Flag(c, ink);
+      break;
+    default:
+      Star(c, ink);
+      break;
+  }
+}
+
+// A round badge with the command's sign, rimmed in `rim`.
+Canvas Icon(int command, uint8_t rim) {
+  const IconColours colours = CommandIconColours(command);
+  Canvas c(16, 16, kClear);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      const double dx = x + 0.5 - 8, dy = y + 0.5 - 8;
+      if (dx * dx + dy * dy <= 7 * 7) c.Set(x, y, colours.badge);
+    }
+  }
+  Canvas sign(16, 16, kClear);
+  Sign(sign, command, colours.sign);
+  Rim(sign, kInk);
+  c.Paste(sign, 0, 0, kClear);
+  Rim(c, rim);
+  return c;
+}
+
+// The icon twice its size in the middle of a 48 x 48 canvas: inside the ring's icons.
+Canvas LargePicture(int command) {
+  const Canvas icon = Icon(command, kInk);
+  Canvas c(16 * kPictureTiles, 16 * kPictureTiles, kClear);
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) c.Set(8 + x, 8 + y, icon.Get(x / 2, y / 2));
+  }
+  return c;
+}
+
+// Corner marks around the two cells a character stands on.
+Canvas FieldCursor() {
+  Canvas c(32, 16, kClear);
+  for (auto [x, y, dx, dy] :
+       {std::tuple{1, 1, 1, 1}, {30, 1, -1, 1}, {1, 14, 1, -1}, {30, 14, -1, -1}}) {
+    for (int k = 0; k < 6; ++k) {
+      c.Set(x + k * dx, y, kPale);
+      c.Set(x, y + k * dy, kPale);
+    }
+  }
+  Rim(c, kInk);
+  return c;
+}
+
+// A panel label: the letters in the canvas's left part, which the panel's text leaves free.
+void PutLabel(SpriteBankData& bank, int chip, int x, std::string_view letters) {
+  Canvas c(32, 16, kClear);
+  DrawLetters(c, x, 5, letters, kPale, 1);
+  Rim(c, kInk);
+  bank.SetChip(chip, ChipOf(c, 0, 0));
+  bank.SetChip(chip + 1, ChipOf(c, 16, 0));
+}
+
+}  // namespace
+
+void AddBattlePictures(SpriteBankData& bank, std::vector<SpritePatternData>& patterns) {
+  for (int command = 0; command < kCommandCount; ++command) {
+    bank.SetChip(kIconChip + command, ChipOf(Icon(command, kInk)));
+    bank.SetChip(kIconChip + kPointedIcon + command, ChipOf(Icon(command, kPale)));
+    bank.SetChip(kIconChip + kBlinkingIcon + command, ChipOf(Icon(command, kRed)));
+
+    const Canvas picture = LargePicture(command);
+    const int first = kFirstPictureChip + kPictureTiles * kPictureTiles * command;
+    SpritePatternData pattern;
+    for (int row = 0; row < kPictureTiles; ++row) {
+      for (int column = 0; column < kPictureTiles; ++column) {
+        const int chip = first + row * kPictureTiles + column;
+        bank.SetChip(chip, ChipOf(picture, 16 * column, 16 * row));
+        // Columns 2-4 and rows 5-7 of the grid: the picture's centre falls on the ring's.
+        pattern.Set(2 + column, 5 + row, static_cast<uint16_t>(chip));
+      }
+    }
+    patterns[static_cast<size_t>(kLargePicturePattern + command)] = pattern;
+  }
+
+  const Canvas cursor = FieldCursor();
+  bank.SetChip(kFieldCursorChip, ChipOf(cursor, 0, 0));
+  bank.SetChip(kFieldCursorChip + 1, ChipOf(cursor, 16, 0));
+  SpritePatternData cursor_pattern;
+  cursor_pattern.Fill(2, 1, kFieldCursorChip);
+  patterns[kFieldCursorPattern] = cursor_pattern;
+
+  PutLabel(bank, 216, 3, "LV");
+  PutLabel(bank, 232, 4, "HP");
+  PutLabel(bank, 248, 6, "MP");
+}
+
+}  // namespace zr3::sample

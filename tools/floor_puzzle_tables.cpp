@@ -21,7 +21,7 @@ const std::vector<FloorZoneRow>& SampleFloorZones() {
   static const std::vector<FloorZoneRow> rows = [] {
     std::vector<FloorZoneRow> made;
     for (int32_t r = 0; r < 8; ++r) {
-      FloorZoneRow row{.zone = 0, .row = r};
+      FloorZoneRow row{.zone = 0, .row = r, .values = {}};
       for (int32_t k = 0; k < 8; ++k)
         row.values.push_back(r < 4 ? (k < 4 ? 1 : 2) : (k < 4 ? 3 : 1));
       made.push_back(row);

@@ -127,6 +127,34 @@ TEST_F(FieldMagicTest, HealAllHealsTheLivingOnlyAndRefusesWhenNobodyIsHurt) {
   EXPECT_EQ(Sounds(), (std::vector<int32_t>{11}));
 }
 
+TEST_F(FieldMagicTest, EachHealAllMagicHealsTheWholeParty) {
+  std::vector<tools::MagicRow> rows = FieldMagicRows();
+  for (int32_t id : {89, 130, 132}) {
+    rows.push_back({.id = id,
+                    .name = "みなのいやし",
+                    .flags = 0x80,
+                    .target = 3,
+                    .mp_cost = 10,
+                    .level = 1,
+                    .power = 40});
+  }
+  InstallMagicTables(rows);
+  for (const int32_t magic : {33, 89, 130, 132}) {
+    SCOPED_TRACE(magic);
+    const bool heals_all = magic != 130;  // 130 is no field magic
+    Join(0, kCaster, {.character = 4, .hp = 80, .max_hp = 100, .mp = 20, .id_word = kPartySide});
+    Join(1, 1, {.character = 1, .hp = 950, .max_hp = 1000, .id_word = kPartySide | 1});
+    Join(2, 2, {.character = 2, .hp = 70, .max_hp = 100, .id_word = kPartySide | 2});
+    Sounds().clear();
+    Use(magic);
+    EXPECT_EQ(Hp(kCaster), heals_all ? 100u : 80u);
+    EXPECT_EQ(Hp(1), heals_all ? 990u : 950u);
+    EXPECT_EQ(Hp(2), heals_all ? 100u : 70u);
+    EXPECT_EQ(Mp(kCaster), heals_all ? 10u : 20u);
+    EXPECT_EQ(Sounds(), heals_all ? std::vector<int32_t>{11} : std::vector<int32_t>{});
+  }
+}
+
 // The effect and its sound come at the start of the 30-unit pause (480 ms), not after it.
 TEST_F(FieldMagicTest, OneMembersMagicSoundsAtOnceAndThePauseFollows) {
   static uint32_t sounded_at;

@@ -14,15 +14,20 @@
 #include "battle/actors/participants.h"
 #include "battle/battle_main.h"
 #include "battle/combat/enemy_panels.h"
+#include "battle/flow/battle_messages.h"
 #include "battle/grid/battle_bodies.h"
 #include "engine/camera.h"
 #include "engine/frame_step.h"
+#include "engine/ui/sjis.h"
+#include "engine/ui/window_list.h"
 #include "field/actors/actors.h"
+#include "platform/headless/headless.h"
 #include "state/battle_actors.h"
 #include "state/battle_state.h"
 #include "state/game_state.h"
 #include "tests/support/battle_field.h"
 #include "tests/support/battle_globals.h"
+#include "tests/support/input_globals.h"
 #include "tests/support/item_tables.h"
 #include "tests/support/ui_fixture.h"
 #include "tools/battle_data_builder.h"
@@ -334,6 +339,76 @@ TEST_F(BattleSetupTest, HiddenEnemiesEnterOneAfterAnotherInFiftySixFramesWithThe
   }
   EXPECT_EQ(EnemyPanels[0].maximum, 120);
   EXPECT_EQ(EnemyPanels[3].x, -200);
+}
+
+// The names gathered from the set-up script, empty ones skipped, each on a line of its own in a
+// box of 24 columns at (208, 128) that stays 180 units (2,880 ms) unless a key ends it; then two
+// frames and 20 more units (320 ms).
+TEST_F(BattleSetupTest, TheAppearMessageNamesEachGroupOnALineOfItsOwn) {
+  SavedInputGlobals saved_input;
+  SavedGlobal<decltype(EnemyGroupNames)> saved_names{EnemyGroupNames};
+  SavedGlobal<size_t> saved_count{EnemyGroupNameCount};
+  ASSERT_TRUE(InitTestFonts());
+  struct Case {
+    std::vector<std::string> names;  // as the script gathered them
+    const char* format;
+    std::vector<std::string> shown;
+    bool key;  // confirm pressed at 1,000 ms
+  };
+  const std::string a = "\x83\x58\x83\x89\x83\x43\x83\x80";  // CP932 bytes of a name
+  const Case cases[] = {
+      {{a}, "%$14%sが現れた。", {a}, false},
+      {{"", "b"}, "%$14%sが現れた。", {"b"}, true},
+      {{"b", "c"}, "%$14%s\x01%$14%sが現れた。", {"b", "c"}, false},
+      {{"b", "c", a}, "%$14%s\x01%$14%s\x01%$14%sが現れた。", {"b", "c", a}, false},
+      {{"b", "c", a}, "%$14%s\x01%$14%s\x01%$14%sが現れた。", {"b", "c", a}, true},
+  };
+  for (const Case& c : cases) {
+    const bool key = c.key;
+    SCOPED_TRACE(testing::Message() << c.names.size() << " names, key " << key);
+    CloseAllWindows();
+    BattleMsgBox.Setup({.x = 0, .y = 0, .columns = 1, .rows = 1});
+    EnemyGroupNames = {};
+    for (size_t i = 0; i < c.names.size(); ++i) EnemyGroupNames[i] = c.names[i];
+    EnemyGroupNameCount = c.names.size();
+    const uint32_t start = platform::headless::VirtualNow();
+    if (key) ASSERT_TRUE(Script({Press(1000, "return")}));
+    ShowEnemiesAppearMessage();
+    const uint32_t took = platform::headless::VirtualNow() - start;
+    platform::headless::AdvanceClock(2000);  // the rest of the script
+    Window box;                              // 24 columns and a row per name at (208, 128)
+    box.Setup({.x = 208, .y = 128, .columns = 24, .rows = static_cast<int>(c.shown.size())});
+    EXPECT_EQ(BattleMsgBox.x, box.x);
+    EXPECT_EQ(BattleMsgBox.y, box.y);
+    EXPECT_EQ(BattleMsgBox.width_units, box.width_units);
+    EXPECT_EQ(BattleMsgBox.height_units, box.height_units);
+    const SjisLiteral format(c.format);
+    const PackedText& text = BattleMsgBox.text;
+    ASSERT_NE(text.bytes, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.bytes)), format.c_str());
+    ASSERT_EQ(text.arg_count, c.shown.size());
+    const uint8_t* words = text.bytes + format.size() + 1;
+    for (size_t i = 0; i < c.shown.size(); ++i) {
+      uint64_t word = 0;
+      for (size_t b = 0; b < 8; ++b) word |= uint64_t{words[8 * i + b]} << (8 * b);
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(word)), c.shown[i]) << i;
+    }
+    if (key) {
+      EXPECT_GE(took, 1000u + 320);
+      EXPECT_LT(took, 1000u + 320 + 200);
+    } else {
+      EXPECT_GE(took, 2880u + 320);
+      EXPECT_LT(took, 2880u + 320 + 200);
+    }
+  }
+  // No names: nothing is shown and no time passes.
+  EnemyGroupNames = {"", "", ""};
+  EnemyGroupNameCount = 3;
+  platform::headless::ClearRecords();
+  const uint32_t start = platform::headless::VirtualNow();
+  ShowEnemiesAppearMessage();
+  EXPECT_EQ(platform::headless::VirtualNow(), start);
+  EXPECT_TRUE(platform::headless::Presents().empty());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "battle/actors/participants.h"
 #include "battle/battle_main.h"
 #include "battle/combat/enemy_panels.h"
+#include "battle/data/battle_data.h"
 #include "battle/flow/battle_messages.h"
 #include "battle/grid/battle_bodies.h"
 #include "engine/camera.h"
@@ -301,6 +302,8 @@ TEST_F(BattleSetupTest, HiddenEnemiesEnterOneAfterAnotherInFiftySixFramesWithThe
   };
   EnteringBody = 6;
   ShowEnemiesEntering();
+  // The panels' labels found no battle data; the report's latch must not reach the next test.
+  ResetBattleDataDamage();
 
   // Each entering enemy: 56 frames; the effect's picture f / 8 until frame 32 hides it; the body
   // shown from frame 28 with the tint (f - 24) / 4 over 0x4008, or over 0x20 for a tinted one.

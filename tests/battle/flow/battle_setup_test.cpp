@@ -375,7 +375,9 @@ TEST_F(BattleSetupTest, TheAppearMessageNamesEachGroupOnALineOfItsOwn) {
     for (size_t i = 0; i < c.names.size(); ++i) EnemyGroupNames[i] = c.names[i];
     EnemyGroupNameCount = c.names.size();
     const uint32_t start = platform::headless::VirtualNow();
-    if (key) ASSERT_TRUE(Script({Press(1000, "return")}));
+    if (key) {
+      ASSERT_TRUE(Script({Press(1000, "return")}));
+    }
     ShowEnemiesAppearMessage();
     const uint32_t took = platform::headless::VirtualNow() - start;
     platform::headless::AdvanceClock(2000);  // the rest of the script

@@ -430,8 +430,11 @@ TEST_F(SupportMagicTest, AWarpTakesItsTargetToTheFirstFreeCellItTries) {
     }
     Frames(ends_at - 21);
     EXPECT_TRUE(Running(task));
-    if (turns) EXPECT_EQ(SpriteField(7, F::kFrame), 4 * (14 - 11 / 2) + 1);
-    if (!turns) EXPECT_EQ(target.U16(BC::kFlashColour), 39 - 13 / 2);
+    if (turns) {
+      EXPECT_EQ(SpriteField(7, F::kFrame), 4 * (14 - 11 / 2) + 1);
+    } else {
+      EXPECT_EQ(target.U16(BC::kFlashColour), 39 - 13 / 2);
+    }
     Frames(1);
     EXPECT_FALSE(Running(task));
     EXPECT_TRUE(at_cell(to));

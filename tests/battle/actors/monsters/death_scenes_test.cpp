@@ -102,11 +102,6 @@ class DeathSceneTest : public BossWorld {
     BossWorld::TearDown();
   }
 
-  SavedEngineGlobals saved_engine_;
-  SavedGlobal<Palette> base_{BasePalette};
-  SavedGlobal<Palette> work_{WorkPalette};
-  SavedGlobal<uint32_t> countdown_{PaletteCountdown};
-
   // The times of the uploads that each hold the given timer units after it, starting now; a
   // hold of the rendering's units is marked by a negative value. Each upload waits for the next
   // vertical blank; the clock read that starts the timer is an idle poll, which takes 1 ms.
@@ -148,6 +143,14 @@ class DeathSceneTest : public BossWorld {
     }
     return reds;
   }
+
+ private:
+  // The display settings, palettes and tint countdown the scenes change, put back for the tests
+  // after them in the process.
+  SavedEngineGlobals saved_engine_;
+  SavedGlobal<Palette> base_{BasePalette};
+  SavedGlobal<Palette> work_{WorkPalette};
+  SavedGlobal<uint32_t> countdown_{PaletteCountdown};
 };
 
 TEST_F(DeathSceneTest, TheDeathFlashAlternatesItsFramesThenFlashesTintsAndDefeatsTheBoss) {

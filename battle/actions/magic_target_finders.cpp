@@ -33,9 +33,10 @@ bool MayTake(const BattleChar& caster, const BattleChar& c, uint32_t status_bit)
          (c.U32(BattleChar::kStatus) & status_bit) == 0;
 }
 
+// Bits 0-6 of the kind's byte; bit 7 is a flag of its own.
 uint32_t DefeatsOf(const BattleChar& enemy) {
   const uint32_t id = enemy.U16(BattleChar::kCharId);
-  return id < kMonsterIds ? CurrentState.U8(GameState::kMonsterDefeatCounts + id) : 0;
+  return id < kMonsterIds ? CurrentState.U8(GameState::kMonsterDefeatCounts + id) & 0x7Fu : 0;
 }
 
 // What a party caster has learnt of an enemy from its kind's defeats rules it out.

@@ -185,8 +185,8 @@ void UseFieldMagic(int32_t member) {
   CloseAutoWindows();
   if (target != kNoTarget) {
     StartTimerC(kPauseUnits);
-    WaitTimerCPresent();
     if (Apply(magic, id, member, target)) PlaySound(SoundOf(magic.effect));
+    WaitTimerCPresent();
   }
   ShowPartyPanels();
 }

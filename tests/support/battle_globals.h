@@ -1,10 +1,12 @@
 // Every hook and routine table the battle tests replace, the script block they run and the battle
 // field's origin and collision and pass maps, saved when a battle fixture is built and put back
 // when it ends (a member of the fixture: it outlives TearDown): a block the test freed must not
-// stay the script base of the next test, nor its walls in the next test's field.
+// stay the script base of the next test, nor its walls in the next test's field, nor a damage
+// report it raised stop the next test's battle set-up.
 #pragma once
 
 #include "battle/actors/actor_state_table.h"
+#include "battle/data/battle_data.h"
 #include "battle/grid/collision_maps.h"
 #include "battle/magic/cast_magic.h"
 #include "battle/magic/magic_hooks.h"
@@ -16,6 +18,21 @@
 #include "tests/support/saved_globals.h"
 
 namespace zr3 {
+
+// The battle data's damage report, forgotten again when the fixture ends unless it was already
+// raised when the fixture began (a report cannot be put back without being made again).
+class SavedBattleDataReport {
+ public:
+  SavedBattleDataReport() : raised_(BattleDataDamaged()) {}
+  ~SavedBattleDataReport() {
+    if (!raised_) ResetBattleDataDamage();
+  }
+  SavedBattleDataReport(const SavedBattleDataReport&) = delete;
+  SavedBattleDataReport& operator=(const SavedBattleDataReport&) = delete;
+
+ private:
+  bool raised_;
+};
 
 struct SavedBattleGlobals {
   SavedGlobal<EngineHooks> hooks{Hooks};
@@ -34,6 +51,7 @@ struct SavedBattleGlobals {
   SavedGlobal<BattleGrid> collision_map{CollisionMap};
   SavedGlobal<decltype(PassMap)> pass_maps{PassMap};
   SavedGlobal<BattleGrid> move_area_map{MoveAreaMap};
+  SavedBattleDataReport data_report;
 };
 
 }  // namespace zr3

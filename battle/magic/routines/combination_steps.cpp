@@ -39,20 +39,16 @@ BattleChar* ComboPartner(const BattleChar& caster) {
 
 MagicEffectTask* TakeComboTask(BattleChar& caster, int32_t magic, int32_t cost_record) {
   if (IsSoloCombination(magic)) {
-    MagicEffectTask* task = TakeMagicTask();
-    if (task != nullptr)
-      caster.SetU32(BattleChar::kPartner, static_cast<uint32_t>(BattleSlot(caster)));
-    return task;
+    caster.SetU32(BattleChar::kPartner, static_cast<uint32_t>(BattleSlot(caster)));
+    return TakeMagicTask();
   }
   BattleChar* partner = ComboPartner(caster);
   if (partner == nullptr) return nullptr;
-  MagicEffectTask* task = TakeMagicTask();
-  if (task == nullptr) return nullptr;
   const auto cost = static_cast<uint32_t>(GetMagicMpCost(cost_record, caster));
   const uint32_t mp = partner->U32(BattleChar::kMp);
-  if (mp < cost) return nullptr;  // the task taken is still free
+  if (mp < cost) return nullptr;
   partner->SetU32(BattleChar::kMp, mp - cost);
-  return task;
+  return TakeMagicTask();  // a full pool leaves the partner's MP spent
 }
 
 void ComboMagicHit(MagicEffectTask& task, int32_t element, bool with_sound) {

@@ -18,9 +18,10 @@ bool IsSoloCombination(int32_t magic);
 BattleChar* ComboPartner(const BattleChar& caster);
 
 // The first step of every combination cast. A solo form makes the caster its own partner and
-// pays nothing here. A combination needs a partner in an occupied slot 0-15, a free task and the
-// partner's MP for the cost of cost_record (with the caster's equipment percent); only then does
-// the partner pay. Null, with nothing changed, when any of them is missing.
+// pays nothing here. A combination needs a partner in an occupied slot 0-15 with the MP for the
+// cost of cost_record (with the caster's equipment percent); the partner pays at once, and only
+// then is a task taken. Null when any of them is missing: with nothing changed when the partner
+// or its MP is, with the partner's MP spent when only the task is.
 MagicEffectTask* TakeComboTask(BattleChar& caster, int32_t magic, int32_t cost_record);
 
 // The hit with the caster's magic power the mean of its own and the partner's for the damage

@@ -89,6 +89,27 @@ TEST_F(DecisionsTest, MagicTacticOneCastsAimedMagicAndDecidesAgainAtOnce) {
   EXPECT_EQ(b.U8(BattleChar::kSubCounter), 0);
 }
 
+TEST_F(DecisionsTest, AMembersChanceOfAimedMagicByItsMagicTactic) {
+  struct Case {
+    uint8_t tactic;
+    uint16_t draw;  // the magic chance's draw of 100
+    bool casts;
+  };
+  const Case cases[] = {
+      {0, 0, false}, {1, 99, true}, {2, 39, true}, {2, 40, false}, {3, 39, true}, {3, 40, false},
+  };
+  for (const Case& c : cases) {
+    BattleChar& a = Deciding(Member(0, {5, 5}), c.tactic);
+    GiveMoves(0, {1});
+    Enemy(6, {10, 5});  // 5 cells: in range, not too close
+    SeekDraws({100}, [&c](const std::vector<uint16_t>& d) { return d[0] == c.draw; });
+    DecideAction(a);
+    EXPECT_EQ(a.U8(BattleChar::kState), c.casts ? ActorState::kCasting : 0)
+        << int{c.tactic} << " " << c.draw;
+    EXPECT_EQ(a.U16(BattleChar::kTarget), 6);
+  }
+}
+
 TEST_F(DecisionsTest, HealerWithMagicTacticZeroStillHeals) {
   BattleChar& a = Deciding(Member(0, {5, 5}), BattleTactics::kMayHeal);
   GiveMoves(0, {1, 31});

@@ -71,6 +71,12 @@ TEST_F(MagicTargetFindersTest, WhatThePartyHasLearntOfAMonsterKind) {
       {30, 0, 0, 0x010000, 1, true},
       {30, 0, 0, 0x010000, 0, false},  // affinity 100
       {30, 0, 0, 0, 1, false},         // does not resist
+      // Bit 7 of the byte is a flag, not part of the count.
+      {0x80, BattleStatus::kReflect, 0, 0, 0, false},
+      {0x89, 0, 0, 0x01, 0, false},
+      {0x8A, BattleStatus::kReflect, 0, 0, 0, true},
+      {0x9D, 0, 0, 0x010000, 1, false},
+      {0x9E, 0, 0, 0x010000, 1, true},
   };
   for (const Case& c : cases) {
     BattleChar& a = Member(0, {5, 5});

@@ -66,6 +66,21 @@ TEST_F(MagicDamageTest, ElementAffinitiesOfBothDigitsAddUp) {
   EXPECT_EQ(Sounds(), std::vector<int32_t>(std::size(cases), 46));
 }
 
+TEST(ElementAffinityTable, EveryCellByTargetClassAndElementDigit) {
+  const int32_t table[7][7] = {
+      {0, 100, 100, 100, 100, 100, 100}, {0, 5, 20, 50, 120, 50, 20}, {0, 20, 5, 120, 50, 20, 50},
+      {0, 50, 120, 5, 20, 50, 20},       {0, 120, 50, 20, 5, 20, 50}, {0, 50, 20, 50, 20, 5, 120},
+      {0, 20, 50, 20, 50, 120, 5},
+  };
+  for (uint32_t cls = 0; cls < 7; ++cls) {
+    for (uint32_t digit = 0; digit < 7; ++digit) {
+      EXPECT_EQ(ElementAffinity(cls, digit), table[cls][digit]) << cls << " " << digit;
+    }
+    EXPECT_EQ(ElementAffinity(cls, 7), 0) << cls;
+  }
+  EXPECT_EQ(ElementAffinity(7, 1), 0);
+}
+
 TEST_F(MagicDamageTest, ReflectionImmunityAndTurningBackHitTheCasterWithoutAffinity) {
   struct Case {
     uint32_t status, element_mask;

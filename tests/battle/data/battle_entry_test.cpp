@@ -11,6 +11,7 @@
 #include "engine/loaders.h"
 #include "engine/work_areas.h"
 #include "platform/system.h"
+#include "tests/support/battle_globals.h"
 #include "tests/support/temp_dir.h"
 #include "tools/archive_writer.h"
 #include "tools/battle_data_builder.h"
@@ -43,6 +44,10 @@ class BattleEntryTest : public TempDirTest {
     LoadArchiveIndexes();
     BattleNumber = kBattleEntry;
   }
+
+ private:
+  SavedBattleDataReport data_report_;
+  SavedGlobal<decltype(BattleNumber)> battle_number_{BattleNumber};
 };
 
 Bytes Block() {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,14 +13,22 @@
 #include "battle/actors/battle_counters.h"
 #include "battle/actors/participants.h"
 #include "battle/battle_main.h"
+#include "battle/combat/enemy_panels.h"
+#include "battle/data/battle_data.h"
+#include "battle/flow/battle_messages.h"
 #include "battle/grid/battle_bodies.h"
 #include "engine/camera.h"
+#include "engine/frame_step.h"
+#include "engine/ui/sjis.h"
+#include "engine/ui/window_list.h"
 #include "field/actors/actors.h"
+#include "platform/headless/headless.h"
 #include "state/battle_actors.h"
 #include "state/battle_state.h"
 #include "state/game_state.h"
 #include "tests/support/battle_field.h"
 #include "tests/support/battle_globals.h"
+#include "tests/support/input_globals.h"
 #include "tests/support/item_tables.h"
 #include "tests/support/ui_fixture.h"
 #include "tools/battle_data_builder.h"
@@ -216,6 +226,194 @@ TEST_F(BattleSetupTest, FormationFailsWhenAMemberFindsNoReachedCell) {
     BattleFieldTest::Place(s, BC::kPartySide, {18, 11}, 0, 0);
   }
   EXPECT_FALSE(FormBattleParty()) << "of the nine cells only the leader's own is reached";
+}
+
+// What each drawn frame of the entrance shows: record 31's picture and whether it is hidden, and
+// the entering body's visibility and tint.
+struct EntranceFrame {
+  int64_t pattern;
+  bool effect_hidden;
+  bool body_hidden;
+  int64_t tint;
+  int64_t part_tint;  // record 41, a part linked behind body 6
+  bool operator==(const EntranceFrame&) const = default;
+};
+
+std::vector<EntranceFrame>& EntranceFrames() {
+  static std::vector<EntranceFrame> frames;
+  return frames;
+}
+uint32_t EnteringBody = 0;
+
+// The panels are windows, not copied: their boxes are put back one by one.
+class SavedEnemyPanels {
+ public:
+  SavedEnemyPanels() {
+    for (size_t k = 0; k < EnemyPanels.size(); ++k) {
+      Box& b = boxes_[k];
+      EnemyPanels[k].GetBox(&b.x, &b.y, &b.value, &b.maximum, &b.label);
+    }
+  }
+  ~SavedEnemyPanels() {
+    for (size_t k = 0; k < EnemyPanels.size(); ++k) {
+      const Box& b = boxes_[k];
+      EnemyPanels[k].SetBox(b.x, b.y, b.value, b.maximum, b.label);
+    }
+  }
+
+ private:
+  struct Box {
+    int32_t x, y, value, maximum;
+    PackedText label;
+  };
+  std::array<Box, kEnemyPanelCount> boxes_{};
+};
+
+// Enemies in slots 6 (body 6, plain, with a linked effect part 40 and body part 41), 7 (body 7,
+// a tinted variant of size class 4), 8 (body 8, already shown) and 9 (third side). The leader
+// stands in battle column 25, so the panels open on the left.
+TEST_F(BattleSetupTest, HiddenEnemiesEnterOneAfterAnotherInFiftySixFramesWithTheirTints) {
+  SavedGlobal<RenderFunction> saved_render{RenderCallback};
+  SavedEnemyPanels saved_panels;
+  SetActorField(0, GS::kActorX, kBattleOriginAt.x + 25);
+  BattleChar& plain = BattleFieldTest::Place(6, BC::kEnemySide, {10, 4});
+  BattleChar& tinted = BattleFieldTest::Place(7, BC::kEnemySide, {12, 8}, 4);
+  BattleFieldTest::Place(8, BC::kEnemySide, {14, 12});
+  BattleFieldTest::Place(9, BC::kEnemySide | BC::kThirdSide, {16, 14});
+  EnemyPanels[3].SetBox(-200, -200, 0, 0, PackedText());
+  tinted.SetU16(BC::kBattleFlags, BattleFlag::kTinted);
+  for (uint32_t k : {6u, 7u, 9u}) SetActorField(k, GS::kActorFlags, ActorFlag::kDisabled);
+  for (uint32_t k : {6u, 7u, 8u}) SetActorField(k, GS::kActorNextLinked, -1);
+  SetActorField(8, GS::kActorAnimCountdown, 9);
+  SetActorField(6, GS::kActorNextLinked, 40);
+  SetActorField(40, GS::kActorFlags, 0x400);
+  SetActorField(40, GS::kActorDrawVariant, 3);
+  SetActorField(40, GS::kActorNextLinked, 41);
+  SetActorField(41, GS::kActorNextLinked, -1);
+  plain.SetU32(BC::kMaxHp, 120);
+  EntranceFrames().clear();
+  RenderCallback = [] {
+    constexpr uint32_t e = 31;
+    EntranceFrames().push_back(
+        {ActorField(e, GS::kActorPattern), (ActorField(e, GS::kActorFlags) & 0x80) != 0,
+         (ActorField(EnteringBody, GS::kActorFlags) & 0x80) != 0,
+         ActorField(EnteringBody, GS::kActorDrawVariant), ActorField(41, GS::kActorDrawVariant)});
+    if (EntranceFrames().size() == 56) EnteringBody = 7;
+  };
+  EnteringBody = 6;
+  ShowEnemiesEntering();
+  // The panels' labels found no battle data; the report's latch must not reach the next test.
+  ResetBattleDataDamage();
+
+  // Each entering enemy: 56 frames; the effect's picture f / 8 until frame 32 hides it; the body
+  // shown from frame 28 with the tint (f - 24) / 4 over 0x4008, or over 0x20 for a tinted one.
+  ASSERT_EQ(EntranceFrames().size(), 2u * 56);
+  for (size_t i = 0; i < EntranceFrames().size(); ++i) {
+    const int f = static_cast<int>(i % 56);
+    const int64_t base = i < 56 ? 0x4008 : 0x20;
+    const int64_t tint = f < 28 ? 0 : (f - 24) / 4 + base;
+    // The part behind the first body follows its tint; when its entrance ends, the status tint
+    // (none) clears the part's low 12 bits, the tint level, and the body's whole word is cleared.
+    const int64_t part_tint = i < 56 ? tint : 0x4000;
+    const EntranceFrame expected{std::min(f, 31) / 8, f >= 32, f < 28, tint, part_tint};
+    EXPECT_EQ(EntranceFrames()[i], expected) << "frame " << i;
+  }
+  EXPECT_EQ(ActorField(31, GS::kActorTileBank), 0x290);
+  EXPECT_EQ(ActorField(31, GS::kActorSpriteBase), 0x600);
+  EXPECT_EQ(CurrentState.I32(GS::kMenuTick), -1);
+  // The size class 4 body's effect stood 8 pixels left of it.
+  EXPECT_EQ(ActorField(31, GS::kActorFineX), (kBattleOriginAt.x + 12) * 16 - 8);
+  EXPECT_EQ(ActorField(31, GS::kActorFineY), (kBattleOriginAt.y + 8) * 16);
+  // The effect part between them kept its own tint.
+  EXPECT_EQ(ActorField(40, GS::kActorDrawVariant), 3);
+  // Afterwards the tinted variant keeps tint index 7, the plain one is untinted.
+  EXPECT_EQ(tinted.U32(BC::kTintIndex), 7u);
+  EXPECT_EQ(plain.U32(BC::kTintIndex), 0u);
+  EXPECT_EQ(ActorField(6, GS::kActorDrawVariant), 0);
+  // Animation phases by panel; the enemy already shown keeps its own.
+  EXPECT_EQ(ActorField(6, GS::kActorAnimCountdown), 0);
+  EXPECT_EQ(ActorField(7, GS::kActorAnimCountdown), 1);
+  EXPECT_EQ(ActorField(8, GS::kActorAnimCountdown), 9);
+  // Panels 0-2 open on the left, one under another; the third side's stays where it was.
+  const int32_t panel_y[] = {32, 72, 112};
+  for (size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(EnemyPanels[k].x, 48) << k;
+    EXPECT_EQ(EnemyPanels[k].y, panel_y[k]) << k;
+  }
+  EXPECT_EQ(EnemyPanels[0].maximum, 120);
+  EXPECT_EQ(EnemyPanels[3].x, -200);
+}
+
+// The names gathered from the set-up script, empty ones skipped, each on a line of its own in a
+// box of 24 columns at (208, 128) that stays 180 units (2,880 ms) unless a key ends it; then two
+// frames and 20 more units (320 ms).
+TEST_F(BattleSetupTest, TheAppearMessageNamesEachGroupOnALineOfItsOwn) {
+  SavedInputGlobals saved_input;
+  SavedGlobal<decltype(EnemyGroupNames)> saved_names{EnemyGroupNames};
+  SavedGlobal<size_t> saved_count{EnemyGroupNameCount};
+  ASSERT_TRUE(InitTestFonts());
+  struct Case {
+    std::vector<std::string> names;  // as the script gathered them
+    const char* format;
+    std::vector<std::string> shown;
+    bool key;  // confirm pressed at 1,000 ms
+  };
+  const std::string a = "\x83\x58\x83\x89\x83\x43\x83\x80";  // CP932 bytes of a name
+  const Case cases[] = {
+      {{a}, "%$14%sが現れた。", {a}, false},
+      {{"", "b"}, "%$14%sが現れた。", {"b"}, true},
+      {{"b", "c"}, "%$14%s\x01%$14%sが現れた。", {"b", "c"}, false},
+      {{"b", "c", a}, "%$14%s\x01%$14%s\x01%$14%sが現れた。", {"b", "c", a}, false},
+      {{"b", "c", a}, "%$14%s\x01%$14%s\x01%$14%sが現れた。", {"b", "c", a}, true},
+  };
+  for (const Case& c : cases) {
+    const bool key = c.key;
+    SCOPED_TRACE(testing::Message() << c.names.size() << " names, key " << key);
+    CloseAllWindows();
+    BattleMsgBox.Setup({.x = 0, .y = 0, .columns = 1, .rows = 1});
+    EnemyGroupNames = {};
+    for (size_t i = 0; i < c.names.size(); ++i) EnemyGroupNames[i] = c.names[i];
+    EnemyGroupNameCount = c.names.size();
+    const uint32_t start = platform::headless::VirtualNow();
+    if (key) {
+      ASSERT_TRUE(Script({Press(1000, "return")}));
+    }
+    ShowEnemiesAppearMessage();
+    const uint32_t took = platform::headless::VirtualNow() - start;
+    platform::headless::AdvanceClock(2000);  // the rest of the script
+    Window box;                              // 24 columns and a row per name at (208, 128)
+    box.Setup({.x = 208, .y = 128, .columns = 24, .rows = static_cast<int>(c.shown.size())});
+    EXPECT_EQ(BattleMsgBox.x, box.x);
+    EXPECT_EQ(BattleMsgBox.y, box.y);
+    EXPECT_EQ(BattleMsgBox.width_units, box.width_units);
+    EXPECT_EQ(BattleMsgBox.height_units, box.height_units);
+    const SjisLiteral format(c.format);
+    const PackedText& text = BattleMsgBox.text;
+    ASSERT_NE(text.bytes, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.bytes)), format.c_str());
+    ASSERT_EQ(text.arg_count, c.shown.size());
+    const uint8_t* words = text.bytes + format.size() + 1;
+    for (size_t i = 0; i < c.shown.size(); ++i) {
+      uint64_t word = 0;
+      for (size_t b = 0; b < 8; ++b) word |= uint64_t{words[8 * i + b]} << (8 * b);
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(word)), c.shown[i]) << i;
+    }
+    if (key) {
+      EXPECT_GE(took, 1000u + 320);
+      EXPECT_LT(took, 1000u + 320 + 200);
+    } else {
+      EXPECT_GE(took, 2880u + 320);
+      EXPECT_LT(took, 2880u + 320 + 200);
+    }
+  }
+  // No names: nothing is shown and no time passes.
+  EnemyGroupNames = {"", "", ""};
+  EnemyGroupNameCount = 3;
+  platform::headless::ClearRecords();
+  const uint32_t start = platform::headless::VirtualNow();
+  ShowEnemiesAppearMessage();
+  EXPECT_EQ(platform::headless::VirtualNow(), start);
+  EXPECT_TRUE(platform::headless::Presents().empty());
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// Combination magic: the partner pays at the cast only when everything else is there, the solo
-// forms pay nothing in the routine, every effect hits once with the two casters' mean magic power
-// and releases both casters on its last frame, the hit on the area around the target, and the
-// parts that the effects release early.
+// Combination magic: the partner pays at the cast when it is there with the MP, before the task
+// is taken, the solo forms pay nothing in the routine, every effect hits once with the two casters'
+// mean magic power and releases both casters on its last frame, the hit on the area around the
+// target, and the parts that the effects release early.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -85,7 +85,7 @@ class CombinationMagicTest : public MagicWorld {
   }
 };
 
-TEST_F(CombinationMagicTest, ThePartnerPaysOnlyWhenPartnerTaskAndMpAreAllThere) {
+TEST_F(CombinationMagicTest, ThePartnerPaysWhenThereWithTheMpEvenIfNoTaskIsFree) {
   struct Case {
     const char* what;
     uint32_t partner;
@@ -93,13 +93,15 @@ TEST_F(CombinationMagicTest, ThePartnerPaysOnlyWhenPartnerTaskAndMpAreAllThere) 
     uint32_t partner_mp;
     bool pool_full;
     bool cast;
+    uint32_t partner_mp_after;
   };
   const Case cases[] = {
-      {"partner slot past 15", 16, true, 50, false, false},
-      {"partner slot empty", kPartner, false, 50, false, false},
-      {"partner one MP short", kPartner, true, kCost - 1, false, false},
-      {"no free task", kPartner, true, 50, true, false},
-      {"partner with exactly the cost", kPartner, true, kCost, false, true},
+      {"partner slot past 15", 16, true, 50, false, false, 50},
+      {"partner slot empty", kPartner, false, 50, false, false, 50},
+      {"partner one MP short", kPartner, true, kCost - 1, false, false, kCost - 1},
+      {"partner one MP short, no free task", kPartner, true, kCost - 1, true, false, kCost - 1},
+      {"no free task: the partner has paid", kPartner, true, 50, true, false, 50 - kCost},
+      {"partner with exactly the cost", kPartner, true, kCost, false, true, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -118,12 +120,11 @@ TEST_F(CombinationMagicTest, ThePartnerPaysOnlyWhenPartnerTaskAndMpAreAllThere) 
       for (MagicEffectTask& task : MagicEffectTaskPool) task.flags = 0;
     }
     EXPECT_EQ(CastMagic(caster, kEnemy, 62, true), c.cast);
+    EXPECT_EQ(partner.U32(BattleChar::kMp), c.partner_mp_after);
     if (c.cast) {
-      EXPECT_EQ(partner.U32(BattleChar::kMp), 0u);
       EXPECT_EQ(caster.U32(BattleChar::kMp), 50u - kCost);
       continue;
     }
-    EXPECT_EQ(partner.U32(BattleChar::kMp), c.partner_mp);
     EXPECT_EQ(caster.U32(BattleChar::kMp), 50u);
     EXPECT_EQ(CountRunningMagicTasks(), c.pool_full ? kMagicTaskCount : 0u);
     EXPECT_TRUE(EveryEffectRecordFree());
@@ -163,6 +164,12 @@ TEST_F(CombinationMagicTest, ASoloFormMakesTheCasterItsOwnPartnerAndTakesNoMpInT
   EXPECT_EQ(Hits(), (std::vector<Hit>{{kCaster, 21, 195, 80, true}}));
   EXPECT_EQ(WorldLog().dequeued, (std::vector<int32_t>{kEnemy, kEnemy}));
   EXPECT_EQ(RunningTask(), nullptr);
+  // The caster becomes its own partner before the task is sought, so even when none is free.
+  monster.SetU32(BattleChar::kPartner, 3);
+  for (MagicEffectTask& task : MagicEffectTaskPool) task.flags = 0;
+  EXPECT_FALSE(CastMagic(monster, kCaster, 195, false));
+  EXPECT_EQ(monster.U32(BattleChar::kPartner), static_cast<uint32_t>(kEnemy));
+  EXPECT_EQ(monster.U32(BattleChar::kMp), 50u);
 }
 
 TEST_F(CombinationMagicTest, EachEffectHitsWithTheMeanPowerAndReleasesBothCastersOnItsLastFrame) {

@@ -8,6 +8,7 @@
 
 #include "field/menus/camp_menu.h"
 #include "field/script/script.h"
+#include "platform/headless/headless.h"
 #include "tests/support/camp_fixture.h"
 #include "tests/support/input_globals.h"
 #include "tests/support/saved_globals.h"
@@ -124,6 +125,80 @@ TEST_F(FieldMagicTest, HealAllHealsTheLivingOnlyAndRefusesWhenNobodyIsHurt) {
   EXPECT_EQ(Hp(kCaster), 100u);
   EXPECT_EQ(Mp(kCaster), 10u);
   EXPECT_EQ(Sounds(), (std::vector<int32_t>{11}));
+}
+
+TEST_F(FieldMagicTest, EachHealAllMagicHealsTheWholeParty) {
+  std::vector<tools::MagicRow> rows = FieldMagicRows();
+  for (int32_t id : {89, 130, 132}) {
+    rows.push_back({.id = id,
+                    .name = "みなのいやし",
+                    .flags = 0x80,
+                    .target = 3,
+                    .mp_cost = 10,
+                    .level = 1,
+                    .power = 40});
+  }
+  InstallMagicTables(rows);
+  for (const int32_t magic : {33, 89, 130, 132}) {
+    SCOPED_TRACE(magic);
+    const bool heals_all = magic != 130;  // 130 is no field magic
+    Join(0, kCaster, {.character = 4, .hp = 80, .max_hp = 100, .mp = 20, .id_word = kPartySide});
+    Join(1, 1, {.character = 1, .hp = 950, .max_hp = 1000, .id_word = kPartySide | 1});
+    Join(2, 2, {.character = 2, .hp = 70, .max_hp = 100, .id_word = kPartySide | 2});
+    Sounds().clear();
+    Use(magic);
+    EXPECT_EQ(Hp(kCaster), heals_all ? 100u : 80u);
+    EXPECT_EQ(Hp(1), heals_all ? 990u : 950u);
+    EXPECT_EQ(Hp(2), heals_all ? 100u : 70u);
+    EXPECT_EQ(Mp(kCaster), heals_all ? 10u : 20u);
+    EXPECT_EQ(Sounds(), heals_all ? std::vector<int32_t>{11} : std::vector<int32_t>{});
+  }
+}
+
+// The effect and its sound come at the start of the 30-unit pause (480 ms), not after it.
+TEST_F(FieldMagicTest, OneMembersMagicSoundsAtOnceAndThePauseFollows) {
+  static uint32_t sounded_at;
+  static uint32_t hp_at_sound;
+  struct Case {
+    int32_t magic;
+    uint32_t hp;
+    uint32_t status;
+    int32_t sound;
+    uint32_t hp_after;
+  };
+  const Case cases[] = {
+      {34, 950, 0, 11, 1000},    // heal
+      {35, 0, 0, 12, 100},       // revive
+      {38, 50, 0x0001, 30, 50},  // cure
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.magic);
+    Join(0, kCaster, {.character = 4, .hp = 80, .max_hp = 100, .mp = 20, .id_word = kPartySide});
+    Join(1, 1,
+         {.character = 1,
+          .hp = c.hp,
+          .max_hp = 1000,
+          .status = c.status,
+          .id_word = kPartySide | 1});
+    sounded_at = 0;
+    Hooks.play_se = [](int32_t n, uint8_t, uint8_t, int32_t) {
+      Sounds().push_back(n);
+      sounded_at = platform::headless::VirtualNow();
+      hp_at_sound = Hp(1);
+      return true;
+    };
+    Sounds().clear();
+    CurrentState.SetI32(0xF8, c.magic);
+    ASSERT_TRUE(Script(Keys({"down", "return"})));
+    UseFieldMagic(kCaster);
+    const uint32_t returned_at = platform::headless::VirtualNow();
+    Settle();
+    EXPECT_EQ(Sounds().back(), c.sound);
+    EXPECT_EQ(hp_at_sound, c.hp_after);
+    EXPECT_EQ(Status(1), 0u);
+    EXPECT_GE(returned_at - sounded_at, 480u);
+    EXPECT_LT(returned_at - sounded_at, 480u + 3 * 17);  // the pause, then two presents
+  }
 }
 
 TEST_F(FieldMagicTest, TheCostItemTakesSixtyPercentTruncated) {

@@ -9,12 +9,15 @@
 
 #include "battle/actors/action_queue.h"
 #include "battle/magic/cast_magic.h"
+#include "battle/magic/draw/draw_primitives.h"
 #include "battle/magic/effect_sprites.h"
+#include "engine/color_tables.h"
 #include "engine/hooks.h"
 #include "rules/curve_paths.h"
 #include "state/battle_state.h"
 #include "state/game_state.h"
 #include "tests/support/magic_world.h"
+#include "tests/support/saved_globals.h"
 
 namespace zr3 {
 namespace {
@@ -197,6 +200,54 @@ TEST_F(ScriptedEffectsTest, ClosingEffectPansWavesAndWaitsForItsSnapshotBeforeIt
   Frames(2);  // n = 301
   EXPECT_EQ(Task().work[2], 10);
   EXPECT_EQ(RunToEnd(200), 150) << "ends at n = 451";
+}
+
+// From n = 301 the band sinks 3 rows a frame through the saved view; at n = 421 the view is
+// black. The snapshot (composition A) holds a pattern of x and y, the saved view 200, and remap
+// row j adds 10 j, so that each row of the band shows which picture row and level it took.
+TEST_F(ScriptedEffectsTest, ClosingEffectSinksTheSavedViewIntoBlackThenBlacksItOut) {
+  SavedGlobal<decltype(RemapTables)> saved_remap{RemapTables};
+  for (size_t j = 0; j < 8; ++j) {
+    for (size_t p = 0; p < 256; ++p) RemapTables[j][p] = static_cast<uint8_t>(p + 10 * j);
+  }
+  ASSERT_TRUE(CastMagic(Monster(), 0xFFFF, 186, false));
+  Frames(256);
+  DrawMagicEffects();  // the snapshot
+  DrawMagicEffects();
+  const PixelView a = CompositionA();
+  const PixelView saved = GameViewSaveView();
+  ASSERT_FALSE(a.Empty());
+  ASSERT_FALSE(saved.Empty());
+  const auto pattern = [](int x, int y) { return static_cast<uint8_t>((3 * x + 7 * y) % 200); };
+  for (int y = 0; y < 352; ++y) {
+    for (int x = 0; x < 576; ++x) {
+      a.Row(y)[x] = pattern(x, y);
+      saved.Row(y)[x] = 200;
+    }
+  }
+  Frames(340 - 256);  // n = 340: k = 40, wave amplitude 4, band height 38
+  ASSERT_EQ(Task().frame, 340);
+  // Columns whose wave offset trunc(sin(8 x degrees) x 4) is 0, 3 and -3.
+  const struct { int x, offset; } columns[] = {{0, 0}, {11, 3}, {34, -3}};
+  for (const auto& c : columns) {
+    SCOPED_TRACE(c.x);
+    const int y0 = c.offset - 120 + 370;
+    EXPECT_EQ(saved.Row(y0 - 1)[c.x], 200) << "above the band";
+    for (int y = y0; y < y0 + 38; ++y) {
+      const int j = 8 * (y - y0) / 38;
+      const int from = y0 + (y - y0) * (352 - 120) / 352;
+      EXPECT_EQ(saved.Row(y)[c.x], static_cast<uint8_t>(pattern(c.x, from) + 10 * j)) << y;
+    }
+    for (int y = y0 + 38; y <= y0 + 45; ++y) EXPECT_EQ(saved.Row(y)[c.x], 0) << y;
+  }
+  Frames(80);  // n = 420: the last band; the rows above it still show the saved view
+  EXPECT_EQ(saved.Row(0)[0], 200);
+  Frames(1);  // n = 421
+  int lit = 0;
+  for (int y = 0; y < 352; ++y) {
+    for (int x = 0; x < 576; ++x) lit += saved.Row(y)[x] != 0;
+  }
+  EXPECT_EQ(lit, 0);
 }
 
 TEST_F(ScriptedEffectsTest, ShuffleTurnsOnlyTheEnemiesOnTheirRingCellsAndPushesTheParty) {

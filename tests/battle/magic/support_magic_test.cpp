@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,8 +15,10 @@
 #include "battle/magic/effect_sprites.h"
 #include "battle/magic/magic_tasks.h"
 #include "engine/palette.h"
+#include "engine/random.h"
 #include "state/battle_state.h"
 #include "tests/support/magic_world.h"
+#include "tests/support/saved_globals.h"
 
 namespace zr3 {
 namespace {
@@ -327,6 +331,113 @@ TEST_F(SupportMagicTest, AWarpWithNoCellInTheViewIsRefused) {
     EXPECT_FALSE(Cast(kCaster, kEnemy, magic)) << magic;
     EXPECT_EQ(CountRunningMagicTasks(), 0u) << magic;
     EXPECT_TRUE(WorldLog().sounds.empty()) << magic;
+  }
+}
+
+// The next draws of these ranges, leaving the generator where it was.
+std::vector<int32_t> PeekDraws(std::initializer_list<uint32_t> ranges) {
+  const uint32_t seed = RandomState;
+  std::vector<int32_t> draws;
+  for (const uint32_t n : ranges) draws.push_back(Random(n));
+  RandomState = seed;
+  return draws;
+}
+
+// The view starts at the battle origin (10, 20); the caster stands on view cell (10, 6), the
+// target on (12, 8). The generator is moved on until the first try falls above the view and the
+// second lands on open ground within 7 cells of the caster, off the rows the bodies stand on.
+TEST_F(SupportMagicTest, AWarpTakesItsTargetToTheFirstFreeCellItTries) {
+  SavedGlobal<uint32_t> saved_random{RandomState};
+  CurrentState.SetI32(GameState::kCameraX, 10);
+  CurrentState.SetI32(GameState::kCameraY, 20);
+  struct Case {
+    int32_t magic, radius;
+    uint16_t monster;  // 71 turns into the warp
+  };
+  for (const Case c : {Case{99, 10, 0}, Case{99, 10, 71}, Case{100, 15, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.magic << " " << c.monster);
+    ResetMagicEffectTasks();
+    WorldLog() = MagicWorldLog();
+    Place(kCaster, 1, 20 * 16, 26 * 16, BC::kPartySide);
+    BattleChar& target = Place(kEnemy, 7, 22 * 16, 28 * 16, BC::kEnemySide);
+    target.SetU16(BC::kCharId, c.monster);
+    SetSpriteField(7, F::kFrame, 4 * 5 + 1);
+    const uint32_t span = static_cast<uint32_t>(2 * c.radius);
+    int32_t x = 0;
+    int32_t y = 0;
+    for (int i = 0; i < 100000; ++i, Random(2)) {
+      const std::vector<int32_t> d = PeekDraws({span, span, span, span});
+      x = 12 + d[2] - c.radius;
+      y = 8 + d[3] - c.radius;
+      if (8 + d[1] - c.radius < 0 && (x - 10) * (x - 10) + (y - 6) * (y - 6) <= 49 && y != 6 &&
+          y != 8) {
+        break;
+      }
+    }
+    ASSERT_TRUE(Cast(kCaster, kEnemy, c.magic));
+    const MagicEffectTask& task = FirstTask();
+    EXPECT_EQ(task.work[1], x);
+    EXPECT_EQ(task.work[2], y);
+    EXPECT_EQ(WorldLog().sounds, (std::vector<int32_t>{13}));
+    const FieldCell to{10 + x, 20 + y};
+    const auto at_cell = [](FieldCell cell) {
+      return SpriteField(7, F::kCellX) == cell.x && SpriteField(7, F::kCellY) == cell.y &&
+             SpriteField(7, F::kFineX) == cell.x * 16 && SpriteField(7, F::kFineY) == cell.y * 16;
+    };
+    const auto hidden = [] { return (SpriteField(7, F::kAttributes) & kSpriteHidden) != 0; };
+    if (c.magic == 100) {
+      // Turned toward the new cell; then a slide of 24 frames.
+      const int32_t dx = x - 12;
+      const int32_t dy = y - 8;
+      const int32_t facing = std::abs(dx) >= 2 * std::abs(dy) ? (dx < 0 ? 0 : 4) : (dy < 0 ? 2 : 6);
+      EXPECT_EQ(SpriteField(7, F::kFacing), facing);
+      Frames(11);
+      EXPECT_EQ(SpriteField(7, F::kFineX), 22 * 16 + dx * 11 * 16 / 24);
+      EXPECT_EQ(SpriteField(7, F::kFineY), 28 * 16 + dy * 11 * 16 / 24);
+      EXPECT_EQ(target.U16(BC::kFlashColour), 32 + 11 / 2);
+      Frames(1);
+      EXPECT_EQ(target.U16(BC::kFlashColour), 39);
+      Frames(11);
+      EXPECT_EQ(target.U16(BC::kFlashColour), 39 - 11 / 2);
+      EXPECT_TRUE(Running(task));
+      Frames(1);
+      EXPECT_TRUE(at_cell(to));
+      EXPECT_FALSE(Running(task));
+      continue;
+    }
+    const bool turns = c.monster == 71;
+    const int32_t moves_at = turns ? 10 : 12;
+    const int32_t ends_at = turns ? 32 : 34;
+    Frames(moves_at - 1);
+    EXPECT_TRUE(at_cell({22, 28}));
+    EXPECT_FALSE(hidden());
+    if (turns) {
+      EXPECT_EQ(SpriteField(7, F::kFrame), 4 * (10 + 9 / 2) + 1);
+    } else {
+      EXPECT_EQ(target.U16(BC::kFlashColour), 32 + 11 / 2);
+    }
+    Frames(1);
+    EXPECT_TRUE(at_cell(to));
+    EXPECT_TRUE(hidden());
+    Frames(19 - moves_at);
+    EXPECT_TRUE(hidden());
+    Frames(1);  // n = 20: shown again
+    EXPECT_FALSE(hidden());
+    if (turns) {
+      EXPECT_EQ(SpriteField(7, F::kFrame), 4 * 14 + 1);
+    } else {
+      EXPECT_EQ(target.U16(BC::kFlashColour), 39);
+    }
+    Frames(ends_at - 21);
+    EXPECT_TRUE(Running(task));
+    if (turns) {
+      EXPECT_EQ(SpriteField(7, F::kFrame), 4 * (14 - 11 / 2) + 1);
+    } else {
+      EXPECT_EQ(target.U16(BC::kFlashColour), 39 - 13 / 2);
+    }
+    Frames(1);
+    EXPECT_FALSE(Running(task));
+    EXPECT_TRUE(at_cell(to));
   }
 }
 

@@ -58,4 +58,11 @@ bool WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes) {
   return static_cast<bool>(file);
 }
 
+bool WriteFileText(const std::filesystem::path& path, const std::string& text) {
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  return WriteFileBytes(path.string(),
+                        std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
 }  // namespace zr3::tools

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <span>
 #include <string>
@@ -24,6 +25,8 @@ std::string ArchiveFileName(int number);
 
 // Writes bytes to a host path, replacing the file; false on failure.
 bool WriteFileBytes(const std::string& path, std::span<const uint8_t> bytes);
+// Writes text to a host path, creating its folder when missing; false on failure.
+bool WriteFileText(const std::filesystem::path& path, const std::string& text);
 
 // Little-endian stores for patching fixture bytes.
 void PutU16(std::vector<uint8_t>& bytes, size_t at, uint16_t value);

@@ -7,17 +7,6 @@
 
 namespace zr3::tools {
 
-namespace {
-
-bool WriteText(const std::filesystem::path& path, const std::string& text) {
-  std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
-  return WriteFileBytes(path.string(),
-                        std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-}
-
-}  // namespace
-
 const std::vector<AttackPoseRowText>& SampleAttackPoses() {
   static const std::vector<AttackPoseRowText> rows = [] {
     std::vector<AttackPoseRowText> made;
@@ -62,8 +51,8 @@ std::string MonsterPoseTableText(std::span<const MonsterPoseRowText> rows) {
 
 bool WriteAttackPoseTables(const std::string& directory) {
   const std::filesystem::path folder = std::filesystem::path(directory) / "tables";
-  return WriteText(folder / "attack_poses.txt", AttackPoseTableText(SampleAttackPoses())) &&
-         WriteText(folder / "monster_poses.txt", MonsterPoseTableText(SampleMonsterPoses()));
+  return WriteFileText(folder / "attack_poses.txt", AttackPoseTableText(SampleAttackPoses())) &&
+         WriteFileText(folder / "monster_poses.txt", MonsterPoseTableText(SampleMonsterPoses()));
 }
 
 }  // namespace zr3::tools

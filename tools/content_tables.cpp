@@ -86,11 +86,6 @@ std::string Hex(int32_t value) {
   return text;
 }
 
-bool WriteText(const std::filesystem::path& path, const std::string& text) {
-  return WriteFileBytes(path.string(),
-                        std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-}
-
 // The tables folder under directory, created when missing.
 std::filesystem::path TablesFolder(const std::string& directory) {
   const std::filesystem::path folder = std::filesystem::path(directory) / "tables";
@@ -436,15 +431,15 @@ std::string CharacterNameTableText(std::span<const std::string> names) {
 bool WriteItemTables(const std::string& directory, std::span<const ItemRow> items,
                      const EquipCategories& categories) {
   const std::filesystem::path folder = TablesFolder(directory);
-  return WriteText(folder / "items.txt", ItemTableText(items)) &&
-         WriteText(folder / "equip_categories.txt", EquipCategoryTableText(categories));
+  return WriteFileText(folder / "items.txt", ItemTableText(items)) &&
+         WriteFileText(folder / "equip_categories.txt", EquipCategoryTableText(categories));
 }
 
 bool WriteSpriteTables(const std::string& directory, std::span<const SpriteSetRow> effects,
                        std::span<const SpriteSetRow> banners) {
   const std::filesystem::path folder = TablesFolder(directory);
-  return WriteText(folder / "effect_sprites.txt", EffectSpriteTableText(effects)) &&
-         WriteText(folder / "track_banners.txt", TrackBannerTableText(banners));
+  return WriteFileText(folder / "effect_sprites.txt", EffectSpriteTableText(effects)) &&
+         WriteFileText(folder / "track_banners.txt", TrackBannerTableText(banners));
 }
 
 bool WriteSampleTables(const std::string& directory) {
@@ -527,17 +522,17 @@ std::string FormationTableText(std::span<const FormationTableRow> rows) {
 
 bool WritePartyTables(const std::string& directory) {
   const std::filesystem::path folder = TablesFolder(directory);
-  return WriteText(folder / "growth_curves.txt", GrowthCurveTableText(SampleGrowthCurves())) &&
-         WriteText(folder / "growth_rows.txt", GrowthRowTableText(SampleGrowthRows())) &&
-         WriteText(folder / "formations.txt", FormationTableText(SampleFormations()));
+  return WriteFileText(folder / "growth_curves.txt", GrowthCurveTableText(SampleGrowthCurves())) &&
+         WriteFileText(folder / "growth_rows.txt", GrowthRowTableText(SampleGrowthRows())) &&
+         WriteFileText(folder / "formations.txt", FormationTableText(SampleFormations()));
 }
 
 bool WriteMagicTables(const std::string& directory) {
   const std::filesystem::path folder = TablesFolder(directory);
-  return WriteText(folder / "magic.txt", MagicTableText(SampleMagic())) &&
-         WriteText(folder / "member_moves.txt", MemberMoveTableText(SampleMemberMoves())) &&
-         WriteText(folder / "gem_moves.txt", GemMoveTableText(SampleGemMoves())) &&
-         WriteText(folder / "character_names.txt", CharacterNameTableText(SampleCharacterNames()));
+  return WriteFileText(folder / "magic.txt", MagicTableText(SampleMagic())) &&
+         WriteFileText(folder / "member_moves.txt", MemberMoveTableText(SampleMemberMoves())) &&
+         WriteFileText(folder / "gem_moves.txt", GemMoveTableText(SampleGemMoves())) &&
+         WriteFileText(folder / "character_names.txt", CharacterNameTableText(SampleCharacterNames()));
 }
 
 }  // namespace zr3::tools

@@ -6,17 +6,6 @@
 
 namespace zr3::tools {
 
-namespace {
-
-bool WriteText(const std::filesystem::path& path, const std::string& text) {
-  std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
-  return WriteFileBytes(path.string(),
-                        std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-}
-
-}  // namespace
-
 const std::vector<FloorZoneRow>& SampleFloorZones() {
   static const std::vector<FloorZoneRow> rows = [] {
     std::vector<FloorZoneRow> made;
@@ -67,8 +56,8 @@ std::string FloorSwitchTableText(std::span<const FloorSwitchRow> rows) {
 
 bool WriteFloorPuzzleTables(const std::string& directory) {
   const std::filesystem::path folder = std::filesystem::path(directory) / "tables";
-  return WriteText(folder / "floor_zones.txt", FloorZoneTableText(SampleFloorZones())) &&
-         WriteText(folder / "floor_switches.txt", FloorSwitchTableText(SampleFloorSwitches()));
+  return WriteFileText(folder / "floor_zones.txt", FloorZoneTableText(SampleFloorZones())) &&
+         WriteFileText(folder / "floor_switches.txt", FloorSwitchTableText(SampleFloorSwitches()));
 }
 
 }  // namespace zr3::tools

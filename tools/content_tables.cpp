@@ -532,7 +532,8 @@ bool WriteMagicTables(const std::string& directory) {
   return WriteFileText(folder / "magic.txt", MagicTableText(SampleMagic())) &&
          WriteFileText(folder / "member_moves.txt", MemberMoveTableText(SampleMemberMoves())) &&
          WriteFileText(folder / "gem_moves.txt", GemMoveTableText(SampleGemMoves())) &&
-         WriteFileText(folder / "character_names.txt", CharacterNameTableText(SampleCharacterNames()));
+         WriteFileText(folder / "character_names.txt",
+                       CharacterNameTableText(SampleCharacterNames()));
 }
 
 }  // namespace zr3::tools

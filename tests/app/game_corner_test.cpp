@@ -76,16 +76,22 @@ void KeepFrame(const PresentRecord& frame) {
 }
 
 // New game; a step down to the lowest row of the street, right to its east end, up into the
-// host, who asks at once: yes, his coins, and yes to the card room; in the corner, down the
-// walkway to the blackjack dealer and talk: yes; no more cards; the result; no further hand (each
-// answer pressed twice, as a first press may only show the message whole).
-std::string Keys() {
+// host, who asks at once: yes, and his coins.
+std::string ToTheHost() {
   return testing::Keys({"down", "return"}, 10000) +
          "30000 key-down down\n30060 key-up down\n"
          "30500 key-down right\n34000 key-up right\n"
          "34500 key-down up\n35500 key-up up\n"
          "36000 key-down return\n36040 key-up return\n"
-         "37500 key-down return\n37540 key-up return\n"
+         "37500 key-down return\n37540 key-up return\n";
+}
+
+// New game; a step down to the lowest row of the street, right to its east end, up into the
+// host, who asks at once: yes, his coins, and yes to the card room; in the corner, down the
+// walkway to the blackjack dealer and talk: yes; no more cards; the result; no further hand (each
+// answer pressed twice, as a first press may only show the message whole).
+std::string Keys() {
+  return ToTheHost() +
          "39000 key-down return\n39040 key-up return\n"
          "43000 key-down down\n45500 key-up down\n"
          "47000 key-down return\n47040 key-up return\n"
@@ -104,12 +110,7 @@ std::string Keys() {
 // the first card and Escape exchanges it; then Escape every second: the player stands on every
 // later pass, the showdown's words close, no further deal, the farewell closes.
 std::string PokerKeys() {
-  std::string keys = testing::Keys({"down", "return"}, 10000) +
-                     "30000 key-down down\n30060 key-up down\n"
-                     "30500 key-down right\n34000 key-up right\n"
-                     "34500 key-down up\n35500 key-up up\n"
-                     "36000 key-down return\n36040 key-up return\n"
-                     "37500 key-down return\n37540 key-up return\n"
+  std::string keys = ToTheHost() +
                      "39000 key-down return\n39040 key-up return\n"
                      "43000 key-down up\n45500 key-up up\n"
                      "47000 key-down return\n47040 key-up return\n"
@@ -207,12 +208,7 @@ TEST_F(GameCornerTest, TheHostGivesCoinsAndTheBlackjackDealerPlaysForThem) {
 // shows the marker (down to the spin button, up to 0 again), Enter puts a chip on 0, down to the
 // spin button and Enter spins; then Escape every second: no further spin, not back to the village.
 std::string RouletteKeys() {
-  std::string keys = testing::Keys({"down", "return"}, 10000) +
-                     "30000 key-down down\n30060 key-up down\n"
-                     "30500 key-down right\n34000 key-up right\n"
-                     "34500 key-down up\n35500 key-up up\n"
-                     "36000 key-down return\n36040 key-up return\n"
-                     "37500 key-down return\n37540 key-up return\n"
+  std::string keys = ToTheHost() +
                      "39000 key-down escape\n39040 key-up escape\n"
                      "44000 key-down up\n46000 key-up up\n"
                      "48000 key-down return\n48040 key-up return\n"
@@ -273,12 +269,7 @@ TEST_F(GameCornerTest, TheCroupierSpinsTheWheelForAChipOnZero) {
 // The same way into the card room, where the hero faces the doorman: Enter, and yes to the
 // village (each pressed twice, as above).
 std::string LeaveKeys() {
-  return testing::Keys({"down", "return"}, 10000) +
-         "30000 key-down down\n30060 key-up down\n"
-         "30500 key-down right\n34000 key-up right\n"
-         "34500 key-down up\n35500 key-up up\n"
-         "36000 key-down return\n36040 key-up return\n"
-         "37500 key-down return\n37540 key-up return\n"
+  return ToTheHost() +
          "39000 key-down return\n39040 key-up return\n"
          "43000 key-down return\n43040 key-up return\n"
          "44500 key-down return\n44540 key-up return\n"

@@ -145,6 +145,20 @@ TEST_F(BadEntryTest, TheSameEntryFailingAgainStopsTheGame) {
   EXPECT_EQ(platform::headless::Presents().size(), 6u) << "no box the second time";
 }
 
+// The window closed while the box waits for its click: the entry was never read, so the run
+// ends with a failing exit status.
+TEST_F(BadEntryTest, AQuitWhileTheBoxWaitsEndsTheRunAsAFailure) {
+  std::string error;
+  ASSERT_TRUE(platform::headless::LoadInputScript("100 quit\n", &error));
+  try {
+    ShowBadEntry(0x9004, 0x20, 0x40, "lies outside the archive");
+    ADD_FAILURE() << "the box ended without a click";
+  } catch (const ControlCode& code) {
+    EXPECT_EQ(code.code, kQuitProgram);
+  }
+  EXPECT_EQ(ProgramExitStatus, 1);
+}
+
 TEST_F(BadEntryTest, DrawHex8DrawsTheLowDigitsMostSignificantFirst) {
   DrawHex8(0, 29, 0x902B, 4);
   DrawHex8(3, 2, 0x1234, 2);

@@ -135,6 +135,7 @@ bool StartCore(const std::string& command_line) {
   // A run that follows another in the same process starts from where the first one began.
   ShutDownBegun = false;
   ProgramExitStatus = 0;
+  StartUpFinished = false;
   ForgetLastBadEntry();
   LogEnabled = 0;
   HardwareFlag = 1;
@@ -198,6 +199,7 @@ bool GameMain(const std::string& command_line) {
   ClearPointerOnBothPages();
   ShowTitle();
   ResetBlendTable();
+  StartUpFinished = true;
   TitleLoop();
   return true;
 }

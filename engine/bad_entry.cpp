@@ -72,8 +72,8 @@ void ShowBadEntry(int32_t id, uint32_t offset, uint32_t size, const char* what) 
   try {
     WaitMouseClick();
   } catch (const ControlCode&) {
-    // Closed instead of retried: the entry was never read, so the run did not succeed.
-    ProgramExitStatus = 1;
+    // Closed instead of retried during start-up: the run never started.
+    if (!StartUpFinished) ProgramExitStatus = 1;
     throw;
   }
   Present();

@@ -12,6 +12,7 @@
 
 #include "platform/audio.h"
 #include "platform/backend.h"
+#include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/events.h"
 #include "platform/input.h"
@@ -268,6 +269,21 @@ TEST_F(SdlBackendTest, TranslatesInjectedSdlEvents) {
   EXPECT_TRUE(KeyIsDown(Key::Numpad8));
   EXPECT_EQ(PointerPosition().x, 320);
   EXPECT_EQ(PointerPosition().y, 240);
+}
+
+// A key pressed and released while the game was busy reaches SDL's queue as a pair; a wait for
+// input that looks at the queue must leave the pair in its order, or the key stays held.
+TEST_F(SdlBackendTest, AWaitForInputKeepsAKeyPressedAndReleasedMeanwhileInOrder) {
+  SDL_Event down = KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_RETURN);
+  SDL_Event up = KeyEvent(SDL_KEYUP, SDL_SCANCODE_RETURN);
+  ASSERT_EQ(SDL_PushEvent(&down), 1);
+  ASSERT_EQ(SDL_PushEvent(&up), 1);
+  IdleFor(50);
+  const std::vector<Event> got = Drain();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].type, EventType::KeyDown);
+  EXPECT_EQ(got[1].type, EventType::KeyUp);
+  EXPECT_FALSE(KeyIsDown(Key::Return));
 }
 
 // A minimised window is a display switched away: the surfaces are lost and cannot be restored

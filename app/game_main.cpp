@@ -136,6 +136,7 @@ bool StartCore(const std::string& command_line) {
   // A run that follows another in the same process starts from where the first one began.
   ShutDownBegun = false;
   ProgramExitStatus = 0;
+  StartUpFinished = false;
   ForgetLastBadEntry();
   LogEnabled = 0;
   HardwareFlag = 1;
@@ -199,6 +200,7 @@ bool GameMain(const std::string& command_line) {
   ClearPointerOnBothPages();
   ShowTitle();
   ResetBlendTable();
+  StartUpFinished = true;
   TitleLoop();
   return true;
 }

@@ -69,7 +69,13 @@ void ShowBadEntry(int32_t id, uint32_t offset, uint32_t size, const char* what) 
   const uint32_t values[5] = {entry, entry >> 12, (entry & 0xFFF) + 1, offset, size};
   for (int row = 0; row < 5; ++row) DrawHex8(0, kFirstCellRow + row, values[row], kDigits);
   Present();
-  WaitMouseClick();
+  try {
+    WaitMouseClick();
+  } catch (const ControlCode&) {
+    // Closed instead of retried during start-up: the run never started.
+    if (!StartUpFinished) ProgramExitStatus = 1;
+    throw;
+  }
   Present();
 }
 

@@ -12,7 +12,8 @@ namespace zr3 {
 // its index plus one, its offset in the archive and its size. Then presents, waits for one left
 // click and presents again, so that the caller can try once more. When the same entry fails
 // again right after its box, the game stops: ProgramExitStatus 1 and a thrown quit (its stderr
-// line has been written by the loader each time).
+// line has been written by the loader each time). A quit that ends the wait instead (the window
+// closed) before StartUpFinished also leaves ProgramExitStatus 1.
 void ShowBadEntry(int32_t id, uint32_t offset, uint32_t size, const char* what);
 // A read of id succeeded: a later failure of it shows the box again.
 void ForgetBadEntry(int32_t id);

@@ -20,6 +20,7 @@ uint8_t JoystickAvailable = 0;
 uint32_t MouseButtons[3] = {};
 bool ShutDownBegun = false;
 int ProgramExitStatus = 0;
+bool StartUpFinished = false;
 
 namespace {
 

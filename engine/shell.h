@@ -22,6 +22,9 @@ extern bool ShutDownBegun;
 // The program's exit status: 0, or 1 once something has stopped the game because it could not go
 // on (the same data entry failing twice).
 extern int ProgramExitStatus;
+// Set once start-up has brought the title menu up; until then a data entry that was never read
+// means the run did not start.
+extern bool StartUpFinished;
 
 // Handles one event other than quit (paint, activation, keys, mouse buttons, device and music
 // notices).

@@ -73,7 +73,6 @@ class SdlBackend final : public detail::Backend {
 
  private:
   void PumpSdlEvents();
-  void TakeSdlEvent(const SDL_Event& sdl_event);
   bool QueueEmpty();
   void HandleWindowChange(const SDL_Event& sdl_event);
   Rect WindowArea();
@@ -130,12 +129,8 @@ bool SdlBackend::PollEvent(Event* event) {
   PumpSdlEvents();
   // A minimised window keeps every wait pumping until it is back; wait for SDL's next event
   // there instead of spinning a processor.
-  if (IsLost(kShownSurface) && QueueEmpty()) {
-    SDL_Event next;
-    if (SDL_WaitEventTimeout(&next, kAwayWaitMs) != 0) {
-      TakeSdlEvent(next);
-      PumpSdlEvents();
-    }
+  if (IsLost(kShownSurface) && QueueEmpty() && SDL_WaitEventTimeout(nullptr, kAwayWaitMs) != 0) {
+    PumpSdlEvents();
   }
   std::lock_guard lock(queue_mutex_);
   if (queue_.empty()) return false;
@@ -150,16 +145,12 @@ bool SdlBackend::QueueEmpty() {
 }
 
 // SDL's own queue wakes the wait; an event that another thread posted into ours is seen at the
-// next poll, which comes at the deadline at the latest. The event that woke the wait is taken
-// at once: pushed back into SDL's queue it would land behind those that came meanwhile, and a
-// key released soon after its press would then read as held.
+// next poll, which comes at the deadline at the latest. The wait leaves SDL's events where they
+// are: taken out and pushed back, the first would go behind those queued with it, and a key
+// pressed and released while the game was busy would end held.
 void SdlBackend::IdleFor(uint32_t timeout_ms) {
   if (timeout_ms == 0 || !QueueEmpty()) return;
-  SDL_Event next;
-  if (SDL_WaitEventTimeout(&next, static_cast<int>(std::min<uint32_t>(timeout_ms, kIdleSliceMs))) !=
-      0) {
-    TakeSdlEvent(next);
-  }
+  SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint32_t>(timeout_ms, kIdleSliceMs)));
 }
 
 void SdlBackend::PostEvent(const Event& event) {
@@ -169,15 +160,13 @@ void SdlBackend::PostEvent(const Event& event) {
 
 void SdlBackend::PumpSdlEvents() {
   SDL_Event sdl_event;
-  while (SDL_PollEvent(&sdl_event)) TakeSdlEvent(sdl_event);
-}
-
-void SdlBackend::TakeSdlEvent(const SDL_Event& sdl_event) {
-  HandleWindowChange(sdl_event);
-  Event event;
-  if (!TranslateEvent(sdl_event, WindowArea(), &event)) return;
-  detail::ApplyInputEvent(event);
-  PostEvent(event);
+  while (SDL_PollEvent(&sdl_event)) {
+    HandleWindowChange(sdl_event);
+    Event event;
+    if (!TranslateEvent(sdl_event, WindowArea(), &event)) continue;
+    detail::ApplyInputEvent(event);
+    PostEvent(event);
+  }
 }
 
 void SdlBackend::HandleWindowChange(const SDL_Event& sdl_event) {

@@ -1,6 +1,6 @@
 // A new game on the sample data set: the hero walks to the village elder, who offers his story;
 // the screen flashes white, the story is told as a picture scene that closes on confirm, and the
-// hero stands in the village again.
+// village comes back, drawn as before, with the hero below the elder; the story is told once.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -16,16 +16,19 @@ namespace {
 
 using platform::headless::PresentRecord;
 
-constexpr uint32_t kQuitMs = 95000;  // the input script's end, which quits
+constexpr uint32_t kLastEnterMs = 85000;            // the Enter that closes the story
+constexpr uint32_t kQuitMs = kLastEnterMs + 31000;  // the input script's end, which quits
 
 // Frames shown in the flash's white, frames shown in the scene palette (its entry 1 is the first
-// grey of the text's ink ramp), and the last field frame.
+// grey of the text's ink ramp), and the village 10 s and 30 s after the story's close.
 struct Seen {
   int white_frames = 0;
+  uint32_t last_white_ms = 0;
   int scene_frames = 0;
-  uint32_t scene_start_ms = 0;
+  uint32_t last_scene_ms = 0;
   PresentRecord last_scene;
-  PresentRecord last;
+  PresentRecord after_10s;
+  PresentRecord after_30s;
 };
 Seen Frames;
 
@@ -39,12 +42,17 @@ bool White(const PresentRecord& f) {
 }
 
 void KeepFrame(const PresentRecord& frame) {
-  if (White(frame)) ++Frames.white_frames;
+  if (White(frame)) {
+    ++Frames.white_frames;
+    Frames.last_white_ms = frame.time_ms;
+  }
   if (frame.palette[1].red == 76 && frame.palette[1].green == 76) {
-    if (Frames.scene_frames++ == 0) Frames.scene_start_ms = frame.time_ms;
+    ++Frames.scene_frames;
+    Frames.last_scene_ms = frame.time_ms;
     Frames.last_scene = frame;
   }
-  if (frame.time_ms < kQuitMs - 1000) Frames.last = frame;
+  if (frame.time_ms <= kLastEnterMs + 10000) Frames.after_10s = frame;
+  if (frame.time_ms <= kLastEnterMs + 30000) Frames.after_30s = frame;
 }
 
 // New game; right held for ten cells of the main street (76 ms a cell) to stand below the
@@ -59,8 +67,8 @@ std::string Keys() {
          "34500 key-down return\n"
          "34540 key-up return\n"
          "85000 key-down return\n"
-         "85040 key-up return\n"
-         "95000 key-up f1\n";
+         "85040 key-up return\n" +
+         std::to_string(kQuitMs) + " key-up f1\n";
 }
 
 class ElderStoryTest : public testing::SamplePlayTest {};
@@ -86,10 +94,23 @@ TEST_F(ElderStoryTest, TheElderFlashesTheScreenWhiteAndTellsHisStoryAsAPictureSc
   }
   EXPECT_GT(ink, 100);
 
-  // Back in the village (44 x 28 cells) a second before the end, the hero below the elder.
+  // The story is told once: nothing of the flash or the scene after its close.
+  EXPECT_LT(Frames.last_white_ms, kLastEnterMs);
+  EXPECT_LT(Frames.last_scene_ms, kLastEnterMs + 100);
+
+  // Back in the village (44 x 28 cells) 10 s and 30 s later, as its map draws it in its own
+  // colours: the main street's stone and the grass, the hero below the elder (at 20, 11).
   EXPECT_EQ(CurrentState.U32(GameState::kMapNumber), 0u);
-  testing::ExpectFigureAt(Frames.last, sample::kHeroTunic,
-                          testing::FigureOnScreen(20, 12, 20, 12, 44, 28), "the hero");
+  const Rgb3 kStreet{176, 164, 140}, kGrass{76, 152, 60};
+  for (const PresentRecord* f : {&Frames.after_10s, &Frames.after_30s}) {
+    SCOPED_TRACE(f->time_ms);
+    ASSERT_EQ(f->pixels.size(), 640u * 480u);
+    EXPECT_TRUE(testing::ShowsPicture(*f, testing::kPlayView, 20, 0.05));
+    EXPECT_GT(testing::CountSeen(*f, testing::kPlayView, kStreet), 10000);
+    EXPECT_GT(testing::CountSeen(*f, testing::kPlayView, kGrass), 20000);
+    testing::ExpectFigureAt(*f, sample::kHeroTunic, testing::FigureOnScreen(20, 12, 20, 12, 44, 28),
+                            "the hero");
+  }
 }
 
 }  // namespace

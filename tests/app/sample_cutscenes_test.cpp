@@ -25,6 +25,8 @@ struct Seen {
   uint32_t first_opening_ms = 0;
   int captions = 0;  // opening frames with letters of the first caption
   int stars = 0;     // opening frames with the shooting star's white head (a video object)
+  int most_green_in_water = 0;  // the hills' green seen through the waving water, at most
+  int least_water = 640 * sample::kWaterH;  // the water strip's pixels in water colours, at least
 };
 Seen Frames;
 
@@ -53,6 +55,19 @@ void KeepFrame(const PresentRecord& f) {
           std::count(row, row + sample::kStarVideoWidth, sample::kCutsceneLetters + 15));
     }
     if (head > 0) ++Frames.stars;
+    // The strip as the player sees it, whole in its colours for the opening's first 4 s (the
+    // curtain closes over it later).
+    int green = 0, water = 0;
+    for (int y = sample::kWaterY; y < sample::kWaterY + sample::kWaterH; ++y) {
+      for (int x = 0; x < 640; ++x) {
+        const uint8_t p = f.pixels[y * 640 + x];
+        green += p >= sample::kCutsceneHill && p <= sample::kCutsceneHill + 15;
+        water += p >= sample::kCutsceneWater && p <= sample::kCutsceneWater + 7;
+      }
+    }
+    Frames.most_green_in_water = std::max(Frames.most_green_in_water, green);
+    if (f.time_ms < Frames.first_opening_ms + 4000)
+      Frames.least_water = std::min(Frames.least_water, water);
   }
 }
 
@@ -75,6 +90,10 @@ TEST_F(SampleCutscenesTest, TheLogoPlaysBeforeTheTitleAndTheOpeningAfterNewGame)
   EXPECT_GE(Frames.captions, 20);
   EXPECT_GE(Frames.stars, 10) << "the star crosses in 13 frames of video";
   EXPECT_LE(Frames.stars, 13);
+  // The wave shifts the water's rows by up to 10 pixels either way, and no grass shows at its
+  // edges.
+  EXPECT_EQ(Frames.most_green_in_water, 0);
+  EXPECT_EQ(Frames.least_water, 640 * sample::kWaterH);
   EXPECT_LT(Frames.last_logo_ms, 10000u);
   EXPECT_GT(Frames.first_opening_ms, 10000u);
   EXPECT_EQ(Traces(),

@@ -1,6 +1,7 @@
 // The zr3 executable, run as a separate process.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -257,6 +258,41 @@ TEST_F(Zr3Binary, ADamagedStartUpEntryEndsStartUpNamingTheEntry) {
   EXPECT_EQ(zr3::testing::MissingInOrder(pieces, {"LoadMouse\n", "\n<FreeResources>\n"}), "");
   EXPECT_EQ(std::count(pieces.begin(), pieces.end(), "LoadMenu\n"), 0);
   EXPECT_EQ(pieces.back(), kLogEndLine);
+}
+
+// Archive 9 cut short or replaced by a FIFO: the bad-entry box waits for a click that never
+// comes; the run that ends there never finished starting and says so by its exit status.
+TEST_F(Zr3Binary, ADamagedStartUpArchiveLeftUnansweredExitsAsAFailure) {
+  const fs::path archive = data_ / "ZR3_DT09.DAT";
+  const struct {
+    const char* damage;
+    void (*make)(const fs::path&);
+    const char* says;
+  } kCases[] = {
+      {"cut to 300 bytes", [](const fs::path& p) { fs::resize_file(p, 300); },
+       "(archive 9, entry "},
+      {"a FIFO",
+       [](const fs::path& p) {
+         fs::remove(p);
+         ASSERT_EQ(mkfifo(p.c_str(), 0600), 0);
+       },
+       "ZR3_DT09.DAT is not a regular file"},
+  };
+  const fs::path script = Script("3000 key-up f1\n");
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.damage);
+    ASSERT_TRUE(zr3::testing::WriteGameData(data_.string() + "/"));
+    ASSERT_GT(fs::file_size(archive), 300u);
+    c.make(archive);
+    const RunResult r =
+        Run({"--headless", "--data", data_.string(), "--input", script.string(), "/LOG"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    const std::vector<std::string> pieces = LogPieces();
+    EXPECT_EQ(std::count(pieces.begin(), pieces.end(), "LogoStart\n"), 0);
+    ASSERT_FALSE(pieces.empty());
+    EXPECT_EQ(pieces.back(), kLogEndLine);
+  }
 }
 
 TEST_F(Zr3Binary, HelpPrintsUsageToStdout) {

@@ -148,6 +148,27 @@ TEST_F(BadEntryTest, TheSameEntryFailingAgainStopsTheGame) {
   EXPECT_EQ(platform::headless::Presents().size(), 6u) << "no box the second time";
 }
 
+// The window closed while the box waits for its click: during start-up the run never started
+// and ends with a failing exit status; in a game that had started, the quit is a quit.
+TEST_F(BadEntryTest, AQuitWhileTheBoxWaitsFailsTheRunOnlyDuringStartUp) {
+  SavedGlobal<bool> saved(StartUpFinished);
+  for (const bool started : {false, true}) {
+    SCOPED_TRACE(started);
+    StartUpFinished = started;
+    ProgramExitStatus = 0;
+    ForgetLastBadEntry();
+    std::string error;
+    ASSERT_TRUE(platform::headless::LoadInputScript("100 quit\n", &error));
+    try {
+      ShowBadEntry(0x9004, 0x20, 0x40, "lies outside the archive");
+      ADD_FAILURE() << "the box ended without a click";
+    } catch (const ControlCode& code) {
+      EXPECT_EQ(code.code, kQuitProgram);
+    }
+    EXPECT_EQ(ProgramExitStatus, started ? 0 : 1);
+  }
+}
+
 TEST_F(BadEntryTest, DrawHex8DrawsTheLowDigitsMostSignificantFirst) {
   DrawHex8(0, 29, 0x902B, 4);
   DrawHex8(3, 2, 0x1234, 2);

@@ -37,6 +37,7 @@ class SavedEngineGlobals {
   SavedGlobal<uint8_t> joystick_available_{JoystickAvailable};
   SavedGlobal<bool> shut_down_begun_{ShutDownBegun};
   SavedGlobal<int> program_exit_status_{ProgramExitStatus};
+  SavedGlobal<bool> start_up_finished_{StartUpFinished};
   SavedGlobal<uint32_t> flame_speed_{FlameSpeed};
   SavedGlobal<uint16_t> frame_hold_{FrameHold};
   SavedGlobal<SettingsRecord> settings_{Settings};

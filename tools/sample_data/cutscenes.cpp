@@ -110,6 +110,12 @@ Canvas SkyPanorama() {
   return c;
 }
 
+// The water's colour at a row of its strip and a column of its picture: bands eight rows high,
+// shaded by column in steps of 40, alike in the first and the last 40 columns of the screen.
+uint8_t WaterAt(int x, int y) {
+  return static_cast<uint8_t>(kCutsceneWater + (y / 8 + (x / 40) % 3) % 8);
+}
+
 // Near hills on the key colour, to be drawn over the sky.
 Canvas Hills() {
   Canvas c(kScreenW + 40, 200, kClear);
@@ -124,17 +130,21 @@ Canvas Hills() {
         c.Set(x, y, static_cast<uint8_t>(kCutsceneHill + 9 + Hash2(x, y, 22) % 4));
     }
   }
+  // The shore under the water strip is water of the strip's edge colours, so that the columns a
+  // wave's shift leaves unwritten at the screen's edges show water, not grass.
+  for (int y = kWaterY - kHillsY; y < c.Height(); ++y) {
+    for (int x = 0; x < c.Width(); ++x) c.Set(x, y, WaterAt(0, y - (kWaterY - kHillsY)));
+  }
   return c;
 }
 
-// A strip of water, drawn with the wave from 10 pixels left of the screen, so that the wave's
-// shifts find water on both sides.
+// A strip of water as wide as the screen: one picture tile, so the wave shifts every row as one.
+// Where a row's shift leaves columns at the screen's edges unwritten, the hills below show their
+// own water (see Hills).
 Canvas Water() {
-  Canvas c(kScreenW + 20, 64, kCutsceneWater);
-  for (int y = 0; y < 64; ++y) {
-    for (int x = 0; x < c.Width(); ++x) {
-      c.Set(x, y, static_cast<uint8_t>(kCutsceneWater + (y / 8 + (x / 40) % 3) % 8));
-    }
+  Canvas c(kScreenW, kWaterH, kCutsceneWater);
+  for (int y = 0; y < kWaterH; ++y) {
+    for (int x = 0; x < c.Width(); ++x) c.Set(x, y, WaterAt(x, y));
   }
   return c;
 }
@@ -217,10 +227,10 @@ CutsceneScriptWriter OpeningScript() {
   w.Add("MoveTo", {0, 89, 0, 0, -360, 0});
   w.Add("Object", {2}).Add("ColorKey", {1, 0, kClear}).Add("View", {0}).Add("Delete", {kLast - 1});
   w.Add("Load", {0, 0, 0, 0, std::string("00002.")});
-  w.Add("MoveTo", {0, 89, 0, 280, -24, 280});
+  w.Add("MoveTo", {0, 89, 0, kHillsY, -24, kHillsY});
   w.Add("Object", {3}).Add("View", {0}).Add("Delete", {kLast - 1}).Add("Mode", {2});
   w.Add("Load", {0, 0, 0, 0, std::string("00003.")});
-  w.Add("MoveTo", {0, 89, -10, 416, -10, 416});
+  w.Add("MoveTo", {0, 89, 0, kWaterY, 0, kWaterY});
   w.Add("PowerTo", {0, 89, 1, 127});
   w.Add("Object", {4}).Add("ColorKey", {1, 0, kClear}).Add("View", {8}).Add("Delete", {44});
   w.Add("Load", {8, 0, 0, 0, std::string("00004.")});

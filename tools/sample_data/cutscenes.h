@@ -24,6 +24,11 @@ constexpr uint8_t kCutsceneLetters = 64;  // 64..79, grey to white
 constexpr uint8_t kCutsceneGold = 80;     // 80..95, dark to light gold
 constexpr uint8_t kCutsceneWater = 96;    // 96..103
 constexpr uint8_t kCutsceneKey = 16;      // the colour key of the sprites and captions
+// The opening's near hills start at this screen row; the waving water strip covers the rows
+// from kWaterY to the screen's bottom.
+constexpr int kHillsY = 280;
+constexpr int kWaterY = 416;
+constexpr int kWaterH = 64;
 
 // The opening's shooting star: an AVI video in the data directory, shown at frames 52 to 75
 // in this rectangle of the screen, low in the sky.

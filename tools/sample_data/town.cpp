@@ -27,6 +27,10 @@ constexpr uint16_t kVillageScript = 0x0000;  // map 0, where a new game starts
 constexpr uint16_t kMeadowScript = 0x0001;   // map 1
 constexpr uint16_t kChipSet = 0x1000;
 constexpr uint16_t kPatterns = 0x1001;
+// The passage back from the elder's story: a map of its own with a chip set of its own.
+constexpr uint16_t kStoryReturnScript = 0x0008;  // map 8
+constexpr uint16_t kStoryReturnMap = 8;
+constexpr uint16_t kStoryReturnChips = 0x1008;
 constexpr uint16_t kVillageBlock = 0x6000;
 constexpr uint16_t kMeadowBlock = 0x6001;
 constexpr uint16_t kNoBlock = 0xFFFF;
@@ -454,7 +458,17 @@ constexpr uint16_t kNoIdleStepFlag = 0x800;
 constexpr uint16_t kFlashVariantByte = 0x728 + 30;  // effect state byte 30
 constexpr uint8_t kWhiteFlash = 10;
 constexpr uint8_t kStoryScene = 1;
+constexpr uint8_t kVillageEntranceByElder = 6;
+// The high byte of the system flags that holds "no wipe at map entry" (0x0800).
+constexpr uint8_t kNoEntryWipeBits = 0x08;
+constexpr uint8_t kKeepSuspendFile = 0x80;
 
+// The picture scene puts its text picture where the map's chips were, and the loaders still
+// take the village's chip set for loaded, so the story ends by passing through a map of another
+// chip set back into the village, below the elder. The scene's closing screen already shows the
+// empty play view, so neither map change wipes anything out and the passage shows nothing; the
+// village's entry script clears the switch again and the village wipes in as after any map
+// change. The map changes leave the suspend file alone, so that it never holds the switch.
 void TellStory(ScriptAssembler& as, Label at, const char* text) {
   as.Bind(at);
   as.Op("Message", {tools::Text{text}});
@@ -462,6 +476,15 @@ void TellStory(ScriptAssembler& as, Label at, const char* text) {
   as.Op("Expr", {tools::Expr().Ref8(kFlashVariantByte).Imm(0x50).Op(tools::ExprOp::Set)});
   as.Op("Effect", {kWhiteFlash});
   as.Op("PictureScene", {kStoryScene});
+  as.Op("SetSystemBits", {kNoEntryWipeBits});
+  as.Op("ChangeMap", {kKeepSuspendFile, kStoryReturnMap, 0, 0});
+  as.End();
+}
+
+// Every entry wipes in: a map change that skipped its wipe out set the switch against it.
+void EntryScript(ScriptAssembler& as, Label at) {
+  as.Bind(at);
+  as.Op("ClearSystemBits", {kNoEntryWipeBits});
   as.End();
 }
 
@@ -564,8 +587,7 @@ Bytes MapScript(const MapSpec& m) {
   as.Bind(names);
   as.TextData("");
   SpriteLists(as, !m.people.empty(), banks, sets);
-  as.Bind(entry);
-  as.End();
+  EntryScript(as, entry);
   as.Bind(frame);
   FrameScript(as);
   for (size_t k = 0; k < m.people.size(); ++k) {
@@ -590,11 +612,12 @@ Bytes MapScript(const MapSpec& m) {
 }
 
 // Map 0. Entrance 3 is where a new game starts, entrance 4 the way in from the meadow; the
-// others are the start again; entrance 5 is by the host of the game corner. The greeter stands on
-// the main street east of the start, the elder beside the second house, the host at the east end
-// of the street, the traveller between the second and the third house; the second house is the
-// inn and the third the shop, each keeper standing still in its doorway, at the top of the path
-// that leads up from the street; the notice is the first house's locked door.
+// others are the start again; entrance 5 is by the host of the game corner, entrance 6 below the
+// elder, where his story ends. The greeter stands on the main street east of the start, the
+// elder beside the second house, the host at the east end of the street, the traveller between
+// the second and the third house; the second house is the inn and the third the shop, each
+// keeper standing still in its doorway, at the top of the path that leads up from the street;
+// the notice is the first house's locked door.
 Bytes VillageScript() {
   const Entrance start{10, 14, kFaceDown};
   return MapScript(
@@ -602,7 +625,8 @@ Bytes VillageScript() {
        .height = kVillageH,
        .block = kVillageBlock,
        .block_y = kVillageBlockY,
-       .entrances = {start, start, start, start, {26, 25, kFaceUp}, {40, 13, kFaceUp}},
+       .entrances =
+           {start, start, start, start, {26, 25, kFaceUp}, {40, 13, kFaceUp}, {20, 12, kFaceUp}},
        .people = {{28, 14, 0,
                    "村人「ようこそ、はじまりの村へ！{nl}南の門を出ると、花の野原だよ。」"},
                   {20, 11, 1, "長老「若いの、旅に出る前に{nl}この村の昔話をしてやろう。」",
@@ -637,12 +661,60 @@ Bytes MeadowScript() {
                     .place_name = kMeadowPlaceName});
 }
 
+// Map 8, the passage back from the story: its first frame goes on into the village.
+Bytes StoryReturnScript() {
+  ScriptAssembler as;
+  const Label entry = as.NewLabel(), frame = as.NewLabel(), placements = as.NewLabel();
+  const Label scripts = as.NewLabel(), talk = as.NewLabel(), areas = as.NewLabel();
+  const Label names = as.NewLabel(), banks = as.NewLabel(), sets = as.NewLabel();
+  as.Put(tools::MapScriptHeader{.chips = kStoryReturnChips,
+                                .patterns = kPatterns,
+                                .music = kVillageMusic,
+                                .entry_script = entry,
+                                .start_script = entry,
+                                .frame_script = frame,
+                                .placements = placements,
+                                .actor_count = 6,
+                                .actor_scripts = scripts,
+                                .talk_scripts = talk,
+                                .event_areas = areas,
+                                .event_area_count = 0,
+                                .speaker_names = names});
+  as.Put(EntranceAt({20, 12, kFaceUp}, kVillageW, kVillageH, kVillageBlock, kVillageBlockY, banks,
+                    sets));
+  as.Bind(placements);
+  for (int k = 0; k < 6; ++k) as.Put(tools::NpcPlacement{});
+  as.Bind(scripts);
+  for (int k = 0; k < 6; ++k) as.Word(0x8000);
+  as.Bind(talk);
+  for (int k = 0; k < 6; ++k) as.Word(0);
+  as.Bind(areas);
+  as.Bind(names);
+  as.TextData("");
+  SpriteLists(as, false, banks, sets);
+  as.Bind(entry);
+  as.End();
+  as.Bind(frame);
+  as.Op("ChangeMap", {kKeepSuspendFile, 0, kVillageEntranceByElder, 0});
+  as.End();
+  return as.Finish();
+}
+
+// The village's colours, so that the palette does not change on the way; no chip is drawn.
+tools::ChipSetData StoryReturnChips() {
+  tools::ChipSetData set;
+  set.colours = ChipSet().colours;
+  return set;
+}
+
 }  // namespace
 
 std::map<int32_t, Bytes> FieldEntries() {
   std::map<int32_t, Bytes> entries = FieldSpriteEntries();
   entries[kVillageScript] = tools::StreamEntry(VillageScript());
   entries[kMeadowScript] = tools::StreamEntry(MeadowScript());
+  entries[kStoryReturnScript] = tools::StreamEntry(StoryReturnScript());
+  entries[kStoryReturnChips] = StoryReturnChips().Stored();
   entries[kChipSet] = ChipSet().Stored();
   entries[kPatterns] = tools::PatternTableData().Stored();
   entries[kVillageBlock] = Block(VillagePlan());

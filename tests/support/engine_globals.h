@@ -1,12 +1,14 @@
 // The engine's program-wide input, pointer, frame, mode, display, hook and log state, put back
 // when a fixture ends, so that tests sharing a process each start from the state the program
-// starts in: no key or button held (SavedInputGlobals), no wait skip armed, the layer stack,
+// starts in: no key or button held (SavedInputGlobals), no wait skip armed, no entry that failed
+// to load just before (a second failure in a row ends the program), the layer stack,
 // the frame rule and render callback, the settings, the hooks and the log switch as they were.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
+#include "engine/bad_entry.h"
 #include "engine/display.h"
 #include "engine/frame_step.h"
 #include "engine/game_mode.h"
@@ -26,6 +28,7 @@ class SavedEngineGlobals {
   ~SavedEngineGlobals() {
     ResetControlLayer(control_layer_);
     detail::DisarmWaitSkip();
+    ForgetLastBadEntry();
   }
   SavedEngineGlobals(const SavedEngineGlobals&) = delete;
   SavedEngineGlobals& operator=(const SavedEngineGlobals&) = delete;

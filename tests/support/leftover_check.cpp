@@ -27,6 +27,7 @@
 #include "engine/shell.h"
 #include "engine/ui/pointer.h"
 #include "engine/ui/window_list.h"
+#include "field/menus/camp_menu.h"
 #include "field/script/script.h"
 #include "rules/item_table.h"
 #include "rules/magic_table.h"
@@ -93,6 +94,7 @@ std::vector<Watched> WatchList() {
           Watch("MagicCastTable", MagicCastTable),
           Watch("OpenWindowList", OpenWindowList),
           Watch("ActiveWindow", ActiveWindow),
+          Watch("CloseCampMenu", CloseCampMenu),
           {"item table", ItemRows},
           {"magic table", MagicNames}};
 }

@@ -125,6 +125,8 @@ TEST(InitNewGame, AddsItems428And211AndNothingElse) {
 }
 
 TEST(InitNewGame, ForgetsTheSnapshotOfAnEarlierGame) {
+  SavedGlobal<GameState> saved_state{CurrentState};
+  SavedGlobal<decltype(RamSnapshotValid)> saved_snapshot{RamSnapshotValid};
   RamSnapshotValid = 1;
   InitNewGame();
   EXPECT_EQ(RamSnapshotValid, 0);

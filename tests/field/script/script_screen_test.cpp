@@ -75,6 +75,7 @@ class ScriptScreenTest : public TempDirTest {
   SavedGlobal<std::span<const uint8_t>> saved_script_base_{ScriptBase};
   SavedEngineGlobals saved_engine_;
   SavedGlobal<GameState> saved_state_{CurrentState};
+  SavedGlobal<uint8_t> saved_close_camp_{CloseCampMenu};  // the suspend asks the camp to end
 
  protected:
   void SetUp() override {

@@ -1,13 +1,16 @@
 // The engine's program-wide input, pointer, frame, mode, display, hook and log state, put back
 // when a fixture ends, so that tests sharing a process each start from the state the program
-// starts in: no key or button held (SavedInputGlobals), no wait skip armed, the layer stack,
-// the frame rule, the settings, the hooks and the log switch as they were.
+// starts in: no key or button held (SavedInputGlobals), no wait skip armed, no entry that failed
+// to load just before (a second failure in a row ends the program), the layer stack,
+// the frame rule and render callback, the settings, the hooks and the log switch as they were.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
+#include "engine/bad_entry.h"
 #include "engine/display.h"
+#include "engine/frame_step.h"
 #include "engine/game_mode.h"
 #include "engine/hooks.h"
 #include "engine/log.h"
@@ -25,6 +28,7 @@ class SavedEngineGlobals {
   ~SavedEngineGlobals() {
     ResetControlLayer(control_layer_);
     detail::DisarmWaitSkip();
+    ForgetLastBadEntry();
   }
   SavedEngineGlobals(const SavedEngineGlobals&) = delete;
   SavedEngineGlobals& operator=(const SavedEngineGlobals&) = delete;
@@ -40,6 +44,7 @@ class SavedEngineGlobals {
   SavedGlobal<bool> start_up_finished_{StartUpFinished};
   SavedGlobal<uint32_t> flame_speed_{FlameSpeed};
   SavedGlobal<uint16_t> frame_hold_{FrameHold};
+  SavedGlobal<RenderFunction> render_callback_{RenderCallback};
   SavedGlobal<SettingsRecord> settings_{Settings};
   SavedGlobal<uint32_t> game_mode_{GameMode};
   SavedGlobal<ViewRect> game_view_{GameView};

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "battle/magic/cast_magic.h"
+#include "engine/archive.h"
 #include "engine/display.h"
 #include "engine/frame_step.h"
 #include "engine/game_mode.h"
@@ -24,7 +26,11 @@
 #include "engine/settings.h"
 #include "engine/shell.h"
 #include "engine/ui/pointer.h"
+#include "engine/ui/window_list.h"
+#include "field/menus/camp_menu.h"
 #include "field/script/script.h"
+#include "rules/item_table.h"
+#include "rules/magic_table.h"
 #include "state/game_state.h"
 
 namespace zr3 {
@@ -40,6 +46,23 @@ Watched Watch(const char* name, const T& global) {
   return {name, [&global] {
             return std::string(reinterpret_cast<const char*>(&global), sizeof(T));
           }};
+}
+
+// The rows as read, not where they lie: a test that installs the same table again leaves nothing.
+std::string ItemRows() {
+  std::string rows;
+  for (int32_t id = 0; id < kItemCount; ++id) {
+    const ItemRecord& r = GetItemData(id);
+    rows += r.name + '/' + std::to_string(r.id) + '/' + std::to_string(r.flags) + '/' +
+            std::to_string(r.category) + ';';
+  }
+  return rows;
+}
+
+std::string MagicNames() {
+  std::string names;
+  for (int32_t id = 0; id < kMagicCount; ++id) names += std::string(GetMagicName(id)) + ';';
+  return names;
 }
 
 std::vector<Watched> WatchList() {
@@ -65,7 +88,15 @@ std::vector<Watched> WatchList() {
           Watch("MemTotal", MemTotal),
           Watch("RandomState", RandomState),
           Watch("ScriptBase", ScriptBase),
-          Watch("CurrentState", CurrentState)};
+          Watch("CurrentState", CurrentState),
+          Watch("ArchiveIndex", ArchiveIndex),
+          Watch("ArchiveOffsetCount", ArchiveOffsetCount),
+          Watch("MagicCastTable", MagicCastTable),
+          Watch("OpenWindowList", OpenWindowList),
+          Watch("ActiveWindow", ActiveWindow),
+          Watch("CloseCampMenu", CloseCampMenu),
+          {"item table", ItemRows},
+          {"magic table", MagicNames}};
 }
 
 class LeftoverCheck : public ::testing::EmptyTestEventListener {

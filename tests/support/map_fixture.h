@@ -19,8 +19,8 @@
 #include "field/script/script.h"
 #include "platform/system.h"
 #include "state/game_state.h"
+#include "tests/support/engine_globals.h"
 #include "tests/support/headless_backend.h"
-#include "tests/support/input_globals.h"
 #include "tests/support/log_traces.h"
 #include "tests/support/saved_globals.h"
 #include "tests/support/temp_dir.h"
@@ -31,7 +31,7 @@
 class MapDataTest : public TempDirTest {
   zr3::SavedGlobal<std::span<const uint8_t>> saved_script_base_{zr3::ScriptBase};
   zr3::SavedGlobal<zr3::GameState> saved_state_{zr3::CurrentState};
-  zr3::SavedInputGlobals saved_input_;
+  zr3::SavedEngineGlobals saved_engine_;
 
  protected:
   void SetUp() override {

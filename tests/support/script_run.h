@@ -9,7 +9,9 @@
 #include <span>
 #include <vector>
 
+#include "engine/random.h"
 #include "field/script/script.h"
+#include "state/game_state.h"
 #include "tests/support/saved_globals.h"
 #include "tools/script_assembler.h"
 #include "tools/script_disassembler.h"
@@ -33,6 +35,8 @@ class ScriptBlock {
 // block's listing.
 class ScriptRunTest : public testing::Test {
   zr3::SavedGlobal<std::span<const uint8_t>> saved_script_base_{zr3::ScriptBase};
+  zr3::SavedGlobal<zr3::GameState> saved_state_{zr3::CurrentState};
+  zr3::SavedGlobal<uint32_t> saved_random_{zr3::RandomState};
 
  protected:
   uint32_t Run(const std::vector<uint8_t>& bytes, uint16_t start = 0) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/archive.h"
 #include "engine/color_tables.h"
 #include "engine/display.h"
 #include "engine/hooks.h"
@@ -19,6 +20,7 @@
 #include "engine/ui/select_menu.h"
 #include "engine/ui/sjis.h"
 #include "engine/ui/text_renderer.h"
+#include "engine/ui/window_list.h"
 #include "engine/work_areas.h"
 #include "platform/backend.h"
 #include "platform/display.h"
@@ -28,6 +30,7 @@
 #include "tests/support/engine_globals.h"
 #include "tests/support/headless_backend.h"
 #include "tests/support/pages.h"
+#include "tests/support/saved_globals.h"
 
 namespace zr3 {
 
@@ -100,9 +103,12 @@ inline ::testing::AssertionResult InitTestFonts() {
   return ::testing::AssertionSuccess();
 }
 
-// Headless display with copy presents, work areas, identity blend table, fake glyphs.
+// Headless display with copy presents, work areas, identity blend table, fake glyphs; the game
+// state and the engine globals put back at the end.
 class UiTest : public ::testing::Test {
   SavedEngineGlobals saved_engine_;
+  SavedGlobal<GameState> saved_state_{CurrentState};
+  SavedGlobal<SelectMenu*> saved_active_{ActiveWindow};
 
  protected:
   void SetUp() override {
@@ -119,6 +125,7 @@ class UiTest : public ::testing::Test {
   void TearDown() override {
     ResetEngineHooks();
     ReleaseDraw();
+    ReleaseArchiveIndexes();  // tables a test read lie in the work areas freed here
     FreeWorkAreas();
     platform::StopBackend();
   }

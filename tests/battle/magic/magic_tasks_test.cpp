@@ -140,7 +140,7 @@ TEST_F(MagicTasksTest, EveryIdWithoutMagicCastsNothingAndCostsNothing) {
     EXPECT_TRUE(IsNoMagicId(id)) << id;
     EXPECT_FALSE(CastMagic(Slot(kCaster), kEnemy, id, true)) << id;
     EXPECT_EQ(Slot(kCaster).U32(BattleChar::kMp), 50u) << id;
-    EXPECT_EQ(MagicUpdateTable[static_cast<size_t>(id)], NullHandler) << id;
+    EXPECT_EQ(MagicUpdateTable[static_cast<size_t>(id)], MagicTaskRoutine{NullHandler}) << id;
   }
   EXPECT_EQ(CountRunningMagicTasks(), 0u);
   // A cast routine not built yet (the first one left, while any is) refuses with nothing paid.

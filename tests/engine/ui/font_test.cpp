@@ -13,6 +13,7 @@
 #include "engine/ui/sjis.h"
 #include "platform/glyphs.h"
 #include "tests/support/log_traces.h"
+#include "tests/support/saved_globals.h"
 #include "tests/support/temp_dir.h"
 
 namespace zr3 {
@@ -160,7 +161,9 @@ TEST(FontUninitialised, GivesBlankGlyphs) {
 }
 
 
-class FontTraceTest : public TempDirTest {};
+class FontTraceTest : public TempDirTest {
+  SavedGlobal<uint8_t> saved_log_enabled_{LogEnabled};
+};
 
 // Each block's label, then its "メモリ確保" (allocated) or "メモリ開放" (released) line with the
 // running total and the block's size: the three cache blocks stay, the palette and bitmap

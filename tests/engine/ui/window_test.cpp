@@ -11,6 +11,7 @@
 #include "engine/work_areas.h"
 #include "platform/glyphs.h"
 #include "state/game_state.h"
+#include "tests/support/saved_globals.h"
 #include "tests/support/ui_fixture.h"
 
 namespace zr3 {
@@ -38,6 +39,8 @@ struct Canvas {
 };
 
 class WindowTest : public ::testing::Test {
+  SavedGlobal<GameState> saved_state_{CurrentState};
+
  protected:
   void SetUp() override {
     platform::UseFakeGlyphs(true);

@@ -106,6 +106,7 @@ TEST(InitNewGame, WritesTheNewGameImageOverAnyEarlierState) {
 }
 
 TEST(InitNewGame, AddsItems428And211AndNothingElse) {
+  SavedGlobal<GameState> saved_state{CurrentState};
   InstallItemTables();  // 428 a key item, 211 a formation
   InitNewGame();
   using GS = GameState;
@@ -124,6 +125,8 @@ TEST(InitNewGame, AddsItems428And211AndNothingElse) {
 }
 
 TEST(InitNewGame, ForgetsTheSnapshotOfAnEarlierGame) {
+  SavedGlobal<GameState> saved_state{CurrentState};
+  SavedGlobal<decltype(RamSnapshotValid)> saved_snapshot{RamSnapshotValid};
   RamSnapshotValid = 1;
   InitNewGame();
   EXPECT_EQ(RamSnapshotValid, 0);

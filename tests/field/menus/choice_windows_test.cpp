@@ -8,7 +8,9 @@
 #include "engine/ui/camp_windows.h"
 #include "engine/ui/window_list.h"
 #include "state/battle_actors.h"
+#include "state/game_state.h"
 #include "tests/support/camp_fixture.h"
+#include "tests/support/saved_globals.h"
 
 namespace zr3 {
 namespace {
@@ -188,6 +190,7 @@ struct EligibleCase {
 };
 
 TEST(ItemTargetEligible, FollowsTheItemInUse) {
+  const SavedGlobal<GameState> saved_state(CurrentState);
   const BattleChar down = Record(0, 100, 5, 20, 0);
   const BattleChar full = Record(100, 100, 20, 20, 0);
   const BattleChar hurt = Record(99, 100, 20, 20, 0);
@@ -224,6 +227,7 @@ TEST(ItemTargetEligible, FollowsTheItemInUse) {
 }
 
 TEST(SpellTargetEligible, FollowsTheMagicInUse) {
+  const SavedGlobal<GameState> saved_state(CurrentState);
   const BattleChar down = Record(0, 100, 0, 0, 0);
   const BattleChar full = Record(100, 100, 0, 0, 0);
   const BattleChar hurt = Record(1, 100, 0, 0, 0);

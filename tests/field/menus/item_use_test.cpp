@@ -21,6 +21,7 @@
 #include "state/battle_actors.h"
 #include "tests/support/camp_fixture.h"
 #include "tests/support/pages.h"
+#include "tests/support/saved_globals.h"
 #include "tests/support/world_map_data.h"
 #include "tools/start_up_archive.h"
 
@@ -377,6 +378,7 @@ TEST_F(ItemUseTest, ABattleItemSetsNoCommandWithoutActionTargetOrUser) {
 }
 
 TEST_F(ItemUseTest, ABattleActionUsesUpOneItemAndCastsItsMagicWithoutCost) {
+  const SavedGlobal<MagicCastRoutine> saved_cast(MagicCastTable[156]);
   MagicCastTable[156] = RecordCast;
   BattleChar user;
   user.SetU32(0x20, 0);
@@ -393,7 +395,6 @@ TEST_F(ItemUseTest, ABattleActionUsesUpOneItemAndCastsItsMagicWithoutCost) {
   ASSERT_TRUE(AddItem(306, 1));
   EXPECT_FALSE(ItemBattleAction(user, 3, 306));
   EXPECT_EQ(Held(306), 1);
-  MagicCastTable[156] = nullptr;
 }
 
 }  // namespace

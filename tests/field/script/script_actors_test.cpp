@@ -543,6 +543,8 @@ TEST_F(ScriptActorsTest, LoadMapBlockRefusesQuadrantsPastTheLast) {
 
 // The battle's camera scroll runs one drawn frame per step.
 class ScrollCameraTest : public ::testing::Test {
+  SavedGlobal<GameState> saved_state_{CurrentState};
+
  protected:
   void SetUp() override {
     ASSERT_TRUE(StartHeadless());

@@ -283,6 +283,7 @@ TEST_F(ScriptFlowTest, TheRunWithTheLeaderMakesActorZeroCurrentAndPutsTheOldOneB
 // External scripts come from archive entries, in a program directory of the test's own.
 class ExternalScriptTest : public TempDirTest {
   SavedGlobal<std::span<const uint8_t>> saved_script_base_{ScriptBase};
+  SavedGlobal<GameState> saved_state_{CurrentState};
 
  protected:
   static constexpr int32_t kEntry = 0x5001;

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "field/script/script.h"
 #include "state/game_state.h"
+#include "tests/support/saved_globals.h"
 #include "tests/support/script_run.h"
 #include "tools/script_assembler.h"
 #include "tools/script_disassembler.h"
@@ -94,6 +96,9 @@ void AppendSample(std::vector<Arg>& args, OperandKind kind, int form) {
 std::optional<size_t> InterpreterSize(const std::vector<uint8_t>& bytes) {
   const ScriptBlock block(bytes);
   ScriptContext ctx{1, 0, block.Span()};
+  // The block goes when this returns: nothing may keep pointing into it.
+  const SavedGlobal<std::span<const uint8_t>> saved_base(ScriptBase);
+  const SavedGlobal<GameState> saved_state(CurrentState);
   SetScriptBase(block.Span());
   // A fault throws out of the skipper; a runner would catch it, here it fails the comparison.
   try {

@@ -143,6 +143,7 @@ class PartyScripts {
 // without waiting for a click.
 class ScriptPartyTest : public testing::Test, protected PartyScripts {
   SavedGlobal<std::span<const uint8_t>> saved_script_base_{ScriptBase};
+  SavedGlobal<GameState> saved_state_{CurrentState};
 
  protected:
   void SetUp() override {
@@ -156,6 +157,8 @@ class ScriptPartyTest : public testing::Test, protected PartyScripts {
 };
 
 class FormationMenuTest : public UiTest, protected PartyScripts {
+  SavedGlobal<std::span<const uint8_t>> saved_script_base_{ScriptBase};
+
  protected:
   void SetUp() override {
     UiTest::SetUp();

@@ -30,6 +30,7 @@
 #include "sound/bgm.h"
 #include "sound/sound_effects.h"
 #include "state/game_state.h"
+#include "tests/support/engine_globals.h"
 #include "tests/support/headless_backend.h"
 #include "tests/support/palette_values.h"
 #include "tests/support/recording_bgm.h"
@@ -72,6 +73,9 @@ Rgb3 LastUploaded(int i) {
 
 class ScriptScreenTest : public TempDirTest {
   SavedGlobal<std::span<const uint8_t>> saved_script_base_{ScriptBase};
+  SavedEngineGlobals saved_engine_;
+  SavedGlobal<GameState> saved_state_{CurrentState};
+  SavedGlobal<uint8_t> saved_close_camp_{CloseCampMenu};  // the suspend asks the camp to end
 
  protected:
   void SetUp() override {

@@ -36,6 +36,7 @@ class ScriptTest : public ScriptRunTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(StartHeadless());
+    CurrentState = GameState{};
     CurrentState.SetI32(kMax, INT_MAX);
     CurrentState.SetI32(kMin, INT_MIN);
     CurrentState.SetU32(kBig, 0x10000);

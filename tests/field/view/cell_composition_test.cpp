@@ -12,6 +12,7 @@
 #include "engine/work_areas.h"
 #include "field/map/map_chips.h"
 #include "state/game_state.h"
+#include "tests/support/saved_globals.h"
 #include "tools/map_builder.h"
 
 namespace zr3 {
@@ -20,6 +21,8 @@ namespace {
 using tools::ChipPixels;
 
 class CompositionTest : public testing::Test {
+  SavedGlobal<GameState> saved_state_{CurrentState};
+
  protected:
   void SetUp() override {
     ASSERT_TRUE(AllocWorkAreas());

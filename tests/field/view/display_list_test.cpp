@@ -15,6 +15,7 @@
 #include "field/view/cell_composition.h"
 #include "state/game_state.h"
 #include "tests/support/headless_backend.h"
+#include "tests/support/saved_globals.h"
 #include "tools/map_builder.h"
 #include "tools/sprite_builder.h"
 
@@ -99,6 +100,8 @@ struct Actor {
 };
 
 class DisplayListTest : public testing::Test {
+  SavedGlobal<GameState> saved_state_{CurrentState};
+
  protected:
   void SetUp() override {
     ASSERT_TRUE(StartHeadless());

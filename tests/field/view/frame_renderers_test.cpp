@@ -22,6 +22,7 @@
 #include "platform/display.h"
 #include "state/game_state.h"
 #include "tests/support/headless_backend.h"
+#include "tests/support/saved_globals.h"
 #include "tools/sprite_builder.h"
 
 namespace zr3 {
@@ -108,6 +109,8 @@ void MarkingOverlay() {
 }
 
 class FrameRenderersTest : public testing::Test {
+  SavedGlobal<GameState> saved_state_{CurrentState};
+
  protected:
   void SetUp() override {
     ASSERT_TRUE(StartHeadless());

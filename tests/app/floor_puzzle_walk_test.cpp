@@ -91,6 +91,11 @@ TEST_F(FloorPuzzleWalkTest, ThePlateByTheChannelLaysABridgeThatTheHeroCrosses) {
   EXPECT_GT(tunic_east, 50);
   EXPECT_EQ(CountSeen(Seen.latest, view, Colour({40, 80, 200})), tunic_east);
 
+  // The party panel's LV, HP and MP labels show in the hall's colours as on every map: in the
+  // figures' skin tone, which every map's chip set gives.
+  const Rect panels{testing::kViewX, testing::kViewY + testing::kViewH, testing::kViewW, 112};
+  EXPECT_GT(CountSeen(Seen.latest, panels, Colour({246, 200, 160})), 40);
+
   // Along row 80 the hero walked over the mosaic's upper quarters, value 1 then 2, and off it.
   EXPECT_EQ(Seen.zone_values, (std::vector<uint8_t>{0, 1, 2, 0}));
   EXPECT_TRUE(CurrentState.Flag(1));

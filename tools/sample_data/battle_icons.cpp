@@ -19,6 +19,8 @@ constexpr uint8_t kClear = 16;
 constexpr uint8_t kInk = kFigureOutline;
 constexpr uint8_t kPale = kSlimeLight;
 constexpr uint8_t kRed = kMonsterEye;
+// The panels show their labels on every map, and every map's chip set gives the figures' colours.
+constexpr uint8_t kLabelInk = kFigureSkin;
 
 constexpr int kPointedIcon = 16;   // the variant shown while bit 2 of the blink counter is clear
 constexpr int kBlinkingIcon = 32;  // and while it is set
@@ -139,7 +141,7 @@ Canvas FieldCursor() {
 // A panel label: the letters in the canvas's left part, which the panel's text leaves free.
 void PutLabel(SpriteBankData& bank, int chip, int x, std::string_view letters) {
   Canvas c(32, 16, kClear);
-  DrawLetters(c, x, 5, letters, kPale, 1);
+  DrawLetters(c, x, 5, letters, kLabelInk, 1);
   Rim(c, kInk);
   bank.SetChip(chip, ChipOf(c, 0, 0));
   bank.SetChip(chip + 1, ChipOf(c, 16, 0));

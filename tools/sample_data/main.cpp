@@ -47,8 +47,8 @@ constexpr char kReadme[] =
     "                      monster texts, music loop table, world block table, world map\n"
     "                      and its gem markers, the elder's story (picture scene 1)\n"
     "  ZR3_DT05.DAT        the sound effects, a short tone each\n"
-    "  ZR3_DT00.DAT        the map scripts: the village a new game starts in and the\n"
-    "                      meadow south of it\n"
+    "  ZR3_DT00.DAT        the map scripts: the village a new game starts in, the meadow\n"
+    "                      south of it, the game corner's two rooms and the floor-switch hall\n"
     "  ZR3_DT01.DAT        the maps' chips and patterns\n"
     "  ZR3_DT02.DAT        the characters' and the monsters' sprites, and their shadow\n"
     "  ZR3_DT06.DAT        the maps' cells\n"
@@ -66,7 +66,8 @@ constexpr char kReadme[] =
     "                      track_banners.txt, the sprite sets of magic effects and music\n"
     "                      tracks (none yet); magic.txt, the magic and special moves;\n"
     "                      member_moves.txt and gem_moves.txt, the moves members and gems\n"
-    "                      give; character_names.txt\n"
+    "                      give; character_names.txt; floor_zones.txt and\n"
+    "                      floor_switches.txt, the floor-switch hall's zones and switches\n"
     "\n"
     "Run zr3 on it with ./run.sh (no --data needed), or zr3 --data <this directory>.\n";
 

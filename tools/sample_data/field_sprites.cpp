@@ -270,6 +270,17 @@ void AddCasinoSprites(std::map<int32_t, Bytes>& entries) {
 
 }  // namespace
 
+void SetFigureColours(tools::ChipSetData& set) {
+  set.SetColour(kFigureOutline, 30, 24, 24);
+  set.SetColour(kFigureSkin, 246, 200, 160);
+  set.SetColour(kHeroTunic, 40, 80, 200);
+  set.SetColour(kHeroHair, 120, 70, 30);
+  set.SetColour(kGreeterTunic, 220, 120, 30);
+  set.SetColour(kElderTunic, 130, 60, 150);
+  set.SetColour(kTownsHair, 40, 36, 40);
+  set.SetColour(kTrousers, 70, 60, 80);
+}
+
 std::map<int32_t, Bytes> FieldSpriteEntries() {
   std::map<int32_t, Bytes> entries;
   AddHero(entries);

@@ -20,6 +20,8 @@ constexpr uint8_t kGreeterTunic = 92;
 constexpr uint8_t kElderTunic = 93;
 constexpr uint8_t kTownsHair = 94;
 constexpr uint8_t kTrousers = 95;
+// Gives a map's chip set the characters' colours above.
+void SetFigureColours(tools::ChipSetData& set);
 
 // The townspeople's sprites: one chip entry and one pattern entry that the town's entrances load
 // into these chip-bank units and pattern slots. Person k's walk patterns start at

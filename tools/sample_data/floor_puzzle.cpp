@@ -64,18 +64,17 @@ enum Colour : uint8_t {
 };
 
 void SetColours(tools::ChipSetData& set) {
+  SetFigureColours(set);
   struct Entry {
     int entry;
     uint8_t r, g, b;
   };
   const Entry colours[] = {
-      {kFloorDark, 96, 92, 100},   {kFloor, 140, 136, 146},      {kFloorLight, 176, 172, 180},
-      {kWallDark, 50, 46, 60},     {kWall, 78, 72, 92},          {kWallLight, 110, 104, 126},
-      {kWaterLight, 90, 150, 220}, {kPlankDark, 110, 72, 40},    {kPlate, 200, 190, 120},
-      {kPlateDark, 120, 112, 60},  {kDoorWood, 100, 60, 30},     {kDoorDark, 60, 34, 18},
-      {kGlow, 250, 240, 160},      {kFigureOutline, 30, 24, 24}, {kFigureSkin, 246, 200, 160},
-      {kHeroTunic, 40, 80, 200},   {kHeroHair, 120, 70, 30},     {kGreeterTunic, 220, 120, 30},
-      {kElderTunic, 130, 60, 150}, {kTownsHair, 40, 36, 40},     {kTrousers, 70, 60, 80},
+      {kFloorDark, 96, 92, 100},   {kFloor, 140, 136, 146},   {kFloorLight, 176, 172, 180},
+      {kWallDark, 50, 46, 60},     {kWall, 78, 72, 92},       {kWallLight, 110, 104, 126},
+      {kWaterLight, 90, 150, 220}, {kPlankDark, 110, 72, 40}, {kPlate, 200, 190, 120},
+      {kPlateDark, 120, 112, 60},  {kDoorWood, 100, 60, 30},  {kDoorDark, 60, 34, 18},
+      {kGlow, 250, 240, 160},
   };
   for (const Entry& c : colours) set.SetColour(c.entry, c.r, c.g, c.b);
   set.SetColour(kWater, kWaterRgb.r, kWaterRgb.g, kWaterRgb.b);

@@ -80,19 +80,20 @@ enum Colour : uint8_t {
 };
 
 void SetColours(tools::ChipSetData& set) {
+  SetFigureColours(set);
   struct Entry {
     int entry;
     uint8_t r, g, b;
   };
   const Entry colours[] = {
-      {kFeltDark, 20, 90, 50},       {kFelt, 30, 120, 66},         {kWallDark, 70, 40, 30},
-      {kWall, 110, 64, 44},          {kWallLight, 150, 96, 64},    {kPaving, 176, 150, 110},
-      {kPavingDark, 130, 108, 76},   {kCard, 248, 248, 240},       {kCardEdge, 150, 150, 150},
-      {kBlackInk, 24, 24, 30},       {kRedInk, 210, 30, 40},       {kBack, 40, 60, 170},
-      {kBackLight, 110, 140, 230},   {kGold, 250, 210, 70},        {kFigureOutline, 30, 24, 24},
-      {kFigureSkin, 246, 200, 160},  {kHeroTunic, 40, 80, 200},    {kHeroHair, 120, 70, 30},
-      {kGreeterTunic, 220, 120, 30}, {kElderTunic, 130, 60, 150},  {kTownsHair, 40, 36, 40},
-      {kTrousers, 70, 60, 80},       {kCasinoInk, 50, 80, 230},    {kCasinoInk + 1, 248, 248, 240},
+      {kFeltDark, 20, 90, 50},       {kFelt, 30, 120, 66},
+      {kWallDark, 70, 40, 30},       {kWall, 110, 64, 44},
+      {kWallLight, 150, 96, 64},     {kPaving, 176, 150, 110},
+      {kPavingDark, 130, 108, 76},   {kCard, 248, 248, 240},
+      {kCardEdge, 150, 150, 150},    {kBlackInk, 24, 24, 30},
+      {kRedInk, 210, 30, 40},        {kBack, 40, 60, 170},
+      {kBackLight, 110, 140, 230},   {kGold, 250, 210, 70},
+      {kCasinoInk, 50, 80, 230},     {kCasinoInk + 1, 248, 248, 240},
       {kCasinoInk + 2, 255, 170, 0}, {kCasinoInk + 3, 24, 24, 30},
   };
   for (const Entry& c : colours) set.SetColour(c.entry, c.r, c.g, c.b);

@@ -88,6 +88,7 @@ struct Rgb {
 };
 
 void SetColours(tools::ChipSetData& set) {
+  SetFigureColours(set);
   const std::pair<int, Rgb> colours[] = {
       {kGrassDark, {52, 120, 44}},     {kGrass, {76, 152, 60}},
       {kGrassLight, {110, 180, 80}},   {kStoneDark, {120, 110, 96}},
@@ -102,11 +103,7 @@ void SetColours(tools::ChipSetData& set) {
       {kYellowFlower, {250, 220, 60}}, {kPinkFlower, {240, 130, 170}},
       {kWhiteFlower, {250, 250, 240}}, {kWaterDeep, {40, 90, 170}},
       {kWaterLight, {90, 150, 220}},   {kFenceWood, {170, 120, 70}},
-      {kFenceDark, {100, 66, 36}},     {kFigureOutline, {30, 24, 24}},
-      {kFigureSkin, {246, 200, 160}},  {kHeroTunic, {40, 80, 200}},
-      {kHeroHair, {120, 70, 30}},      {kGreeterTunic, {220, 120, 30}},
-      {kElderTunic, {130, 60, 150}},   {kTownsHair, {40, 36, 40}},
-      {kTrousers, {70, 60, 80}},       {kSlimeDark, {30, 110, 150}},
+      {kFenceDark, {100, 66, 36}},     {kSlimeDark, {30, 110, 150}},
       {kSlime, {60, 160, 210}},        {kSlimeLight, {180, 230, 250}},
       {kBatDark, {50, 30, 60}},        {kBat, {100, 60, 120}},
       {kBatWing, {150, 90, 160}},      {kMonsterEye, {250, 40, 40}},

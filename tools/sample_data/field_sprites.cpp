@@ -270,7 +270,8 @@ void AddCasinoSprites(std::map<int32_t, Bytes>& entries) {
 
 }  // namespace
 
-void SetFigureColours(tools::ChipSetData& set) {
+void SetMapColours(tools::ChipSetData& set, std::span<const ColourEntry> colours) {
+  for (const ColourEntry& c : colours) set.SetColour(c.entry, c.r, c.g, c.b);
   set.SetColour(kFigureOutline, 30, 24, 24);
   set.SetColour(kFigureSkin, 246, 200, 160);
   set.SetColour(kHeroTunic, 40, 80, 200);
@@ -279,6 +280,13 @@ void SetFigureColours(tools::ChipSetData& set) {
   set.SetColour(kElderTunic, 130, 60, 150);
   set.SetColour(kTownsHair, 40, 36, 40);
   set.SetColour(kTrousers, 70, 60, 80);
+}
+
+void SetCasinoColours(tools::ChipSetData& set) {
+  set.SetColour(kCasinoInk, 50, 80, 230);
+  set.SetColour(kCasinoInk + 1, 248, 248, 240);
+  set.SetColour(kCasinoInk + 2, 255, 170, 0);
+  set.SetColour(kCasinoInk + 3, 24, 24, 30);
 }
 
 std::map<int32_t, Bytes> FieldSpriteEntries() {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 
 #include "tools/map_builder.h"
 
@@ -20,8 +21,13 @@ constexpr uint8_t kGreeterTunic = 92;
 constexpr uint8_t kElderTunic = 93;
 constexpr uint8_t kTownsHair = 94;
 constexpr uint8_t kTrousers = 95;
-// Gives a map's chip set the characters' colours above.
-void SetFigureColours(tools::ChipSetData& set);
+
+struct ColourEntry {
+  int entry;
+  uint8_t r, g, b;
+};
+// Gives a map's chip set its own colours and the characters' colours above.
+void SetMapColours(tools::ChipSetData& set, std::span<const ColourEntry> colours);
 
 // The townspeople's sprites: one chip entry and one pattern entry that the town's entrances load
 // into these chip-bank units and pattern slots. Person k's walk patterns start at
@@ -50,6 +56,7 @@ constexpr uint16_t kSpotMarkerPatterns = kCasinoPatternBase + 4;
 constexpr uint16_t kChipStackPatterns = kCasinoPatternBase + 8;
 // Chip blue, chip white, the pointer's and marker's amber and a dark edge.
 constexpr uint8_t kCasinoInk = 80;
+void SetCasinoColours(tools::ChipSetData& set);
 
 // Member 0's sprites, the shadow set, extra set 0 and the townspeople's sets, by entry id.
 std::map<int32_t, tools::Bytes> FieldSpriteEntries();

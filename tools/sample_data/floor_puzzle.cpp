@@ -64,19 +64,14 @@ enum Colour : uint8_t {
 };
 
 void SetColours(tools::ChipSetData& set) {
-  SetFigureColours(set);
-  struct Entry {
-    int entry;
-    uint8_t r, g, b;
-  };
-  const Entry colours[] = {
+  const ColourEntry colours[] = {
       {kFloorDark, 96, 92, 100},   {kFloor, 140, 136, 146},   {kFloorLight, 176, 172, 180},
       {kWallDark, 50, 46, 60},     {kWall, 78, 72, 92},       {kWallLight, 110, 104, 126},
       {kWaterLight, 90, 150, 220}, {kPlankDark, 110, 72, 40}, {kPlate, 200, 190, 120},
       {kPlateDark, 120, 112, 60},  {kDoorWood, 100, 60, 30},  {kDoorDark, 60, 34, 18},
       {kGlow, 250, 240, 160},
   };
-  for (const Entry& c : colours) set.SetColour(c.entry, c.r, c.g, c.b);
+  SetMapColours(set, colours);
   set.SetColour(kWater, kWaterRgb.r, kWaterRgb.g, kWaterRgb.b);
   set.SetColour(kPlank, kPlankRgb.r, kPlankRgb.g, kPlankRgb.b);
   for (int k = 0; k < 3; ++k) {

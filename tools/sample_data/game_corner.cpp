@@ -80,23 +80,15 @@ enum Colour : uint8_t {
 };
 
 void SetColours(tools::ChipSetData& set) {
-  SetFigureColours(set);
-  struct Entry {
-    int entry;
-    uint8_t r, g, b;
+  const ColourEntry colours[] = {
+      {kFeltDark, 20, 90, 50},     {kFelt, 30, 120, 66},      {kWallDark, 70, 40, 30},
+      {kWall, 110, 64, 44},        {kWallLight, 150, 96, 64}, {kPaving, 176, 150, 110},
+      {kPavingDark, 130, 108, 76}, {kCard, 248, 248, 240},    {kCardEdge, 150, 150, 150},
+      {kBlackInk, 24, 24, 30},     {kRedInk, 210, 30, 40},    {kBack, 40, 60, 170},
+      {kBackLight, 110, 140, 230}, {kGold, 250, 210, 70},
   };
-  const Entry colours[] = {
-      {kFeltDark, 20, 90, 50},       {kFelt, 30, 120, 66},
-      {kWallDark, 70, 40, 30},       {kWall, 110, 64, 44},
-      {kWallLight, 150, 96, 64},     {kPaving, 176, 150, 110},
-      {kPavingDark, 130, 108, 76},   {kCard, 248, 248, 240},
-      {kCardEdge, 150, 150, 150},    {kBlackInk, 24, 24, 30},
-      {kRedInk, 210, 30, 40},        {kBack, 40, 60, 170},
-      {kBackLight, 110, 140, 230},   {kGold, 250, 210, 70},
-      {kCasinoInk, 50, 80, 230},     {kCasinoInk + 1, 248, 248, 240},
-      {kCasinoInk + 2, 255, 170, 0}, {kCasinoInk + 3, 24, 24, 30},
-  };
-  for (const Entry& c : colours) set.SetColour(c.entry, c.r, c.g, c.b);
+  SetMapColours(set, colours);
+  SetCasinoColours(set);
 }
 
 // Cuts a canvas into chips, row by row, chip first + row_stride * row + column.

@@ -62,20 +62,15 @@ enum Colour : uint8_t {
 };
 
 void SetColours(tools::ChipSetData& set) {
-  SetFigureColours(set);
-  struct Entry {
-    int entry;
-    uint8_t r, g, b;
+  const ColourEntry colours[] = {
+      {kFeltDark, 20, 90, 50},  {kFelt, 30, 120, 66},     {kLine, 230, 230, 210},
+      {kWall, 110, 64, 44},     {kPaving, 176, 150, 110}, {kRed, 200, 30, 40},
+      {kBlack, 24, 24, 30},     {kGreen, 20, 150, 60},    {kWood, 150, 96, 50},
+      {kWoodDark, 100, 60, 30}, {kGold, 250, 210, 70},    {kPanel, 20, 30, 60},
+      {kWhite, 248, 248, 240},
   };
-  const Entry colours[] = {
-      {kFeltDark, 20, 90, 50},       {kFelt, 30, 120, 66},         {kLine, 230, 230, 210},
-      {kWall, 110, 64, 44},          {kPaving, 176, 150, 110},     {kRed, 200, 30, 40},
-      {kBlack, 24, 24, 30},          {kGreen, 20, 150, 60},        {kWood, 150, 96, 50},
-      {kWoodDark, 100, 60, 30},      {kGold, 250, 210, 70},        {kPanel, 20, 30, 60},
-      {kWhite, 248, 248, 240},       {kCasinoInk, 50, 80, 230},    {kCasinoInk + 1, 248, 248, 240},
-      {kCasinoInk + 2, 255, 170, 0}, {kCasinoInk + 3, 24, 24, 30},
-  };
-  for (const Entry& c : colours) set.SetColour(c.entry, c.r, c.g, c.b);
+  SetMapColours(set, colours);
+  SetCasinoColours(set);
 }
 
 bool IsRed(int n) {

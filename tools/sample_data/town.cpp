@@ -83,32 +83,22 @@ enum Colour : uint8_t {
   kFenceDark,
 };
 
-struct Rgb {
-  uint8_t r, g, b;
-};
-
 void SetColours(tools::ChipSetData& set) {
-  SetFigureColours(set);
-  const std::pair<int, Rgb> colours[] = {
-      {kGrassDark, {52, 120, 44}},     {kGrass, {76, 152, 60}},
-      {kGrassLight, {110, 180, 80}},   {kStoneDark, {120, 110, 96}},
-      {kStone, {176, 164, 140}},       {kStoneLight, {210, 200, 178}},
-      {kRoofDark, {120, 36, 30}},      {kRoof, {172, 58, 44}},
-      {kRoofLight, {212, 96, 70}},     {kWall, {232, 214, 170}},
-      {kTimber, {110, 72, 40}},        {kGlass, {120, 170, 220}},
-      {kDoorWood, {86, 52, 28}},       {kLeafDark, {24, 82, 34}},
-      {kLeaf, {40, 116, 48}},          {kLeafLight, {76, 150, 64}},
-      {kBark, {96, 64, 36}},           {kMeadowDark, {128, 168, 52}},
-      {kMeadow, {158, 196, 72}},       {kMeadowLight, {190, 218, 104}},
-      {kYellowFlower, {250, 220, 60}}, {kPinkFlower, {240, 130, 170}},
-      {kWhiteFlower, {250, 250, 240}}, {kWaterDeep, {40, 90, 170}},
-      {kWaterLight, {90, 150, 220}},   {kFenceWood, {170, 120, 70}},
-      {kFenceDark, {100, 66, 36}},     {kSlimeDark, {30, 110, 150}},
-      {kSlime, {60, 160, 210}},        {kSlimeLight, {180, 230, 250}},
-      {kBatDark, {50, 30, 60}},        {kBat, {100, 60, 120}},
-      {kBatWing, {150, 90, 160}},      {kMonsterEye, {250, 40, 40}},
+  const ColourEntry colours[] = {
+      {kGrassDark, 52, 120, 44},    {kGrass, 76, 152, 60},         {kGrassLight, 110, 180, 80},
+      {kStoneDark, 120, 110, 96},   {kStone, 176, 164, 140},       {kStoneLight, 210, 200, 178},
+      {kRoofDark, 120, 36, 30},     {kRoof, 172, 58, 44},          {kRoofLight, 212, 96, 70},
+      {kWall, 232, 214, 170},       {kTimber, 110, 72, 40},        {kGlass, 120, 170, 220},
+      {kDoorWood, 86, 52, 28},      {kLeafDark, 24, 82, 34},       {kLeaf, 40, 116, 48},
+      {kLeafLight, 76, 150, 64},    {kBark, 96, 64, 36},           {kMeadowDark, 128, 168, 52},
+      {kMeadow, 158, 196, 72},      {kMeadowLight, 190, 218, 104}, {kYellowFlower, 250, 220, 60},
+      {kPinkFlower, 240, 130, 170}, {kWhiteFlower, 250, 250, 240}, {kWaterDeep, 40, 90, 170},
+      {kWaterLight, 90, 150, 220},  {kFenceWood, 170, 120, 70},    {kFenceDark, 100, 66, 36},
+      {kSlimeDark, 30, 110, 150},   {kSlime, 60, 160, 210},        {kSlimeLight, 180, 230, 250},
+      {kBatDark, 50, 30, 60},       {kBat, 100, 60, 120},          {kBatWing, 150, 90, 160},
+      {kMonsterEye, 250, 40, 40},
   };
-  for (const auto& [entry, c] : colours) set.SetColour(entry, c.r, c.g, c.b);
+  SetMapColours(set, colours);
 }
 
 // ---- chips ----

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "engine/archive.h"
@@ -16,6 +15,7 @@
 #include "engine/palette.h"
 #include "engine/shell.h"
 #include "engine/work_areas.h"
+#include "fuzz/dir_name.h"
 #include "platform/system.h"
 
 namespace zr3 {
@@ -50,8 +50,7 @@ constexpr uint8_t kEmptyArchive[20] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0,
 struct Setup {
   fs::path dir;
   Setup() {
-    dir =
-        fs::temp_directory_path() / ("zr3_fuzz_archive_" + std::to_string(std::random_device{}()));
+    dir = fs::temp_directory_path() / zr3::fuzz::DirName("zr3_fuzz_archive_");
     fs::create_directories(dir);
     platform::SetProgramDirectory(dir.string() + "/");
     for (int number : kDataArchives) WriteBytes(dir / ArchiveName(number), kEmptyArchive, 20);

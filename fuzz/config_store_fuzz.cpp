@@ -9,12 +9,12 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <random>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "fuzz/dir_name.h"
 #include "platform/config_store.h"
 
 namespace {
@@ -28,7 +28,7 @@ struct Setup {
     // A memory file system where there is one: every write is synchronised to disk.
     const fs::path base =
         fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    dir = base / ("zr3_fuzz_config_" + std::to_string(std::random_device{}()));
+    dir = base / zr3::fuzz::DirName("zr3_fuzz_config_");
     fs::create_directories(dir);
     file = dir / "config.txt";
   }

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <random>
 #include <set>
 #include <span>
 #include <string>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "engine/archive.h"
+#include "fuzz/dir_name.h"
 #include "platform/system.h"
 #include "tools/archive_writer.h"
 #include "tools/start_up_archive.h"
@@ -27,7 +27,7 @@ class DataDir {
   // Archive 9 holds the least start-up content and archives 0..6 are empty.
   explicit DataDir(const char* target)
       : dir_(std::filesystem::temp_directory_path() /
-             (std::string("zr3_fuzz_") + target + "_" + std::to_string(std::random_device{}()))) {
+             DirName(std::string("zr3_fuzz_") + target + "_")) {
     std::filesystem::create_directories(dir_);
     path_ = dir_.string() + "/";
     platform::SetProgramDirectory(path_);

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
+#include "fuzz/dir_name.h"
 #include "platform/files.h"
 
 namespace {
@@ -21,7 +21,7 @@ struct Setup {
   std::string base;       // ends in '/'
   std::string real_base;  // without the final '/'
   Setup() {
-    root = fs::temp_directory_path() / ("zr3_fuzz_path_" + std::to_string(std::random_device{}()));
+    root = fs::temp_directory_path() / zr3::fuzz::DirName("zr3_fuzz_path_");
     fs::create_directories(root / "base/SaveData/Deep");
     fs::create_directories(root / "outside");
     std::ofstream(root / "base/SaveData/ZR3SD000.DAT") << "x";

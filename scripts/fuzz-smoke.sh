@@ -1,67 +1,74 @@
 #!/usr/bin/env bash
-# Runs each libFuzzer target for a few seconds, all at once, on its seed corpus in
-# fuzz/corpus/<target>/ and the inputs earlier runs found in <build>/found/<target>/ (kept between
-# runs). Prints one line per target; a crash leaves <build>/crash-<target>-* and the target's log
-# in <build>/logs/. The build folder is $ZR3_FUZZ_BUILD when set (one configured with ZR3_FUZZ=ON;
-# ./test.sh passes build-test/, which the tests share), else build-fuzz/, configured here with
-# clang. A missing clang or libFuzzer runtime fails the run (scripts/deps.sh installs them).
-# ZR3_FUZZ_SECONDS sets the time per target (default 3).
+# CI's fuzz step: runs each libFuzzer target a fixed number of inputs with a fixed seed, from its
+# committed corpus (fuzz/corpus/<target>/) and regression inputs (fuzz/regressions/<target>/), so
+# the same commit gives the same verdict on every machine: no time box, and nothing an earlier
+# run left behind (each run starts from empty folders for new inputs and for what the target
+# writes under the temporary directory). An input that takes longer than the per-input limit
+# fails the run. Prints one line per target; a failure leaves its input as
+# <build>/fuzz-smoke/crash-<target>-* and the target's log in <build>/fuzz-smoke/logs/.
+# The build folder is $ZR3_FUZZ_BUILD when set (one configured with ZR3_FUZZ=ON; ./test.sh passes
+# build-test/, which the tests share), else build-fuzz/, configured here with clang. A missing
+# clang or libFuzzer runtime fails the run (scripts/deps.sh installs them). The long search that
+# looks for new faults is scripts/fuzz-long.sh.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-seconds=${ZR3_FUZZ_SECONDS:-3}
 build=${ZR3_FUZZ_BUILD:-$root/build-fuzz}
 shown=${build#"$root"/}
-targets=(decompress archive config_store input_script game_path screen_picture cp932 text script
-  content_table message midi_file ima_adpcm battle_data picture_scene cutscene_text cutscene_binary
-  cutscene_archive cutscene_picture rle_stream avi save_file riff map_data sprites archive_tables
-  content_schemas effect_bitmap)
+# shellcheck source=scripts/fuzz-targets.sh
+source "$root/scripts/fuzz-targets.sh"
+seed=1
+# Seconds one input may take; every target keeps its inputs well under one, so this only
+# catches a hang, even on a busy machine.
+input_timeout=20
 
-for tool in clang clang++; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "fuzz-smoke: $tool not found; run scripts/deps.sh" >&2
-    exit 1
-  fi
-done
-mkdir -p "$build/logs"
-probe=$build/probe
-printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n' \
-  >"$probe.cpp"
-if ! clang++ -fsanitize=fuzzer "$probe.cpp" -o "$probe" >"$build/logs/probe.log" 2>&1; then
-  echo "fuzz-smoke: clang's libFuzzer runtime not found; run scripts/deps.sh" >&2
-  exit 1
-fi
+fuzz_build_targets "$root" "$build"
+out=$build/fuzz-smoke
+rm -rf "$out"
+mkdir -p "$out/logs"
+# What the targets write goes under one fixed path, the same on every machine (the code under
+# test takes paths of the same length); a second run on the machine waits for the first.
+scratch=/tmp/zr3-fuzz-smoke-$(id -u)
+exec 9>"$scratch.lock"
+flock 9
+rm -rf "$scratch"
 
-if [ -z "${ZR3_FUZZ_BUILD:-}" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
-    -DCMAKE_CXX_COMPILER=clang++ -DZR3_FUZZ=ON -DZR3_TESTS=OFF -DZR3_SANITIZE=ON >/dev/null
-fi
-if ! cmake --build "$build" -j4 --target "${targets[@]/#/zr3_fuzz_}" >"$build/logs/build.log" 2>&1; then
-  tail -n 40 "$build/logs/build.log" >&2
-  echo "fuzz-smoke: the fuzz build failed ($shown/logs/build.log)" >&2
-  exit 1
-fi
+# run_target NAME: the target's fixed run; its exit status is the verdict.
+run_target() {
+  local target=$1 work=$out/$1 tmp=$scratch/$1
+  mkdir -p "$work/new" "$tmp"
+  local seeds=("$root/fuzz/corpus/$target")
+  [ -d "$root/fuzz/regressions/$target" ] && seeds+=("$root/fuzz/regressions/$target")
+  # New inputs go to the first folder; the committed ones stay as they are. The target's own
+  # stderr (reports of damaged input) is closed; libFuzzer's lines and crash reports stay.
+  # Mutations from compared values are off: those values include addresses, which differ from
+  # one machine to the next.
+  TMPDIR=$tmp "$build/fuzz/zr3_fuzz_$target" -seed=$seed -use_cmp=0 -runs="$(fuzz_runs "$target")" \
+    -timeout=$input_timeout -close_fd_mask=2 -artifact_prefix="$out/crash-$target-" \
+    "$work/new" "${seeds[@]}" >"$out/logs/$target.log" 2>&1
+}
 
+# As many targets at once as there are processors, so that an input's time is its own.
 declare -A pids
 for target in "${targets[@]}"; do
-  mkdir -p "$build/found/$target"
-  # New inputs go to the first directory; the seeds stay as they are. The target's own stderr
-  # (reports of damaged input) is closed; libFuzzer's lines and crash reports stay.
-  "$build/fuzz/zr3_fuzz_$target" -seed=1 -max_total_time="$seconds" -close_fd_mask=2 \
-    -artifact_prefix="$build/crash-$target-" "$build/found/$target" "$root/fuzz/corpus/$target" \
-    >"$build/logs/$target.log" 2>&1 &
+  while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n || true; done
+  run_target "$target" &
   pids[$target]=$!
 done
+
 status=0
 for target in "${targets[@]}"; do
-  log=$build/logs/$target.log
+  log=$out/logs/$target.log
   if wait "${pids[$target]}"; then
-    # libFuzzer's closing line: "#12345<TAB>DONE   cov: 456 ft: 789 corp: 12/3456b ...".
+    # libFuzzer's closing line: "Done 2000 runs in 1 second(s)", and before it the last status
+    # line: "#2000<TAB>DONE   cov: 456 ft: 789 corp: 12/3456b ...".
     summary=$(sed -n -E 's/^#([0-9]+)[[:space:]]+DONE[[:space:]]+cov: ([0-9]+) .*corp: ([0-9]+)\/.*/\1 runs, coverage \2, corpus \3/p' "$log" | tail -n 1)
-    echo "fuzz-smoke: $target: ${summary:-done} in ${seconds}s"
+    echo "fuzz-smoke: $target: ${summary:-done} (seed $seed)"
   else
     tail -n 40 "$log" >&2
-    echo "fuzz-smoke: $target FAILED ($shown/logs/$target.log, $shown/crash-$target-*)" >&2
+    echo "fuzz-smoke: $target FAILED ($shown/fuzz-smoke/logs/$target.log, $shown/fuzz-smoke/crash-$target-*)" >&2
+    echo "fuzz-smoke: reproduce: $shown/fuzz/zr3_fuzz_$target $shown/fuzz-smoke/crash-$target-*" >&2
     status=1
   fi
 done
+rm -rf "$scratch"
 exit $status

@@ -211,8 +211,7 @@ void FxStormDraw() {
 
 void FxBigWaveDraw() {
   const int top = S.big_wave_frame < 2 ? 0 : 176;
-  platform::Copy(platform::kBackSurface, kView, FxSurface.id,
-                 Rect{FxCounterA, top, FxCounterA + 144, top + 88}, true);
+  FxCopyToView(Rect{FxCounterA, top, FxCounterA + 144, top + 88}, kView, 1.0);
   FxCounterA = std::min(FxCounterA + 4, 768);
   S.big_wave_frame = (S.big_wave_frame + 1) & 3;
 }

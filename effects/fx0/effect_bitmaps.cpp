@@ -117,6 +117,8 @@ void RotateTile(PixelView surface, int32_t sx, int32_t sy, int32_t angle) {
 }
 
 void FxRotateTile(int32_t sx, int32_t sy, int32_t angle) {
+  // Id 0 is no surface here, but the shown page to the display.
+  if (FxSurface.id == 0) return;
   const std::optional<platform::LockedSurface> lock = platform::Lock(FxSurface.id);
   if (!lock) return;
   RotateTile(PixelView{lock->bits, lock->width, lock->height, lock->pitch}, sx, sy, angle);
@@ -124,6 +126,7 @@ void FxRotateTile(int32_t sx, int32_t sy, int32_t angle) {
 }
 
 void FxCopyToView(platform::Rect src, platform::Rect dst, double scale) {
+  if (FxSurface.id == 0) return;
   using namespace raster;
   const auto inward = [scale](int d) { return Trunc(d / scale); };
   if (dst.left < kViewLeft) {

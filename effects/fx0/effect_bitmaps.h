@@ -46,14 +46,16 @@ bool FxLoadBitmap(const char* name, FxBitmap bitmap);
 
 // Turns the 256 x 256 tile at (sx, sy) of the surface about its centre by angle (256 steps a
 // turn, through FxCos and FxSin), wrapping inside the tile, into the work area at (768, 0).
-// Nothing happens when the surface cannot be locked or is too small for the tile and the area.
+// Nothing happens when no surface is held, or it cannot be locked or is too small for the tile
+// and the area.
 void FxRotateTile(int32_t sx, int32_t sy, int32_t angle);
 // The same on a locked surface.
 void RotateTile(PixelView surface, int32_t sx, int32_t sy, int32_t angle);
 
 // A keyed copy of src (a rectangle of the surface) onto dst of the back buffer, stretched, with
 // dst first cut to the view (32, 16) to (607, 367): an edge that passes the view by d pixels
-// moves to the view's edge and the matching source edge inward by trunc(d x shrink).
-void FxCopyToView(platform::Rect src, platform::Rect dst, double shrink);
+// moves to the view's edge and the matching source edge inward by trunc(d / scale). Nothing
+// when no surface is held.
+void FxCopyToView(platform::Rect src, platform::Rect dst, double scale);
 
 }  // namespace zr3

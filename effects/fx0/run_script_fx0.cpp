@@ -2,7 +2,6 @@
 // keys' bitmap effects.
 #include "effects/effect_state.h"
 #include "effects/fx0/bitmap_effects.h"
-#include "effects/fx0/effect_bitmaps.h"
 #include "effects/fx0/fx0_work.h"
 #include "effects/fx0/rays_and_beams.h"
 #include "effects/fx0/water_ripple.h"
@@ -53,8 +52,7 @@ void StepStage(uint8_t stage) {
       RippleStep(4);
       break;
     case 10:
-      // The thunder draw turns tiles inside a 1024 x 256 surface: only over the thunder bitmap.
-      if (FxSurface.bitmap == FxBitmap::kThunder) OverlayCallback = FxThunderDraw;
+      OverlayCallback = FxThunderDraw;
       break;
     default:
       break;

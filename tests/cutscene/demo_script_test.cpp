@@ -262,6 +262,44 @@ TEST_F(DemoScriptTest, AGroupMoveShiftsItsMembersAndTheirClips) {
   EXPECT_EQ(Values(Track(0).x, 4), (std::vector<int>{0, 0, 0, 0})) << "the group keeps its own";
 }
 
+// A member list ends after 266 members even without its -1: the 266th (track 1) is a member,
+// the 267th (track 2) is an unknown token the loader skips.
+TEST_F(DemoScriptTest, AMemberListEndsAfterItsTwoHundredAndSixtySixthMember) {
+  CutsceneScriptWriter w;
+  w.Add("Object", {1}).Add("View", {0}).Add("Delete", {10});
+  w.Add("Object", {2}).Add("View", {0}).Add("Delete", {10});
+  w.Add("Object", {0}).Add("View", {0}).Add("Delete", {10}).Add("Load", {0, 0, 0, 9, "g"});
+  std::vector<tools::CutsceneOperand> members(265, 200);  // a track that does not exist
+  members.insert(members.end(), {1, 2, -1});
+  w.Add("Matome", members).Add("MoveTo", {0, 2, 0, 0, 10, -4});
+  ASSERT_TRUE(Load(w.Text()));
+  EXPECT_EQ(Values(Track(1).x, 4), (std::vector<int>{0, 5, 10, 0}));
+  EXPECT_EQ(Values(Track(1).y, 4), (std::vector<int>{0, -2, -4, 0}));
+  EXPECT_EQ(Values(Track(2).x, 4), (std::vector<int>{0, 0, 0, 0}));
+  EXPECT_EQ(Values(Track(2).y, 4), (std::vector<int>{0, 0, 0, 0}));
+}
+
+// The group (from frame 2) moves 10 a frame over its frames 0 to 4. Member 1 (frames 0 to 6)
+// takes the group's last frame on its last entry, 6; member 2 (frames 0 to 5) takes frame 3 on
+// its last entry, 5, and nothing of frame 4, which falls one past it.
+TEST_F(DemoScriptTest, AGroupMoveReachesAMembersLastEntryAndNoFurther) {
+  CutsceneScriptWriter w;
+  w.Add("Object", {1}).Add("View", {0}).Add("Delete", {6});
+  w.Add("Object", {2}).Add("View", {0}).Add("Delete", {5});
+  w.Add("Object", {0}).Add("View", {2}).Add("Delete", {12}).Add("Load", {2, 0, 0, 9, "g"});
+  w.Add("Matome", {1, 2, -1}).Add("MoveTo", {0, 4, 0, 0, 40, 8});
+  ASSERT_TRUE(Load(w.Text()));
+  EXPECT_EQ(Values(Track(1).x, 8), (std::vector<int>{0, 0, 0, 10, 20, 30, 40, 0}));
+  EXPECT_EQ(Values(Track(1).y, 8), (std::vector<int>{0, 0, 0, 2, 4, 6, 8, 0}));
+  EXPECT_EQ(Values(Track(1).clip_left, 8), (std::vector<int>{0, 0, 0, 10, 20, 30, 40, 0}));
+  EXPECT_EQ(Values(Track(1).clip_top, 8), (std::vector<int>{0, 0, 0, 2, 4, 6, 8, 0}));
+  EXPECT_EQ(DemoTrack::At(Track(1).clip_right, 6), 640);
+  EXPECT_EQ(DemoTrack::At(Track(1).clip_bottom, 6), 480);
+  EXPECT_EQ(Values(Track(2).x, 8), (std::vector<int>{0, 0, 0, 10, 20, 30, 0, 0}));
+  EXPECT_EQ(Values(Track(2).y, 8), (std::vector<int>{0, 0, 0, 2, 4, 6, 0, 0}));
+  EXPECT_EQ(Values(Track(2).clip_left, 8), (std::vector<int>{0, 0, 0, 10, 20, 30, 0, 0}));
+}
+
 // A fill whose first frame comes after its last fills nothing, even at frames before the track,
 // and loading goes on; the group set takes members up to 265, and a move still moves track 1.
 TEST_F(DemoScriptTest, BackwardFillsAndMembersUpTo265AreTakenAsTheyCome) {

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/palette.h"
 #include "engine/work_areas.h"
 #include "platform/system.h"
+#include "state/little_endian.h"
 #include "tests/support/temp_dir.h"
 #include "tools/archive_writer.h"
 #include "tools/stream_encoder.h"
@@ -154,6 +156,30 @@ TEST_F(ArchiveTest, TableSlotHoldsAt1024Offsets) {
   EXPECT_EQ(ReadEntryRaw(out, 0x63FE), 1u);  // entry 1022, the last one a slot can hold
   EXPECT_EQ(ReadEntryRaw(out, 0x63FF), 0u);
   EXPECT_EQ(ArchiveOffsetCount[5], 0);  // the neighbouring slot is untouched
+}
+
+// A table read again over a longer one leaves the old offsets in the slot after it: the entry
+// one past the new table is refused by the table's count, not by what that slot holds.
+TEST_F(ArchiveTest, TheEntryOnePastATableIsRefusedWhateverTheSlotAfterItHolds) {
+  WriteArchive(9, tools::BuildArchive({Text("aaaa"), Text("bbbb"), Text("cccc")}));
+  LoadArchiveIndexes();
+  ASSERT_EQ(ArchiveOffsetCount[9], 4);
+  // Offsets 28, 29, 30 and 20 bytes after the last entry, which the old offset 44 lies within.
+  Bytes shorter = tools::BuildArchive({Text("x"), Text("y")});
+  shorter.resize(shorter.size() + 20, 'z');
+  WriteArchive(9, shorter);
+  detail::ForgetArchiveIndexes();
+  LoadArchiveIndexes();
+  ASSERT_EQ(ArchiveOffsetCount[9], 3);
+  ASSERT_EQ(LoadLe32(ArchiveIndex[9] + 4 * 3), 44u);  // the slot after the table
+  EXPECT_EQ(EntrySize(0x9001), 1u);
+  EXPECT_EQ(EntrySize(0x9002), std::nullopt);
+  Bytes out(64, 0xEE);
+  EXPECT_EQ(ReadEntryRaw(out, 0x9001), 1u);
+  EXPECT_EQ(out[0], 'y');
+  EXPECT_EQ(ReadEntryRaw(out, 0x9002), 0u);
+  EXPECT_FALSE(LoadEntry(out, 0x9002));
+  EXPECT_EQ(out[1], 0xEE);
 }
 
 TEST_F(ArchiveTest, IndexesAreReadOnce) {

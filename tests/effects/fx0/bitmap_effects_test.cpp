@@ -2,6 +2,7 @@
 // rotation, the clipped copies, the storm's actor motion, the meteors and the bomber.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -369,6 +370,85 @@ TEST_F(BitmapFxTest, BomberCycleEndsItsSpriteAndANewRunStartsFromScaleZero) {
   CallWith({Key::Digit8});
   OverlayCallback();
   EXPECT_FLOAT_EQ(FxBitmapState.bomber_scale, 0.05f);
+}
+
+// The thunder's draw turns frame f's tile of whatever surface is held and spreads the work
+// area's (781, 58) to (1011, 198) over the view; its angle and frame advance on every call.
+// With no surface, or one too small for the tiles and the work area, it draws nothing and
+// touches neither page.
+TEST_F(BitmapFxTest, ThunderTurnsTheHeldSurfacesTilesAndDrawsNothingWithoutThem) {
+  const auto view_untouched = [] {
+    const auto lock = platform::Lock(platform::kBackSurface);
+    bool untouched = true;
+    for (int y = 16; y < 368; ++y) {
+      for (int x = 32; x < 608; ++x)
+        untouched = untouched && lock->bits[y * lock->pitch + x] == 0x55;
+    }
+    platform::Unlock(platform::kBackSurface);
+    return untouched;
+  };
+  const auto step = [](int32_t angle, int32_t frame) {
+    EXPECT_EQ(FxRingOuter, angle);
+    EXPECT_EQ(FxBitmapState.thunder_frame, frame);
+  };
+  InitFxTables();
+  FxRingOuter = 0;
+  FxBitmapState.thunder_frame = 0;
+  platform::Fill(platform::kShownSurface, {0, 0, 640, 480}, 0x33);
+  platform::headless::ClearRecords();
+
+  ReleaseFxSurface();
+  FillBack(0x55);
+  FxThunderDraw();
+  step(1, 1);
+  EXPECT_TRUE(view_untouched());
+  EXPECT_EQ(Surface(platform::kShownSurface, 320, 200), 0x33);
+  // Surface id 0 would be the shown page: with no surface held a copy takes nothing from it.
+  FxCopyToView(Rect{0, 0, 100, 100}, Rect{100, 100, 200, 200}, 1.0);
+  EXPECT_TRUE(view_untouched());
+
+  ASSERT_TRUE(CreateFxSurface(768, 96));  // the meteors' surface
+  FxSurface.bitmap = FxBitmap::kMeteo;
+  platform::Fill(FxSurface.id, {0, 0, 768, 96}, 7);
+  FillBack(0x55);
+  FxThunderDraw();
+  step(2, 2);
+  EXPECT_TRUE(view_untouched());
+  EXPECT_EQ(Surface(FxSurface.id, 767, 95), 7);
+  EXPECT_TRUE(platform::headless::Presents().empty());
+
+  // The storm's 1024 x 256 surface: tile f's pixel (x, y) is 1 + 80 f + ((x + y) & 63).
+  ASSERT_TRUE(CreateFxSurface(1024, 256));
+  FxSurface.bitmap = FxBitmap::kStorm;
+  platform::SetColorKey(FxSurface.id, 0);
+  {
+    const auto lock = platform::Lock(FxSurface.id);
+    for (int y = 0; y < 256; ++y) {
+      for (int x = 0; x < 768; ++x) {
+        lock->bits[y * lock->pitch + x] = static_cast<uint8_t>(1 + 80 * (x / 256) + ((x + y) & 63));
+      }
+    }
+    platform::Unlock(FxSurface.id);
+  }
+  FxBitmapState.thunder_frame = 0;
+  for (int32_t frame = 0; frame < 3; ++frame) {
+    FillBack(0x55);
+    FxThunderDraw();
+    const int32_t angle = 3 + frame;
+    step(angle, (frame + 1) % 3);
+    // The view's first pixel shows the work area's (781 - 768, 58), read through the turn.
+    const double a = angle * 0.02454296875;
+    const int32_t c = static_cast<int32_t>(256 * std::cos(a));
+    const int32_t s = static_cast<int32_t>(256 * std::sin(a));
+    const int32_t u = 128 * (256 + s - c) + 13 * c - 58 * s;
+    const int32_t v = 128 * (256 - s - c) + 13 * s + 58 * c;
+    const int shows = 1 + 80 * frame + ((((u >> 8) & 255) + ((v >> 8) & 255)) & 63);
+    EXPECT_EQ(Back(32, 16), shows) << frame;
+    EXPECT_NE(Back(606, 366), 0x55) << frame;
+    EXPECT_EQ(Back(607, 367), 0x55) << frame;
+    EXPECT_EQ(Back(31, 16), 0x55) << frame;
+  }
+  ReleaseFxSurface();
 }
 
 TEST_F(BitmapFxTest, PhoenixAndZoomDrawOntoTheView) {

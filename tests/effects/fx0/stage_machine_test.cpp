@@ -174,18 +174,21 @@ TEST_F(Fx0Test, RippleRuns150StepsAndTheNextCallEndsIt) {
   EXPECT_EQ(RippleField[static_cast<size_t>(current)], before);
 }
 
-TEST_F(Fx0Test, StageTenInstallsTheThunderOnlyOverTheThunderBitmap) {
+// Stage 10 installs the thunder's draw whatever the effect surface holds, even nothing.
+TEST_F(Fx0Test, StageTenInstallsTheThunderWhateverTheSurfaceHolds) {
+  ReleaseFxSurface();
   Stage(10);
   Call();
-  EXPECT_EQ(OverlayCallback, nullptr);
-  ASSERT_TRUE(CreateFxSurface(1024, 256));
-  FxSurface.bitmap = FxBitmap::kStorm;
-  Call();
-  EXPECT_EQ(OverlayCallback, nullptr);
-  FxSurface.bitmap = FxBitmap::kThunder;
-  Call();
   EXPECT_EQ(OverlayCallback, FxThunderDraw);
-  EXPECT_EQ(StageByte(), 10);
+  ASSERT_TRUE(CreateFxSurface(768, 96));
+  for (FxBitmap held : {FxBitmap::kNone, FxBitmap::kMeteo, FxBitmap::kThunder}) {
+    FxSurface.bitmap = held;
+    OverlayCallback = Sentinel;
+    Call();
+    EXPECT_EQ(OverlayCallback, FxThunderDraw) << static_cast<int>(held);
+    EXPECT_EQ(StageByte(), 10);
+  }
+  ReleaseFxSurface();
 }
 
 }  // namespace

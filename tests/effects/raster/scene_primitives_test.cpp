@@ -154,6 +154,60 @@ TEST(DrawClippedLine, ClipsEachEndOnceAndDrawsNothingBeyondOneSide) {
   }
 }
 
+// Lines along the view's first and last columns and rows are drawn whole; lines one beyond them
+// draw nothing.
+TEST(DrawClippedLine, DrawsALineOnTheViewsBorderAndNothingOneBeyondIt) {
+  struct Case {
+    int x0, y0, x1, y1;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {607, 100, 607, 110, true}, {32, 110, 32, 100, true},   {100, 16, 110, 16, true},
+      {110, 367, 100, 367, true}, {607, 367, 607, 367, true}, {608, 100, 608, 110, false},
+      {31, 100, 31, 110, false},  {100, 15, 110, 15, false},  {100, 368, 110, 368, false},
+  };
+  for (const Case& c : cases) {
+    Screen s;
+    DrawClippedLine(s.View(), c.x0, c.y0, c.x1, c.y1, 21);
+    // Each line runs along one row or one column: its pixels are the box between its ends.
+    const auto on_line = [&c](int x, int y) {
+      return x >= std::min(c.x0, c.x1) && x <= std::max(c.x0, c.x1) && y >= std::min(c.y0, c.y1) &&
+             y <= std::max(c.y0, c.y1);
+    };
+    EXPECT_TRUE(Matches(s, Background,
+                        [&](int x, int y, int p) { return c.drawn && on_line(x, y) ? 21 : p; }))
+        << c.x0 << ", " << c.y0 << " to " << c.x1 << ", " << c.y1;
+  }
+}
+
+// A line from (300, 200) inside the view whose second end lies beyond one side: that end moves
+// onto the border along the slope measured from the first end, and the line is drawn as the one
+// between the two ends inside. Measured from the second end, each would end one pixel off.
+TEST(DrawClippedLine, ClipsTheSecondEndAtEachSideFromTheFirstEnd) {
+  struct Case {
+    int x1, y1;
+    int cx, cy;            // the clipped end
+    int wrong_x, wrong_y;  // the end measured from the second end
+  };
+  const Case cases[] = {
+      {0, 297, 32, 286, 32, 287},      // left: 200 + trunc(97 / -300 x -268)
+      {700, 103, 607, 126, 607, 125},  // right: 200 + trunc(-97 / 400 x 307)
+      {403, 0, 394, 16, 395, 16},      // top: 300 + trunc(103 / -200 x -184)
+      {197, 450, 232, 367, 231, 367},  // bottom: 300 + trunc(-103 / 250 x 167)
+  };
+  for (const Case& c : cases) {
+    Screen clipped;
+    DrawClippedLine(clipped.View(), 300, 200, c.x1, c.y1, 21);
+    Screen inside;
+    DrawClippedLine(inside.View(), 300, 200, c.cx, c.cy, 21);
+    EXPECT_EQ(clipped.At(c.cx, c.cy), 21) << c.x1 << ", " << c.y1;
+    EXPECT_EQ(clipped.At(c.wrong_x, c.wrong_y), Background(c.wrong_x, c.wrong_y))
+        << c.x1 << ", " << c.y1;
+    EXPECT_TRUE(Matches(clipped, Background, [&](int x, int y, int) { return inside.At(x, y); }))
+        << c.x1 << ", " << c.y1;
+  }
+}
+
 TEST(DrawClippedLine, StaysInTheViewUnlessItCrossesACornerAndNeverLeavesTheScreen) {
   // Lines from anywhere around the screen. One whose ends both lie within the view's rows, or
   // both within its columns, is clipped along one axis only and changes nothing outside the

@@ -69,15 +69,19 @@ TEST_F(Boss112Test, ABusyBodyQueuesTheReactionAndCastsItOnceItsQueuedStateMayBeT
   EXPECT_EQ(body_->U8(BC::kNextState), 0);
 }
 
+// A reaction whose cast does not start takes the body out of the queue again: no effect would
+// ever take it out, and while it stood queued only the queued participants would move. Its
+// end of the cast then finds it unqueued and rests in the same frame.
 TEST_F(Boss112Test, AReactionThatDoesNotStartLeavesTheQueueAndTheBattleGoesOn) {
   Log().refused.insert(79);
   Part(8).SetU32(BC::kHp, 0);
   UpdateBoss112(*body_);
   EXPECT_EQ(Log().casts, (std::vector<CastCall>{{11, 11, 79}}));
+  EXPECT_EQ(body_->U8(BC::kTactics) & BattleTactics::kQueued, 0);
   EXPECT_EQ(ActionInProgress, 0);
   EXPECT_EQ(ActionQueue[0], kFreeQueueEntry);
-  UpdateBoss112(*body_);  // the end of the cast: a rest
   EXPECT_EQ(StateOf(*body_), S::kRest);
+  EXPECT_EQ(body_->U8(BC::kNextState), 0);
 }
 
 TEST_F(Boss112Test, ADyingPartHoldsTheSumBackAndFiveDefeatedPartsDefeatTheBody) {

@@ -1,5 +1,7 @@
 // Input: a standard MIDI file. A file that converts gives blocks of whole records, none longer
-// than a block, each long message starting with 0xF0 and ending in zero padding.
+// than a block, each long message starting with 0xF0 and ending in zero padding; every record
+// comes from an event of at least two bytes of the file and takes at most 16 bytes more than
+// the event's data, so the blocks hold at most eight times the file's bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -41,6 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (error.empty()) std::abort();
     return 0;
   }
-  for (const auto& block : song->blocks) CheckBlock(block);
+  size_t total = 0;
+  for (const auto& block : song->blocks) {
+    CheckBlock(block);
+    total += block.size();
+  }
+  if (total > 8 * size) std::abort();
   return 0;
 }

@@ -26,7 +26,6 @@ namespace detail {
 
 namespace {
 
-constexpr uint16_t kOpeningDivision = 96;
 constexpr uint32_t kOpeningTempo = 500000;  // microseconds a quarter note: 120 a minute
 constexpr uint64_t kMicrosecondsPerSecond = 1000000;
 constexpr uint32_t kMaxDeviceId = 0xFFFF;
@@ -170,7 +169,7 @@ class Sequence {
 
   std::deque<Block> blocks_;
   std::vector<uint32_t> finished_;
-  uint32_t division_ = kOpeningDivision;
+  uint32_t division_ = kMidiOpeningDivision;
   uint32_t tempo_ = kOpeningTempo;
   bool playing_ = false;
   bool clock_unset_ = false;
@@ -460,6 +459,20 @@ bool OpenMidiOutput(const std::string& soundfont) {
   return detail::OutputReady();
 }
 
+std::optional<MidiSong> ConvertMidiSong(const std::string& path, std::span<const uint8_t> file) {
+  std::string error;
+  std::optional<MidiSong> song = ConvertMidiFile(file, &error);
+  if (!song) {
+    std::fprintf(stderr, "zr3: %s: %s\n", path.c_str(), error.c_str());
+  } else if (!ValidMidiDivision(song->division)) {
+    std::fprintf(stderr,
+                 "zr3: %s: the time division 0x%04X cannot be played; the song plays at %u ticks a "
+                 "quarter note\n",
+                 path.c_str(), song->division, kMidiOpeningDivision);
+  }
+  return song;
+}
+
 bool OpenMidiStream(MidiBlockDone done) {
   if (!detail::OutputReady()) return false;
   MidiOutput& output = *Output();
@@ -533,12 +546,8 @@ std::optional<uint32_t> OpenSequencer(const std::string& path) {
   if (!detail::OutputReady()) return std::nullopt;
   const std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(path);
   if (!bytes) return std::nullopt;
-  std::string error;
-  std::optional<MidiSong> song = ConvertMidiFile(*bytes, &error);
-  if (!song) {
-    std::fprintf(stderr, "zr3: %s: %s\n", path.c_str(), error.c_str());
-    return std::nullopt;
-  }
+  std::optional<MidiSong> song = ConvertMidiSong(path, *bytes);
+  if (!song) return std::nullopt;
   MidiOutput& output = *Output();
   std::lock_guard lock(output.mutex);
   if (output.device != 0) return std::nullopt;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/midi_file.h"
+
 namespace platform {
 
 // Opens the sound device when it is not open and loads the synthesiser once: FluidSynth with
@@ -20,8 +22,16 @@ namespace platform {
 // or the synthesiser cannot start; the MIDI services then refuse to open.
 bool OpenMidiOutput(const std::string& soundfont);
 
-// The stream. Opened paused at stream time 0 with a division of 96 ticks a quarter note and a
-// tempo of 500,000 microseconds a quarter note. One stream is open at a time.
+// The stream's and the sequencer's division until one is set: ticks a quarter note.
+constexpr uint32_t kMidiOpeningDivision = 96;
+
+// A standard MIDI file converted (midi_file.h) for the stream or the sequencer. A file that
+// cannot be converted is named on stderr with the reason, and so is one whose time division
+// they do not take (it then plays at the opening division). path only names the file.
+std::optional<MidiSong> ConvertMidiSong(const std::string& path, std::span<const uint8_t> file);
+
+// The stream. Opened paused at stream time 0 with the opening division and a tempo of 500,000
+// microseconds a quarter note. One stream is open at a time.
 // done(user) reports each block that has played to its end, in order, from the thread that
 // renders the sound (never while a service function runs on that thread's behalf). It may
 // queue further blocks but must not close the stream.

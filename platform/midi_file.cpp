@@ -1,5 +1,6 @@
 #include "platform/midi_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <queue>
@@ -11,7 +12,6 @@ namespace {
 
 constexpr size_t kChunkHeaderBytes = 8;
 constexpr uint32_t kHeaderMinBytes = 6;
-constexpr int kMaxVariableLengthBytes = 4;
 constexpr uint8_t kMetaEvent = 0xFF;
 constexpr uint8_t kMetaEndOfTrack = 0x2F;
 constexpr uint8_t kMetaTempo = 0x51;
@@ -34,52 +34,53 @@ bool IsChunk(std::span<const uint8_t> file, size_t at, const char* id) {
   return std::memcmp(file.data() + at, id, 4) == 0;
 }
 
-// What a read inside a track found.
-enum class Read { kOk, kEnded, kInvalid };
-
+// A track's bytes and where its reading stands. A read that would pass the track's end ends
+// the track.
 struct Track {
   std::span<const uint8_t> bytes;
   size_t pos = 0;
-  uint64_t next_tick = 0;  // of the next event
+  uint32_t next_tick = 0;  // of the next event; times count in 32 bits, as the records' deltas
   uint8_t running_status = 0;
   bool ended = false;
 
-  size_t left() const { return bytes.size() - pos; }
+  bool AtEnd() const { return pos >= bytes.size(); }
 
-  Read Byte(uint8_t* out) {
-    if (pos >= bytes.size()) return Read::kEnded;
-    *out = bytes[pos++];
-    return Read::kOk;
+  // 0 past the end.
+  uint8_t Byte() {
+    if (AtEnd()) {
+      ended = true;
+      return 0;
+    }
+    return bytes[pos++];
   }
 
-  Read VariableLength(uint32_t* out) {
+  // Any number of bytes; the value keeps its low 32 bits.
+  uint32_t VariableLength() {
     uint32_t value = 0;
-    for (int n = 0; n < kMaxVariableLengthBytes; ++n) {
-      uint8_t b = 0;
-      if (Byte(&b) != Read::kOk) return Read::kEnded;
-      value = value << 7 | (b & 0x7F);
-      if ((b & 0x80) == 0) {
-        *out = value;
-        return Read::kOk;
+    uint8_t b = 0;
+    do {
+      if (AtEnd()) {
+        ended = true;
+        return value;
       }
-    }
-    return Read::kInvalid;
+      b = bytes[pos++];
+      value = value << 7 | (b & 0x7F);
+    } while ((b & 0x80) != 0);
+    return value;
   }
 
-  // length bytes from the read position; a length past the end ends the track there.
-  Read Data(uint32_t length, std::span<const uint8_t>* out) {
-    if (length > left()) {
-      pos = bytes.size();
-      return Read::kEnded;
-    }
-    *out = bytes.subspan(pos, length);
-    pos += length;
-    return Read::kOk;
+  // length bytes from the read position; a length past the end gives the bytes up to it.
+  std::span<const uint8_t> Data(uint32_t length) {
+    const size_t kept = std::min<size_t>(length, bytes.size() - pos);
+    if (kept < length) ended = true;
+    const std::span<const uint8_t> data = bytes.subspan(pos, kept);
+    pos += kept;
+    return data;
   }
 };
 
 struct Event {
-  uint64_t tick = 0;
+  uint32_t tick = 0;
   uint8_t status = 0;
   uint8_t data1 = 0;
   uint8_t data2 = 0;
@@ -89,6 +90,14 @@ struct Event {
 
 bool HasOneDataByte(uint8_t status) {
   return status >= 0xC0 && status <= 0xDF;
+}
+
+bool IsEndOfTrack(const Event& event) {
+  return event.status == kMetaEvent && event.meta_type == kMetaEndOfTrack;
+}
+
+void PutLittle32(uint8_t* p, uint32_t value) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 class Converter {
@@ -105,19 +114,18 @@ class Converter {
   bool ReadHeader(std::span<const uint8_t> file, size_t* pos, uint16_t* tracks);
   bool ReadTracks(std::span<const uint8_t> file, size_t pos, uint16_t count);
   bool Merge();
-  Read GetTrackEvent(Track& track, Event* event);
-  Read ReadChannelMessage(Track& track, uint8_t first, Event* event);
-  Read ReadDataEvent(Track& track, uint8_t first, Event* event);
-  bool AddStreamEvent(const Event& event);
+  bool GetTrackEvent(Track& track, Event* event);
+  void ReadChannelMessage(Track& track, uint8_t first, Event* event);
+  void AddStreamEvent(const Event& event);
   uint8_t* Room(uint32_t bytes);
   void SetChannelVolumes();
 
   std::string* error_;
   MidiSong song_;
   std::vector<Track> tracks_;
-  uint64_t last_tick_ = 0;
-  std::array<uint32_t, kMidiChannels> volume_sums_{};
-  std::array<uint32_t, kMidiChannels> volume_counts_{};
+  uint32_t last_tick_ = 0;
+  std::array<uint64_t, kMidiChannels> volume_sums_{};
+  std::array<uint64_t, kMidiChannels> volume_counts_{};
 };
 
 std::optional<MidiSong> Converter::Convert(std::span<const uint8_t> file) {
@@ -141,30 +149,28 @@ bool Converter::ReadHeader(std::span<const uint8_t> file, size_t* pos, uint16_t*
   const uint8_t* header = file.data() + kChunkHeaderBytes;
   *tracks = Big16(header + 2);
   song_.division = Big16(header + 4);
-  if (!ValidMidiDivision(song_.division)) return Fail("the time division is not valid");
   *pos = kChunkHeaderBytes + length;
   return true;
 }
 
+// A track's record is made only once its chunk is there, so that a count the file does not
+// hold costs nothing.
 bool Converter::ReadTracks(std::span<const uint8_t> file, size_t pos, uint16_t count) {
-  tracks_.resize(count);
-  for (Track& track : tracks_) {
+  for (uint16_t i = 0; i < count; ++i) {
     if (file.size() - pos < kChunkHeaderBytes) return Fail("a track chunk runs past the end");
     if (!IsChunk(file, pos, "MTrk")) return Fail("a chunk other than \"MTrk\" holds a track");
     const uint32_t length = Big32(file.data() + pos + 4);
     pos += kChunkHeaderBytes;
     if (length > file.size() - pos) return Fail("a track chunk runs past the end");
+    Track& track = tracks_.emplace_back();
     track.bytes = file.subspan(pos, length);
     pos += length;
     if (length == 0) {
       track.ended = true;
       continue;
     }
-    uint32_t delta = 0;
-    const Read read = track.VariableLength(&delta);
-    if (read == Read::kInvalid) return Fail("a variable-length number has more than 4 bytes");
-    if (read == Read::kEnded) return Fail("a track is shorter than its first delta time");
-    track.next_tick = delta;
+    track.next_tick = track.VariableLength();
+    if (track.ended) return Fail("a track is shorter than its first delta time");
   }
   return true;
 }
@@ -172,7 +178,7 @@ bool Converter::ReadTracks(std::span<const uint8_t> file, size_t pos, uint16_t c
 bool Converter::Merge() {
   // The next event of every track that has not ended, earliest first, the lower track first on
   // equal times.
-  using Next = std::pair<uint64_t, size_t>;
+  using Next = std::pair<uint32_t, size_t>;
   std::priority_queue<Next, std::vector<Next>, std::greater<>> pending;
   for (size_t i = 0; i < tracks_.size(); ++i) {
     if (!tracks_[i].ended) pending.emplace(tracks_[i].next_tick, i);
@@ -181,80 +187,53 @@ bool Converter::Merge() {
     const size_t i = pending.top().second;
     pending.pop();
     Track& track = tracks_[i];
+    // A delta time that closes the track's bytes leads to no event.
+    if (track.AtEnd()) continue;
     Event event;
-    switch (GetTrackEvent(track, &event)) {
-      case Read::kInvalid:
-        return false;
-      case Read::kOk:
-        if (!AddStreamEvent(event)) return false;
-        break;
-      case Read::kEnded:
-        break;
-    }
+    if (!GetTrackEvent(track, &event)) return false;
+    if (!IsEndOfTrack(event)) AddStreamEvent(event);
     if (track.ended) continue;
-    uint32_t delta = 0;
-    const Read read = track.VariableLength(&delta);
-    if (read == Read::kInvalid) return Fail("a variable-length number has more than 4 bytes");
-    if (read == Read::kEnded) continue;
+    const uint32_t delta = track.VariableLength();
+    if (track.ended) continue;
     track.next_tick += delta;
     pending.emplace(track.next_tick, i);
   }
   return true;
 }
 
-// One event of a track. kEnded: the event ended the track (its end-of-track event, or bytes
-// that run out), and nothing is written.
-Read Converter::GetTrackEvent(Track& track, Event* event) {
+// One event of a track; false for a status byte that makes the file invalid. A read past the
+// track's end ends the track, and so does its end-of-track event.
+bool Converter::GetTrackEvent(Track& track, Event* event) {
   event->tick = track.next_tick;
-  uint8_t first = 0;
-  Read read = track.Byte(&first);
-  if (read == Read::kOk) {
-    if (first < 0xF0) {
-      read = ReadChannelMessage(track, first, event);
-    } else if (first == kSysEx || first == kSysExContinued || first == kMetaEvent) {
-      read = ReadDataEvent(track, first, event);
-    } else {
-      Fail("a status byte from 0xF1 to 0xFE");
-      return Read::kInvalid;
-    }
+  const uint8_t first = track.Byte();
+  if (first < 0xF0) {
+    ReadChannelMessage(track, first, event);
+    return true;
   }
-  if (read == Read::kEnded) track.ended = true;
-  return read;
-}
-
-// A system-exclusive or meta event: its length and data.
-Read Converter::ReadDataEvent(Track& track, uint8_t first, Event* event) {
+  if (first != kSysEx && first != kSysExContinued && first != kMetaEvent) {
+    return Fail("a status byte from 0xF1 to 0xFE");
+  }
   event->status = first;
-  if (first == kMetaEvent && track.Byte(&event->meta_type) != Read::kOk) return Read::kEnded;
-  uint32_t length = 0;
-  const Read read = track.VariableLength(&length);
-  if (read == Read::kInvalid) Fail("a variable-length number has more than 4 bytes");
-  if (read != Read::kOk) return read;
-  if (track.Data(length, &event->data) != Read::kOk) return Read::kEnded;
-  return first == kMetaEvent && event->meta_type == kMetaEndOfTrack ? Read::kEnded : Read::kOk;
+  if (first == kMetaEvent) event->meta_type = track.Byte();
+  event->data = track.Data(track.VariableLength());
+  if (IsEndOfTrack(*event)) track.ended = true;
+  return true;
 }
 
-Read Converter::ReadChannelMessage(Track& track, uint8_t first, Event* event) {
+void Converter::ReadChannelMessage(Track& track, uint8_t first, Event* event) {
   if (first < 0x80) {
-    if (track.running_status == 0) {
-      Fail("running status before any status byte");
-      return Read::kInvalid;
-    }
     event->status = track.running_status;
     event->data1 = first;
   } else {
     event->status = track.running_status = first;
-    if (track.Byte(&event->data1) != Read::kOk) return Read::kEnded;
+    event->data1 = track.Byte();
   }
-  if (!HasOneDataByte(event->status) && track.Byte(&event->data2) != Read::kOk) {
-    return Read::kEnded;
-  }
+  if (!HasOneDataByte(event->status)) event->data2 = track.Byte();
   if ((event->status & 0xF0) == 0xB0 && event->data1 == kVolumeController) {
     const int channel = event->status & 0x0F;
     volume_sums_[channel] += event->data2 & 0x7F;
     volume_counts_[channel] += 1;
   }
-  return Read::kOk;
 }
 
 uint8_t* Converter::Room(uint32_t bytes) {
@@ -267,33 +246,26 @@ uint8_t* Converter::Room(uint32_t bytes) {
   return block.data() + block.size() - bytes;
 }
 
-void PutLittle32(uint8_t* p, uint32_t value) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-bool Converter::AddStreamEvent(const Event& event) {
+void Converter::AddStreamEvent(const Event& event) {
   uint32_t stream_id = 0;
   uint32_t word = 0;
   uint32_t message = 0;  // bytes of a long message
   if (event.status < 0xF0) {
     word = kMidiEventShort | event.status | event.data1 << 8 | event.data2 << 16;
   } else if (event.status != kMetaEvent) {
-    if (event.data.size() + 1 > kMaxLongMessage) {
-      return Fail("a system-exclusive message is longer than a block");
-    }
+    // A message that no block holds is left out.
+    if (event.data.size() >= kMaxLongMessage) return;
     message = static_cast<uint32_t>(event.data.size() + 1);
     word = kMidiEventLong | message;
   } else if (event.meta_type == kMetaTempo && event.data.size() >= 3) {
     stream_id = kMidiTempoStreamId;
     word = kMidiEventTempo | event.data[0] << 16 | event.data[1] << 8 | event.data[2];
   } else {
-    return true;  // its time passes to the next record
+    return;  // its time passes to the next record
   }
-  if (event.tick - last_tick_ > UINT32_MAX) return Fail("an event lies past 2^32 - 1 ticks");
-  const auto delta = static_cast<uint32_t>(event.tick - last_tick_);
   const uint32_t padded = (message + 3) / 4 * 4;
   uint8_t* p = Room(kMidiRecordBytes + padded);
-  PutLittle32(p, delta);
+  PutLittle32(p, event.tick - last_tick_);
   PutLittle32(p + 4, stream_id);
   PutLittle32(p + 8, word);
   if (message != 0) {
@@ -301,7 +273,6 @@ bool Converter::AddStreamEvent(const Event& event) {
     std::copy(event.data.begin(), event.data.end(), p + kMidiRecordBytes + 1);
   }
   last_tick_ = event.tick;
-  return true;
 }
 
 void Converter::SetChannelVolumes() {

@@ -38,16 +38,22 @@ struct MidiSong {
 
 // Converts a whole file. Tracks are merged by the time of their events, the lower track first
 // on equal times; end-of-track and meta events other than tempo write nothing, and their time
-// passes to the next record. A track ends at its end-of-track event or where its bytes end.
+// passes to the next record. A track ends at its end-of-track event or where its bytes end; an
+// event that its track's end cuts short is still written, its missing data bytes read as 0 and
+// a system-exclusive message holding the bytes that are there. Every track starts with running
+// status 0, so a data byte before its first status byte makes a record of status 0 (which the
+// stream does not sound). Times and variable-length numbers keep their low 32 bits, as the
+// records' words do; a system-exclusive message longer than a block is left out like a meta
+// event. The division goes to the song as the header holds it, whatever its value.
 // nullopt, with the reason in *error, for a file that is not a standard MIDI file or is
-// damaged: a header or chunk running past the end, a chunk other than "MTrk" where a track is
-// expected, a division of 0, a track shorter than its first delta time, a variable-length
-// number longer than four bytes, running status before any status byte, a status from 0xF1 to
-// 0xFE, a system-exclusive message longer than a block, or a time past 2^32 - 1 ticks.
+// damaged: a header shorter than 6 bytes, a header or chunk running past the end, a chunk other
+// than "MTrk" where a track is expected, a track shorter than its first delta time, or a status
+// from 0xF1 to 0xFE.
 std::optional<MidiSong> ConvertMidiFile(std::span<const uint8_t> file, std::string* error);
 
-// The time-division word is valid: ticks a quarter note (1 to 32,767), or SMPTE frames a second
-// (24, 25, 29 or 30 in the negated high byte) with ticks a frame (1 to 255).
+// The time-division word is one the MIDI stream takes: ticks a quarter note (1 to 32,767), or
+// SMPTE frames a second (24, 25, 29 or 30 in the negated high byte) with ticks a frame (1 to
+// 255).
 bool ValidMidiDivision(uint32_t division);
 
 }  // namespace platform

@@ -20,12 +20,8 @@ bool LoadMidiStream(const std::string& path, MidiChannelVolumes& channel_volumes
     DebugPrint("StreamNoRead\n");
     return false;
   }
-  std::string error;
-  std::optional<platform::MidiSong> song = platform::ConvertMidiFile(*bytes, &error);
-  if (!song) {
-    std::fprintf(stderr, "zr3: %s: %s\n", path.c_str(), error.c_str());
-    return false;
-  }
+  std::optional<platform::MidiSong> song = platform::ConvertMidiSong(path, *bytes);
+  if (!song) return false;
   stream.division = song->division;
   stream.blocks = std::move(song->blocks);
   channel_volumes = song->channel_volumes;

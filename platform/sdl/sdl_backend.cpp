@@ -9,6 +9,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "platform/backend_impl.h"
 #include "platform/display.h"
@@ -26,10 +27,21 @@ namespace sdl {
 namespace {
 
 constexpr const char* kWindowTitle = "ゾルテア Ⅲ";
+// How long a poll of a hidden or minimised window waits for SDL's next event.
 constexpr int kAwayWaitMs = 10;
 // The longest single idle wait: a caller polls again at least this often.
 constexpr uint32_t kIdleSliceMs = 100;
 SDL_Window* current_window = nullptr;
+
+EventWait& InstalledEventWait() {
+  static EventWait wait;
+  return wait;
+}
+
+bool WaitForSdlEvent(int ms) {
+  if (InstalledEventWait()) return InstalledEventWait()(ms);
+  return SDL_WaitEventTimeout(nullptr, ms) != 0;
+}
 
 class SdlBackend final : public detail::Backend {
  public:
@@ -127,9 +139,9 @@ bool SdlBackend::Start(std::string* error) {
 
 bool SdlBackend::PollEvent(Event* event) {
   PumpSdlEvents();
-  // A minimised window keeps every wait pumping until it is back; wait for SDL's next event
-  // there instead of spinning a processor.
-  if (IsLost(kShownSurface) && QueueEmpty() && SDL_WaitEventTimeout(nullptr, kAwayWaitMs) != 0) {
+  // A hidden or minimised window keeps every wait pumping until it is back; wait for SDL's
+  // next event there instead of spinning a processor. A shown window's poll returns at once.
+  if (IsLost(kShownSurface) && QueueEmpty() && WaitForSdlEvent(kAwayWaitMs)) {
     PumpSdlEvents();
   }
   std::lock_guard lock(queue_mutex_);
@@ -150,7 +162,7 @@ bool SdlBackend::QueueEmpty() {
 // pressed and released while the game was busy would end held.
 void SdlBackend::IdleFor(uint32_t timeout_ms) {
   if (timeout_ms == 0 || !QueueEmpty()) return;
-  SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint32_t>(timeout_ms, kIdleSliceMs)));
+  WaitForSdlEvent(static_cast<int>(std::min<uint32_t>(timeout_ms, kIdleSliceMs)));
 }
 
 void SdlBackend::PostEvent(const Event& event) {
@@ -181,6 +193,12 @@ void SdlBackend::HandleWindowChange(const SDL_Event& sdl_event) {
       // still until the window comes back.
       detail::SetLost(true);
       break;
+    case SDL_WINDOWEVENT_HIDDEN:
+      // The same, unless a show has undone the hide already (SDL hides and shows the window
+      // while it makes the renderer).
+      if (window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) != 0) detail::SetLost(true);
+      break;
+    case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
       // Back: the Paint event that follows lets the game restore the surfaces and repaint.
@@ -292,6 +310,10 @@ void SdlBackend::SetPointerPosition(Point point) {
 
 SDL_Window* CurrentWindow() {
   return current_window;
+}
+
+void SetEventWait(EventWait wait) {
+  InstalledEventWait() = std::move(wait);
 }
 
 }  // namespace sdl

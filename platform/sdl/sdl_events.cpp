@@ -111,6 +111,7 @@ bool TranslateWindowEvent(const SDL_WindowEvent& window, Event* event) {
       event->type = EventType::Activate;
       event->active = window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
       return true;
+    case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
     case SDL_WINDOWEVENT_EXPOSED:

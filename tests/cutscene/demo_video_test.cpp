@@ -77,24 +77,41 @@ TEST_F(DemoVideoTest, SeekShowsTheFrameDueAtOnce) {
   EXPECT_FALSE(video.Open("v.avi", 10, 5));  // already showing
 }
 
+// Each is named in one line with the reason; a video of 4 or 16 bits a pixel is not palette
+// indexes and is not shown.
 TEST_F(DemoVideoTest, AFileThatHoldsNoVideoItShowsStaysNotVisible) {
-  tools::AviVideo coded;
-  coded.width = 4;
-  coded.height = 1;
-  coded.compression = 0x44495658;  // 'XVID'
-  coded.frames.push_back({Bytes(4, 1), true, {}});
-  ASSERT_TRUE(tools::WriteFileBytes(At("x.avi"), tools::BuildAvi(coded)));
+  auto write = [&](const char* name, uint32_t compression, uint16_t bits) {
+    tools::AviVideo coded;
+    coded.width = 4;
+    coded.height = 1;
+    coded.compression = compression;
+    coded.bits = bits;
+    coded.frames.push_back({Bytes(static_cast<size_t>(4 * bits + 31) / 32 * 4, 1), true, {}});
+    ASSERT_TRUE(tools::WriteFileBytes(At(name), tools::BuildAvi(coded)));
+  };
+  write("x.avi", 0x44495658, 8);  // 'XVID'
+  write("four.avi", 0, 4);
+  write("sixteen.avi", 0, 16);
   const struct {
     const char* name;
     const char* reason;
-  } cases[] = {{"none.avi", "cannot be opened"}, {"x.avi", "'XVID'"}};
+  } cases[] = {
+      {"none.avi", "it cannot be opened"},
+      {"x.avi",
+       "its video is coded as 'XVID' with 8 bits a pixel; only 8-bit palette indexes are shown"},
+      {"four.avi",
+       "its video is coded as uncompressed with 4 bits a pixel; only 8-bit palette indexes are "
+       "shown"},
+      {"sixteen.avi",
+       "its video is coded as uncompressed with 16 bits a pixel; only 8-bit palette indexes are "
+       "shown"},
+  };
   for (const auto& c : cases) {
     DemoVideo video;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(video.Open(c.name, 0, 0));
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find(std::string("video ") + c.name), std::string::npos) << said;
-    EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+    EXPECT_EQ(said, std::string("zr3: video ") + c.name + ": " + c.reason + "\n");
     EXPECT_FALSE(video.visible());
     EXPECT_TRUE(video.pixels().empty());
     video.Step(1);

@@ -300,6 +300,14 @@ TEST(AviReader, AFrameCutByTheFileEndShowsWhatItHoldsAndSaysSo) {
   }
 }
 
+// Uncompressed frames of another depth: a 16-colour table for 4 bits, rows padded to four bytes.
+void Bits(AviVideo& video, uint16_t bits) {
+  video.bits = bits;
+  if (bits == 4) video.colors_used = 16;
+  const size_t row = (static_cast<size_t>(video.width) * bits + 31) / 32 * 4;
+  for (AviFrame& frame : video.frames) frame.data.assign(row * kHeight, 0x12);
+}
+
 TEST(AviReader, RefusesWhatItDoesNotReadWithTheReason) {
   auto with = [](auto change) {
     AviVideo video = ThreeFrames(false);
@@ -316,6 +324,13 @@ TEST(AviReader, RefusesWhatItDoesNotReadWithTheReason) {
       {"another form", not_avi, "not an AVI file"},
       {"too short", Bytes{'R', 'I', 'F', 'F'}, "not an AVI file"},
       {"a codec", with([](AviVideo& v) { v.compression = 0x44495658; }), "'XVID'"},
+      {"4 bits", with([](AviVideo& v) { Bits(v, 4); }), "uncompressed with 4 bits"},
+      {"RLE4", with([](AviVideo& v) {
+         Bits(v, 4);
+         v.compression = 2;
+       }),
+       "coded as 2 with 4 bits"},
+      {"16 bits", with([](AviVideo& v) { Bits(v, 16); }), "uncompressed with 16 bits"},
       {"24 bits", with([](AviVideo& v) { v.bits = 24; }), "24 bits"},
       {"MS Video 1 in 16 bits", with([](AviVideo& v) {
          v.compression = 0x4D415243;

@@ -85,23 +85,25 @@ TEST(MidiFile, The342ndRecordStartsASecondBlock) {
   }
 }
 
-TEST(MidiFile, ASysExOfAWholeBlockFitsAndOneByteMoreIsRefused) {
+// A message of 4,084 bytes and its record fill a block; a longer one is left out and its time
+// passes to the next record.
+TEST(MidiFile, ASysExOfAWholeBlockFitsAndALongerOneIsLeftOut) {
   for (const uint32_t data : {4083u, 4084u}) {
-    Bytes track = {0x00, 0x90, 60, 100, 0x00, 0xF0};
+    Bytes track = {0x00, 0x90, 60, 100, 0x10, 0xF0};
     zr3::tools::PutVariableLength(track, data);
     track.insert(track.end(), data, 0x11);
+    track.insert(track.end(), {0x10, 0x80, 60, 0});
     track.insert(track.end(), kEnd.begin(), kEnd.end());
-    std::string error;
-    const std::optional<MidiSong> song = ConvertMidiFile(Smf(96, {track}), &error);
+    const MidiSong song = Convert(Smf(96, {track}));
     if (data == 4084) {
-      EXPECT_FALSE(song);
-      EXPECT_NE(error.find("system-exclusive"), std::string::npos);
+      ASSERT_EQ(song.blocks.size(), 1u);
+      EXPECT_EQ(song.blocks[0], Join({Short(0, 0x90, 60, 100), Short(32, 0x80, 60, 0)}));
       continue;
     }
-    ASSERT_TRUE(song);
-    ASSERT_EQ(song->blocks.size(), 2u);
-    EXPECT_EQ(song->blocks[1].size(), 4096u) << "4,084 message bytes and the record";
-    EXPECT_EQ(song->blocks[1][12], 0xF0);
+    ASSERT_EQ(song.blocks.size(), 3u);
+    EXPECT_EQ(song.blocks[1].size(), 4096u) << "4,084 message bytes and the record";
+    EXPECT_EQ(song.blocks[1][12], 0xF0);
+    EXPECT_EQ(song.blocks[2], Short(16, 0x80, 60, 0));
   }
 }
 
@@ -123,16 +125,78 @@ TEST(MidiFile, ChannelVolumesAreTheAverageOfController7) {
   EXPECT_EQ(song.channel_volumes, expected);
 }
 
-TEST(MidiFile, TracksEndWhereTheirBytesEnd) {
+// An event that its track's end cuts short is sent on with what it holds: missing data bytes
+// read as 0, a system-exclusive message with the bytes that are there. A tempo without its three
+// bytes and other meta events write nothing; a delta time that ends the bytes leads to no event.
+TEST(MidiFile, TracksEndWhereTheirBytesEndAndTheEventCutShortIsSent) {
   const Bytes no_end = {0x00, 0x90, 60, 100, 0x10, 0x80, 60, 0};
-  const Bytes cut_short = {0x00, 0xC0, 1, 0x05, 0x90, 61};          // the note lacks a byte
+  const Bytes cut_note = {0x00, 0xC0, 1, 0x05, 0x90, 61};           // the note lacks a byte
   const Bytes cut_sysex = {0x00, 0xC1, 2, 0x05, 0xF0, 0x09, 1, 2};  // 9 bytes announced
   const Bytes cut_delta = {0x00, 0xC2, 3, 0x81};                    // a delta without its end
-  const MidiSong song = Convert(Smf(96, {no_end, cut_short, cut_sysex, cut_delta}));
+  const Bytes cut_volume = {0x00, 0xB3, 7, 100, 0x06, 7};           // running status, no value
+  const Bytes cut_tempo = {0x00, 0xC4, 4, 0x07, 0xFF, 0x51, 0x03, 0x07, 0xA1};
+  const Bytes cut_meta = {0x00, 0xC5, 5, 0x07, 0xFF};          // no type
+  const Bytes cut_length = {0x00, 0xC6, 6, 0x08, 0xF0, 0x81};  // a length without its end
+  const Bytes last_delta = {0x00, 0xC7, 7, 0x05};              // nothing after the delta
+  const MidiSong song = Convert(Smf(96, {no_end, cut_note, cut_sysex, cut_delta, cut_volume,
+                                         cut_tempo, cut_meta, cut_length, last_delta}));
   ASSERT_EQ(song.blocks.size(), 1u);
-  EXPECT_EQ(song.blocks[0], Join({Short(0, 0x90, 60, 100), Short(0, 0xC0, 1), Short(0, 0xC1, 2),
-                                  Short(0, 0xC2, 3), Short(16, 0x80, 60, 0)}));
+  EXPECT_EQ(song.blocks[0],
+            Join({Short(0, 0x90, 60, 100), Short(0, 0xC0, 1), Short(0, 0xC1, 2), Short(0, 0xC2, 3),
+                  Short(0, 0xB3, 7, 100), Short(0, 0xC4, 4), Short(0, 0xC5, 5), Short(0, 0xC6, 6),
+                  Short(0, 0xC7, 7), Short(5, 0x90, 61, 0),
+                  Record(0, 0, 0x80000003, {0xF0, 1, 2, 0}), Short(1, 0xB3, 7, 0),
+                  Record(2, 0, 0x80000001, {0xF0, 0, 0, 0}), Short(8, 0x80, 60, 0)}));
+  EXPECT_EQ(song.channel_volumes[3], 50) << "the cut controller counts as 0";
   EXPECT_TRUE(Convert(Smf(96, {Bytes{}, kEnd})).blocks.empty()) << "no records at all";
+}
+
+// A data byte before a track's first status byte reuses status 0, which takes two data bytes;
+// each track starts afresh.
+TEST(MidiFile, EveryTrackStartsWithRunningStatus0) {
+  const Bytes first = {0x00, 0xC1, 9, 0x03, 10, 0x00, 0xFF, 0x2F, 0x00};
+  const Bytes second = {0x00, 60, 100, 0x05, 7, 8, 0x00, 0xC2, 4, 0x00, 5};
+  const MidiSong song = Convert(Smf(96, {first, second}));
+  ASSERT_EQ(song.blocks.size(), 1u);
+  EXPECT_EQ(song.blocks[0], Join({Short(0, 0xC1, 9), Short(0, 0x00, 60, 100), Short(3, 0xC1, 10),
+                                  Short(2, 0x00, 7, 8), Short(0, 0xC2, 4), Short(0, 0xC2, 5)}));
+}
+
+// Delta times and lengths of any number of bytes; their values, and the time, count in 32 bits.
+TEST(MidiFile, VariableLengthNumbersOfAnyLengthAndTimesKeepTheirLow32Bits) {
+  const Bytes track = {
+      0x80, 0x80, 0x80, 0x80, 0x01, 0x90, 60,   100,  // five bytes of delta 1
+      0x9F, 0xFF, 0xFF, 0xFF, 0x7F, 0x80, 60,   0,    // 0x1FFFFFFFF: 0xFFFFFFFF ticks on
+      0x02, 0xF0, 0x80, 0x80, 0x80, 0x80, 0x80, 0x02, 0xAA, 0xBB,  // six bytes of length 2
+  };
+  const MidiSong song = Convert(Smf(96, {track}));
+  ASSERT_EQ(song.blocks.size(), 1u);
+  EXPECT_EQ(song.blocks[0], Join({Short(1, 0x90, 60, 100), Short(0xFFFFFFFF, 0x80, 60, 0),
+                                  Record(2, 0, 0x80000003, {0xF0, 0xAA, 0xBB, 0})}));
+
+  // Seventeen empty text events of 2^28 - 1 ticks each between two notes: the second note's
+  // delta is their sum less 2^32.
+  const Bytes note = {0x00, 0x90, 60, 100};
+  Bytes late = note;
+  for (int i = 0; i < 17; ++i) late.insert(late.end(), {0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x01, 0x00});
+  late.insert(late.end(), note.begin(), note.end());
+  constexpr uint64_t kSum = 17 * ((uint64_t{1} << 28) - 1);
+  static_assert(kSum > UINT32_MAX);
+  const MidiSong wrapped = Convert(Smf(96, {late}));
+  ASSERT_EQ(wrapped.blocks.size(), 1u);
+  EXPECT_EQ(wrapped.blocks[0],
+            Join({Short(0, 0x90, 60, 100),
+                  Short(static_cast<uint32_t>(kSum - (uint64_t{1} << 32)), 0x90, 60, 100)}));
+}
+
+// The stream judges the division; the file is converted whatever it holds.
+TEST(MidiFile, TheDivisionGoesToTheSongUnchanged) {
+  for (const uint16_t division : {0, 1, 0x7FFF, 0x8000, 0xE800, 0xE901, 0xFFFF}) {
+    const MidiSong song = Convert(Smf(division, {Bytes{0x00, 0xC0, 1}}));
+    EXPECT_EQ(song.division, division);
+    ASSERT_EQ(song.blocks.size(), 1u) << division;
+    EXPECT_EQ(song.blocks[0], Short(0, 0xC0, 1)) << division;
+  }
 }
 
 TEST(MidiFile, DamagedFilesAreRefused) {
@@ -147,10 +211,6 @@ TEST(MidiFile, DamagedFilesAreRefused) {
   past_end[21] = 5;  // the track claims a byte more than the file has
   Bytes missing_track = Smf(96, {kEnd});
   missing_track[11] = 2;
-  // Seventeen empty text events of 2^28 - 1 ticks each, then a note.
-  Bytes late = note;
-  for (int i = 0; i < 17; ++i) late.insert(late.end(), {0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x01, 0x00});
-  late.insert(late.end(), note.begin(), note.end());
   const struct {
     const char* name;
     Bytes file;
@@ -162,16 +222,10 @@ TEST(MidiFile, DamagedFilesAreRefused) {
       {"header length shifts the track", long_header},
       {"track past the end", past_end},
       {"a track missing", missing_track},
-      {"division 0", Smf(0, {kEnd})},
-      {"SMPTE of 23 frames", Smf(0xE901, {kEnd})},
       {"first delta cut", Smf(96, {Bytes{0x80}})},
-      {"five-byte delta", Smf(96, {Bytes{0x80, 0x80, 0x80, 0x80, 0x00, 0xC0, 1}})},
-      {"five-byte later delta", Smf(96, {Join({note, {0x80, 0x80, 0x80, 0x80, 0x00}})})},
-      {"five-byte length", Smf(96, {Bytes{0x00, 0xF0, 0x80, 0x80, 0x80, 0x80, 0x01, 0x00}})},
-      {"running status first", Smf(96, {Bytes{0x00, 60, 100}})},
+      {"first long delta cut", Smf(96, {kEnd, Bytes{0x80, 0x80, 0x80, 0x80, 0x80}})},
       {"status 0xF1", Smf(96, {Join({note, {0x00, 0xF1, 0x00}})})},
       {"status 0xFE", Smf(96, {Bytes{0x00, 0xFE}})},
-      {"past 2^32 ticks", Smf(96, {late})},
   };
   for (const auto& c : cases) {
     std::string error;

@@ -36,6 +36,7 @@ class SdlBackendTest : public ::testing::Test {
     Drain();
   }
   void TearDown() override {
+    sdl::SetEventWait({});
     CloseDisplay();
     EXPECT_EQ(sdl::CurrentWindow(), nullptr);
     StopBackend();
@@ -226,6 +227,7 @@ TEST_F(SdlBackendTest, TranslatesInjectedSdlEvents) {
        WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED),
        true,
        {.type = EventType::Activate, .active = true}},
+      {"shown", WindowEvent(SDL_WINDOWEVENT_SHOWN), true, {.type = EventType::Paint}},
       {"restored", WindowEvent(SDL_WINDOWEVENT_RESTORED), true, {.type = EventType::Paint}},
       {"exposed", WindowEvent(SDL_WINDOWEVENT_EXPOSED), true, {.type = EventType::Paint}},
       {"maximised", WindowEvent(SDL_WINDOWEVENT_MAXIMIZED), true, {.type = EventType::Paint}},
@@ -290,6 +292,77 @@ TEST_F(SdlBackendTest, MinimisingLosesTheDisplayUntilTheWindowIsRestored) {
   EXPECT_FALSE(IsLost(kShownSurface));
   EXPECT_TRUE(Lock(kBackSurface).has_value());
   Unlock(kBackSurface);
+}
+
+// The waits for SDL's next event, counted: a poll of a shown window never waits; while the
+// window is minimised or hidden an empty poll waits 10 ms for SDL's next event rather than
+// spin, and a poll with an event queued returns it at once.
+TEST_F(SdlBackendTest, AnEmptyPollWaitsOnlyWhileTheWindowIsMinimisedOrHidden) {
+  std::vector<int> waits;
+  sdl::SetEventWait([&waits](int ms) {
+    waits.push_back(ms);
+    return false;
+  });
+  Event event;
+  EXPECT_FALSE(PollEvent(&event));
+  EXPECT_TRUE(waits.empty()) << "shown";
+
+  const auto away_and_back = [&](const char* what, auto leave, auto come_back) {
+    SCOPED_TRACE(what);
+    waits.clear();
+    leave();
+    EXPECT_FALSE(PollEvent(&event));
+    EXPECT_TRUE(IsLost(kShownSurface));
+    EXPECT_FALSE(PollEvent(&event));
+    EXPECT_EQ(waits, (std::vector<int>{10, 10}));
+    Event notice;
+    notice.type = EventType::Notify;
+    PostEvent(notice);
+    ASSERT_TRUE(PollEvent(&event));
+    EXPECT_EQ(event.type, EventType::Notify);
+    EXPECT_EQ(waits.size(), 2u) << "an event was queued";
+
+    come_back();
+    const std::vector<Event> got = Drain();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got[0].type, EventType::Paint);
+    ASSERT_TRUE(Restore(kShownSurface));
+    waits.clear();
+    EXPECT_FALSE(PollEvent(&event));
+    EXPECT_TRUE(waits.empty()) << "shown again";
+  };
+  away_and_back(
+      "minimised",
+      [] {
+        SDL_Event minimised = WindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+        SDL_PushEvent(&minimised);
+      },
+      [] {
+        SDL_Event restored = WindowEvent(SDL_WINDOWEVENT_RESTORED);
+        SDL_PushEvent(&restored);
+      });
+  away_and_back(
+      "hidden", [this] { SDL_HideWindow(window_); }, [this] { SDL_ShowWindow(window_); });
+}
+
+// An idle wait with nothing queued waits for SDL's next event, at most 100 ms at a time.
+TEST_F(SdlBackendTest, AnIdleWaitWaitsForSdlsNextEventInSlicesOf100Ms) {
+  std::vector<int> waits;
+  sdl::SetEventWait([&waits](int ms) {
+    waits.push_back(ms);
+    return false;
+  });
+  IdleFor(0);
+  IdleFor(1);
+  IdleFor(100);
+  IdleFor(101);
+  EXPECT_EQ(waits, (std::vector<int>{1, 100, 100}));
+  Event notice;
+  notice.type = EventType::Notify;
+  PostEvent(notice);
+  IdleFor(50);
+  EXPECT_EQ(waits.size(), 3u) << "an event was queued";
+  Drain();
 }
 
 TEST_F(SdlBackendTest, SettingThePointerMovesTheMouseInWindowCoordinates) {

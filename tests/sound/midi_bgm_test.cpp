@@ -3,6 +3,7 @@
 // player's loops and ends, and what both refuse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -10,11 +11,11 @@
 
 #include "engine/loaders.h"
 #include "engine/shell.h"
+#include "platform/backend.h"
 #include "platform/headless/audio_capture.h"
 #include "platform/headless/headless.h"
 #include "platform/midi.h"
 #include "platform/midi_synth.h"
-#include "platform/backend.h"
 #include "platform/system.h"
 #include "sound/bgm.h"
 #include "sound/mci_midi_bgm.h"
@@ -259,6 +260,37 @@ TEST_F(MidiBgmTest, SongsThatCannotPlayLeaveThePlayerIdle) {
     MidiAvailable = 1;
     EXPECT_FALSE(CurrentBgm.load()->Play(200));
     EXPECT_FALSE(platform::MidiStreamIsOpen());
+  }
+}
+
+// The division word goes to the MIDI output as the file holds it; one the output cannot play
+// leaves its opening 96 ticks a quarter note, and the file is named once.
+TEST_F(MidiBgmTest, ASongWhoseDivisionCannotBePlayedPlaysAt96TicksAQuarter) {
+  tools::MidiTrack markers;
+  markers.Controller(0, 0, kMarker, 1);
+  markers.Controller(96, 0, kMarker, 2);
+  Bytes file = tools::StandardMidiFile(960, {markers});
+  file[12] = file[13] = 0;  // the division word
+  WriteSong(5, file, true);
+  for (int32_t mode : {2, 3}) {
+    SCOPED_TRACE(mode);
+    synth_->Clear();
+    ASSERT_TRUE(InitBgm(mode));
+    testing::internal::CaptureStderr();
+    PlayBgm(5);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(said.starts_with("zr3: ")) << said;
+    EXPECT_TRUE(
+        said.ends_with("ZR3GM005.MID: the time division 0x0000 cannot be played; the song "
+                       "plays at 96 ticks a quarter note\n"))
+        << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    Run(1000);
+    std::vector<uint64_t> frames;
+    EXPECT_EQ(Markers(&frames), (std::vector<int>{1, 2}));
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[1] - frames[0], 22050u) << "a quarter note at 120 a minute";
+    StopBgm();
   }
 }
 

@@ -78,8 +78,10 @@ tools::Bytes ItemTextTable() {
                            {6, "道具屋「さようで ございますか。」"},
                            {7, "道具屋「%dＲを %dゴールドに{nl}換金いたしますか？」"},
                            // The inn (type 3): the offer, the night, the morning, no money,
-                           // declined, the speaker.
-                           {30, "一晩 {amount}ゴールドです。{nl}お泊まりに なりますか？"},
+                           // declined, the speaker. The inn says its answer (the night, no
+                           // money, declined) right after the offer, so the offer ends its
+                           // line: the answer takes the next one.
+                           {30, "一晩 {amount}ゴールドです。{nl}お泊まりに なりますか？{nl}"},
                            {31, "ごゆっくり どうぞ。"},
                            {32, "おはようございます。{nl}いってらっしゃいませ。"},
                            {33, "お金が 足りないようですね。"},

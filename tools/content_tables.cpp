@@ -450,7 +450,7 @@ bool WriteSampleTables(const std::string& directory) {
 
 const std::vector<GrowthCurveRow>& SampleGrowthCurves() {
   static const std::vector<GrowthCurveRow> rows = [] {
-    constexpr int32_t kBase[] = {20, 10, 4, 4, 3, 4, 3, 3};
+    constexpr int32_t kBase[] = {20, 20, 4, 4, 3, 4, 3, 3};
     constexpr int32_t kStep[] = {10, 4, 2, 2, 1, 2, 1, 1};
     std::vector<GrowthCurveRow> curves;
     for (int32_t c = 0; c < 8; ++c) {

@@ -142,8 +142,9 @@ struct FormationTableRow {
 };
 
 // The sample curves, made up for this project: curve c is 0 at level 0, then base + step x
-// (level - 1) with bases 20, 10, 4, 4, 3, 4, 3, 3 and steps 10, 4, 2, 2, 1, 2, 1, 1. Every
-// character uses curves 0..7 in order.
+// (level - 1) with bases 20, 20, 4, 4, 3, 4, 3, 3 and steps 10, 4, 2, 2, 1, 2, 1, 1. The bases
+// are a new game's members at level 1, so a level-up never lowers a value. Every character uses
+// curves 0..7 in order.
 const std::vector<GrowthCurveRow>& SampleGrowthCurves();
 const std::vector<GrowthRow>& SampleGrowthRows();
 // Formation 210 places members 0, 1, 2; 211 members 0 and 1; formation 212 + k member

@@ -1,11 +1,13 @@
 // A new game on the sample data set: the hero walks out to the meadow and into the swordsman,
 // whose warning starts the sample battle; a slime and a bat enter where the battle's set-up puts
 // them, the party forms up, the battle runs on its own to a victory with its rewards, and the
-// hero stands on the meadow again. A second run loses the battle and goes back to the title.
+// hero stands on the meadow again. A second run loses the battle and goes back to the title. A
+// third reads the hero's panel before the battle and after the level-up that the victory brings.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -23,6 +25,7 @@
 #include "state/game_state.h"
 #include "tests/support/program_run.h"
 #include "tests/support/sample_play.h"
+#include "tests/support/text_on_screen.h"
 #include "tools/sample_data/battle_sample.h"
 #include "tools/sample_data/field_sprites.h"
 
@@ -55,6 +58,8 @@ struct Seen {
   std::vector<uint8_t> panel_in_results;  // the hero's panel under the first result box
   bool panel_kept = true;                 // and under every later one
   std::vector<uint8_t> panel_after;       // the hero's panel on the field after the battle
+  PresentRecord field_before;             // the last field frame before the battle
+  PresentRecord first_field_after;        // the first field frame after it
   PresentRecord title;                    // the last frame of the title menu
 };
 Seen Watched;
@@ -120,8 +125,10 @@ void Watch(const PresentRecord& frame) {
     Watched.panel_kept &= HeroPanel(frame) == Watched.panel_in_results;
   }
   if (GetGameMode() == kTitleMode) Watched.title = frame;
+  if (!Watched.battle && GetGameMode() == kFieldMode) Watched.field_before = frame;
   if (!battle && Watched.formed && !Watched.field_after && GetGameMode() == kFieldMode) {
     Watched.panel_after = HeroPanel(frame);
+    Watched.first_field_after = frame;
     Watched.field_after = true;
     Watched.after_x = ActorField(0, GS::kActorX);
     Watched.after_y = ActorField(0, GS::kActorY);
@@ -136,6 +143,7 @@ void Watch(const PresentRecord& frame) {
 // virtual minutes.
 constexpr uint32_t kLastReturn = 53000;
 constexpr uint32_t kFirstClick = 55000;
+constexpr uint32_t kLastResultBox = 90000;  // the hero is back on the meadow at about 87 s
 
 std::string Keys(uint32_t last_click) {
   std::string keys = testing::Keys({"down", "return"}, 10000) +
@@ -228,6 +236,47 @@ TEST_F(SampleBattleTest, ALostBattleDeletesTheSuspendFileAndGoesBackToTheTitle) 
   EXPECT_EQ(GetGameMode(), kTitleMode);
   // The title is seen again, not a black screen.
   EXPECT_TRUE(testing::ShowsPicture(Watched.title, testing::kScreen, 8, 0.9));
+}
+
+// What the hero's panel (party slot 0, its lines at (44, 375) and (60, 391)) shows: the level
+// in two cells after the name's fourteen and three blanks; HP, maximum HP, MP and maximum MP in
+// three cells each, as "%3d/%3d   %3d/%3d" prints them.
+struct PanelValues {
+  std::optional<int> level, hp, max_hp, mp, max_mp;
+};
+PanelValues PanelShows(const PresentRecord& frame) {
+  using testing::NumberShown;
+  return {NumberShown(frame, 44 + 17 * 8, 375, 2), NumberShown(frame, 60, 391, 3),
+          NumberShown(frame, 60 + 4 * 8, 391, 3), NumberShown(frame, 60 + 10 * 8, 391, 3),
+          NumberShown(frame, 60 + 14 * 8, 391, 3)};
+}
+
+// A new game's hero is at level 1 with 20 HP and 20 MP and the stats 4, 4, 3, 4, 3, 3 (attack,
+// defence, luck, speed, magic power, magic defence); the victory takes him to level 2, where
+// his growth curves give him his new values: none of them is below what he had.
+TEST_F(SampleBattleTest, TheFirstLevelUpLowersNoValue) {
+  EXPECT_EQ(Play(Keys(kLastResultBox), "", Watch), 0);
+  ASSERT_TRUE(Watched.field_after);
+  const PanelValues before = PanelShows(Watched.field_before);
+  EXPECT_EQ(before.level, 1);
+  EXPECT_EQ(before.hp, 20);
+  EXPECT_EQ(before.max_hp, 20);
+  EXPECT_EQ(before.mp, 20);
+  EXPECT_EQ(before.max_mp, 20);
+  const PanelValues after = PanelShows(Watched.first_field_after);
+  EXPECT_EQ(after.level, 2);
+  ASSERT_TRUE(after.hp && after.max_hp && after.mp && after.max_mp)
+      << "the panel reads "
+      << testing::CharactersShown(Watched.first_field_after, 60, 391, 17, " 0123456789/");
+  EXPECT_GE(*after.max_hp, 20);
+  EXPECT_GE(*after.max_mp, 20);
+  EXPECT_EQ(after.hp, after.max_hp) << "a level-up fills HP";
+  EXPECT_EQ(after.mp, after.max_mp) << "and MP";
+  const size_t hero = GS::Member(0);
+  const int stats[] = {4, 4, 3, 4, 3, 3};
+  for (size_t k = 0; k < 6; ++k) {
+    EXPECT_GE(CurrentState.U16(hero + BattleChar::kAttack + 2 * k), stats[k]) << "stat " << k;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // game saved in the village, with the hero hurt and 50 R from the traveller, is continued; the
 // hero walks to the shop's door, where the shopkeeper stands, exchanges the R into Gold (ten Gold
 // for one R) and buys a herb, then walks to the inn's door, where the innkeeper stands, and rests.
+// A new game, without Gold, asks for a night and is turned away.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,6 +14,7 @@
 #include "rules/items.h"
 #include "state/game_state.h"
 #include "tests/support/sample_save.h"
+#include "tests/support/text_on_screen.h"
 #include "tests/support/village_view.h"
 
 namespace zr3 {
@@ -128,6 +130,35 @@ TEST_F(VillageServicesTest, TheKeepersStandInTheirDoorsTheShopExchangesAndSellsT
     EXPECT_EQ(CurrentState.U32(hero + BattleChar::kHp), max_hp) << "rested";
   });
   EXPECT_TRUE(played);
+}
+
+// A new game at (10, 14), without Gold: up a cell onto row 13, right 7 cells to the inn's path,
+// up it into the innkeeper, who asks at once; yes to the night (8 Gold); the answer waits for
+// the key that closes it at 36 s.
+constexpr uint32_t kNoMoneyShown = 36000;
+PresentRecord NoMoneyFrame;
+
+TEST_F(VillageServicesTest, WithoutTheMoneyTheInnkeepersAnswerTakesTheLineBelowHisQuestion) {
+  const std::string keys = testing::Keys({"down", "return"}, testing::kAtTitle) + Tap(30000, "up") +
+                           Hold(31000, 31525, "right") + Hold(32000, 32400, "up") +
+                           Tap(34000, "return") + Tap(kNoMoneyShown, "return") +
+                           testing::EndAt(40000);
+  NoMoneyFrame = {};
+  EXPECT_EQ(Play(keys, "",
+                 [](const PresentRecord& frame) {
+                   if (frame.time_ms < kNoMoneyShown) NoMoneyFrame = frame;
+                 }),
+            0);
+  ASSERT_EQ(NoMoneyFrame.pixels.size(), 640u * 480u);
+  // The message window's text starts at (120, 238), a line every 20 rows: the speaker, then the
+  // offer's two lines, then the answer. The text area ends at column 520; the key-wait mark
+  // stands at column 504 of the line that waits.
+  const PresentRecord& f = NoMoneyFrame;
+  EXPECT_TRUE(testing::ShowsLine(f, 120, 238, "宿屋", 520, 244));
+  EXPECT_TRUE(testing::ShowsLine(f, 120, 258, "一晩 8ゴールドです。", 520));
+  EXPECT_TRUE(testing::ShowsLine(f, 120, 278, "お泊まりに なりますか？", 520));
+  EXPECT_TRUE(testing::ShowsLine(f, 120, 298, "お金が 足りないようですね。", 504));
+  EXPECT_EQ(CurrentState.U32(GS::kGold), 0u);
 }
 
 }  // namespace

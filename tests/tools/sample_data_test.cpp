@@ -20,6 +20,7 @@
 #include "platform/text_encoding.h"
 #include "rules/character_names.h"
 #include "rules/equipment.h"
+#include "rules/growth_curves.h"
 #include "rules/item_table.h"
 #include "rules/magic_table.h"
 #include "rules/move_tables.h"
@@ -127,6 +128,24 @@ TEST_F(SampleDataTest, TheMagicMoveAndNameTablesLoadAndMonsterLinesHaveTheirLayo
   EXPECT_EQ(entry[2], 2);
   EXPECT_EQ(entry[3], 3);
   EXPECT_EQ(std::strlen(reinterpret_cast<const char*>(entry + 4)), 24u);
+}
+
+// A new game's members start at level 1 with 20 HP, 20 MP and the stats 4, 4, 3, 4, 3, 3; every
+// character's curves give those values at level 1 and never fall from a level to the next, so no
+// level-up lowers a value.
+TEST_F(SampleDataTest, EveryCharactersCurvesStartAtANewGamesValuesAndNeverFall) {
+  ASSERT_TRUE(LoadGrowthTables());
+  constexpr uint16_t kNewGame[kGrowthStats] = {20, 20, 4, 4, 3, 4, 3, 3};
+  for (int32_t id = 0; id < kGrowthCharacters; ++id) {
+    for (int32_t k = 0; k < kGrowthStats; ++k) {
+      const GrowthCurve* curve = GetGrowthCurve(id, k);
+      ASSERT_NE(curve, nullptr) << id << " " << k;
+      EXPECT_EQ((*curve)[1], kNewGame[k]) << "character " << id << ", curve " << k;
+      for (size_t level = 1; level < kMaxLevel; ++level) {
+        EXPECT_GE((*curve)[level + 1], (*curve)[level]) << id << " " << k << " " << level;
+      }
+    }
+  }
 }
 
 TEST_F(SampleDataTest, SaysItIsMadeUpAndHasTheTitleTune) {

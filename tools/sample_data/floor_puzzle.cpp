@@ -6,6 +6,7 @@
 #include "tools/floor_puzzle_tables.h"
 #include "tools/sample_data/canvas.h"
 #include "tools/sample_data/field_sprites.h"
+#include "tools/sample_data/texts.h"
 #include "tools/start_up_archive.h"
 
 namespace zr3::sample {
@@ -27,7 +28,6 @@ constexpr uint16_t kHallBlock = 0x600C;
 constexpr uint16_t kPatchBlock = 0x600D;  // the map's fifth block: the switches' cells
 constexpr uint16_t kMusic = 1;
 constexpr uint16_t kMeadowMap = 1;
-constexpr uint16_t kMeadowPlaceName = 5;
 constexpr int kBlockX = 17, kBlockY = 41;
 constexpr int kViewH = 22;
 
@@ -317,7 +317,7 @@ Bytes HallScript() {
                                 .talk_scripts = talk,
                                 .event_areas = areas,
                                 .event_area_count = 0,
-                                .place_name = kMeadowPlaceName,
+                                .place_name = kFloorHallPlace,
                                 .speaker_names = names});
   as.Put(Entrance(banks, sets));
   as.Bind(placements);

@@ -6,6 +6,7 @@
 #include "tools/sample_data/canvas.h"
 #include "tools/sample_data/field_sprites.h"
 #include "tools/sample_data/roulette_room.h"
+#include "tools/sample_data/texts.h"
 #include "tools/start_up_archive.h"
 
 namespace zr3::sample {
@@ -499,6 +500,7 @@ Bytes CornerScript() {
                                 .talk_scripts = talk,
                                 .event_areas = areas,
                                 .event_area_count = 0,
+                                .place_name = kCardRoomPlace,
                                 .speaker_names = names});
   // Entrance 0, from the village: on the walkway, facing the doorman.
   as.Put(tools::EntranceRecord{.leader_x = kWalkway,

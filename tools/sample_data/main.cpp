@@ -97,7 +97,9 @@ zr3::tools::StartUpContent SampleContent() {
   content.bgm_loop_time.assign(94 * 12, 0);
   content.world_block_table = sample::FieldWorldBlockTable();
   std::vector<sample::TownMark> towns;
-  for (const sample::SamplePlace& p : sample::SamplePlaces()) towns.push_back({p.column, p.row});
+  for (const sample::SamplePlace& p : sample::SamplePlaces()) {
+    if (p.column != 0 || p.row != 0) towns.push_back({p.column, p.row});
+  }
   content.more[zr3::kWorldMapPictureEntry] =
       zr3::tools::PictureEntry(sample::WorldMapPicture(towns));
   content.more[zr3::kWorldMapTableEntry] = GemMarkers();

@@ -7,6 +7,7 @@
 #include "tools/sample_data/canvas.h"
 #include "tools/sample_data/field_sprites.h"
 #include "tools/sample_data/game_corner.h"
+#include "tools/sample_data/texts.h"
 #include "tools/script_assembler.h"
 #include "tools/start_up_archive.h"
 
@@ -316,6 +317,7 @@ Bytes RoomScript() {
                                 .talk_scripts = talk,
                                 .event_areas = areas,
                                 .event_area_count = 0,
+                                .place_name = kRouletteRoomPlace,
                                 .speaker_names = names});
   as.Put(tools::EntranceRecord{.leader_x = kCroupierX,
                                .leader_y = kEntranceY,

@@ -41,8 +41,16 @@ std::string Cp932(const std::string& utf8) {
 
 const std::vector<SamplePlace>& SamplePlaces() {
   static const std::vector<SamplePlace> places = {
-      {"はじまりの村", 12, 24}, {"港町ミナト", 20, 29}, {"王都アルセア", 27, 15},
-      {"風の塔", 38, 9},        {"砂の遺跡", 40, 30},   {"花の野原", 12, 27},
+      {"はじまりの村", 12, 24},
+      {"港町ミナト", 20, 29},
+      {"王都アルセア", 27, 15},
+      {"風の塔", 38, 9},
+      {"砂の遺跡", 40, 30},
+      {"花の野原", 12, 27},
+      // The rooms of the game corner and the floor-switch hall, off the world map.
+      {"カードの部屋", 0, 0},
+      {"ルーレットの部屋", 0, 0},
+      {"床の仕掛けの広間", 0, 0},
   };
   return places;
 }
@@ -70,8 +78,10 @@ tools::Bytes ItemTextTable() {
                            {6, "道具屋「さようで ございますか。」"},
                            {7, "道具屋「%dＲを %dゴールドに{nl}換金いたしますか？」"},
                            // The inn (type 3): the offer, the night, the morning, no money,
-                           // declined, the speaker.
-                           {30, "一晩 {amount}ゴールドです。{nl}お泊まりに なりますか？"},
+                           // declined, the speaker. The inn says its answer (the night, no
+                           // money, declined) right after the offer, so the offer ends its
+                           // line: the answer takes the next one.
+                           {30, "一晩 {amount}ゴールドです。{nl}お泊まりに なりますか？{nl}"},
                            {31, "ごゆっくり どうぞ。"},
                            {32, "おはようございます。{nl}いってらっしゃいませ。"},
                            {33, "お金が 足りないようですね。"},

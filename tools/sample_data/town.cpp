@@ -8,6 +8,7 @@
 #include "tools/sample_data/field_sprites.h"
 #include "tools/sample_data/floor_puzzle.h"
 #include "tools/sample_data/game_corner.h"
+#include "tools/sample_data/texts.h"
 #include "tools/sample_data/village_services.h"
 #include "tools/script_assembler.h"
 #include "tools/start_up_archive.h"
@@ -39,8 +40,6 @@ constexpr uint16_t kVillageMusic = 1;
 // The village's block on the world grid; the meadow lies below it.
 constexpr int kVillageBlockX = 41;
 constexpr int kVillageBlockY = 16;
-// The meadow's entry in the place-name table (texts.cpp).
-constexpr uint16_t kMeadowPlaceName = 5;
 
 // The maps' sizes in cells; the view is 36 x 22.
 constexpr int kVillageW = 44, kVillageH = 28;
@@ -497,7 +496,7 @@ struct MapSpec {
   std::vector<Entrance> entrances;
   std::vector<Townsperson> people;
   Notice notice;
-  uint16_t place_name = 0;  // the entry of the place-name table that saves and the camp show
+  uint16_t place_name = 0;  // the entry of SamplePlaces that saves and the camp menu show
 };
 
 tools::NpcPlacement Placement(const MapSpec& m, const Townsperson& p) {
@@ -628,7 +627,8 @@ Bytes VillageScript() {
                    "宝石は装備の宝石欄にはめるといい。{nl}"
                    "Ｒも少し。お店で換金できるよ。」",
                    After::kNothing, WriteTraveller}},
-       .notice = {6, 11, 3, "扉には鍵がかかっている。"}});
+       .notice = {6, 11, 3, "扉には鍵がかかっている。"},
+       .place_name = kVillagePlace});
 }
 
 // Map 1: entrance 0 is the way in from the village; the notice is the sign by the path; the
@@ -645,7 +645,7 @@ Bytes MeadowScript() {
                                {14, 4, 1, "石工「床の仕掛けの広間へ行くかい？」", After::kNothing,
                                 WriteFloorPuzzleMason}},
                     .notice = {21, 5, 3, "立て札「北　はじまりの村」"},
-                    .place_name = kMeadowPlaceName});
+                    .place_name = kMeadowPlace});
 }
 
 // Map 8, the passage back from the story: its first frame goes on into the village.

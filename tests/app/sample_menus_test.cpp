@@ -120,20 +120,83 @@ TEST_F(SampleMenusTest, TheVolumeSliderShowsItsWholeNameAndItsCellsFromTheTitleA
       Tap(34600, "return") + Tap(35500, "down") + Tap(35800, "down") + Tap(36100, "down") +
       Tap(36400, "down") + Tap(36700, "down") + Tap(37100, "return") + Tap(38000, "return") +
       Tap(38800, "left") + Tap(39100, "left") + testing::EndAt(40500);
-  static Moments<2> seen{{14400, 40000}, {}};
+  static Moments<2> seen;  // the observer is a plain function
   seen = {{14400, 40000}, {}};
-  ASSERT_TRUE(InChild([&] {
-                const int status = Play(keys, "", [](const PresentRecord& f) { seen.Keep(f); });
-                // The title's volume menu at (424, 280), its slider at (424, 372); the camp's at
-                // (312, 32) and (312, 132). Texts start 16 right and 18 down.
-                ExpectSliderLine(seen.frames[0], {440, 390}, {440, 298, 64, 16}, "title");
-                ExpectSliderLine(seen.frames[1], {328, 150}, {328, 50, 64, 16}, "camp");
-                if (HasFailure()) {
-                  KeepForALook(seen.frames[0], "title_slider");
-                  KeepForALook(seen.frames[1], "camp_slider");
-                }
-                return status == 0 && !HasFailure() ? 0 : 1;
-              }) == 0);
+  const auto play = [&] {
+    const int status = Play(keys, "", [](const PresentRecord& f) { seen.Keep(f); });
+    // The title's volume menu at (424, 280), its slider at (424, 372); the camp's at
+    // (312, 32) and (312, 132). Texts start 16 right and 18 down.
+    ExpectSliderLine(seen.frames[0], {440, 390}, {440, 298, 64, 16}, "title");
+    ExpectSliderLine(seen.frames[1], {328, 150}, {328, 50, 64, 16}, "camp");
+    if (HasFailure()) {
+      KeepForALook(seen.frames[0], "title_slider");
+      KeepForALook(seen.frames[1], "camp_slider");
+    }
+    return status == 0 && !HasFailure() ? 0 : 1;
+  };
+  EXPECT_EQ(InChild(play), 0);
+}
+
+// ---- The equipment screen's comparison
+
+// The status window at (424, 32) shows its text from (440, 50), a line every 20 rows: the heading,
+// the experience, the experience still needed, then the six totals. A total's line is the name in
+// eight columns, the value now in three (its units in column 10), the arrow in two (columns 11
+// and 12) and the value after the change in three (its units in column 15).
+constexpr int kStatusTextX = 440, kStatusTextY = 50;
+Rect StatusCell(int line, int column) {
+  return {kStatusTextX + 8 * column, kStatusTextY + 20 * line, 8, 16};
+}
+
+// The first and the last column of the area that hold ink (-1 when none does).
+int InkColumn(const PresentRecord& frame, Rect r, bool last) {
+  int found = -1;
+  for (int x = r.x; x < r.x + r.w; ++x) {
+    for (int y = r.y; y < r.y + r.h; ++y) {
+      if (!IsInk(frame, x, y)) continue;
+      if (!last) return x;
+      found = x;
+      break;
+    }
+  }
+  return found;
+}
+
+// A new game in the village: the camp menu, the equipment, the hero's first slot (his sword): the
+// status window compares the totals with the sword taken off. Each line shows the arrow apart
+// from the digit before it, and where the total stays, the value now shows the same digit as the
+// value after.
+TEST_F(SampleMenusTest, TheEquipmentComparisonShowsItsArrowsClearOfTheDigits) {
+  const std::string keys = testing::Keys({"down", "return"}, testing::kAtTitle) +
+                           Tap(30000, "escape") + Tap(31000, "down") + Tap(31300, "return") +
+                           Tap(32300, "return") + testing::EndAt(34000);
+  static Moments<1> seen;  // the observer is a plain function
+  seen = {{33500}, {}};
+  const auto play = [&] {
+    const int status = Play(keys, "", [](const PresentRecord& f) { seen.Keep(f); });
+    const PresentRecord& frame = seen.frames[0];
+    EXPECT_EQ(frame.pixels.size(), 640u * 480u);
+    if (HasFailure()) return 1;
+    int unchanged = 0;
+    for (int line = 3; line < 9; ++line) {
+      const int digit_last = InkColumn(frame, StatusCell(line, 10), true);
+      const Rect arrow = {StatusCell(line, 11).x, StatusCell(line, 11).y, 16, 16};
+      const int arrow_first = InkColumn(frame, arrow, false);
+      EXPECT_NE(digit_last, -1) << "line " << line << ": the value now";
+      EXPECT_GE(InkIn(frame, arrow), 40) << "line " << line << ": the arrow";
+      EXPECT_GE(arrow_first - digit_last, 2)
+          << "line " << line << ": no blank column between the digit and the arrow";
+      // The value after is in the text's colour where it equals the value now.
+      if (InkIn(frame, StatusCell(line, 15)) == 0) continue;
+      ++unchanged;
+      EXPECT_EQ(InkMask(frame, StatusCell(line, 10)), InkMask(frame, StatusCell(line, 15)))
+          << "line " << line << ": the digit now differs from the digit after";
+    }
+    EXPECT_GE(unchanged, 5) << "only the attack falls without the sword";
+    if (HasFailure()) KeepForALook(frame, "equipment");
+    return status == 0 && !HasFailure() ? 0 : 1;
+  };
+  EXPECT_EQ(InChild(play), 0);
 }
 
 }  // namespace

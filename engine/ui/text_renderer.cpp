@@ -127,6 +127,9 @@ TextArg StringArg(const uint8_t* text) {
 TextArg StringArg(const char* text) {
   return StringArg(reinterpret_cast<const uint8_t*>(text));
 }
+TextArg StringArg(const PackedText& text) {
+  return {reinterpret_cast<uintptr_t>(&text), TextArgKind::Packed};
+}
 
 PackedText PackText(uint8_t* destination, size_t capacity, const uint8_t* text, const TextArg* args,
                     uint32_t count) {
@@ -282,7 +285,9 @@ bool TextRenderer::DrawEscape(Pen* pen, const uint8_t** cursor) {
     }
     case 's':
       if (arg.kind == TextArgKind::Text && word != 0) {
-        *pen = DrawArgString(*pen, reinterpret_cast<const uint8_t*>(word));
+        *pen = DrawArgString(*pen, PackedText(reinterpret_cast<const uint8_t*>(word)));
+      } else if (arg.kind == TextArgKind::Packed && word != 0) {
+        *pen = DrawArgString(*pen, *reinterpret_cast<const PackedText*>(word));
       }
       string_width_ = 0;
       break;
@@ -360,7 +365,9 @@ Pen TextRenderer::DrawNumber(Pen pen, int32_t value, int32_t digits) {
   return pen;
 }
 
-Pen TextRenderer::DrawArgString(Pen pen, const uint8_t* text) {
+// The nested text is drawn by a renderer of its own, so its escapes take the words packed
+// behind its own terminator, and its kana mode, number padding, colour and size stay its own.
+Pen TextRenderer::DrawArgString(Pen pen, PackedText text) {
   TextRenderer nested;
   nested.colour_ = colour_;
   nested.font_ = font_;

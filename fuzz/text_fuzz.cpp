@@ -2,8 +2,9 @@
 // chooser and a 64-bit little-endian word), a pen position (two signed bytes), then the text.
 // The text is packed with its arguments and drawn into a canvas of exactly its own size by a
 // plain and a caption renderer. Pointer arguments point at values of exactly their own size;
-// a kind chooser of 5 passes the address of a value as a number. The sanitizers watch every
-// read and write.
+// a kind chooser of 5 passes the address of a value as a number, one of 6 a packed text with
+// arguments of its own. The sanitizers watch every read and write.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -24,6 +25,9 @@ struct Setup {
   std::unique_ptr<uint8_t> byte = std::make_unique<uint8_t>(200);
   std::unique_ptr<uint16_t> word = std::make_unique<uint16_t>(54321);
   std::unique_ptr<uint32_t> dword = std::make_unique<uint32_t>(123456789);
+  // A packed text with arguments of its own, for %s.
+  std::array<uint8_t, 40> nested_bytes{};
+  zr3::PackedText nested;
   zr3::TextRenderer plain;
   zr3::LargeTextRenderer caption;
   Setup() {
@@ -35,11 +39,14 @@ struct Setup {
     zr3::GothicFont.SetStaticGlyphs(zr3::KanaPreloadText.bytes());
     plain.SetFont(&zr3::GothicFont);
     caption.SetFont(&zr3::GothicFont);
+    const TextArg inner[] = {7, zr3::StringArg("AB"), zr3::ValueArg(word.get())};
+    nested = zr3::PackText(nested_bytes.data(), nested_bytes.size(),
+                           reinterpret_cast<const uint8_t*>("L%.%d2 %s%W"), inner, 3);
   }
 };
 
 TextArg MakeArg(const Setup& setup, uint8_t chooser, uint64_t word, const uint8_t* text) {
-  switch (chooser % 6) {
+  switch (chooser % 7) {
     case 1:
       return zr3::StringArg(text);
     case 2:
@@ -50,6 +57,8 @@ TextArg MakeArg(const Setup& setup, uint8_t chooser, uint64_t word, const uint8_
       return zr3::ValueArg(setup.dword.get());
     case 5:
       return reinterpret_cast<uintptr_t>(setup.byte.get());
+    case 6:
+      return zr3::StringArg(setup.nested);
     default:
       return word;
   }

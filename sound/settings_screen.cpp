@@ -12,6 +12,7 @@
 #include "engine/ui/list_menus.h"
 #include "engine/ui/select_menu.h"
 #include "engine/ui/sjis.h"
+#include "engine/ui/text_renderer.h"
 #include "engine/ui/window_list.h"
 #include "sound/bgm.h"
 #include "sound/sound_effects.h"
@@ -82,35 +83,44 @@ SelectMenu VolumeChoice;
 std::array<PackedText, 3> VolumeTexts;
 std::array<int32_t, 2> VolumeEnabled;
 
-// The slider lines of kinds 0 to 2: the name, the nine cells over the blanks, and the level
-// digit between the marks.
+// The slider lines of kinds 0 to 2: the name in eight columns, the nine cells over the four
+// full-width blanks behind it, and the level digit between the marks.
 const SjisLiteral kSliderTexts[] = {SjisLiteral("WAVE BGM　　　　< >"),
                                     SjisLiteral("CDDA BGM　　　　< >"),
                                     SjisLiteral("効 果 音　　　　< >")};
 constexpr int32_t kSliderKinds = 3;
 constexpr int32_t kLevelDigitOffset = 17;
+// The gauge's column counts from the frame's inner edge, where column 1 holds the text's first
+// byte: the first blank, byte 8, is column 9. Nine cells of 7 pixels fill its 64.
+constexpr int32_t kFirstCellColumn = 9;
 constexpr int32_t kCellWidth = 7;
 constexpr int32_t kCellHeight = 16;
 SliderMenu VolumeSlider;
 std::array<uint8_t, 32> SliderLine;
 std::array<PackedText, 2> SliderTexts;
 
-// The cells: a bar in the text colour when filled, in the disabled colour when empty, palette
-// index 16 (transparent) around it.
+// The cells take the system's text colours, which every palette a menu is drawn under carries: a
+// bar in the shades of the default text's rows when filled, in the darkest shade of text colour
+// 243 when empty; palette index 16 (transparent) around it, so that the cells stand apart and
+// clear of the name and the marks.
 constexpr uint8_t kTransparent = 16;
+constexpr uint32_t kTextColour = 245;
+constexpr uint8_t kEmptyShade = 214;
+constexpr int32_t kBarTop = 3, kBarBottom = 12, kBarLeft = 1, kBarRight = 5;
 using CellImage = std::array<uint8_t, kCellWidth * kCellHeight>;
-constexpr CellImage CellOf(uint8_t colour) {
+CellImage CellOf(bool filled) {
   CellImage image{};
   for (int32_t r = 0; r < kCellHeight; ++r) {
+    const uint8_t shade = filled ? GradientColour(kTextColour, r) : kEmptyShade;
     for (int32_t c = 0; c < kCellWidth; ++c) {
-      const bool bar = r >= 3 && r <= 12 && c >= 1 && c <= 5;
-      image[r * kCellWidth + c] = bar ? colour : kTransparent;
+      const bool bar = r >= kBarTop && r <= kBarBottom && c >= kBarLeft && c <= kBarRight;
+      image[static_cast<size_t>(r * kCellWidth + c)] = bar ? shade : kTransparent;
     }
   }
   return image;
 }
-constexpr CellImage kFilledCell = CellOf(static_cast<uint8_t>(kItemColour));
-constexpr CellImage kEmptyCell = CellOf(static_cast<uint8_t>(kDisabledColour));
+const CellImage kFilledCell = CellOf(true);
+const CellImage kEmptyCell = CellOf(false);
 
 uint32_t& VolumeSetting(int kind) {
   if (kind == 0) return Settings.BgmVolume;
@@ -239,7 +249,7 @@ void VolumeSliders(int kind, bool from_system_menu) {
                                                         SliderMenu::kSteps - 1),
                       .texts = SliderTexts.data()});
   VolumeSlider.SetFont(&GothicFont);
-  VolumeSlider.SetLayout({.column = 8,
+  VolumeSlider.SetLayout({.column = kFirstCellColumn,
                           .row = 0,
                           .cell_width = kCellWidth,
                           .cell_height = kCellHeight,

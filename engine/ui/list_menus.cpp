@@ -241,7 +241,8 @@ void ItemCountMenu::DrawItem(Pen pen, int32_t index, PackedText text) {
     text_renderer.DrawText(pen.Right(kIconWidth), text);
     return;
   }
-  const TextArg args[2] = {StringArg(text.bytes), count};
+  // The name goes in with its own arguments.
+  const TextArg args[2] = {StringArg(text), count};
   uint8_t packed[32];
   text_renderer.DrawText(pen.Right(kIconWidth),
                          PackText(packed, sizeof packed, kCountFormat.bytes(), args, 2));

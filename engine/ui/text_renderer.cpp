@@ -86,11 +86,15 @@ const uint8_t* ValuePointer(const TextArg& arg, size_t size) {
   return ValueSize(arg.kind) >= size ? reinterpret_cast<const uint8_t*>(arg.word) : nullptr;
 }
 
-// Bytes 0x94 and 0x95: the two halves of a right-pointing triangle.
+// Bytes 0x94 and 0x95: the two halves of a right-pointing triangle, 11 rows high around row 8 and
+// 11 columns long from column 3, so that it stands clear of a bold digit before it (which reaches
+// the last column of its cell) and of one after it.
 void DrawTriangleHalves(uint8_t* font) {
+  constexpr int kMiddle = 8, kHalfHeight = 5, kBase = 3;
   for (int r = 0; r < 16; ++r) {
-    const int width = 15 - std::abs(2 * r - 15);  // 0 at the top and bottom rows, 14 in the middle
-    const uint32_t row = width == 0 ? 0 : (0xFFFFu << (16 - width)) & 0xFFFF;
+    const int from_middle = std::abs(r - kMiddle);
+    const int width = from_middle > kHalfHeight ? 0 : 2 * (kHalfHeight - from_middle) + 1;
+    const uint32_t row = width == 0 ? 0 : ((1u << width) - 1) << (16 - kBase - width);
     font[0x94 * 16 + r] = static_cast<uint8_t>(row >> 8);
     font[0x95 * 16 + r] = static_cast<uint8_t>(row);
   }
@@ -122,6 +126,9 @@ TextArg StringArg(const uint8_t* text) {
 }
 TextArg StringArg(const char* text) {
   return StringArg(reinterpret_cast<const uint8_t*>(text));
+}
+TextArg StringArg(const PackedText& text) {
+  return {reinterpret_cast<uintptr_t>(&text), TextArgKind::Packed};
 }
 
 PackedText PackText(uint8_t* destination, size_t capacity, const uint8_t* text, const TextArg* args,
@@ -278,7 +285,9 @@ bool TextRenderer::DrawEscape(Pen* pen, const uint8_t** cursor) {
     }
     case 's':
       if (arg.kind == TextArgKind::Text && word != 0) {
-        *pen = DrawArgString(*pen, reinterpret_cast<const uint8_t*>(word));
+        *pen = DrawArgString(*pen, PackedText(reinterpret_cast<const uint8_t*>(word)));
+      } else if (arg.kind == TextArgKind::Packed && word != 0) {
+        *pen = DrawArgString(*pen, *reinterpret_cast<const PackedText*>(word));
       }
       string_width_ = 0;
       break;
@@ -356,7 +365,9 @@ Pen TextRenderer::DrawNumber(Pen pen, int32_t value, int32_t digits) {
   return pen;
 }
 
-Pen TextRenderer::DrawArgString(Pen pen, const uint8_t* text) {
+// The nested text is drawn by a renderer of its own, so its escapes take the words packed
+// behind its own terminator, and its kana mode, number padding, colour and size stay its own.
+Pen TextRenderer::DrawArgString(Pen pen, PackedText text) {
   TextRenderer nested;
   nested.colour_ = colour_;
   nested.font_ = font_;

@@ -38,7 +38,7 @@ Pen LockedPen(int32_t x, int32_t y);
 
 // What an argument word stands for. An escape takes only its own kind: a pointer escape given
 // a number, or a number escape given a pointer, draws nothing and reads nothing.
-enum class TextArgKind : uint8_t { Number, Text, Byte, Word, Dword };
+enum class TextArgKind : uint8_t { Number, Text, Byte, Word, Dword, Packed };
 
 // An argument of a packed text: a number (any integer converts to one) or a pointer made by
 // StringArg or ValueArg, which records what the pointer may be read as.
@@ -52,9 +52,15 @@ struct TextArg {
   constexpr TextArg(uint64_t w, TextArgKind k) : word(w), kind(k) {}
 };
 
+struct PackedText;
+
 // %s: a zero-terminated text, drawn as a plain text (escapes inside it find no arguments).
 TextArg StringArg(const uint8_t* text);
 TextArg StringArg(const char* text);
+// %s: a packed text, drawn with its own arguments. The text must outlive the drawing, so a
+// temporary is refused.
+TextArg StringArg(const PackedText& text);
+TextArg StringArg(const PackedText&& text) = delete;
 // %B, %W, %L and %D: a value of 8, 16 or 32 bits read through its pointer. An escape reads no
 // more bytes than the value has (%B any of them, %W a 16- or 32-bit value, %L and %D a 32-bit
 // value).
@@ -154,7 +160,7 @@ class TextRenderer {
   bool DrawEscape(Pen* pen, const uint8_t** cursor);
   bool NextArg(TextArg* arg);
   Pen DrawNumber(Pen pen, int32_t value, int32_t digits);
-  Pen DrawArgString(Pen pen, const uint8_t* text);
+  Pen DrawArgString(Pen pen, PackedText text);
 };
 
 // Caption text: full-width glyphs at size 1 with a glow, drawn in eight-row bands.

@@ -233,7 +233,8 @@ void BuildEquipPage(int32_t member) {
     ListMarks[s] = GetCategoryClass(SlotCategory(member, slot));
     SlotEnabled[s] = ListMarks[s] != GetCategoryClass(kCategoryNone) ? 1 : 0;
   }
-  ItemNameTexts[kSlots] = PackedText(GetCharacterName(record.U16(BC::kNameIndex)));
+  // The page's title names the member by member id, not by the character its record holds.
+  ItemNameTexts[kSlots] = PackedText(GetCharacterName(member));
 }
 
 int ChooseEquipSlot(int32_t party_index, int32_t slot_row) {

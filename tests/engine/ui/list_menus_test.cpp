@@ -276,6 +276,29 @@ TEST_F(ListMenuTest, ItemCountMenuShowsACountOtherThanOneAfterASixteenColumnName
   EXPECT_FALSE(canvas.Ink(times + 32, 138));
 }
 
+// A name packed with arguments of its own keeps them inside the count's format.
+TEST_F(ListMenuTest, ItemCountMenuDrawsANameWithItsOwnArguments) {
+  uint8_t packed[16];
+  const TextArg seven[] = {7};
+  const std::array<PackedText, 2> texts = {
+      PackText(packed, sizeof packed, reinterpret_cast<const uint8_t*>("A%d1"), seven, 1),
+      PackedText()};
+  const std::array<int32_t, 1> counts = {12};
+  ItemCountMenu menu;
+  menu.Setup(
+      {.x = 100, .y = 100, .rows = 1, .columns = 25, .item_count = 1, .texts = texts.data()});
+  menu.SetFont(&GothicFont);
+  menu.counts = counts.data();
+  Draw(menu);
+  const int name = 140;
+  const int times = name + 128;
+  EXPECT_TRUE(ShowsChar(canvas, name, 118, 'A', 21));
+  EXPECT_TRUE(ShowsChar(canvas, name + 8, 118, '7', 21)) << "the name's own number";
+  EXPECT_FALSE(canvas.Ink(name + 16, 118));
+  EXPECT_TRUE(ShowsChar(canvas, times + 16, 118, '1', 21));
+  EXPECT_TRUE(ShowsChar(canvas, times + 24, 118, '2', 21));
+}
+
 // ---- PartyGridMenu
 
 class PartyGridTest : public ListMenuTest {

@@ -290,6 +290,18 @@ TEST_F(TextTest, ANewLineMovesBelowANestedTextThatSpannedLines) {
   }
 }
 
+TEST_F(TextTest, APackedNestedTextTakesItsOwnArgumentsAndAPlainOneNone) {
+  const TextArg inner[] = {7, StringArg("AB")};
+  const std::vector<uint8_t> format = Bytes(std::string("L%.%d2 %s") + '\0');
+  std::vector<uint8_t> packed(format.size() + 8 * 2);
+  const PackedText nested = PackText(packed.data(), packed.size(), format.data(), inner, 2);
+  ExpectDrawnAlike({
+      // The nested padding switch stays inside; the parent's next word goes to its own escape.
+      {"[%s]%d3", {StringArg(nested), 5}, "[L 7 AB]5"},
+      {"[%s]%d3", {StringArg("L%d2"), 5}, "[L0]5"},
+  });
+}
+
 TEST_F(TextTest, NestedTextIsDrawnAtSize0AndTheParentKeepsItsSize) {
   renderer_.SetFontSize(1);
   Canvas nested;

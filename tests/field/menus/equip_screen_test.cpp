@@ -202,7 +202,8 @@ TEST_F(EquipScreenTest, ChoosingACandidatePutsItOnAndTakeOffReturnsIt) {
 }
 
 TEST_F(EquipScreenTest, PageTurnShowsTheNextMemberOnTheSameRow) {
-  Join(1, 5, {.character = 5});
+  // The page's title is the member's name by member id, whatever character the record holds.
+  Join(1, 5, {.character = 7});
   Wear(5, 2, 160);
   ASSERT_TRUE(Script(Keys({"right", "escape"})));
   EXPECT_EQ(ChooseEquipSlot(0, 2), -1);
@@ -211,6 +212,7 @@ TEST_F(EquipScreenTest, PageTurnShowsTheNextMemberOnTheSameRow) {
   EXPECT_EQ(EquipScreenIds[2], 160);
   EXPECT_EQ(EquipScreenIds[0], 0);
   EXPECT_EQ(Text(ItemNameTexts[8]), GetCharacterName(5));
+  EXPECT_STRNE(GetCharacterName(5), GetCharacterName(7));
   EXPECT_EQ(ListMarks[4], 31) << "member 5 has no gem slots";
 }
 

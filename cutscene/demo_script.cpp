@@ -484,10 +484,11 @@ bool ScriptLoader::PowerOrNumber(bool number, bool eased) {
   std::vector<uint8_t>& values = number ? track->number : track->power;
 
   if (number && eased && loop_fill_ != 0) {
-    // The segment repeats to the end of the track.
+    // The segment repeats to the end of the track; one that ends before it starts fills nothing
+    // (its frames may then lie any distance apart).
+    if (f1 < f0) return true;
     const int32_t length = track->Length();
     const int32_t w = f1 - f0;
-    if (w < 0) return true;
     for (int32_t s = f0; s < length; s += w + 1) {
       Fill(values, s, std::min(s + w, length - 1),
            [&](int32_t k) { return DemoEase(s, s + w, p0, p1, k, a, b); });

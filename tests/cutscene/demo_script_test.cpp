@@ -141,6 +141,14 @@ TEST_F(DemoScriptTest, ABackwardLoopedSegmentEndsItsBaking) {
       << "a one-frame segment repeats its end value";
   // A cue slot's track whose end lies before its start takes the looped fill and ends.
   ASSERT_TRUE(Load(std::string("Object(0)\nLoop(1)\nPlay(0,100,50,0,x)\nNumberTo2(0,3,1,2,0,0)")));
+  // Frames at the ends of the 32-bit range, in both forms.
+  CutsceneScriptWriter far = OneTrack();
+  far.Add("Loop", {1}).Add("NumberTo2", {INT32_MAX, -2, 10, 40, 0, 0});
+  far.Add("NumberTo2", {0, INT32_MIN, 10, 40, 0, 0});
+  ASSERT_TRUE(Load(far.Text()));
+  EXPECT_EQ(Values(Track(0).number, 2), (std::vector<int>{0, 0}));
+  ASSERT_TRUE(Load(*far.Binary()));
+  EXPECT_EQ(Values(Track(0).number, 2), (std::vector<int>{0, 0}));
 }
 
 TEST_F(DemoScriptTest, ConstantSpeedMovesStepXAndYApart) {

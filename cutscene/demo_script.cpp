@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <span>
+#include <vector>
 
 #include "cutscene/demo_ease.h"
 #include "cutscene/demo_player.h"
@@ -25,6 +26,8 @@ constexpr int16_t kScreenRight = 640;
 constexpr int16_t kScreenBottom = 480;
 
 enum class Form { Text, Binary };
+
+uint64_t WorkLimit = 0;
 
 std::string Number(int64_t value) {
   return std::to_string(value);
@@ -68,6 +71,8 @@ class ScriptLoader {
 
   DemoTrack* Current(const char* command);
   bool CheckFrames(const char* command, int32_t f0, int32_t f1);
+  // Counts the frame values a command writes or creates against the limit of the load.
+  bool Spend(const char* command, int64_t values);
   bool CheckArchive(const char* command, int32_t archive);
 
   template <typename T, typename ValueAt>
@@ -79,7 +84,7 @@ class ScriptLoader {
     }
   }
   template <typename XAt, typename YAt>
-  void GroupMove(int32_t f0, int32_t f1, XAt x_at, YAt y_at);
+  bool GroupMove(const char* command, int32_t f0, int32_t f1, XAt x_at, YAt y_at);
   bool Move(bool eased);
   bool PowerOrNumber(bool number, bool eased);
   bool Clip(bool eased);
@@ -127,6 +132,7 @@ class ScriptLoader {
   int32_t loop_fill_ = 0;
   std::bitset<kGroupSetSize> group_;
   int32_t seek_frame_ = 0;
+  uint64_t work_left_ = WorkLimit;
 };
 
 const ScriptLoader::CommandEntry ScriptLoader::kCommands[] = {
@@ -266,6 +272,16 @@ bool ScriptLoader::CheckFrames(const char* command, int32_t f0, int32_t f1) {
   return Fail(std::string(command) + " with the negative frame " + Number(std::min(f0, f1)));
 }
 
+bool ScriptLoader::Spend(const char* command, int64_t values) {
+  if (WorkLimit == 0 || values <= 0) return true;
+  if (static_cast<uint64_t>(values) <= work_left_) {
+    work_left_ -= static_cast<uint64_t>(values);
+    return true;
+  }
+  return Fail(std::string(command) + " beyond " + Number(static_cast<int64_t>(WorkLimit)) +
+              " frame values in all");
+}
+
 bool ScriptLoader::CheckArchive(const char* command, int32_t archive) {
   if (archive >= 0 && archive < kDemoArchiveCount) return true;
   return Fail(std::string(command) + " of archive " + Number(archive) + " (0 to 2)");
@@ -286,6 +302,7 @@ bool ScriptLoader::Play() {
   cue.name = name;
   // The track is never played; a cue that ends before it starts still gets a frame.
   const int frames = std::clamp(cue.end - cue.start + 2, 1, kDemoMaxFrames);
+  if (!Spend("Play", frames)) return false;
   current_ = kDemoObjectTracks + slot;
   player_.tracks[current_] = std::make_unique<DemoTrack>(frames, cue.start, cue.end);
   player_.tracks[current_]->is_play = 1;
@@ -373,6 +390,7 @@ bool ScriptLoader::Delete() {
   }
   const int frames = frame - view_start_ + 1;
   if (frames > kDemoMaxFrames) return Fail("a track of " + Number(frames) + " frames");
+  if (!Spend("Delete", frames)) return false;
   auto track = std::make_unique<DemoTrack>(frames, static_cast<uint16_t>(view_start_),
                                            static_cast<uint16_t>(frame));
   track->color_key_on = color_key_on_;
@@ -403,14 +421,20 @@ bool ScriptLoader::ColorKey() {
 // The members' own values move by the group's offset at each frame, and their clip rectangles
 // with them, kept on the screen.
 template <typename XAt, typename YAt>
-void ScriptLoader::GroupMove(int32_t f0, int32_t f1, XAt x_at, YAt y_at) {
+bool ScriptLoader::GroupMove(const char* command, int32_t f0, int32_t f1, XAt x_at, YAt y_at) {
   const DemoTrack& group = *player_.tracks[current_];
+  std::vector<DemoTrack*> members;
+  for (int m = 0; m < kGroupMembers; ++m) {
+    DemoTrack* member = player_.tracks[m].get();
+    if (m != current_ && member != nullptr && group_.test(m)) members.push_back(member);
+  }
+  if (!Spend(command, (int64_t{f1} - f0 + 1) *
+                          std::max<int64_t>(1, 6 * static_cast<int64_t>(members.size()))))
+    return false;
   for (int32_t k = f0; k <= f1; ++k) {
     const int32_t dx = x_at(k);
     const int32_t dy = y_at(k);
-    for (int m = 0; m < kGroupMembers; ++m) {
-      DemoTrack* member = player_.tracks[m].get();
-      if (m == current_ || member == nullptr || !group_.test(m)) continue;
+    for (DemoTrack* member : members) {
       const int32_t i = group.start - member->start + k;
       if (i < 0 || i > member->Length()) continue;
       auto add = [i](std::vector<int16_t>& values, int32_t d) {
@@ -429,6 +453,7 @@ void ScriptLoader::GroupMove(int32_t f0, int32_t f1, XAt x_at, YAt y_at) {
       DemoTrack::Put(member->clip_bottom, i, std::min(at(member->clip_bottom), kScreenBottom));
     }
   }
+  return true;
 }
 
 bool ScriptLoader::Move(bool eased) {
@@ -442,16 +467,15 @@ bool ScriptLoader::Move(bool eased) {
 
   if (form_ == Form::Text && track->slots[0].type == kDemoGroup) {
     if (eased) {
-      GroupMove(
-          f0, f1, [&](int32_t k) { return DemoEase(f0, f1, x0, x1, k, a, b); },
+      return GroupMove(
+          command, f0, f1, [&](int32_t k) { return DemoEase(f0, f1, x0, x1, k, a, b); },
           [&](int32_t k) { return DemoEase(f0, f1, y0, y1, k, a, b); });
-    } else {
-      GroupMove(
-          f0, f1, [&](int32_t k) { return DemoLinear(f0, f1, x0, x1, k); },
-          [&](int32_t k) { return DemoLinear(f0, f1, y0, y1, k); });
     }
-    return true;
+    return GroupMove(
+        command, f0, f1, [&](int32_t k) { return DemoLinear(f0, f1, x0, x1, k); },
+        [&](int32_t k) { return DemoLinear(f0, f1, y0, y1, k); });
   }
+  if (!Spend(command, 2 * (int64_t{f1} - f0 + 1))) return false;
   if (!eased) {
     Fill(track->x, f0, f1, [&](int32_t k) { return DemoLinear(f0, f1, x0, x1, k); });
     Fill(track->y, f0, f1, [&](int32_t k) { return DemoLinear(f0, f1, y0, y1, k); });
@@ -484,16 +508,19 @@ bool ScriptLoader::PowerOrNumber(bool number, bool eased) {
   std::vector<uint8_t>& values = number ? track->number : track->power;
 
   if (number && eased && loop_fill_ != 0) {
-    // The segment repeats to the end of the track.
+    // The segment repeats to the end of the track; one that ends before it starts fills nothing
+    // (its frames may then lie any distance apart).
+    if (f1 < f0) return true;
     const int32_t length = track->Length();
     const int32_t w = f1 - f0;
-    if (w < 0) return true;
+    if (!Spend(command, int64_t{length} - f0)) return false;
     for (int32_t s = f0; s < length; s += w + 1) {
       Fill(values, s, std::min(s + w, length - 1),
            [&](int32_t k) { return DemoEase(s, s + w, p0, p1, k, a, b); });
     }
     return true;
   }
+  if (!Spend(command, int64_t{f1} - f0 + 1)) return false;
   if (eased) {
     Fill(values, f0, f1, [&](int32_t k) { return DemoEase(f0, f1, p0, p1, k, a, b); });
   } else {
@@ -517,6 +544,7 @@ bool ScriptLoader::Clip(bool eased) {
   DemoTrack* track = Current(command);
   if (track == nullptr || !CheckFrames(command, f0, f1)) return false;
   f1 = std::min(f1, track->Length());
+  if (!Spend(command, 4 * (int64_t{f1} - f0 + 1))) return false;
   std::vector<int16_t>* arrays[4] = {&track->clip_left, &track->clip_top, &track->clip_right,
                                      &track->clip_bottom};
   for (int side = 0; side < 4; ++side) {
@@ -671,6 +699,12 @@ std::optional<std::string> FormatDemoObjectName(std::string_view format, int32_t
   if (conversions != 1 || name.size() > kDemoObjectNameLimit) return std::nullopt;
   return name;
 }
+
+namespace detail {
+void LimitDemoScriptWork(uint64_t values) {
+  WorkLimit = values;
+}
+}  // namespace detail
 
 bool DemoPlayer::LoadScriptBytes(std::span<const uint8_t> script, std::string_view path,
                                  const DemoArchiveDirs& dirs) {

@@ -20,4 +20,12 @@ int32_t DemoNumber(std::string_view text);
 // nullopt for any other format, or when the name is longer than an object name may be.
 std::optional<std::string> FormatDemoObjectName(std::string_view format, int32_t j);
 
+namespace detail {
+// Refuses a script whose tracks, fills and group moves make or write more than this many frame
+// values in all (0: no limit): the fuzzer's guard against scripts whose baking takes minutes,
+// for the format bounds a script's frames and tracks but not its commands. The game sets no
+// limit.
+void LimitDemoScriptWork(uint64_t values);
+}  // namespace detail
+
 }  // namespace zr3

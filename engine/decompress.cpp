@@ -47,6 +47,7 @@ bool Fill(DecompressContext& ctx, uint8_t value, size_t count) {
 
 bool Literals(DecompressContext& ctx, const uint8_t* from, size_t count) {
   if (count > Left(ctx.out, ctx.out_end)) return false;
+  if (count == 0) return true;  // the output may have no address at all
   std::memcpy(ctx.out, from, count);
   ctx.out += count;
   return true;
@@ -79,7 +80,8 @@ class SpoilGuard {
  public:
   explicit SpoilGuard(const DecompressContext& ctx)
       : end_(ctx.out_end), epoch_(ctx.out), limit(ctx.out + std::min(kEpoch, Left(ctx.out, end_))) {
-    std::memcpy(saved_, epoch_, static_cast<size_t>(limit - epoch_));
+    // An empty destination may have no address at all.
+    if (limit != epoch_) std::memcpy(saved_, epoch_, static_cast<size_t>(limit - epoch_));
   }
   SpoilGuard(const SpoilGuard&) = delete;
   SpoilGuard& operator=(const SpoilGuard&) = delete;

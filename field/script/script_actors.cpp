@@ -285,10 +285,34 @@ void SetCellChip(int x, int y, uint16_t chip) {
   SetMapCell(0, x, y, static_cast<uint16_t>((MapCell(0, x, y) & kCellTopBits) | chip));
 }
 
+// The sum of k / d, truncated, for k from 0 to x: d copies of each quotient below the last,
+// then the rest of the last.
+int64_t QuotientSum(int64_t x, int64_t d) {
+  if (x < 0) return 0;
+  const int64_t q = (x + 1) / d;
+  return d * q * (q - 1) / 2 + q * ((x + 1) % d);
+}
+
+// The sum of (v - j) / d, truncated, for j from 0 while j < n and v - j >= 1.
 int64_t Rise(int64_t v, int64_t d, int64_t n) {
-  int64_t rise = 0;
-  for (int64_t j = 0; j < n && v - j >= 1; ++j) rise += (v - j) / d;
-  return rise;
+  const int64_t terms = std::max<int64_t>(0, std::min(n, v));
+  return QuotientSum(v, d) - QuotientSum(v - terms, d);
+}
+
+// The first speed from the start whose rise reaches h. The rise grows with the speed, and
+// reaches h at the latest at the speed h x d, so the search halves that range.
+int32_t FirstSpeedReaching(int32_t d, int32_t n, int32_t h) {
+  int64_t low = kJumpStartSpeed;
+  int64_t high = std::max<int64_t>(low, int64_t{h} * d);
+  while (low < high) {
+    const int64_t mid = low + (high - low) / 2;
+    if (Rise(mid, d, n) >= h) {
+      high = mid;
+    } else {
+      low = mid + 1;
+    }
+  }
+  return static_cast<int32_t>(low);
 }
 
 }  // namespace
@@ -437,15 +461,14 @@ void ScrOpCurvePath(ScriptContext& ctx) {
   SetActorField(CurrentObject, GS::kActorArc, 0);
 }
 
-JumpSetup ComputeJumpSetup(int32_t n, int32_t h) {
+JumpSetup ComputeJumpSetup(uint16_t n, uint16_t h) {
   int32_t best_v = 1;
   int32_t best_d = 0;
   int64_t best_distance = std::abs(kJumpNoCandidate - h);
   for (int32_t d = 1; d <= kJumpLastDivisor; ++d) {
-    int32_t v = kJumpStartSpeed;
-    int64_t rise = Rise(v, d, n);
     // Without frames nothing rises: the first speed stands as the candidate.
-    while (rise < h && n > 0) rise = Rise(++v, d, n);
+    const int32_t v = n > 0 ? FirstSpeedReaching(d, n, h) : kJumpStartSpeed;
+    const int64_t rise = Rise(v, d, n);
     if (rise == h) return {v, d + kArcFramesScale * n};
     if (std::abs(rise - h) < best_distance) {
       best_v = v;

@@ -78,7 +78,7 @@ struct JumpSetup {
   int32_t speed = 0;
   int32_t arc = 0;
 };
-JumpSetup ComputeJumpSetup(int32_t n, int32_t h);
+JumpSetup ComputeJumpSetup(uint16_t n, uint16_t h);
 
 // Walks and camera steps that never land on their goal end after this many frames toward it.
 constexpr uint32_t kWalkFrameCap = 3600;

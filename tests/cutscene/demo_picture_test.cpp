@@ -65,6 +65,10 @@ TEST(DemoPicture, RefusesDamagedZImagesWithoutReadingOrWritingOutsideThem) {
   EXPECT_FALSE(ReadDemoPicture(with32(1, 60), &why));
   EXPECT_FALSE(ReadDemoPicture(std::vector<uint8_t>{'Z', 1, 0}, &why));
   EXPECT_EQ(why, "a 'Z' image cut short");
+  // A whole stream that unpacks to nothing: no bitmap in it.
+  EXPECT_FALSE(ReadDemoPicture(
+      std::vector<uint8_t>{'Z', 0, 0, 0, 0, 5, 0, 0, 0, 0x04, 0x00, 0x20, 0x00, 0x00}, &why));
+  EXPECT_EQ(why, "shorter than a bitmap's headers");
 }
 
 class DemoObjectTest : public UiTest {};

@@ -141,6 +141,14 @@ TEST_F(DemoScriptTest, ABackwardLoopedSegmentEndsItsBaking) {
       << "a one-frame segment repeats its end value";
   // A cue slot's track whose end lies before its start takes the looped fill and ends.
   ASSERT_TRUE(Load(std::string("Object(0)\nLoop(1)\nPlay(0,100,50,0,x)\nNumberTo2(0,3,1,2,0,0)")));
+  // Frames at the ends of the 32-bit range, in both forms.
+  CutsceneScriptWriter far = OneTrack();
+  far.Add("Loop", {1}).Add("NumberTo2", {INT32_MAX, -2, 10, 40, 0, 0});
+  far.Add("NumberTo2", {0, INT32_MIN, 10, 40, 0, 0});
+  ASSERT_TRUE(Load(far.Text()));
+  EXPECT_EQ(Values(Track(0).number, 2), (std::vector<int>{0, 0}));
+  ASSERT_TRUE(Load(*far.Binary()));
+  EXPECT_EQ(Values(Track(0).number, 2), (std::vector<int>{0, 0}));
 }
 
 TEST_F(DemoScriptTest, ConstantSpeedMovesStepXAndYApart) {
@@ -298,6 +306,42 @@ TEST_F(DemoScriptTest, AGroupMoveReachesAMembersLastEntryAndNoFurther) {
   EXPECT_EQ(Values(Track(2).x, 8), (std::vector<int>{0, 0, 0, 10, 20, 30, 0, 0}));
   EXPECT_EQ(Values(Track(2).y, 8), (std::vector<int>{0, 0, 0, 2, 4, 6, 0, 0}));
   EXPECT_EQ(Values(Track(2).clip_left, 8), (std::vector<int>{0, 0, 0, 10, 20, 30, 0, 0}));
+}
+
+// Under a limit of frame values (the fuzzer's), a script that makes or writes more is refused
+// at the command that passes it: tracks count their frames, fills their values, group moves six
+// values a member a frame.
+TEST_F(DemoScriptTest, AScriptPastTheWorkLimitIsRefused) {
+  struct Restore {
+    ~Restore() { detail::LimitDemoScriptWork(0); }
+  } restore;
+  CutsceneScriptWriter fill = OneTrack();                                // 11 frames
+  fill.Add("MoveTo", {0, 10, 0, 0, 5, 5}).Add("PowerTo", {3, 1, 0, 9});  // 22, then none
+  CutsceneScriptWriter group;
+  group.Add("Object", {1}).Add("View", {0}).Add("Delete", {10});
+  group.Add("Object", {2}).Add("View", {4}).Add("Delete", {10});
+  group.Add("Object", {0}).Add("View", {0}).Add("Delete", {10}).Add("Load", {0, 0, 0, 9, "g"});
+  group.Add("Matome", {1, 2, -1}).Add("MoveTo", {0, 10, 0, 0, 5, 5});  // 11 x 6 x 2
+  struct Case {
+    std::string script;
+    uint64_t limit;
+    std::string error;
+  };
+  const Case cases[] = {
+      {fill.Text(), 33, ""},
+      {fill.Text(), 32, "MoveTo beyond 32 frame values in all"},
+      {group.Text(), 11 + 7 + 11 + 132, ""},
+      {group.Text(), 11 + 7 + 11 + 131, "MoveTo beyond 160 frame values in all"},
+      {group.Text(), 28, "Delete beyond 28 frame values in all"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    detail::LimitDemoScriptWork(c.limit);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Load(c.script), c.error.empty());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, c.error.empty() ? "" : "zr3: cut-scene script t.W: " + c.error + "\n");
+  }
 }
 
 // A fill whose first frame comes after its last fills nothing, even at frames before the track,

@@ -198,6 +198,29 @@ TEST(Decompress, RoundTripsEncoderOutputInEveryBlockKind) {
   }
 }
 
+// A stream that decodes to nothing may go to a destination with no address at all: an empty
+// picture's buffer. Long enough for the decoders' fast loops, and in each block kind.
+TEST(Decompress, AnEmptyOutputNeedsNoDestination) {
+  Bytes runs = {0x34, 0x00};  // 25 literal runs of no bytes, in the long form
+  for (int i = 0; i < 25; ++i) runs.insert(runs.end(), {0x20, 0x00});
+  runs.push_back(0x00);
+  const Bytes cases[] = {
+      {0x04, 0x00, 0x20, 0x00, 0x00},        // one such run
+      {0x05, 0x00, 0x00, 0x03, 0x00, 0x00},  // bit flags: the end command alone
+      runs,
+  };
+  for (const Bytes& stream : cases) {
+    const uint8_t* source = stream.data();
+    uint8_t* destination = nullptr;
+    EXPECT_EQ(Decompress(destination, 0, source, stream.data() + stream.size()), 0u);
+    EXPECT_EQ(source, stream.data() + stream.size());
+  }
+  const Bytes literal = {0x04, 0x00, 0x01, 'a', 0x00};
+  const uint8_t* source = literal.data();
+  uint8_t* destination = nullptr;
+  EXPECT_FALSE(Decompress(destination, 0, source, literal.data() + literal.size()));
+}
+
 struct BadCase {
   const char* name;
   Bytes stream;

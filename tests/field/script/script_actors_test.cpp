@@ -99,6 +99,10 @@ TEST_F(ScriptActorsTest, JumpSetUpPicksTheSpeedAndDivisorOfTheClosestRise) {
       {2, 1, 8, 105},
       {3, 100, 100, 101},
       {65535, 65535, 512, 3276702},
+      // The highest rises: one frame needs the speed 65535, a few frames thousands.
+      {2, 65535, 65535, 101},
+      {40, 65535, 13118, 2004},
+      {2000, 65534, 512, 100002},
       {0, 5, 8, 1},  // no frames to rise in: the first speed stands, the search ends
   };
   for (const Case& c : cases) {

@@ -269,11 +269,14 @@ void FrameScript(ScriptAssembler& as) {
   as.End();
 }
 
+// The warden's way back to the meadow's entrance, the hall's only map change.
+constexpr MapChange kWardenToMeadow{.way = 1, .wipe = 0, .map = kMeadowMap, .entrance = 0};
+
 void Warden(ScriptAssembler& as, Label at) {
   const Label no = as.NewLabel();
   as.Bind(at);
   Ask(as, "番人「野原に戻るかね？」", no);
-  as.Op("ChangeMap", {0, kMeadowMap, 0, 0});
+  WriteMapChange(as, kWardenToMeadow);
   as.Bind(no);
   as.Op("CloseMessage");
   as.End();
@@ -303,7 +306,7 @@ Bytes HallScript() {
   const Label entry = as.NewLabel(), start = as.NewLabel(), frame = as.NewLabel();
   const Label placements = as.NewLabel(), scripts = as.NewLabel(), talk = as.NewLabel();
   const Label areas = as.NewLabel(), names = as.NewLabel(), banks = as.NewLabel();
-  const Label sets = as.NewLabel(), warden = as.NewLabel();
+  const Label sets = as.NewLabel(), warden = as.NewLabel(), replay = as.NewLabel();
   constexpr uint16_t kActors = 6 + 1;
   as.Put(tools::MapScriptHeader{.chips = kHallChips,
                                 .patterns = kPatterns,
@@ -316,7 +319,7 @@ Bytes HallScript() {
                                 .actor_scripts = scripts,
                                 .talk_scripts = talk,
                                 .event_areas = areas,
-                                .event_area_count = 0,
+                                .event_area_count = 1,
                                 .place_name = kMeadowPlaceName,
                                 .speaker_names = names});
   as.Put(Entrance(banks, sets));
@@ -337,6 +340,7 @@ Bytes HallScript() {
   for (int k = 0; k < 6; ++k) as.Word(0);
   as.Word(warden);
   as.Bind(areas);
+  as.Put(ReplayArea(kBlockX, kBlockY, replay));
   as.Bind(names);
   as.TextData("");
   as.Bind(banks);
@@ -345,13 +349,13 @@ Bytes HallScript() {
   as.Bind(sets);
   for (uint16_t v : {kTownsPatternSlot, kTownsPatternSlots, kTownsPatternEntry}) as.Word(v);
   as.Word(0xFFFF);
-  as.Bind(entry);
-  as.End();
+  WriteEntryScript(as, entry);
   as.Bind(start);
   StartScript(as);
   as.Bind(frame);
   FrameScript(as);
   Warden(as, warden);
+  WriteReplayScript(as, replay, {kWardenToMeadow});
   return as.Finish();
 }
 
@@ -361,7 +365,7 @@ void WriteFloorPuzzleMason(ScriptAssembler& as, Label at, const char* says) {
   const Label no = as.NewLabel();
   as.Bind(at);
   Ask(as, says, no);
-  as.Op("ChangeMap", {0, kFloorPuzzleMap, 0, 0});
+  WriteMapChange(as, kMasonToHall);
   as.Bind(no);
   as.Op("CloseMessage");
   as.End();

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "tools/map_builder.h"
+#include "tools/sample_data/map_changes.h"
 #include "tools/script_assembler.h"
 
 namespace zr3::sample {
@@ -21,6 +22,8 @@ void AddFloorPuzzleBlock(tools::WorldTableData& world);
 void WriteFloorPuzzleMason(tools::ScriptAssembler& as, tools::Label at, const char* says);
 
 constexpr uint16_t kFloorPuzzleMap = 12;
+// The mason's way into the hall: the second of the meadow's map changes.
+constexpr MapChange kMasonToHall{.way = 2, .wipe = 0, .map = kFloorPuzzleMap, .entrance = 0};
 // The hall in its block: cells 8..43 x 70..93, the entrance at (10, 86) facing right.
 constexpr int kFloorHallX = 8, kFloorHallY = 70, kFloorHallW = 36, kFloorHallH = 24;
 constexpr int kFloorEntranceX = 10, kFloorEntranceY = 86;

@@ -1,8 +1,9 @@
 // The sample data's floor-switch room (map 12, world block (17, 41)): a stone hall whose frame
 // script runs the floor puzzle (effect 9). A mosaic of three colours lies on the puzzle's first
 // floor zone and rings a tone of its own as the hero steps onto each colour; a plate by a water
-// channel lays a bridge over it, and a plate before a door in the east opens the door. A mason in
-// the meadow leads the party in; the warden by the hall's entrance leads it back.
+// channel lays a bridge over it, and a plate before a door in the east opens the door and draws
+// a leader who walks up beside the door in line with it. A mason in the meadow leads the party
+// in; the warden by the hall's entrance leads it back.
 #pragma once
 
 #include <cstdint>

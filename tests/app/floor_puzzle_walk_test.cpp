@@ -15,6 +15,7 @@
 #include "tests/support/player_view.h"
 #include "tests/support/program_run.h"
 #include "tests/support/sample_play.h"
+#include "tests/support/sample_walks.h"
 #include "tools/sample_data/field_sprites.h"
 #include "tools/sample_data/floor_puzzle.h"
 
@@ -45,23 +46,9 @@ void KeepFrame(const PresentRecord& frame) {
   if (frame.time_ms < kEndMs) Seen.latest = frame;
 }
 
-// New game; to the meadow as in the village walk; left into the mason, yes (pressed twice, as a
-// first press may only show the message whole); in the hall (from about 49 s) up to the bridge's
-// rows, then right over the plate and the bridge to the east wall, reached at about 58.5 s.
-std::string ToTheEastWall() {
-  return testing::Keys({"down", "return"}, 10000) +
-         "30000 key-down right\n33000 key-up right\n"
-         "34000 key-down return\n34040 key-up return\n"
-         "35000 key-down down\n37500 key-up down\n"
-         "45000 key-down left\n45400 key-up left\n"
-         "47000 key-down return\n47040 key-up return\n"
-         "48500 key-down return\n48540 key-up return\n"
-         "55000 key-down up\n55300 key-up up\n"
-         "56000 key-down right\n58500 key-up right\n";
-}
-
+// Over the bridge to the hall's east wall; the run ends soon after.
 std::string Keys() {
-  return ToTheEastWall() + std::to_string(kEndMs) + " key-up f1\n";
+  return testing::ToTheHallsEastWallKeys() + std::to_string(kEndMs) + " key-up f1\n";
 }
 
 Rgb3 Colour(sample::FloorRgb c) {
@@ -113,9 +100,9 @@ TEST_F(FloorPuzzleWalkTest, ThePlateByTheChannelLaysABridgeThatTheHeroCrosses) {
 // until he is through.
 constexpr uint32_t kUpMs = 60000, kUpEndMs = 60600, kDoorEndMs = 62000;
 std::string DoorKeys() {
-  return ToTheEastWall() + "59000 key-down left\n59260 key-up left\n" + std::to_string(kUpMs) +
-         " key-down up\n" + std::to_string(kUpEndMs) + " key-up up\n" + std::to_string(kDoorEndMs) +
-         " key-up f1\n";
+  return testing::ToTheHallsEastWallKeys() + "59000 key-down left\n59260 key-up left\n" +
+         std::to_string(kUpMs) + " key-down up\n" + std::to_string(kUpEndMs) + " key-up up\n" +
+         std::to_string(kDoorEndMs) + " key-up f1\n";
 }
 
 struct DoorWalk {

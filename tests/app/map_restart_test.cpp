@@ -13,6 +13,7 @@
 #include "tests/support/player_view.h"
 #include "tests/support/program_run.h"
 #include "tests/support/sample_play.h"
+#include "tests/support/sample_walks.h"
 #include "tests/support/village_view.h"
 #include "tools/sample_data/floor_puzzle.h"
 
@@ -46,29 +47,9 @@ struct Restart {
   void (*judge_state)(const PresentRecord& before, const PresentRecord& after) = nullptr;
 };
 
-// New game; right along the village street into the greeter, his words closed; down the road out
-// of the south gate, into the meadow from about 40 s on.
-std::string ToTheMeadow() {
-  return testing::Keys({"down", "return"}, 10000) +
-         "30000 key-down right\n33000 key-up right\n"
-         "34000 key-down return\n34040 key-up return\n"
-         "35000 key-down down\n37500 key-up down\n";
-}
-
 // The meadow: right along the top of it, away from its entrance at (18, 4).
 std::string MeadowWalk() {
-  return ToTheMeadow() + "46000 key-down right\n47000 key-up right\n";
-}
-
-// On from the meadow: left into the mason, yes (pressed twice, as a first press may only show the
-// message whole); in the hall up onto the bridge plate, which lays the bridge, and right over it.
-std::string HallWalk() {
-  return ToTheMeadow() +
-         "45000 key-down left\n45400 key-up left\n"
-         "47000 key-down return\n47040 key-up return\n"
-         "48500 key-down return\n48540 key-up return\n"
-         "55000 key-down up\n55300 key-up up\n"
-         "56000 key-down right\n58500 key-up right\n";
+  return testing::ToTheMeadowKeys() + "46000 key-down right\n47000 key-up right\n";
 }
 
 // New game; down a step, right to the east end of the street, up into the game corner's host:
@@ -107,9 +88,10 @@ void JudgeBridge(const PresentRecord& before, const PresentRecord& after) {
 const Restart kRestarts[] = {
     {"meadow", MeadowWalk(), 48000, 1, 41 * 160 + 18, 17 * 138 + 4,
      FigureOnScreen(18, 4, 18, 4, 40, 24), kMeadowGrass, testing::kGrassSeen},
-    {"hall", HallWalk(), 59000, sample::kFloorPuzzleMap, 17 * 160 + sample::kFloorEntranceX,
-     41 * 138 + sample::kFloorEntranceY, InHall(sample::kFloorEntranceX, sample::kFloorEntranceY),
-     kHallFloor, kMeadowGrass, JudgeBridge},
+    {"hall", testing::ToTheHallsEastWallKeys(), 59000, sample::kFloorPuzzleMap,
+     17 * 160 + sample::kFloorEntranceX, 41 * 138 + sample::kFloorEntranceY,
+     InHall(sample::kFloorEntranceX, sample::kFloorEntranceY), kHallFloor, kMeadowGrass,
+     JudgeBridge},
     {"card room", CardRoomWalk(), 47000, 2, 43 * 160 + 27, 16 * 138 + 22,
      FigureOnScreen(27, 22, 27, 22, 36, 45), kFelt, testing::kGrassSeen},
 };

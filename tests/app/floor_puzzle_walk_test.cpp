@@ -1,9 +1,11 @@
 // A new game on the sample data set: the hero leaves the village for the meadow, where the mason
 // left of the path leads him into the floor-switch hall. He steps up to the bridge's rows and walks
 // east over the mosaic onto the plate by the water channel: planks take the water's place and he
-// walks on across them to the hall's east wall.
+// walks on across them to the hall's east wall. From there, one cell beside the east door, whose
+// plate has opened it, he walks up through the door into the lit alcove.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "tests/support/player_view.h"
 #include "tests/support/program_run.h"
 #include "tests/support/sample_play.h"
+#include "tests/support/sample_walks.h"
 #include "tools/sample_data/field_sprites.h"
 #include "tools/sample_data/floor_puzzle.h"
 
@@ -43,20 +46,9 @@ void KeepFrame(const PresentRecord& frame) {
   if (frame.time_ms < kEndMs) Seen.latest = frame;
 }
 
-// New game; to the meadow as in the village walk; left into the mason, yes (pressed twice, as a
-// first press may only show the message whole); in the hall (from about 49 s) up six cells to
-// row 80, the plate's upper row, then right along it to the east wall.
+// Over the bridge to the hall's east wall; the run ends soon after.
 std::string Keys() {
-  return testing::Keys({"down", "return"}, 10000) +
-         "30000 key-down right\n33000 key-up right\n"
-         "34000 key-down return\n34040 key-up return\n"
-         "35000 key-down down\n37500 key-up down\n"
-         "45000 key-down left\n45400 key-up left\n"
-         "47000 key-down return\n47040 key-up return\n"
-         "48500 key-down return\n48540 key-up return\n"
-         "55000 key-down up\n55300 key-up up\n"
-         "56000 key-down right\n58500 key-up right\n" +
-         std::to_string(kEndMs) + " key-up f1\n";
+  return testing::ToTheHallsEastWallKeys() + std::to_string(kEndMs) + " key-up f1\n";
 }
 
 Rgb3 Colour(sample::FloorRgb c) {
@@ -100,6 +92,63 @@ TEST_F(FloorPuzzleWalkTest, ThePlateByTheChannelLaysABridgeThatTheHeroCrosses) {
   EXPECT_EQ(Seen.zone_values, (std::vector<uint8_t>{0, 1, 2, 0}));
   EXPECT_TRUE(CurrentState.Flag(1));
   EXPECT_FALSE(CurrentState.Flag(2)) << "the door's plate was not stepped on";
+}
+
+// From the east wall (41, 80) four cells left, to (37, 80), so that his last step sideways was
+// to the left; then up, four cells to row 76, where he stands one cell left of the alcove's door
+// (38..39 in the wall on row 75), half on the door's plate, which has opened it. Up is held on
+// until he is through.
+constexpr uint32_t kUpMs = 60000, kUpEndMs = 60600, kDoorEndMs = 62000;
+std::string DoorKeys() {
+  return testing::ToTheHallsEastWallKeys() + "59000 key-down left\n59260 key-up left\n" +
+         std::to_string(kUpMs) + " key-down up\n" + std::to_string(kUpEndMs) + " key-up up\n" +
+         std::to_string(kDoorEndMs) + " key-up f1\n";
+}
+
+struct DoorWalk {
+  int64_t x_at_up = 0, y_at_up = 0;
+  int64_t least_x = INT64_MAX;  // while up is held
+  PresentRecord latest;
+};
+DoorWalk Door;
+
+void KeepDoorFrame(const PresentRecord& frame) {
+  if (CurrentState.U32(GS::kMapNumber) != sample::kFloorPuzzleMap) return;
+  const int64_t x = ActorField(0, GS::kActorX) - 160 * 17;
+  if (frame.time_ms < kUpMs) {
+    Door.x_at_up = x;
+    Door.y_at_up = ActorField(0, GS::kActorY) - 138 * 41;
+  } else {
+    Door.least_x = std::min(Door.least_x, x);
+  }
+  if (frame.time_ms < kDoorEndMs) Door.latest = frame;
+}
+
+// Walking up into the wall one cell beside an open door, the hero is drawn in line with the
+// door and goes through it, rather than along the wall away from it.
+TEST_F(FloorPuzzleWalkTest, OneCellBesideTheOpenDoorUpLeadsThroughIt) {
+  Door = {};
+  EXPECT_EQ(Play(DoorKeys(), "", KeepDoorFrame), 0);
+  ASSERT_EQ(Door.latest.pixels.size(), 640u * 480u);
+  EXPECT_EQ(Door.x_at_up, 37);
+  EXPECT_EQ(Door.y_at_up, 80);
+  EXPECT_TRUE(CurrentState.Flag(2)) << "the door's plate was stepped on";
+  EXPECT_EQ(Door.least_x, 37) << "never a step to the left of where he stood";
+
+  // He stands in the alcove (rows 71..74, its top row the highest a figure may reach, 72), in
+  // line with the door; with the camera at the hall's top he shows there on the screen, the
+  // alcove's light around him.
+  const int64_t x = ActorField(0, GS::kActorX) - 160 * 17;
+  const int64_t y = ActorField(0, GS::kActorY) - 138 * 41;
+  EXPECT_EQ(x, 38);
+  EXPECT_GE(y, 72);
+  EXPECT_LE(y, 74);
+  const Rect hero{32 + (38 - 8) * 16, 16 + static_cast<int>(y - 2 - 70) * 16, 32, 48};
+  const int tunic = CountSeen(Door.latest, hero, Colour({40, 80, 200}));
+  EXPECT_GT(tunic, 100);
+  EXPECT_EQ(CountSeen(Door.latest, testing::kPlayView, Colour({40, 80, 200})), tunic);
+  const Rect alcove{32 + (34 - 8) * 16, 16 + (71 - 70) * 16, 9 * 16, 4 * 16};
+  EXPECT_GT(CountSeen(Door.latest, alcove, {250, 240, 160}), 9 * 4 * 40);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ using tools::Text;
 
 constexpr uint16_t kHallScript = kFloorPuzzleMap;
 constexpr uint16_t kHallChips = 0x100C;
-constexpr uint16_t kPatterns = 0x1001;  // the village's pattern table
+constexpr uint16_t kPatterns = 0x100D;
 constexpr uint16_t kHallBlock = 0x600C;
 constexpr uint16_t kPatchBlock = 0x600D;  // the map's fifth block: the switches' cells
 constexpr uint16_t kMusic = 1;
@@ -94,6 +94,23 @@ enum Chip : uint16_t {
   kGlowChip,
   kMosaicChip,  // + value - 1 for values 1..3
 };
+
+// The door's plate, up and down, as patterns 992 and 993: cells of 3040 and above under a
+// character are drift cells, so that the leader one cell beside the door, walking up into the
+// wall, is pushed sideways onto the plate, in line with the door, rather than along the wall.
+// Flat, they are drawn below the figures as plain chips are.
+constexpr uint16_t kDoorPlateUp = 992, kDoorPlateDown = 993;
+static_assert(tools::PatternCell(kDoorPlateUp) >= 3040);
+
+tools::PatternTableData Patterns() {
+  tools::PatternTableData table;
+  for (auto [pattern, chip] :
+       {std::pair{kDoorPlateUp, kPlateUpChip}, {kDoorPlateDown, kPlateDownChip}}) {
+    table.patterns[pattern].layers[0] = chip;
+    table.patterns[pattern].flags = tools::kPatternFlat;
+  }
+  return table;
+}
 
 Canvas Flagstone() {
   Canvas c(16, 16, kFloor);
@@ -182,7 +199,7 @@ Bytes HallBlock() {
   }
   for (int x = 38; x < 40; ++x) {
     block.At(x, 75) = Cell(kDoorShutChip, 1);
-    block.At(x, 76) = Cell(kPlateUpChip);
+    block.At(x, 76) = tools::PatternCell(kDoorPlateUp);
   }
   return block.Stored();
 }
@@ -198,9 +215,9 @@ Bytes PatchBlock() {
     block.At(6, y) = block.At(7, y) = Cell(kBridgeChip);
   }
   block.At(0, 4) = block.At(1, 4) = Cell(kDoorShutChip, 1);
-  block.At(0, 5) = block.At(1, 5) = Cell(kPlateUpChip);
+  block.At(0, 5) = block.At(1, 5) = tools::PatternCell(kDoorPlateUp);
   block.At(2, 4) = block.At(3, 4) = Cell(kDoorOpenChip);
-  block.At(2, 5) = block.At(3, 5) = Cell(kPlateDownChip);
+  block.At(2, 5) = block.At(3, 5) = tools::PatternCell(kDoorPlateDown);
   return block.Stored();
 }
 
@@ -269,11 +286,14 @@ void FrameScript(ScriptAssembler& as) {
   as.End();
 }
 
+// The warden's way back to the meadow's entrance, the hall's only map change.
+constexpr MapChange kWardenToMeadow{.way = 1, .wipe = 0, .map = kMeadowMap, .entrance = 0};
+
 void Warden(ScriptAssembler& as, Label at) {
   const Label no = as.NewLabel();
   as.Bind(at);
   Ask(as, "番人「野原に戻るかね？」", no);
-  as.Op("ChangeMap", {0, kMeadowMap, 0, 0});
+  WriteMapChange(as, kWardenToMeadow);
   as.Bind(no);
   as.Op("CloseMessage");
   as.End();
@@ -303,7 +323,7 @@ Bytes HallScript() {
   const Label entry = as.NewLabel(), start = as.NewLabel(), frame = as.NewLabel();
   const Label placements = as.NewLabel(), scripts = as.NewLabel(), talk = as.NewLabel();
   const Label areas = as.NewLabel(), names = as.NewLabel(), banks = as.NewLabel();
-  const Label sets = as.NewLabel(), warden = as.NewLabel();
+  const Label sets = as.NewLabel(), warden = as.NewLabel(), replay = as.NewLabel();
   constexpr uint16_t kActors = 6 + 1;
   as.Put(tools::MapScriptHeader{.chips = kHallChips,
                                 .patterns = kPatterns,
@@ -316,7 +336,7 @@ Bytes HallScript() {
                                 .actor_scripts = scripts,
                                 .talk_scripts = talk,
                                 .event_areas = areas,
-                                .event_area_count = 0,
+                                .event_area_count = 1,
                                 .place_name = kFloorHallPlace,
                                 .speaker_names = names});
   as.Put(Entrance(banks, sets));
@@ -337,6 +357,7 @@ Bytes HallScript() {
   for (int k = 0; k < 6; ++k) as.Word(0);
   as.Word(warden);
   as.Bind(areas);
+  as.Put(ReplayArea(kBlockX, kBlockY, replay));
   as.Bind(names);
   as.TextData("");
   as.Bind(banks);
@@ -345,13 +366,13 @@ Bytes HallScript() {
   as.Bind(sets);
   for (uint16_t v : {kTownsPatternSlot, kTownsPatternSlots, kTownsPatternEntry}) as.Word(v);
   as.Word(0xFFFF);
-  as.Bind(entry);
-  as.End();
+  WriteEntryScript(as, entry);
   as.Bind(start);
   StartScript(as);
   as.Bind(frame);
   FrameScript(as);
   Warden(as, warden);
+  WriteReplayScript(as, replay, {kWardenToMeadow});
   return as.Finish();
 }
 
@@ -361,7 +382,7 @@ void WriteFloorPuzzleMason(ScriptAssembler& as, Label at, const char* says) {
   const Label no = as.NewLabel();
   as.Bind(at);
   Ask(as, says, no);
-  as.Op("ChangeMap", {0, kFloorPuzzleMap, 0, 0});
+  WriteMapChange(as, kMasonToHall);
   as.Bind(no);
   as.Op("CloseMessage");
   as.End();
@@ -370,6 +391,7 @@ void WriteFloorPuzzleMason(ScriptAssembler& as, Label at, const char* says) {
 std::map<int32_t, Bytes> FloorPuzzleEntries() {
   return {{kHallScript, tools::StreamEntry(HallScript())},
           {kHallChips, ChipSet().Stored()},
+          {kPatterns, Patterns().Stored()},
           {kHallBlock, HallBlock()},
           {kPatchBlock, PatchBlock()}};
 }

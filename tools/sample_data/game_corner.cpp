@@ -28,7 +28,6 @@ constexpr uint16_t kPatterns = 0x1001;  // the village's pattern table
 constexpr uint16_t kCornerBlock = 0x6002;
 constexpr uint16_t kNoBlock = 0xFFFF;
 constexpr uint16_t kMusic = 1;
-constexpr uint16_t kCornerMap = 2;
 constexpr int kBlockX = 43, kBlockY = 16;
 
 // 36 cells wide, so the view never scrolls sideways; 45 high: the poker table shows with the
@@ -467,7 +466,7 @@ void Doorman(ScriptAssembler& as, Label at) {
   const Label no = as.NewLabel();
   as.Bind(at);
   Ask(as, "係員「村に戻りますか？」", no);
-  as.Op("ChangeMap", {0, 0, kVillageEntranceByHost, 0});
+  WriteMapChange(as, kBackToVillage);
   as.Bind(no);
   as.Op("CloseMessage");
   as.End();
@@ -483,6 +482,7 @@ Bytes CornerScript() {
   const Label scripts = as.NewLabel(), talk = as.NewLabel(), areas = as.NewLabel();
   const Label names = as.NewLabel(), banks = as.NewLabel(), sets = as.NewLabel();
   const Label poker = as.NewLabel(), blackjack = as.NewLabel(), doorman = as.NewLabel();
+  const Label start = as.NewLabel(), replay = as.NewLabel();
   const Person people[] = {{kWalkway, kPokerDealerY, 3, 0, 0x01},
                            {kWalkway, kBlackjackDealerY, 1, 0, 0x01},
                            {kDoormanX, kMiddleWall, 0, 1, 0x01}};
@@ -492,14 +492,14 @@ Bytes CornerScript() {
                                 .patterns = kPatterns,
                                 .music = kMusic,
                                 .entry_script = entry,
-                                .start_script = entry,
+                                .start_script = start,
                                 .frame_script = frame,
                                 .placements = placements,
                                 .actor_count = kActors,
                                 .actor_scripts = scripts,
                                 .talk_scripts = talk,
                                 .event_areas = areas,
-                                .event_area_count = 0,
+                                .event_area_count = 1,
                                 .place_name = kCardRoomPlace,
                                 .speaker_names = names});
   // Entrance 0, from the village: on the walkway, facing the doorman.
@@ -542,6 +542,7 @@ Bytes CornerScript() {
   for (int k = 0; k < 7; ++k) as.Word(0);
   for (const Label& l : talks) as.Word(l);
   as.Bind(areas);
+  as.Put(ReplayArea(kBlockX, kBlockY, replay));
   as.Bind(names);
   as.TextData("");
   as.Bind(banks);
@@ -552,7 +553,8 @@ Bytes CornerScript() {
   for (uint16_t v : {kTownsPatternSlot, kTownsPatternSlots, kTownsPatternEntry}) as.Word(v);
   for (uint16_t v : {kCasinoPatternSlot, kCasinoPatternSlots, kCasinoPatternEntry}) as.Word(v);
   as.Word(0xFFFF);
-  as.Bind(entry);
+  WriteEntryScript(as, entry);
+  as.Bind(start);
   as.End();
   as.Bind(frame);
   as.Op("TalkCheck");
@@ -562,6 +564,7 @@ Bytes CornerScript() {
   PokerDealer(as, poker);
   BlackjackDealer(as, blackjack);
   Doorman(as, doorman);
+  WriteReplayScript(as, replay, {kBackToVillage});
   return as.Finish();
 }
 
@@ -582,9 +585,9 @@ void WriteGameCornerHost(ScriptAssembler& as, Label at, const char* says) {
   as.Op("Goto", {cards});
   as.Bind(roulette);
   as.Op("CloseMessage");
-  as.Op("ChangeMap", {0, kRouletteRoomMap, 0, 0});
+  WriteMapChange(as, kHostToRouletteRoom);
   as.Bind(cards);
-  as.Op("ChangeMap", {0, kCornerMap, 0, 0});
+  WriteMapChange(as, kHostToCardRoom);
   as.Bind(no);
   as.Op("CloseMessage");
   as.End();

@@ -8,6 +8,8 @@
 #include <map>
 
 #include "tools/map_builder.h"
+#include "tools/sample_data/map_changes.h"
+#include "tools/sample_data/roulette_room.h"
 #include "tools/script_assembler.h"
 
 namespace zr3::sample {
@@ -22,5 +24,15 @@ void WriteGameCornerHost(tools::ScriptAssembler& as, tools::Label at, const char
 
 // The village's entrance by the host, where the doorman sends the party back.
 constexpr uint8_t kVillageEntranceByHost = 5;
+
+constexpr uint16_t kCornerMap = 2;
+// The host's ways into the card room and the roulette room: the second and third of the
+// village's map changes.
+constexpr MapChange kHostToCardRoom{.way = 2, .wipe = 0, .map = kCornerMap, .entrance = 0};
+constexpr MapChange kHostToRouletteRoom{
+    .way = 3, .wipe = 0, .map = kRouletteRoomMap, .entrance = 0};
+// The way back from either room to the village by the host, each room's only map change.
+constexpr MapChange kBackToVillage{
+    .way = 1, .wipe = 0, .map = 0, .entrance = kVillageEntranceByHost};
 
 }  // namespace zr3::sample

@@ -290,7 +290,7 @@ void Croupier(ScriptAssembler& as, Label at) {
   as.Bind(back);
   as.Op("CloseMessage");
   Ask(as, "ディーラー「村に戻るかい？」", stay);
-  as.Op("ChangeMap", {0, 0, kVillageEntranceByHost, 0});
+  WriteMapChange(as, kBackToVillage);
   as.Bind(stay);
   as.Op("CloseMessage");
   as.End();
@@ -301,7 +301,7 @@ Bytes RoomScript() {
   const Label entry = as.NewLabel(), frame = as.NewLabel(), placements = as.NewLabel();
   const Label scripts = as.NewLabel(), talk = as.NewLabel(), areas = as.NewLabel();
   const Label names = as.NewLabel(), banks = as.NewLabel(), sets = as.NewLabel();
-  const Label croupier = as.NewLabel();
+  const Label croupier = as.NewLabel(), start = as.NewLabel(), replay = as.NewLabel();
   // Actor 6 is the roulette's marker, 7 the croupier, 8 to 17 the chip stacks, all but the
   // croupier hidden until the game shows them.
   constexpr uint16_t kActors = 18;
@@ -309,14 +309,14 @@ Bytes RoomScript() {
                                 .patterns = kRoomPatterns,
                                 .music = 1,
                                 .entry_script = entry,
-                                .start_script = entry,
+                                .start_script = start,
                                 .frame_script = frame,
                                 .placements = placements,
                                 .actor_count = kActors,
                                 .actor_scripts = scripts,
                                 .talk_scripts = talk,
                                 .event_areas = areas,
-                                .event_area_count = 0,
+                                .event_area_count = 1,
                                 .place_name = kRouletteRoomPlace,
                                 .speaker_names = names});
   as.Put(tools::EntranceRecord{.leader_x = kCroupierX,
@@ -369,6 +369,7 @@ Bytes RoomScript() {
     }
   }
   as.Bind(areas);
+  as.Put(ReplayArea(kBlockX, kBlockY, replay));
   as.Bind(names);
   as.TextData("");
   as.Bind(banks);
@@ -379,7 +380,8 @@ Bytes RoomScript() {
   for (uint16_t v : {kTownsPatternSlot, kTownsPatternSlots, kTownsPatternEntry}) as.Word(v);
   for (uint16_t v : {kCasinoPatternSlot, kCasinoPatternSlots, kCasinoPatternEntry}) as.Word(v);
   as.Word(0xFFFF);
-  as.Bind(entry);
+  WriteEntryScript(as, entry);
+  as.Bind(start);
   as.End();
   as.Bind(frame);
   as.Op("TalkCheck");
@@ -387,6 +389,7 @@ Bytes RoomScript() {
   as.Op("FieldTick");
   as.End();
   Croupier(as, croupier);
+  WriteReplayScript(as, replay, {kBackToVillage});
   return as.Finish();
 }
 

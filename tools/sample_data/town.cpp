@@ -8,6 +8,7 @@
 #include "tools/sample_data/field_sprites.h"
 #include "tools/sample_data/floor_puzzle.h"
 #include "tools/sample_data/game_corner.h"
+#include "tools/sample_data/map_changes.h"
 #include "tools/sample_data/texts.h"
 #include "tools/sample_data/village_services.h"
 #include "tools/script_assembler.h"
@@ -445,9 +446,6 @@ constexpr uint16_t kFlashVariantByte = 0x728 + 30;  // effect state byte 30
 constexpr uint8_t kWhiteFlash = 10;
 constexpr uint8_t kStoryScene = 1;
 constexpr uint8_t kVillageEntranceByElder = 6;
-// The high byte of the system flags that holds "no wipe at map entry" (0x0800).
-constexpr uint8_t kNoEntryWipeBits = 0x08;
-constexpr uint8_t kKeepSuspendFile = 0x80;
 
 // The picture scene puts its text picture where the map's chips were, and the loaders still
 // take the village's chip set for loaded, so the story ends by passing through a map of another
@@ -467,13 +465,6 @@ void TellStory(ScriptAssembler& as, Label at, const char* text) {
   as.End();
 }
 
-// Every entry wipes in: a map change that skipped its wipe out set the switch against it.
-void EntryScript(ScriptAssembler& as, Label at) {
-  as.Bind(at);
-  as.Op("ClearSystemBits", {kNoEntryWipeBits});
-  as.End();
-}
-
 // Something the leader reads when standing below it, facing it: up, or confirm while facing up.
 // Until the battle is won, the talk goes on into it.
 void WarnOfBattle(ScriptAssembler& as, Label at, const char* text) {
@@ -489,6 +480,12 @@ struct Notice {
   const char* text;
 };
 
+// A row of cells that leads to another map when the leader stands on it.
+struct Exit {
+  uint16_t x, y, width;
+  MapChange change;
+};
+
 struct MapSpec {
   int width, height;  // in cells, from the block's top left corner
   uint16_t block;
@@ -497,6 +494,8 @@ struct MapSpec {
   std::vector<Townsperson> people;
   Notice notice;
   uint16_t place_name = 0;  // the entry of SamplePlaces that saves and the camp menu show
+  std::vector<Exit> exits;
+  std::vector<MapChange> talked;  // the map changes that the people's talks make
 };
 
 tools::NpcPlacement Placement(const MapSpec& m, const Townsperson& p) {
@@ -524,14 +523,58 @@ void SpriteLists(ScriptAssembler& as, bool people, Label banks, Label sets) {
   as.Word(0xFFFF);
 }
 
+// The notice's event area, the exits' and the replay area, in that order, and their scripts.
+struct AreaLabels {
+  Label notice;
+  std::vector<Label> exits;
+  Label replay;
+};
+
+void EventAreas(ScriptAssembler& as, const MapSpec& m, const AreaLabels& at) {
+  const auto by = static_cast<uint16_t>(m.block_y);
+  as.Put(tools::EventArea{.block_x = kVillageBlockX,
+                          .block_y = by,
+                          .cell_x = m.notice.x,
+                          .cell_y = m.notice.y,
+                          .z = 255,
+                          .flags = 0x21,
+                          .width = m.notice.width,
+                          .height = 1,
+                          .script = at.notice});
+  for (size_t k = 0; k < m.exits.size(); ++k) {
+    const Exit& e = m.exits[k];
+    as.Put(tools::EventArea{.block_x = kVillageBlockX,
+                            .block_y = by,
+                            .cell_x = e.x,
+                            .cell_y = e.y,
+                            .z = 255,
+                            .width = e.width,
+                            .height = 1,
+                            .script = at.exits[k]});
+  }
+  as.Put(ReplayArea(kVillageBlockX, by, at.replay));
+}
+
+void AreaScripts(ScriptAssembler& as, const MapSpec& m, const AreaLabels& at) {
+  Say(as, at.notice, m.notice.text);
+  for (size_t k = 0; k < m.exits.size(); ++k) {
+    as.Bind(at.exits[k]);
+    WriteMapChange(as, m.exits[k].change);
+    as.End();
+  }
+  WriteReplayScript(as, at.replay, m.talked);
+}
+
 // A map's script block: the header, the entrances, the party's six places and the
-// townspeople's, who step on the spot and each talk; the notice's event area; the frame script.
+// townspeople's, who step on the spot and each talk; the event areas; the frame script.
 Bytes MapScript(const MapSpec& m) {
   ScriptAssembler as;
-  const Label entry = as.NewLabel(), frame = as.NewLabel(), placements = as.NewLabel();
-  const Label scripts = as.NewLabel(), talk = as.NewLabel(), areas = as.NewLabel();
-  const Label names = as.NewLabel(), banks = as.NewLabel(), sets = as.NewLabel();
-  const Label notice = as.NewLabel();
+  const Label entry = as.NewLabel(), start = as.NewLabel(), frame = as.NewLabel();
+  const Label placements = as.NewLabel(), scripts = as.NewLabel(), talk = as.NewLabel();
+  const Label areas = as.NewLabel(), names = as.NewLabel(), banks = as.NewLabel();
+  const Label sets = as.NewLabel();
+  AreaLabels area_scripts{as.NewLabel(), {}, as.NewLabel()};
+  for (size_t k = 0; k < m.exits.size(); ++k) area_scripts.exits.push_back(as.NewLabel());
   std::vector<Label> talks;
   for (size_t k = 0; k < m.people.size(); ++k) talks.push_back(as.NewLabel());
   const auto actors = static_cast<uint16_t>(6 + m.people.size());
@@ -539,14 +582,14 @@ Bytes MapScript(const MapSpec& m) {
                                 .patterns = kPatterns,
                                 .music = kVillageMusic,
                                 .entry_script = entry,
-                                .start_script = entry,
+                                .start_script = start,
                                 .frame_script = frame,
                                 .placements = placements,
                                 .actor_count = actors,
                                 .actor_scripts = scripts,
                                 .talk_scripts = talk,
                                 .event_areas = areas,
-                                .event_area_count = 1,
+                                .event_area_count = static_cast<uint16_t>(2 + m.exits.size()),
                                 .place_name = m.place_name,
                                 .speaker_names = names});
   for (const Entrance& e : m.entrances) {
@@ -561,19 +604,13 @@ Bytes MapScript(const MapSpec& m) {
   for (int k = 0; k < 6; ++k) as.Word(0);
   for (Label l : talks) as.Word(l);
   as.Bind(areas);
-  as.Put(tools::EventArea{.block_x = kVillageBlockX,
-                          .block_y = static_cast<uint16_t>(m.block_y),
-                          .cell_x = m.notice.x,
-                          .cell_y = m.notice.y,
-                          .z = 255,
-                          .flags = 0x21,
-                          .width = m.notice.width,
-                          .height = 1,
-                          .script = notice});
+  EventAreas(as, m, area_scripts);
   as.Bind(names);
   as.TextData("");
   SpriteLists(as, !m.people.empty(), banks, sets);
-  EntryScript(as, entry);
+  WriteEntryScript(as, entry);
+  as.Bind(start);
+  as.End();
   as.Bind(frame);
   FrameScript(as);
   for (size_t k = 0; k < m.people.size(); ++k) {
@@ -593,9 +630,17 @@ Bytes MapScript(const MapSpec& m) {
         break;
     }
   }
-  Say(as, notice, m.notice.text);
+  AreaScripts(as, m, area_scripts);
   return as.Finish();
 }
+
+// The village's south gate, the last row of the road, leads to the meadow's entrance 0; the
+// meadow's path north, from the top row the leader can reach (his head stays inside the map),
+// to the village's entrance 4. Each is the first of its map's changes; the host's and the
+// mason's follow.
+constexpr MapChange kGateToMeadow{.way = 1, .wipe = kFaceDown, .map = 1, .entrance = 0};
+constexpr MapChange kPathToVillage{.way = 1, .wipe = kFaceUp, .map = 0, .entrance = 4};
+constexpr uint16_t kMeadowTopRow = 2;
 
 // Map 0. Entrance 3 is where a new game starts, entrance 4 the way in from the meadow; the
 // others are the start again; entrance 5 is by the host of the game corner, entrance 6 below the
@@ -628,7 +673,9 @@ Bytes VillageScript() {
                    "Ｒも少し。お店で換金できるよ。」",
                    After::kNothing, WriteTraveller}},
        .notice = {6, 11, 3, "扉には鍵がかかっている。"},
-       .place_name = kVillagePlace});
+       .place_name = kVillagePlace,
+       .exits = {{24, kVillageH - 1, 6, kGateToMeadow}},
+       .talked = {kHostToCardRoom, kHostToRouletteRoom}});
 }
 
 // Map 1: entrance 0 is the way in from the village; the notice is the sign by the path; the
@@ -645,7 +692,9 @@ Bytes MeadowScript() {
                                {14, 4, 1, "石工「床の仕掛けの広間へ行くかい？」", After::kNothing,
                                 WriteFloorPuzzleMason}},
                     .notice = {21, 5, 3, "立て札「北　はじまりの村」"},
-                    .place_name = kMeadowPlace});
+                    .place_name = kMeadowPlace,
+                    .exits = {{18, kMeadowTopRow, 4, kPathToVillage}},
+                    .talked = {kMasonToHall}});
 }
 
 // Map 8, the passage back from the story: its first frame goes on into the village.

@@ -34,7 +34,8 @@ bool RenderGlyph(int face, int height, uint16_t code, GlyphCell* cell);
 // Tests: a deterministic rasteriser that needs no font file. A valid character of width W
 // (height for two-byte codes, height / 2 for single bytes) inks column 1 of every row of the
 // glyph and, in columns 2 .. W - 2, a pattern that depends only on the code, the height and the
-// row; column 0, column W - 1 and everything outside the glyph stay clear.
+// row; column 0, column W - 1 and everything outside the glyph stay clear, and so do the blanks
+// (0x20 and the full-width 0x8140) whole.
 void UseFakeGlyphs(bool fake);
 // Number of RenderGlyph calls so far (tests count rasteriser work with it).
 uint64_t GlyphRenderCount();

@@ -18,7 +18,8 @@ uint32_t Mix(uint32_t v) {
 }  // namespace
 
 void RenderFakeGlyph(int height, uint16_t code, GlyphCell* cell) {
-  if (!Cp932CodePoint(code)) return;
+  // Blanks stay blank, as in every font: text indented with them starts where a player sees it.
+  if (!Cp932CodePoint(code) || code == 0x20 || code == 0x8140) return;
   const int width = code < 0x100 ? height / 2 : height;
   for (int y = 0; y < height; ++y) {
     const uint32_t pattern = Mix(code * 0x10001u ^ static_cast<uint32_t>(height << 24 | y << 16));

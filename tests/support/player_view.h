@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
 #include <string>
 #include <tuple>
@@ -52,11 +53,16 @@ inline Seen LookAt(const platform::headless::PresentRecord& frame, Rect area) {
   return {static_cast<int>(colours.size()), static_cast<double>(dark) / (area.w * area.h)};
 }
 
-// How many pixels of the area show the colour.
+// How many pixels of the area show the colour (the palette entries that show it are looked up
+// once, which keeps the count cheap enough for every frame of a long run).
 inline int CountSeen(const platform::headless::PresentRecord& frame, Rect area, Rgb3 colour) {
+  std::array<bool, 256> shows{};
+  for (size_t i = 0; i < shows.size() && i < frame.palette.size(); ++i) {
+    shows[i] = Of(frame.palette[i]) == colour;
+  }
   int n = 0;
   for (int y = area.y; y < area.y + area.h; ++y) {
-    for (int x = area.x; x < area.x + area.w; ++x) n += SeenAt(frame, x, y) == colour;
+    for (int x = area.x; x < area.x + area.w; ++x) n += shows[frame.pixels[y * 640 + x]];
   }
   return n;
 }
@@ -70,8 +76,8 @@ inline ::testing::AssertionResult ShowsPicture(const platform::headless::Present
     return ::testing::AssertionSuccess();
   }
   return ::testing::AssertionFailure()
-         << "at " << frame.time_ms << " ms the area (" << area.x << ", " << area.y << ", "
-         << area.w << " x " << area.h << ") shows " << seen.distinct << " colours and is "
+         << "at " << frame.time_ms << " ms the area (" << area.x << ", " << area.y << ", " << area.w
+         << " x " << area.h << ") shows " << seen.distinct << " colours and is "
          << static_cast<int>(seen.dark_share * 100) << " % black";
 }
 

@@ -250,6 +250,16 @@ Canvas ChipStack(int n, bool won) {
   return c;
 }
 
+// The roulette's ball, a white ball of 9 pixels about the tile's centre (8, 8); its blink turns
+// the ball's dark fleck.
+Canvas RouletteBall(bool blink) {
+  Canvas c(16, 16, kClear);
+  c.Disc(8, 8, 4, kCasinoEdge);
+  c.Disc(8, 8, 3, kChipWhite);
+  c.Set(blink ? 9 : 7, blink ? 9 : 7, kCasinoEdge);
+  return c;
+}
+
 void AddCasinoSprites(std::map<int32_t, Bytes>& entries) {
   SpriteBankData bank(kCasinoBankUnits);
   std::vector<SpritePatternData> patterns;
@@ -266,6 +276,10 @@ void AddCasinoSprites(std::map<int32_t, Bytes>& entries) {
   }
   entries[kCasinoChipEntry] = bank.Stored();
   entries[kCasinoPatternEntry] = tools::SpritePatternsStored(patterns);
+  SpriteBankData ball(kRouletteBallBankUnits);
+  ball.SetChip(0, ChipOf(RouletteBall(false), 0, 0));
+  ball.SetChip(1, ChipOf(RouletteBall(true), 0, 0));
+  entries[kRouletteBallEntry] = ball.Stored();
 }
 
 }  // namespace

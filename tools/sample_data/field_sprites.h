@@ -56,6 +56,12 @@ constexpr uint16_t kSpotMarkerPatterns = kCasinoPatternBase + 4;
 constexpr uint16_t kChipStackPatterns = kCasinoPatternBase + 8;
 // Chip blue, chip white, the pointer's and marker's amber and a dark edge.
 constexpr uint8_t kCasinoInk = 80;
+// The roulette's ball, in the casino's colours: the wheel draws it from chips 9728 and 9729 of
+// the chip work area (the ball and its blink), the first two tiles of bank unit 384, where the
+// roulette room loads this entry (and its townspeople elsewhere).
+constexpr uint16_t kRouletteBallEntry = 0x2304;
+constexpr uint16_t kRouletteBallBank = 384;
+constexpr uint16_t kRouletteBallBankUnits = 1;
 void SetCasinoColours(tools::ChipSetData& set);
 
 // Member 0's sprites, the shadow set, extra set 0 and the townspeople's sets, by entry id.

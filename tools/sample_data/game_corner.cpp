@@ -55,10 +55,13 @@ constexpr uint8_t kPoker = 2;
 constexpr uint8_t kBlackjack = 6;
 constexpr int kBlackjackBet = 10;
 constexpr int kOfferStandFrom = 17;
-constexpr const char* kHitQuestion = "ディーラー「もう一枚引くかい？」";
 // The message window's text row while blackjack is played: the box (view rows 7 to 13) lies
 // between the dealer's cards (map rows 24 to 29) and the player's (38 to 43).
 constexpr uint8_t kMessageRow = 8;
+// The yes/no box opens at (64, 140), over the start of that row: the questions asked there
+// begin after it.
+constexpr const char* kHitQuestion = "　　　ディーラー「もう一枚引くかい？」";
+constexpr const char* kAgainQuestion = "　　　ディーラー「もう一回やるかい？」";
 
 // ---- pictures
 
@@ -420,6 +423,8 @@ void BlackjackDealer(ScriptAssembler& as, Label at) {
   as.Op("Goto", {decide});
   as.Bind(stand);
   as.Op("CloseMessage");
+  // Past 21 the player has lost: the dealer draws no more.
+  as.Op("If", {Expr().Var8(kPlayerTotal).Imm(22).Op(ExprOp::Lt).End(), lost});
   as.Op("Expr", {SetState(110)});
   as.Bind(dealer);
   GameStep(as, kBlackjack);
@@ -448,12 +453,16 @@ void BlackjackDealer(ScriptAssembler& as, Label at) {
   as.Bind(lost);
   Say(as, "ディーラー「こっちの勝ちだね。」");
   as.Bind(next);
-  Ask(as, "ディーラー「もう一回やるかい？」", end);
+  Ask(as, kAgainQuestion, end);
   as.Op("Goto", {game});
   as.Bind(broke);
   Say(as, "ディーラー「コインがないね。」");
   as.Bind(end);
   as.Op("CloseMessage");
+  // The new game's step clears the table: no card of the last hand stays behind.
+  as.Op("Expr", {Expr().Ref8(kBet).Imm(0).Op(ExprOp::Set)});
+  as.Op("Expr", {SetState(20)});
+  GameStep(as, kBlackjack);
   as.Op("Expr", {SetState(255)});
   GameStep(as, kBlackjack);
   as.End();

@@ -1,7 +1,9 @@
 #include "tools/sample_data/roulette_room.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/sample_data/canvas.h"
@@ -31,9 +33,11 @@ constexpr uint16_t kRoomBlock = 0x6003;
 constexpr uint16_t kNoBlock = 0xFFFF;
 constexpr int kBlockX = 44, kBlockY = 16;
 
-// The roulette writes the table's cells from field-map column 35 on: the view stays there.
-constexpr int kWidth = 71, kHeight = 22;
-constexpr int kCameraX = 35;
+// The roulette draws the spin button into field-map columns 38 to 41 and takes clicks on it at
+// screen x 96 to 160, which is where those columns show with the view's left edge at column 34:
+// the view stays there.
+constexpr int kCameraX = 34;
+constexpr int kWidth = kCameraX + 36, kHeight = 22;
 // The table picture (table pixels -48..448 by 0..208) from view cell (4, 2).
 constexpr int kTableCellX = kCameraX + 4, kTableCellY = 2;
 constexpr int kTableCells = 31 * 13;
@@ -42,9 +46,13 @@ constexpr int kTableFirstChip = 320;
 // The croupier stands at the head of an approach two cells wide: walking up, the leader stops
 // in front of him and faces him, with no room to slide past.
 constexpr int kCroupierX = 66, kCroupierY = 16, kEntranceY = 18;
+// The ball takes the townspeople's bank units: here they follow the casino's sprites.
+constexpr uint16_t kCroupierBank = kCasinoBank + kCasinoBankUnits;
 
 constexpr uint16_t kState = 0x728 + 30;
 constexpr uint8_t kRoulette = 5;
+// How long the resting wheel stays in view, in ticks of 16 ms.
+constexpr uint16_t kRestTicks = 125;
 
 enum Colour : uint8_t {
   kFeltDark = 17,
@@ -110,27 +118,137 @@ Canvas Table() {
   return c;
 }
 
-// The wheel (chips 1024 to 1279): 38 pockets clockwise from the top, the pocket list's order;
+constexpr int kPockets[38] = {1,  13, 36, 24, 3,  15, 34, 22, 5,  17, 32, 20, 7,
+                              11, 30, 26, 9,  28, 0,  2,  14, 35, 23, 4,  16, 33,
+                              21, 6,  18, 31, 19, 8,  12, 29, 25, 10, 27, 37};
+constexpr double kPi = 3.141592653589793;
+// The game's own factor from degrees to radians when it turns the wheel.
+constexpr double kTurnDegree = 0.017444444444444446;
+
+std::string PocketText(int n) {
+  return n == 37 ? "00" : std::to_string(n);
+}
+
+uint8_t PocketColour(int n) {
+  return n == 0 || n == 37 ? kGreen : IsRed(n) ? kRed : kBlack;
+}
+
+// Every spin the wheel's speed falls from 48 degrees a step by 0.3 a step (in single precision,
+// as the game turns it) until it stops, so the wheel always comes to rest at this angle.
+float WheelRestAngle() {
+  float speed = 48.0f, angle = 0.0f;
+  do {
+    speed = std::max(speed - 0.3f, 0.0f);
+    angle += speed;
+    if (angle > 360.0f) angle -= 360.0f;
+  } while (speed > 0.0f);
+  return angle;
+}
+
+// The wheel picture's pixel that the game's turned wheel at this angle shows at (i, j), or -1:
+// its 16.16 source coordinates in unsigned 32-bit arithmetic.
+int TurnedSource(float angle, int i, int j) {
+  const double a = -static_cast<double>(angle) * kTurnDegree;
+  const auto c = static_cast<uint32_t>(static_cast<int32_t>(65536.0 * std::cos(a)));
+  const auto s = static_cast<uint32_t>(static_cast<int32_t>(65536.0 * std::sin(a)));
+  const auto ui = static_cast<uint32_t>(i), uj = static_cast<uint32_t>(j);
+  const uint32_t u = 128u * (65536u + s) - 128u * c + ui * c - uj * s;
+  const uint32_t v = 8388608u - 128u * s - 128u * c + ui * s + uj * c;
+  const uint32_t column = u >> 16, row = v >> 16;
+  return column < 256 && row < 256 ? static_cast<int>(row * 256 + column) : -1;
+}
+
+// The white pixels of a number in the 5 x 7 letters with its top left at (x, y).
+std::vector<std::pair<int, int>> NumberInk(const std::string& text, int x, int y) {
+  Canvas c(6 * static_cast<int>(text.size()), 7, 0);
+  DrawLetters(c, 0, 0, text, kWhite, 1);
+  std::vector<std::pair<int, int>> ink;
+  for (int j = 0; j < c.Height(); ++j) {
+    for (int i = 0; i < c.Width(); ++i) {
+      if (c.Get(i, j) == kWhite) ink.emplace_back(x + i, y + j);
+    }
+  }
+  return ink;
+}
+
+// How many pixels about the number the resting turn shows white besides its own: the turn reads
+// some picture pixels twice, and a pixel read for a letter's stroke then shows beside it too.
+int StrayInk(float rest, const std::string& text, int x, int y) {
+  std::vector<bool> read(256 * 256, false);
+  const auto ink = NumberInk(text, x, y);
+  for (const auto& [i, j] : ink) {
+    const int p = TurnedSource(rest, i, j);
+    if (p >= 0) read[p] = true;
+  }
+  int stray = 0;
+  for (int j = y - 1; j <= y + 7; ++j) {
+    for (int i = x - 1; i <= x + 6 * static_cast<int>(text.size()); ++i) {
+      const int p = TurnedSource(rest, i, j);
+      const bool own = std::find(ink.begin(), ink.end(), std::pair{i, j}) != ink.end();
+      stray += p >= 0 && read[p] && !own;
+    }
+  }
+  return stray;
+}
+
+// The numbers, white on their pockets' colours: each is drawn upright where it lies once the
+// wheel has come to rest (shifted by a pixel where the turn shows it cleaner), and
+// carried back to the wheel picture's pixels that the resting turn shows there, so that the
+// player reads the winning number beside the ball.
+void DrawWheelNumbers(Canvas& wheel) {
+  const float rest = WheelRestAngle();
+  for (int k = 0; k < 38; ++k) {
+    const std::string text = PocketText(kPockets[k]);
+    const double at = ((k + 0.5) * 360 / 38 + rest) * kPi / 180;
+    const double x = 128 + kWheelNumberRadius * std::sin(at) - (LettersWidth(text, 1) - 1) / 2.0;
+    const double y = 128 - kWheelNumberRadius * std::cos(at) - 3.5;
+    // Of the places a pixel about it, the one with the fewest strays, the middle one on a tie.
+    int best_x = static_cast<int>(std::lround(x)), best_y = static_cast<int>(std::lround(y));
+    int least = StrayInk(rest, text, best_x, best_y);
+    for (int d = 0; d < 9; ++d) {
+      const int tx = static_cast<int>(std::lround(x)) + d % 3 - 1;
+      const int ty = static_cast<int>(std::lround(y)) + d / 3 - 1;
+      const int stray = StrayInk(rest, text, tx, ty);
+      if (stray < least) {
+        least = stray;
+        best_x = tx;
+        best_y = ty;
+      }
+    }
+    for (const auto& [i, j] : NumberInk(text, best_x, best_y)) {
+      const int p = TurnedSource(rest, i, j);
+      if (p >= 0) wheel.Set(p % 256, p / 256, kWhite);
+    }
+  }
+}
+
+// The wheel (chips 1024 to 1279): a hub, the 38 pockets clockwise from the top in the pocket
+// list's order, where the ball runs (64 pixels from the centre), and a ring of their numbers;
 // the rim (1280 to 1535): a wooden ring about it. Colour 16 is clear in both.
 void WheelChips(tools::ChipSetData& set) {
-  static constexpr int kPockets[38] = {1,  13, 36, 24, 3,  15, 34, 22, 5,  17, 32, 20, 7,
-                                       11, 30, 26, 9,  28, 0,  2,  14, 35, 23, 4,  16, 33,
-                                       21, 6,  18, 31, 19, 8,  12, 29, 25, 10, 27, 37};
+  constexpr double kHub = 44, kPocketsEnd = 84, kNumbersEnd = 118, kRimEnd = 127;
   Canvas wheel(256, 256, 16), rim(256, 256, 16);
   for (int y = 0; y < 256; ++y) {
     for (int x = 0; x < 256; ++x) {
       const double dx = x + 0.5 - 128, dy = y + 0.5 - 128, r = std::hypot(dx, dy);
-      double a = std::atan2(dx, -dy) * 180 / 3.141592653589793;
+      double a = std::atan2(dx, -dy) * 180 / kPi;
       if (a < 0) a += 360;
-      const int n = kPockets[static_cast<int>(a * 38 / 360) % 38];
-      if (r < 88) {
-        const uint8_t pocket = n == 0 || n == 37 ? kGreen : IsRed(n) ? kRed : kBlack;
-        wheel.Set(x, y, r < 56 ? uint8_t{kWood} : r < 58 ? uint8_t{kGold} : pocket);
-      } else if (r < 120) {
-        rim.Set(x, y, r < 92 ? kWoodDark : kWood);
+      const uint8_t pocket = PocketColour(kPockets[static_cast<int>(a * 38 / 360) % 38]);
+      // Pixels from the nearest edge between two pockets.
+      const double edge = std::abs(std::remainder(a, 360.0 / 38)) * kPi / 180 * r;
+      if (r < kHub) {
+        wheel.Set(x, y, kWood);
+      } else if (r < kHub + 2 || (r >= kPocketsEnd && r < kPocketsEnd + 2) ||
+                 (r >= kNumbersEnd && r < kNumbersEnd + 2)) {
+        wheel.Set(x, y, kGold);
+      } else if (r < kNumbersEnd) {
+        wheel.Set(x, y, r < kPocketsEnd && edge < 0.7 ? uint8_t{kGold} : pocket);
+      } else if (r < kRimEnd) {
+        rim.Set(x, y, r < kNumbersEnd + 4 ? kWoodDark : kWood);
       }
     }
   }
+  DrawWheelNumbers(wheel);
   for (int k = 0; k < 256; ++k) {
     set.SetChip(1024 + k, ChipOf(wheel, 16 * (k % 16), 16 * (k / 16)));
     set.SetChip(1280 + k, ChipOf(rim, 16 * (k % 16), 16 * (k / 16)));
@@ -140,26 +258,36 @@ void WheelChips(tools::ChipSetData& set) {
 // Chips of the pattern cells, by pattern number.
 constexpr int kPatternChips = 1600;
 
+// Pattern p shows its chip in the top layer, so that the chip stacks beneath the wins list are
+// drawn under it.
+void SetPatternChip(tools::ChipSetData& set, tools::PatternTableData& patterns, int p,
+                    const ChipPixels& pixels) {
+  set.SetChip(kPatternChips + p, pixels);
+  patterns.patterns[p].layers.back() = static_cast<uint16_t>(kPatternChips + p);
+}
+
 void Letters(tools::ChipSetData& set, tools::PatternTableData& patterns, int first_pattern,
-             int cells, const std::string& text, uint8_t background) {
-  Canvas c(16 * cells, 16, background);
+             int cells, const std::string& text) {
+  Canvas c(16 * cells, 16, kPanel);
   DrawLetters(c, 2, 4, text, kGold, 1);
   for (int i = 0; i < cells; ++i) {
-    set.SetChip(kPatternChips + first_pattern + i, ChipOf(c, 16 * i, 0));
-    patterns.patterns[first_pattern + i].layers[0] =
-        static_cast<uint16_t>(kPatternChips + first_pattern + i);
+    SetPatternChip(set, patterns, first_pattern + i, ChipOf(c, 16 * i, 0));
   }
 }
 
 // Numbers (patterns 96 to 107), the list's frame (112 to 157), bet labels (0 to 67), the total
-// (68 to 72), the times sign (81) and the padding (82); the multiplier's digits (chips 1536 to
-// 1561) and the spin button (264 to 315).
+// (68 to 72), the times sign (81) and the padding (82), all on the list's navy, where the
+// figures below the table stand too; the multiplier's digits (chips 1536 to 1561) and the spin
+// button (264 to 315).
 void NumberChips(tools::ChipSetData& set, tools::PatternTableData& patterns) {
+  // Digits fill their cells, so that a number reads as one.
   for (int d = 0; d < 12; ++d) {
     const std::string text = d < 10    ? std::string(1, static_cast<char>('0' + d))
                              : d == 10 ? "-"
                                        : "";
-    Letters(set, patterns, 96 + d, 1, text, kFelt);
+    Canvas c(16, 16, kPanel);
+    DrawLetters(c, 3, 1, text, kGold, 2);
+    SetPatternChip(set, patterns, 96 + d, ChipOf(c, 0, 0));
   }
   for (int i = 0; i < 14; ++i) {
     for (int row = 0; row < 3; ++row) {
@@ -168,9 +296,7 @@ void NumberChips(tools::ChipSetData& set, tools::PatternTableData& patterns) {
       if (row == 2) c.FillRect(0, 14, 16, 2, kGold);
       if (i == 0) c.FillRect(0, 0, 2, 16, kGold);
       if (i == 13) c.FillRect(14, 0, 2, 16, kGold);
-      const int p = 112 + 16 * row + i;
-      set.SetChip(kPatternChips + p, ChipOf(c, 0, 0));
-      patterns.patterns[p].layers[0] = static_cast<uint16_t>(kPatternChips + p);
+      SetPatternChip(set, patterns, 112 + 16 * row + i, ChipOf(c, 0, 0));
     }
   }
   struct Label {
@@ -181,10 +307,13 @@ void NumberChips(tools::ChipSetData& set, tools::PatternTableData& patterns) {
       {0, 5, "SINGLE"},  {5, 4, "SPLIT"},   {9, 5, "STREET"},  {16, 6, "CORNER"}, {22, 3, "LINE"},
       {25, 6, "COLUMN"}, {32, 4, "1ST 12"}, {36, 4, "2ND 12"}, {40, 4, "3RD 12"}, {44, 3, "1-18"},
       {48, 4, "19-36"},  {52, 3, "RED"},    {55, 5, "BLACK"},  {60, 3, "ODD"},    {64, 4, "EVEN"},
-      {68, 5, "TOTAL"},  {81, 1, "X"},      {82, 1, ""}};
-  for (const Label& l : labels) Letters(set, patterns, l.start, l.cells, l.text, kPanel);
+      {68, 5, "TOTAL"},  {82, 1, ""}};
+  for (const Label& l : labels) Letters(set, patterns, l.start, l.cells, l.text);
+  Canvas times(16, 16, kPanel);
+  DrawLetters(times, 5, 5, "X", kGold, 1);
+  SetPatternChip(set, patterns, 81, ChipOf(times, 0, 0));
   for (int d = 0; d < 12; ++d) {
-    Canvas c(16, 32, kFelt);
+    Canvas c(16, 32, kPanel);
     if (d < 10) DrawLetters(c, 3, 9, std::string(1, static_cast<char>('0' + d)), kGold, 2);
     set.SetChip(1536 + d, ChipOf(c, 0, 0));
     set.SetChip(1552 + d, ChipOf(c, 0, 16));
@@ -198,6 +327,33 @@ void NumberChips(tools::ChipSetData& set, tools::PatternTableData& patterns) {
       set.SetChip(280 + 32 * pressed + i, ChipOf(c, 16 * i, 16));
     }
   }
+}
+
+// Below the table, the figures the game writes stand in navy boxes with their names: the
+// chosen spot's payout (the two-row digits ending at view column 8, rows 20 and 21), the coins
+// (ending at column 17, row 21), and the coins staked, won and their difference (ending at
+// column 28, rows 18, 19 and 21, a rule between). The boxes' cells, from view cell (3, 18).
+constexpr int kDisplaysX = 3, kDisplaysY = 18, kDisplaysW = 26, kDisplaysH = 4;
+constexpr int kDisplaysFirstChip = 1760;
+
+Canvas Displays() {
+  Canvas c(16 * kDisplaysW, 16 * kDisplaysH, kFelt);
+  auto box = [&](int x, int y, int w, int h) {
+    c.FillRect(16 * (x - kDisplaysX), 16 * (y - kDisplaysY), 16 * w, 16 * h, kPanel);
+  };
+  auto label = [&](int x, int y, const char* text, int offset_y) {
+    DrawLetters(c, 16 * (x - kDisplaysX) + 4, 16 * (y - kDisplaysY) + offset_y, text, kLine, 1);
+  };
+  box(3, 20, 6, 2);
+  label(3, 20, "PAYS", 12);
+  box(10, 21, 8, 1);
+  label(10, 21, "COINS", 4);
+  box(21, 18, 8, 4);
+  label(21, 18, "BET", 4);
+  label(21, 19, "WON", 4);
+  c.FillRect(16 * (21 - kDisplaysX) + 4, 16 * (20 - kDisplaysY) + 7, 16 * 8 - 8, 2, kGold);
+  label(21, 21, "NET", 4);
+  return c;
 }
 
 enum Chip : uint16_t { kWallChip = 40, kPavingChip = 41, kFeltChip = 42 };
@@ -215,6 +371,11 @@ void RoomChips(tools::ChipSetData& set, tools::PatternTableData& patterns) {
   }
   WheelChips(set);
   NumberChips(set, patterns);
+  const Canvas displays = Displays();
+  for (int k = 0; k < kDisplaysW * kDisplaysH; ++k) {
+    set.SetChip(kDisplaysFirstChip + k,
+                ChipOf(displays, 16 * (k % kDisplaysW), 16 * (k / kDisplaysW)));
+  }
 }
 
 Bytes Block() {
@@ -229,6 +390,10 @@ Bytes Block() {
   }
   for (int k = 0; k < kTableCells; ++k) {
     block.At(kTableCellX + k % 31, kTableCellY + k / 31) = Cell(kTableFirstChip + k, 1);
+  }
+  for (int k = 0; k < kDisplaysW * kDisplaysH; ++k) {
+    block.At(kCameraX + kDisplaysX + k % kDisplaysW, kDisplaysY + k / kDisplaysW) =
+        Cell(kDisplaysFirstChip + k, 1);
   }
   return block.Stored();
 }
@@ -255,7 +420,7 @@ void Ask(ScriptAssembler& as, const char* text, Label no) {
 void Croupier(ScriptAssembler& as, Label at) {
   const Label spin = as.NewLabel(), bet = as.NewLabel(), run = as.NewLabel();
   const Label leave = as.NewLabel(), back = as.NewLabel(), stay = as.NewLabel();
-  const Label no_bet = as.NewLabel();
+  const Label no_bet = as.NewLabel(), rolling = as.NewLabel();
   as.Bind(at);
   Ask(as, "ディーラー「ルーレットをやるかい？{nl}チップ１枚でコイン１枚だ。」", back);
   as.Op(
@@ -278,6 +443,11 @@ void Croupier(ScriptAssembler& as, Label at) {
   as.Op("Goto", {spin});
   as.Bind(run);
   Step(as);
+  // The wheel has come to rest: it stays in view a while before it slides away, so that the
+  // player reads the number beside the ball.
+  as.Op("If", {StateIs(75), rolling});
+  as.Op("Wait", {kRestTicks});
+  as.Bind(rolling);
   as.Op("If", {StateIs(120), run});
   Step(as);
   Ask(as, "ディーラー「もう一回やるかい？」", leave);
@@ -342,7 +512,7 @@ Bytes RoomScript() {
                                .cell_y = y,
                                .sprite_base = static_cast<uint16_t>(kTownsPatternBase + 16 * k),
                                .pattern = facing,
-                               .tile_bank = kTownsBank,
+                               .tile_bank = kCroupierBank,
                                .flags = flags});
   };
   // The marker and the chips: hidden, never in the way, their patterns never animated.
@@ -373,8 +543,9 @@ Bytes RoomScript() {
   as.Bind(names);
   as.TextData("");
   as.Bind(banks);
-  for (uint16_t v : {kTownsBank, kTownsBankUnits, kTownsChipEntry}) as.Word(v);
+  for (uint16_t v : {kRouletteBallBank, kRouletteBallBankUnits, kRouletteBallEntry}) as.Word(v);
   for (uint16_t v : {kCasinoBank, kCasinoBankUnits, kCasinoChipEntry}) as.Word(v);
+  for (uint16_t v : {kCroupierBank, kTownsBankUnits, kTownsChipEntry}) as.Word(v);
   as.Word(0xFFFF);
   as.Bind(sets);
   for (uint16_t v : {kTownsPatternSlot, kTownsPatternSlots, kTownsPatternEntry}) as.Word(v);

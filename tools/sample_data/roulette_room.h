@@ -15,5 +15,7 @@ std::map<int32_t, tools::Bytes> RouletteRoomEntries();
 void AddRouletteRoomBlock(tools::WorldTableData& world);
 
 constexpr uint16_t kRouletteRoomMap = 3;
+// The pockets' numbers are centred this many pixels from the wheel picture's centre.
+constexpr int kWheelNumberRadius = 102;
 
 }  // namespace zr3::sample

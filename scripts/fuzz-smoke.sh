@@ -32,6 +32,11 @@ exec 9>"$scratch.lock"
 flock 9
 rm -rf "$scratch"
 
+# Without address randomisation where the machine allows it: the sanitizers' checks hash the
+# addresses of the shared libraries' objects, and coverage sees which way those checks go.
+fixed_addresses=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then fixed_addresses=(setarch "$(uname -m)" -R); fi
+
 # run_target NAME: the target's fixed run; its exit status is the verdict.
 run_target() {
   local target=$1 work=$out/$1 tmp=$scratch/$1
@@ -42,7 +47,7 @@ run_target() {
   # stderr (reports of damaged input) is closed; libFuzzer's lines and crash reports stay.
   # Mutations from compared values are off: those values include addresses, which differ from
   # one machine to the next.
-  TMPDIR=$tmp "$build/fuzz/zr3_fuzz_$target" -seed=$seed -use_cmp=0 -runs="$(fuzz_runs "$target")" \
+  TMPDIR=$tmp "${fixed_addresses[@]}" "$build/fuzz/zr3_fuzz_$target" -seed=$seed -use_cmp=0 -runs="$(fuzz_runs "$target")" \
     -timeout=$input_timeout -close_fd_mask=2 -artifact_prefix="$out/crash-$target-" \
     "$work/new" "${seeds[@]}" >"$out/logs/$target.log" 2>&1
 }

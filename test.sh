@@ -21,6 +21,24 @@ print_times() {
 }
 trap print_times EXIT
 
+# The tests' shuffle seed (1-99999): ZR3_TEST_SEED, else one drawn from the commit, so that a
+# commit gives the same verdict on every machine and each new commit tries a new order; 1
+# outside a git checkout.
+test_seed() {
+  local given=${ZR3_TEST_SEED:-} head
+  if [[ -n $given ]]; then
+    if ! [[ $given =~ ^[0-9]{1,5}$ ]] || ((10#$given == 0)); then
+      echo "test.sh: ZR3_TEST_SEED must be a number from 1 to 99999, not '$given'" >&2
+      return 1
+    fi
+    echo $((10#$given))
+  elif head=$(git rev-parse HEAD 2>/dev/null); then
+    echo $((16#${head:0:8} % 99999 + 1))
+  else
+    echo 1
+  fi
+}
+
 configure() {
   # Line tables are all the sanitizers' reports need; lld links the sanitized binaries fastest.
   # Position-dependent code: the loader has no relocations to apply when each of the many test
@@ -33,6 +51,7 @@ configure() {
     -DZR3_SANITIZE=ON -DZR3_FUZZ=ON -DZR3_PCH=ON -DZR3_BENCH=ON >/dev/null
 }
 
+seed=$(test_seed)  # before the build, so that a wrong ZR3_TEST_SEED stops the run at once
 timed deps scripts/deps.sh
 timed "layer check" scripts/check-layers.sh
 timed configure configure
@@ -43,6 +62,10 @@ export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppre
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
 ZR3_FUZZ_BUILD=$PWD/build-test timed "fuzz smoke" scripts/fuzz-smoke.sh || status=$?
-# ctest last, so that its summary closes the output (the phase times follow on one line).
-timed tests ctest --test-dir build-test --output-on-failure -j "$(nproc)" || status=$?
+# ctest last, so that its summary closes the output (the phase times follow on one line). It runs
+# each test binary whole in one process, side by side, its tests in an order that the seed
+# shuffles: a test that leans on what an earlier one left fails in some order.
+echo "tests: each binary whole, shuffled with seed $seed; ZR3_TEST_SEED=$seed ./test.sh repeats it"
+ZR3_SHUFFLE_SEED=$seed timed tests ctest --test-dir build-test --output-on-failure -j "$(nproc)" ||
+  status=$?
 exit $status

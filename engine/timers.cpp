@@ -33,6 +33,7 @@ struct Timer {
 constexpr char kFrameRateLabel[] = "\x83t\x83\x8C\x81[\x83\x80\x83\x8C\x81[\x83g = ";
 
 Timer TimerA, TimerB, TimerC, TimerD, TimerE, TimerF, TimerG;
+Timer* const AllTimers[] = {&TimerA, &TimerB, &TimerC, &TimerD, &TimerE, &TimerF, &TimerG};
 bool SkipArmed = false;
 
 // Milliseconds for n frames of a frame timer.
@@ -217,6 +218,21 @@ namespace detail {
 
 void DisarmWaitSkip() {
   SkipArmed = false;
+}
+
+void ForgetTimers() {
+  for (Timer* timer : AllTimers) *timer = Timer{};
+  SkipArmed = false;
+}
+
+std::vector<uint32_t> TimerState() {
+  std::vector<uint32_t> state;
+  for (const Timer* timer : AllTimers) {
+    state.push_back(timer->start);
+    state.push_back(timer->length);
+  }
+  state.push_back(SkipArmed ? 1 : 0);
+  return state;
 }
 
 }  // namespace detail

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace zr3 {
 
@@ -35,6 +36,12 @@ namespace detail {
 // Disarms the key skip of the next skippable wait, as at start-up: the tests run one after
 // another in a process, the game once.
 void DisarmWaitSkip();
+// Puts timers A to G back as at start-up (run out, of no length) and disarms the key skip: a
+// test that leaves a long wait running would make a later test's first wait last that long.
+void ForgetTimers();
+// Each timer's start and length, A to G, then whether the key skip is armed: what ForgetTimers
+// puts back, for tests that check a fixture left nothing running.
+std::vector<uint32_t> TimerState();
 }  // namespace detail
 
 }  // namespace zr3

@@ -19,6 +19,10 @@ namespace detail {
 // Unsets both directories again, as at start-up: tests that share a process each point them
 // somewhere of their own, the game once.
 void ForgetHostDirectories();
+// The directories as set, empty while unset: unlike ProgramDirectory, reading does not fix the
+// program directory at the working directory, so tests can check that a fixture put them back.
+const std::string& ProgramDirectoryAsSet();
+const std::string& UserDirectoryAsSet();
 }  // namespace detail
 // $XDG_DATA_HOME/zr3/<name>/ (an absolute XDG_DATA_HOME only, else ~/.local/share), the name
 // made of the data directory's last component and a hash of its real path, so that two data

@@ -45,4 +45,12 @@ const char* GetCharacterName(int32_t id) {
   return CharacterNames()[static_cast<size_t>(id)].c_str();
 }
 
+namespace detail {
+
+void ForgetCharacterNames() {
+  CharacterNames() = Names{};
+}
+
+}  // namespace detail
+
 }  // namespace zr3

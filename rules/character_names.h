@@ -17,4 +17,10 @@ const char* GetCharacterName(int32_t id);
 extern const TableSchema kCharacterNameTableSchema;
 bool LoadCharacterNameTable();
 
+namespace detail {
+// Leaves every character without a name again, as before the table is read: the tests run one
+// after another in a process, the game reads the table once.
+void ForgetCharacterNames();
+}  // namespace detail
+
 }  // namespace zr3

@@ -17,12 +17,14 @@ constexpr int32_t kBuzzer = 3;
 
 using EquipCategories = std::array<EquipCategoryRow, kEquipMembers>;
 
+EquipCategories NoCategories() {
+  EquipCategories none;
+  for (EquipCategoryRow& row : none) row.fill(kCategoryNone);
+  return none;
+}
+
 EquipCategories& Categories() {
-  static EquipCategories table = [] {
-    EquipCategories none;
-    for (EquipCategoryRow& row : none) row.fill(kCategoryNone);
-    return none;
-  }();
+  static EquipCategories table = NoCategories();
   return table;
 }
 
@@ -254,5 +256,13 @@ bool TakeOffEquipment(int32_t member, int32_t slot) {
   SwapEquipment(member, slot, previous);
   return Refuse();
 }
+
+namespace detail {
+
+void ForgetEquipCategories() {
+  Categories() = NoCategories();
+}
+
+}  // namespace detail
 
 }  // namespace zr3

@@ -73,4 +73,10 @@ bool TakeOffEquipment(int32_t member, int32_t slot);
 extern const TableSchema kEquipCategoryTableSchema;
 bool LoadEquipCategoryTable();
 
+namespace detail {
+// Lets no slot take any category again, as before the table is read: the tests run one after
+// another in a process, the game reads the table once.
+void ForgetEquipCategories();
+}  // namespace detail
+
 }  // namespace zr3

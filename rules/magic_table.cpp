@@ -163,4 +163,12 @@ int FindPartySlot(int32_t character_id) {
   return -1;
 }
 
+namespace detail {
+
+void ForgetMagicTable() {
+  Records() = MagicRecords(kMagicCount);
+}
+
+}  // namespace detail
+
 }  // namespace zr3

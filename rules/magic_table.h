@@ -63,4 +63,10 @@ int FindPartySlot(int32_t character_id);
 extern const TableSchema kMagicTableSchema;
 bool LoadMagicTable();
 
+namespace detail {
+// Makes every id read the empty magic again, as before the table is read: the tests run one after
+// another in a process, the game reads the table once.
+void ForgetMagicTable();
+}  // namespace detail
+
 }  // namespace zr3

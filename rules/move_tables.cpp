@@ -99,4 +99,13 @@ const GemMoveRow& GemMoves(int32_t gem) {
   return k >= 0 && k < kMoveGems ? GemRows()[static_cast<size_t>(k)] : kNone;
 }
 
+namespace detail {
+
+void ForgetMoveTables() {
+  MemberRows() = {};
+  GemRows() = {};
+}
+
+}  // namespace detail
+
 }  // namespace zr3

@@ -27,4 +27,10 @@ extern const TableSchema kMemberMoveTableSchema;
 extern const TableSchema kGemMoveTableSchema;
 bool LoadMoveTables();
 
+namespace detail {
+// Leaves every member and gem without moves again, as before the tables are read: the tests run
+// one after another in a process, the game reads the tables once.
+void ForgetMoveTables();
+}  // namespace detail
+
 }  // namespace zr3

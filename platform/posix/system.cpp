@@ -156,6 +156,14 @@ void ForgetHostDirectories() {
   StoredUserDirectory().clear();
 }
 
+const std::string& ProgramDirectoryAsSet() {
+  return StoredProgramDirectory();
+}
+
+const std::string& UserDirectoryAsSet() {
+  return StoredUserDirectory();
+}
+
 }  // namespace detail
 
 const std::string& UserDirectory() {

@@ -24,6 +24,7 @@
 #include "engine/game_mode.h"
 #include "engine/settings.h"
 #include "engine/shell.h"
+#include "engine/ui/window_list.h"
 #include "engine/work_areas.h"
 #include "field/field_hooks.h"
 #include "platform/config_store.h"
@@ -36,8 +37,10 @@
 #include "sound/sound_effects.h"
 #include "sound/wave_bgm.h"
 #include "tests/support/child_process.h"
+#include "tests/support/engine_globals.h"
 #include "tests/support/game_data.h"
 #include "tests/support/headless_backend.h"
+#include "tests/support/item_tables.h"
 #include "tests/support/program_run.h"
 #include "tests/support/saved_globals.h"
 #include "tests/support/temp_dir.h"
@@ -85,6 +88,10 @@ void RecordPlay(int32_t track) {
 constexpr uint32_t kAtTitle = 10000;
 
 class GameMainTest : public TempDirTest {
+  SavedEngineGlobals saved_engine_;
+  SavedGlobal<SelectMenu*> saved_active_{ActiveWindow};
+  SavedContentTables saved_tables_;  // the start-up reads them
+
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
@@ -305,6 +312,7 @@ TEST(TitleMenu, AnAnswerOutsideTheMenuEndsTheLoopAtOnceWithoutTheFade) {
 // A quit that arrives while the music is released (which waits and pumps) is dropped: every
 // release step still runs.
 TEST(FreeResources, RunsEveryStepThroughAQuitThatArrivesMeanwhile) {
+  const SavedEngineGlobals saved_engine;
   ASSERT_TRUE(StartHeadless());
   ASSERT_TRUE(AllocWorkAreas());
   ASSERT_TRUE(InitDraw());

@@ -19,6 +19,8 @@
 #include "platform/system.h"
 #include "tests/support/game_data.h"
 #include "tests/support/program_run.h"
+#include "tests/support/saved_environment.h"
+#include "tests/support/temp_dir.h"
 #include "tools/content_tables.h"
 
 extern char** environ;
@@ -71,9 +73,6 @@ std::string KeysThenWait(const std::vector<std::string>& keys, uint32_t start) {
 class Zr3Binary : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "zr3-app-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    work_ = pattern;
     data_ = work_ / "data";
     fs::create_directory(data_);
     ASSERT_TRUE(zr3::testing::WriteGameData(data_.string() + "/"));
@@ -85,8 +84,6 @@ class Zr3Binary : public ::testing::Test {
     // Nothing a run here writes reaches the user's own directories.
     setenv("XDG_DATA_HOME", (work_ / "share").c_str(), 1);
   }
-  void TearDown() override { fs::remove_all(work_); }
-
   std::vector<std::string> LogPieces() const {
     return zr3::testing::LogPieces((work_ / "ZR3TXT.LOG").string());
   }
@@ -146,7 +143,10 @@ class Zr3Binary : public ::testing::Test {
     return result;
   }
 
-  fs::path work_;
+  TempDir temp_dir_;
+  zr3::SavedVariable runtime_dir_{"XDG_RUNTIME_DIR"};
+  zr3::SavedVariable data_home_{"XDG_DATA_HOME"};
+  const fs::path work_ = fs::path(temp_dir_.path()).parent_path();
   fs::path data_;
   fs::path run_;
 };

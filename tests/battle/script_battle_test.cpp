@@ -29,6 +29,7 @@
 #include "tests/support/battle_globals.h"
 #include "tests/support/field_grid.h"
 #include "tests/support/script_run.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/ui_fixture.h"
 #include "tools/script_assembler.h"
 
@@ -61,9 +62,7 @@ class ScriptBattleTest : public UiTest {
     UiTest::SetUp();
     InstallBattleHooks();
     InstallEffectHooks();
-    std::string pattern = (std::filesystem::temp_directory_path() / "zr3-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern + "/";
+    dir_ = temp_dir_.path();
     platform::SetProgramDirectory(dir_);
     ClearFieldPlanes();
     CurrentState = GameState{};
@@ -85,7 +84,6 @@ class ScriptBattleTest : public UiTest {
   }
   void TearDown() override {
     detail::BattleMainFake = nullptr;
-    std::filesystem::remove_all(dir_);
     UiTest::TearDown();
   }
 
@@ -128,6 +126,7 @@ class ScriptBattleTest : public UiTest {
     return image;
   }
 
+  TempDir temp_dir_;
   std::string dir_;
   std::unique_ptr<ScriptBlock> block_;
 };

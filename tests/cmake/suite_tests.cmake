@@ -1,6 +1,8 @@
-# Run by ctest before the tests (from a file that sets `binary`, `timeout` and `environment`):
-# lists the binary's tests and adds one ctest test per suite, the whole suite in one process.
-# A process costs a sanitized binary a tenth of a second to start, more than most tests take.
+# Run by ctest before the tests (from a file that sets `binary`, `timeout`, `whole_timeout`,
+# `environment` and `cmake_command`): lists the binary's tests and adds one ctest test per suite, the whole suite in
+# one process. A process costs a sanitized binary a tenth of a second to start, more than most
+# tests take. With ZR3_SHUFFLE_SEED in the environment (./test.sh sets it) it adds one test for
+# the whole binary instead, its tests in the order that seed shuffles them (shuffled_run.cmake).
 execute_process(
   COMMAND "${binary}" --gtest_list_tests
   OUTPUT_VARIABLE listing
@@ -11,6 +13,17 @@ get_filename_component(binary_name "${binary}" NAME)
 if(NOT status EQUAL 0)
   # Shown as a failing test, with the binary's own words, rather than lost in ctest's start-up.
   add_test("${binary_name}.ListsItsTests" "${binary}" --gtest_list_tests)
+  return()
+endif()
+
+if(DEFINED ENV{ZR3_SHUFFLE_SEED})
+  string(REPLACE ";" " " environment_words "${environment}")
+  add_test("${binary_name}" "${cmake_command}" "-Dbinary=${binary}"
+    "-Dseed=$ENV{ZR3_SHUFFLE_SEED}" "-Denvironment=${environment_words}"
+    -P "${CMAKE_CURRENT_LIST_DIR}/shuffled_run.cmake")
+  set_tests_properties("${binary_name}" PROPERTIES
+    TIMEOUT ${whole_timeout}
+    ENVIRONMENT "${environment}")
   return()
 endif()
 

@@ -10,6 +10,7 @@
 
 #include "cutscene/demo_player.h"
 #include "platform/system.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/ui_fixture.h"
 #include "tools/archive_writer.h"
 #include "tools/avi_writer.h"
@@ -26,9 +27,7 @@ class DemoMediaPlaybackTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    std::string dir = (std::filesystem::temp_directory_path() / "zr3-media-XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    dir_ = dir + "/";
+    dir_ = temp_dir_.path();
     platform::SetProgramDirectory(dir_);
 
     // Stream record k and video frame k fill their pictures with k + 1 and 50 + k.
@@ -56,7 +55,6 @@ class DemoMediaPlaybackTest : public UiTest {
   }
   void TearDown() override {
     player_.Close();
-    std::filesystem::remove_all(dir_);
     UiTest::TearDown();
   }
 
@@ -71,6 +69,7 @@ class DemoMediaPlaybackTest : public UiTest {
     return shown;
   }
 
+  TempDir temp_dir_;
   DemoPlayer player_;
   std::string dir_;
 };

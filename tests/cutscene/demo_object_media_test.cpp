@@ -11,6 +11,7 @@
 
 #include "platform/system.h"
 #include "tests/support/pages.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/ui_fixture.h"
 #include "tools/archive_writer.h"
 #include "tools/avi_writer.h"
@@ -39,17 +40,10 @@ class DemoObjectMediaTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    std::string pattern = (std::filesystem::temp_directory_path() / "zr3-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern + "/";
+    dir_ = temp_dir_.path();
     platform::SetProgramDirectory(dir_);
     FillSurface(kSurface, [](int, int) { return kBack; });
   }
-  void TearDown() override {
-    std::filesystem::remove_all(dir_);
-    UiTest::TearDown();
-  }
-
   // Draws the object plainly at (kX, kY) on a cleared surface and checks that the surface shows
   // expected there (width x height) and the background elsewhere.
   void ExpectDrawn(DemoObject& object, int width, int height, const Bytes& expected) {
@@ -63,6 +57,7 @@ class DemoObjectMediaTest : public UiTest {
     EXPECT_EQ(page, want);
   }
 
+  TempDir temp_dir_;
   std::string dir_;
 };
 

@@ -15,6 +15,7 @@
 #include "cutscene/pictures/demo_object.h"
 #include "platform/system.h"
 #include "state/little_endian.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/ui_fixture.h"
 #include "tools/bitmap_writer.h"
 #include "tools/cutscene_archive.h"
@@ -177,9 +178,8 @@ TEST_F(DemoObjectTest, TheColourLookupMapsEveryColourToTheNearestEntryOfTheRange
 // Loading through the player's files: an archive entry in the program directory holds a 'Z'
 // image, and a missing entry leaves the object not visible and says so once.
 TEST_F(DemoObjectTest, LoadsPicturesFromArchiveEntriesAndNamesAMissingOne) {
-  std::string dir = (std::filesystem::temp_directory_path() / "zr3-pic-XXXXXX").string();
-  ASSERT_NE(mkdtemp(dir.data()), nullptr);
-  dir += "/";
+  const TempDir temp_dir;
+  const std::string& dir = temp_dir.path();
   platform::SetProgramDirectory(dir);
   ASSERT_EQ(chdir(dir.c_str()), 0);
   const std::vector<uint8_t> bmp = tools::BuildBitmap8(6, 2, Gradient(6, 2), Grey(256));
@@ -206,8 +206,6 @@ TEST_F(DemoObjectTest, LoadsPicturesFromArchiveEntriesAndNamesAMissingOne) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "zr3: cut-scene picture " + dir + "nothing.bmp: cannot be opened\n");
   EXPECT_EQ(missing.visible, 0u);
-  ASSERT_EQ(chdir("/"), 0);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/system.h"
 #include "tests/support/log_traces.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/ui_fixture.h"
 #include "tools/bitmap_writer.h"
 #include "tools/cutscene_script_writer.h"
@@ -282,17 +283,10 @@ class DemoFilesTest : public DemoPlaybackTest {
  protected:
   void SetUp() override {
     DemoPlaybackTest::SetUp();
-    dir_ = (std::filesystem::temp_directory_path() / "zr3-play-XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir_.data()), nullptr);
-    dir_ += "/";
+    dir_ = temp_dir_.path();
     ASSERT_EQ(chdir(dir_.c_str()), 0);
     platform::SetProgramDirectory(dir_);
     Settings.Bgm = 1;
-  }
-  void TearDown() override {
-    ASSERT_EQ(chdir("/"), 0);
-    std::filesystem::remove_all(dir_);
-    DemoPlaybackTest::TearDown();
   }
   void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
     std::ofstream(dir_ + name, std::ios::binary)
@@ -303,6 +297,7 @@ class DemoFilesTest : public DemoPlaybackTest {
     const std::string text = w.Text();
     Write(name, std::vector<uint8_t>(text.begin(), text.end()));
   }
+  TempDir temp_dir_;
   std::string dir_;
 };
 

@@ -73,8 +73,8 @@ TEST_F(DemoPlayerTest, TheOpeningFadesTheTitleOutAndEndsInTheFieldMode) {
 // The script the player looks for follows the music mode (".M" for the sequencer); the debug
 // log names it and the archive, then says that the script could not be read.
 TEST_F(DemoPlayerTest, AMissingScriptIsTracedAndReportedAsNothingPlayed) {
-  std::string dir = (std::filesystem::temp_directory_path() / "zr3-demo-XXXXXX").string();
-  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const TempDir temp_dir;
+  const std::string& dir = temp_dir.path();
   ASSERT_EQ(chdir(dir.c_str()), 0);
   platform::SetProgramDirectory(dir);
   LogEnabled = 1;
@@ -85,24 +85,20 @@ TEST_F(DemoPlayerTest, AMissingScriptIsTracedAndReportedAsNothingPlayed) {
     EXPECT_EQ(GetGameMode(), 3u);
   }
   CloseDebugLog();
-  std::ifstream in(dir + "/ZR3TXT.LOG", std::ios::binary);
+  std::ifstream in(dir + "ZR3TXT.LOG", std::ios::binary);
   const std::string log{std::istreambuf_iterator<char>(in), {}};
   const std::string failed = platform::Utf8ToCp932("スクリプト読み込み失敗\n").value();
   const std::string expected = platform::ProgramDirectory() + "ZR3_DT07.W" + '\0' + "\n" + '\0' +
                                "ZR3_DT07.DAT" + '\0' + "\n" + '\0' + failed + '\0';
   EXPECT_NE(log.find(expected), std::string::npos);
   EXPECT_NE(log.find(platform::ProgramDirectory() + "ZR3_DT07.M" + '\0'), std::string::npos);
-  ASSERT_EQ(chdir("/"), 0);
-  std::filesystem::remove_all(dir);
 }
 
 class DemoScriptFileTest : public DemoPlayerTest {
  protected:
   void SetUp() override {
     DemoPlayerTest::SetUp();
-    dir_ = (std::filesystem::temp_directory_path() / "zr3-demo-XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir_.data()), nullptr);
-    dir_ += "/";
+    dir_ = temp_dir_.path();
     ASSERT_EQ(chdir(dir_.c_str()), 0);
     platform::SetProgramDirectory(dir_);
     Settings.Bgm = 1;
@@ -110,12 +106,11 @@ class DemoScriptFileTest : public DemoPlayerTest {
   void TearDown() override {
     DemoPlayerTest::TearDown();
     CloseDebugLog();
-    ASSERT_EQ(chdir("/"), 0);
-    std::filesystem::remove_all(dir_);
   }
   void Write(const std::string& name, const std::string& text) {
     std::ofstream(dir_ + name, std::ios::binary) << text;
   }
+  TempDir temp_dir_;
   std::string dir_;
 };
 

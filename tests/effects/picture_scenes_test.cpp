@@ -19,9 +19,11 @@
 #include "engine/settings.h"
 #include "engine/shell.h"
 #include "engine/work_areas.h"
+#include "field/script/script.h"
 #include "platform/headless/headless.h"
 #include "platform/system.h"
 #include "state/game_state.h"
+#include "tests/support/engine_globals.h"
 #include "tests/support/headless_backend.h"
 #include "tests/support/recording_bgm.h"
 #include "tests/support/saved_globals.h"
@@ -81,6 +83,9 @@ void Observe(const platform::headless::PresentRecord& r) {
 }
 
 class PictureSceneTest : public TempDirTest {
+  SavedEngineGlobals saved_engine_;
+  SavedGlobal<std::span<const uint8_t>> saved_script_base_{ScriptBase};
+
  protected:
   void SetUp() override {
     TempDirTest::SetUp();

@@ -14,7 +14,9 @@
 #include "engine/color_tables.h"
 #include "engine/input.h"
 #include "rules/curve_paths.h"
+#include "state/game_state.h"
 #include "state/little_endian.h"
+#include "tests/support/input_globals.h"
 #include "tests/support/saved_globals.h"
 #include "tools/archive_writer.h"
 
@@ -185,6 +187,8 @@ TEST(SceneCommands, SceneFourStartsWithoutAPauseAndEveryListEndsWithItsClosingBl
 }
 
 class SceneTextTest : public testing::Test {
+  SavedInputGlobals saved_input_;
+
  protected:
   void SetUp() override {
     frame_bytes_ = Picture(640, 480, [](int x, int) { return 210 + x % 3; });
@@ -310,6 +314,7 @@ TEST_F(SceneTextTest, UnknownCommandsEndAtOnceAndAListReadPastItsEndIsTheEnd) {
 }
 
 TEST(SceneAnimation, SceneSixGlowsUpOverSixteenFramesAndFadesOverFortyEight) {
+  const SavedGlobal<GameState> saved_state(CurrentState);
   Bytes b = Picture(400, 600, [](int, int) { return 20; });
   ScenePicture p(b);
   SceneAnimation a(6, &p);
@@ -331,6 +336,7 @@ TEST(SceneAnimation, SceneSixGlowsUpOverSixteenFramesAndFadesOverFortyEight) {
 }
 
 TEST(SceneAnimation, ViewsMoveToTheirEndRows) {
+  const SavedGlobal<GameState> saved_state(CurrentState);
   Bytes b = Picture(400, 1100, [](int, int) { return 20; });
   struct Case {
     int scene, start;
@@ -353,6 +359,7 @@ TEST(SceneAnimation, ViewsMoveToTheirEndRows) {
 }
 
 TEST(SceneAnimation, SceneThreeRevealsTheLayerFromRow400OneRowPerTwoMoved) {
+  const SavedGlobal<GameState> saved_state(CurrentState);
   Bytes b = Picture(400, 700, [](int, int) { return 20; });
   ScenePicture p(b);
   SceneAnimation a(3, &p);
@@ -364,6 +371,7 @@ TEST(SceneAnimation, SceneThreeRevealsTheLayerFromRow400OneRowPerTwoMoved) {
 }
 
 TEST(SceneAnimation, SceneFourCopiesItsPhaseBlockIntoThePicture) {
+  const SavedGlobal<GameState> saved_state(CurrentState);
   // Block k of the eight lies at rows 290 + 180 (k / 2), columns 200 (k % 2); pixel = 30 + k.
   Bytes b = Picture(400, 1100, [](int x, int y) {
     if (y < 290) return 1;
@@ -383,6 +391,7 @@ TEST(SceneAnimation, SceneFourCopiesItsPhaseBlockIntoThePicture) {
 }
 
 TEST(SceneAnimation, SceneZeroDrawsItsSecondSpriteOnlyAfterFrame100) {
+  const SavedGlobal<GameState> saved_state(CurrentState);
   ResetSplineWorks();
   // Sprite 1 (columns 0 .. 15 of row 552) in 60, sprite 2 (16 .. 31) in 61, with a transparent
   // corner; the window region holds nothing above 207.
@@ -431,6 +440,7 @@ TEST(SceneAnimation, SceneZeroDrawsItsSecondSpriteOnlyAfterFrame100) {
 }
 
 TEST(SceneAnimation, SpritesDrawOnlyOverPixelsBelow208) {
+  const SavedGlobal<GameState> saved_state(CurrentState);
   ResetSplineWorks();
   Bytes b = Picture(420, 600, [](int, int y) { return y >= 552 ? 60 : 20; });
   ScenePicture p(b);

@@ -22,6 +22,7 @@
 #include "field/actors/actors.h"
 #include "field/game/save_files.h"
 #include "field/map/map_blocks.h"
+#include "field/script/script.h"
 #include "field/view/overlay.h"
 #include "field/view/scroll_picture.h"
 #include "platform/headless/headless.h"
@@ -46,15 +47,14 @@ constexpr size_t kAngle = 0x50, kRadiusA = 0x54, kRadiusB = 0x58;
 class SpecialScenesTest : public UiTest {
   // The program directory points into the test's own, and a scene may read its archives' tables
   // into the work areas that the test frees.
-  SavedDirectories saved_directories_;
+  TempDir temp_dir_;
+  SavedGlobal<std::span<const uint8_t>> saved_script_base_{ScriptBase};
 
  protected:
   void SetUp() override {
     UiTest::SetUp();
     InstallEffectHooks();
-    std::string pattern = (std::filesystem::temp_directory_path() / "zr3-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern + "/";
+    dir_ = temp_dir_.path();
     platform::SetProgramDirectory(dir_);
     ClearFieldPlanes();
     CurrentState = GameState{};
@@ -62,10 +62,6 @@ class SpecialScenesTest : public UiTest {
       SetActorField(k, GS::kActorFlags, ActorFlag::kDisabled);
       SetActorField(k, GS::kActorNextLinked, -1);
     }
-  }
-  void TearDown() override {
-    std::filesystem::remove_all(dir_);
-    UiTest::TearDown();
   }
 
   static uint8_t Byte(size_t n) { return CurrentState.U8(GS::kEventFlags + n); }

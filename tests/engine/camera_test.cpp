@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "state/game_state.h"
+#include "tests/support/saved_globals.h"
 
 namespace zr3 {
 namespace {
@@ -19,7 +20,12 @@ int32_t Field(size_t off) {
   return CurrentState.I32(off);
 }
 
-TEST(Camera, LeaderScreenPosCarriesCellsRelativeToTheFieldOrigin) {
+// The game state put back for the next test of the process.
+class Camera : public ::testing::Test {
+  SavedGlobal<GameState> saved_state_{CurrentState};
+};
+
+TEST_F(Camera, LeaderScreenPosCarriesCellsRelativeToTheFieldOrigin) {
   CurrentState.SetI32(GS::kOriginX, 320);
   CurrentState.SetI32(GS::kOriginY, 276);
   SetLeader(GS::kActorX, 500);
@@ -51,7 +57,7 @@ void EnterAtOrigin(int32_t right_limit, int32_t bottom_limit) {
   SetLeader(GS::kActorFineZ, 32);
 }
 
-TEST(Camera, ScrollCameraAppliesTheCarriedPositionAndFollowsTheLeaderIntoItsDeadZone) {
+TEST_F(Camera, ScrollCameraAppliesTheCarriedPositionAndFollowsTheLeaderIntoItsDeadZone) {
   struct Case {
     const char* name;
     uint8_t flags;
@@ -92,7 +98,7 @@ TEST(Camera, ScrollCameraAppliesTheCarriedPositionAndFollowsTheLeaderIntoItsDead
   }
 }
 
-TEST(Camera, BoundsGiveTheFinePositionBoxAndTheRowsTheMovementTestMayIndex) {
+TEST_F(Camera, BoundsGiveTheFinePositionBoxAndTheRowsTheMovementTestMayIndex) {
   CurrentState.SetI32(GS::kOriginY, 138);
   CurrentState.SetI32(GS::kScrollLeft, 160);
   CurrentState.SetI32(GS::kScrollRight, 284);

@@ -8,13 +8,19 @@
 #include <string>
 
 #include "engine/log.h"
+#include "tests/support/engine_globals.h"
 #include "tests/support/saved_globals.h"
 #include "tests/support/temp_dir.h"
 
 namespace zr3 {
 namespace {
 
-TEST(GameMode, LayersComeBackInReverseOrder) {
+// The layer stack put back for the next test of the process.
+class GameMode : public ::testing::Test {
+  SavedEngineGlobals saved_engine_;  // the layer stack among them
+};
+
+TEST_F(GameMode, LayersComeBackInReverseOrder) {
   ResetControlLayer(0);  // as at start-up
   // The title menu runs before any map visit: its pop gives back layer 0.
   PushControlLayer(0x11);
@@ -30,7 +36,7 @@ TEST(GameMode, LayersComeBackInReverseOrder) {
   EXPECT_EQ(GetControlLayer(), 0x10u);
 }
 
-TEST(GameMode, ResetDropsSavedLayersAndAnEmptyPopChangesNothing) {
+TEST_F(GameMode, ResetDropsSavedLayersAndAnEmptyPopChangesNothing) {
   ResetControlLayer(0x10);
   PushControlLayer(0x12);
   PushControlLayer(0x11);
@@ -40,7 +46,7 @@ TEST(GameMode, ResetDropsSavedLayersAndAnEmptyPopChangesNothing) {
   EXPECT_EQ(GetControlLayer(), 0x10u);
 }
 
-TEST(GameMode, PushOntoAFullStackIsIgnored) {
+TEST_F(GameMode, PushOntoAFullStackIsIgnored) {
   ResetControlLayer(0);
   for (uint32_t layer = 1; layer <= 17; ++layer) PushControlLayer(layer);
   EXPECT_EQ(GetControlLayer(), 16u);  // the seventeenth push found the stack full
@@ -51,12 +57,10 @@ TEST(GameMode, PushOntoAFullStackIsIgnored) {
   EXPECT_EQ(PopControlLayer(), 0u);
 }
 
-TEST(GameMode, StackMisuseIsLoggedOnlyOnce) {
+TEST_F(GameMode, StackMisuseIsLoggedOnlyOnce) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::path(::testing::TempDir()) / "zr3_game_mode_log";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  const SavedDirectories saved_directories;
+  const TempDir temp_dir;
+  const fs::path dir = temp_dir.path();
   const SavedGlobal<uint8_t> saved_log_enabled(LogEnabled);
   fs::current_path(dir);
   detail::ForgetControlLayerMisuse();

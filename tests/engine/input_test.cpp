@@ -337,9 +337,8 @@ TEST_F(InputTest, JoystickDeadZoneAndButtons) {
 
 TEST_F(InputTest, NoJoystickMeansNoJoystickInput) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::path(::testing::TempDir()) / "zr3_input_log";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const TempDir temp_dir;
+  const fs::path dir = temp_dir.path();
   fs::current_path(dir);
   LogEnabled = 1;
   OpenDebugLog();

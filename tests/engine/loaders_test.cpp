@@ -20,6 +20,7 @@
 #include "state/game_state.h"
 #include "tests/support/log_traces.h"
 #include "tests/support/palette_values.h"
+#include "tests/support/saved_globals.h"
 #include "tests/support/temp_dir.h"
 #include "tools/archive_writer.h"
 #include "tools/start_up_archive.h"
@@ -72,6 +73,8 @@ Bytes AreaBytes(const uint8_t* p, size_t n) {
 
 // Archive 9 in a program directory of the test's own; the log goes to that directory too.
 class LoadersTest : public TempDirTest {
+  SavedGlobal<GameState> saved_state_{CurrentState};
+
  protected:
   void SetUp() override {
     TempDirTest::SetUp();

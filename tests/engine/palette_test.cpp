@@ -13,6 +13,7 @@
 #include "platform/headless/headless.h"
 #include "state/battle_state.h"
 #include "state/game_state.h"
+#include "tests/support/engine_globals.h"
 #include "tests/support/headless_backend.h"
 #include "tests/support/palette_values.h"
 
@@ -35,6 +36,8 @@ Rgb3 Uploaded(const platform::headless::PaletteRecord& rec, int i) {
 }
 
 class PaletteTest : public ::testing::Test {
+  SavedEngineGlobals saved_engine_;
+
  protected:
   void SetUp() override {
     ASSERT_TRUE(StartHeadless());

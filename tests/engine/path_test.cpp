@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/system.h"
+#include "tests/support/temp_dir.h"
 
 namespace zr3 {
 namespace {
@@ -20,6 +21,7 @@ TEST(ProgramDirectory, IsCutAfterTheLastSeparator) {
       {"ZR3.EXE", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(DirectoryPart(c.path), c.directory) << c.path;
+  const SavedDirectories saved_directories;
   platform::SetProgramDirectory("/games/zr3/");
   EXPECT_EQ(ProgramDirectory(), "/games/zr3/");
 }

@@ -18,6 +18,7 @@
 #include "platform/backend.h"
 #include "platform/display.h"
 #include "platform/headless/headless.h"
+#include "tests/support/engine_globals.h"
 #include "tests/support/headless_backend.h"
 #include "tests/support/pages.h"
 
@@ -56,6 +57,8 @@ struct PresentMode {
 const PresentMode kPresentModes[] = {{"page flip", 0, 1}, {"copy", 1, 1}};
 
 class ScreenPictureTest : public ::testing::Test {
+  SavedEngineGlobals saved_engine_;
+
  protected:
   void SetUp() override {
     ASSERT_TRUE(StartHeadless());

@@ -143,6 +143,32 @@ TEST_F(TimersTest, ExtendFrameWaitAddsSeventeen) {
   EXPECT_LE(VirtualNow() - t0, 36u);
 }
 
+// A test that leaves a long wait running must not make a later test's first wait that long: a
+// wait of 65536 frames outlasts the tests' limit of virtual time, and after ForgetTimers every
+// timer has run out and nothing is left to skip.
+TEST_F(TimersTest, ForgetTimersLeavesEveryTimerRunOut) {
+  HardwareFlag = 0;
+  StartFrameWait(65535);
+  StartWaitB(65535);
+  StartTimerC(65535);
+  StartTimerD(65535);
+  StartTimerE(65535);
+  StartTimerF(65535);
+  StartTimerG(65535);
+  EXPECT_GT(FrameTimeLeft(), 1000000);
+  detail::ForgetTimers();
+  EXPECT_EQ(detail::TimerState(), std::vector<uint32_t>(15, 0));
+  EXPECT_TRUE(TimerEExpired());
+  EXPECT_TRUE(TimerFExpired());
+  EXPECT_TRUE(TimerGExpired());
+  const uint32_t t0 = VirtualNow();
+  WaitFrame();
+  WaitTimerC();
+  WaitTimerD();
+  EXPECT_EQ(WaitBSkippable(), 0);
+  EXPECT_LE(VirtualNow() - t0, 20u);
+}
+
 TEST_F(TimersTest, GeneralTimersRunOutAtTheirLength) {
   struct Case {
     const char* name;
@@ -298,9 +324,8 @@ TEST_F(TimersTest, MeasureFrameRateKeepsEightToSixteen) {
 
 TEST_F(TimersTest, MeasureFrameRateLogsTheCountAndThePeriod) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::path(::testing::TempDir()) / "zr3_timers_log";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const TempDir temp_dir;
+  const fs::path dir = temp_dir.path();
   fs::current_path(dir);
   Start(0, 9);
   platform::headless::ClearRecords();

@@ -19,6 +19,7 @@
 #include "platform/display.h"
 #include "platform/headless/headless.h"
 #include "state/game_state.h"
+#include "tests/support/engine_globals.h"
 #include "tests/support/headless_backend.h"
 #include "tests/support/palette_values.h"
 
@@ -139,6 +140,8 @@ constexpr uint8_t kStale = 99;  // the back buffer before a wipe that draws no c
 }
 
 class WipeTest : public ::testing::Test {
+  SavedEngineGlobals saved_engine_;
+
  protected:
   void SetUp() override {
     ASSERT_TRUE(StartHeadless());

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/log.h"
+#include "tests/support/saved_globals.h"
 #include "tests/support/temp_dir.h"
 
 namespace zr3 {
@@ -61,6 +62,8 @@ std::string MemoryLine(const std::string& what, uint32_t total, uint32_t size) {
 }
 
 class WorkAreasTest : public TempDirTest {
+  SavedGlobal<uint8_t> saved_log_enabled_{LogEnabled};
+
  protected:
   void SetUp() override {
     TempDirTest::SetUp();

@@ -11,6 +11,7 @@ namespace zr3 {
 namespace {
 
 TEST(FieldHooks, MessagesNameItemsFromTheItemTableAndUnknownIdsAsTheEmptyItem) {
+  const SavedContentTables saved_tables;
   InstallItemTables();
   InstallFieldHooks();
   const char* name = reinterpret_cast<const char*>(Hooks.item_name(1));

@@ -14,6 +14,7 @@
 #include "platform/backend.h"
 #include "platform/display.h"
 #include "platform/headless/headless.h"
+#include "tests/support/engine_globals.h"
 #include "tests/support/headless_backend.h"
 #include "tests/support/temp_dir.h"
 
@@ -65,6 +66,7 @@ class PresentRecords : public testing::Test {
 };
 
 class RecordedFrames : public TempDirTest {
+  zr3::SavedEngineGlobals saved_engine_;  // the fades run the frame timers
  protected:
   void TearDown() override {
     platform::StopBackend();  // it records into the directory about to be removed

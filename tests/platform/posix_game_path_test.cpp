@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -90,6 +91,20 @@ TEST_F(GamePath, LinksMayOnlyLeadInsideTheBase) {
         c.expected ? std::optional<std::string>(base + c.expected) : std::nullopt;
     EXPECT_EQ(platform::MapGamePath(c.name, base), expected) << c.name;
   }
+}
+
+// Asking for the program directory fixes an unset one at the working directory; the read the
+// tests' leftover check makes leaves it unset.
+TEST_F(GamePath, TheDirectoriesAsSetAreReadWithoutFixingThem) {
+  platform::detail::ForgetHostDirectories();
+  std::filesystem::current_path(dir_);
+  EXPECT_EQ(platform::detail::ProgramDirectoryAsSet(), "");
+  EXPECT_EQ(platform::detail::ProgramDirectoryAsSet(), "");
+  EXPECT_EQ(platform::UserDirectory(), dir_);
+  EXPECT_EQ(platform::detail::ProgramDirectoryAsSet(), dir_);
+  EXPECT_EQ(platform::detail::UserDirectoryAsSet(), "");
+  platform::SetUserDirectory(dir_ + "SaveData");
+  EXPECT_EQ(platform::detail::UserDirectoryAsSet(), dir_ + "SaveData/");
 }
 
 TEST_F(GamePath, DefaultBaseIsTheProgramDirectory) {

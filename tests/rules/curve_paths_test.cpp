@@ -9,6 +9,7 @@
 
 #include "state/game_state.h"
 #include "tests/support/field_actors.h"
+#include "tests/support/saved_globals.h"
 
 namespace zr3 {
 namespace {
@@ -110,6 +111,8 @@ Point Eval(int32_t slot, double t) {
 }
 
 class CurvePathsTest : public ::testing::Test {
+  SavedGlobal<GameState> saved_state_{CurrentState};
+
  protected:
   void SetUp() override { CurrentState = GameState(); }
 };

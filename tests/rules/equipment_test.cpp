@@ -8,6 +8,7 @@
 #include "rules/items.h"
 #include "state/game_state.h"
 #include "tests/support/item_tables.h"
+#include "tests/support/saved_globals.h"
 
 namespace zr3 {
 namespace {
@@ -29,6 +30,10 @@ constexpr size_t kGemBits = 0xE0, kGemLockWord = 0xAC, kLastItem = 0xF4;
 std::vector<int> Sounds;
 
 class EquipmentTest : public ::testing::Test {
+  SavedContentTables saved_tables_;
+  SavedGlobal<GameState> saved_state_{CurrentState};
+  SavedGlobal<EngineHooks> saved_hooks_{Hooks};
+
  protected:
   void SetUp() override {
     InstallItemTables();

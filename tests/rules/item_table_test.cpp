@@ -127,7 +127,9 @@ TEST_F(ItemTable, RowsThatBreakTheStorageRulesAreRefusedByLine) {
       << "a stackable gem at the end of the gem bits: " << error;
 }
 
-class ItemTableFileTest : public TempDirTest {};
+class ItemTableFileTest : public TempDirTest {
+  SavedContentTables saved_tables_;
+};
 
 TEST_F(ItemTableFileTest, TheSampleTablesLoadFromTheTablesFolder) {
   ASSERT_TRUE(tools::WriteItemTables(dir_));

@@ -8,6 +8,7 @@
 
 #include "state/game_state.h"
 #include "tests/support/item_tables.h"
+#include "tests/support/saved_globals.h"
 
 namespace zr3 {
 namespace {
@@ -92,7 +93,13 @@ void RunCases(const std::vector<Case>& cases) {
   }
 }
 
-TEST(Items, AddingAndRemovingKeepTheListsPackedAndStacksAtMostTen) {
+// The game state put back for the next test of the process.
+class Items : public ::testing::Test {
+  SavedContentTables saved_tables_;
+  SavedGlobal<GameState> saved_state_{CurrentState};
+};
+
+TEST_F(Items, AddingAndRemovingKeepTheListsPackedAndStacksAtMostTen) {
   RunCases({
       {"8 + 3 is refused", Image().Item(0, 300, 8), [] { return AddItem(300, 3); }, false,
        Image().Item(0, 300, 8)},
@@ -133,7 +140,7 @@ TEST(Items, AddingAndRemovingKeepTheListsPackedAndStacksAtMostTen) {
   });
 }
 
-TEST(Items, ItemsOwnedOnceAreBitsAndCollectionsBringTheirContainer) {
+TEST_F(Items, ItemsOwnedOnceAreBitsAndCollectionsBringTheirContainer) {
   RunCases({
       {"a formation", Image(), [] { return AddItem(211, 1); }, true,
        Image().Word(kFormations, 2).Last(211)},
@@ -157,7 +164,7 @@ TEST(Items, ItemsOwnedOnceAreBitsAndCollectionsBringTheirContainer) {
   });
 }
 
-TEST(Items, MoneyStaysInItsLimitsAndPurchasesTryFewer) {
+TEST_F(Items, MoneyStaysInItsLimitsAndPurchasesTryFewer) {
   RunCases({
       {"buying 3 buys the 2 that fit", Image().Item(0, 300, 8).Gold(100),
        [] { return BuyItem(300, 3); }, kBought, Image().Item(0, 300, 10).Gold(80).Last(300)},
@@ -204,7 +211,7 @@ TEST(Items, MoneyStaysInItsLimitsAndPurchasesTryFewer) {
   });
 }
 
-TEST(Items, SortingPutsConsumablesFirstAndPacksBothLists) {
+TEST_F(Items, SortingPutsConsumablesFirstAndPacksBothLists) {
   RunCases({
       {"three groups in ascending id",
        Image().Item(0, 2, 1).Item(1, 320, 4).Item(2, 301, 2).Item(3, 1, 1).Item(4, 300, 9).Item(
@@ -222,7 +229,7 @@ TEST(Items, SortingPutsConsumablesFirstAndPacksBothLists) {
   });
 }
 
-TEST(Items, LookUps) {
+TEST_F(Items, LookUps) {
   InstallItemTables(TestItems());
   CurrentState = Image()
                      .Item(0, 1, 1)

@@ -34,6 +34,9 @@ std::vector<tools::MagicRow> TestMagic() {
 }
 
 class MagicTableTest : public ::testing::Test {
+  SavedContentTables saved_tables_;
+  SavedGlobal<GameState> saved_state_{CurrentState};
+
  protected:
   void SetUp() override {
     InstallItemTables();
@@ -170,6 +173,7 @@ TEST_F(MagicTableTest, CastMagicPaysOnlyForAnEffectThatStarted) {
 }
 
 TEST(MoveTables, MembersAndGemsOutsideTheTablesHaveNoMoves) {
+  const SavedContentTables saved_tables;
   InstallMagicTables();
   EXPECT_EQ(GemMoves(181)[0], 31);
   EXPECT_EQ(LevelMoves(4)[0], 34);

@@ -1,4 +1,5 @@
 #include "state/game_state.h"
+#include "tests/support/saved_globals.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,12 @@ TEST(EventFlags, FlagNIsBitNMod8OfByteNDiv8) {
   EXPECT_EQ(s, GameState());
 }
 
-TEST(Snapshot, CopiesTheLiveRecordWithEntryReasonOneInTheCopyOnly) {
+// The game state put back for the next test of the process.
+class Snapshot : public ::testing::Test {
+  SavedGlobal<GameState> saved_state_{CurrentState};
+};
+
+TEST_F(Snapshot, CopiesTheLiveRecordWithEntryReasonOneInTheCopyOnly) {
   CurrentState.SetU32(GameState::kGold, 1234);
   CurrentState.SetU32(GameState::kEntryReason, kAfterVictory);
   RamSnapshotValid = 0;

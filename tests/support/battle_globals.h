@@ -1,8 +1,8 @@
-// Every hook and routine table the battle tests replace, the script block they run and the battle
-// field's origin and collision and pass maps, saved when a battle fixture is built and put back
-// when it ends (a member of the fixture: it outlives TearDown): a block the test freed must not
-// stay the script base of the next test, nor its walls in the next test's field, nor a damage
-// report it raised stop the next test's battle set-up.
+// Every hook and routine table the battle tests replace, the script block they run, the game
+// state, the random sequence and the battle field's origin and collision and pass maps, saved
+// when a battle fixture is built and put back when it ends (a member of the fixture: it outlives
+// TearDown): a block the test freed must not stay the script base of the next test, nor its walls
+// in the next test's field, nor a damage report it raised stop the next test's battle set-up.
 #pragma once
 
 #include "battle/actors/actor_state_table.h"
@@ -12,9 +12,12 @@
 #include "battle/magic/magic_hooks.h"
 #include "battle/magic/magic_tasks.h"
 #include "engine/hooks.h"
+#include "engine/random.h"
 #include "field/battle_hooks.h"
 #include "field/script/script.h"
 #include "state/battle_state.h"
+#include "state/game_state.h"
+#include "tests/support/item_tables.h"
 #include "tests/support/saved_globals.h"
 
 namespace zr3 {
@@ -46,6 +49,9 @@ struct SavedBattleGlobals {
   SavedGlobal<ActorStateHandler> update_unique{UpdateSpecialActorRoutine};
   SavedGlobal<decltype(ScriptOpTable)> script_ops{ScriptOpTable};
   SavedGlobal<decltype(ScriptBase)> script_base{ScriptBase};
+  SavedGlobal<GameState> state{CurrentState};
+  SavedGlobal<uint32_t> random{RandomState};
+  SavedContentTables tables;
   SavedGlobal<int32_t> origin_x{BattleOriginX};
   SavedGlobal<int32_t> origin_y{BattleOriginY};
   SavedGlobal<BattleGrid> collision_map{CollisionMap};

@@ -1,8 +1,9 @@
-// The engine's program-wide input, pointer, frame, mode, display, hook and log state, put back
-// when a fixture ends, so that tests sharing a process each start from the state the program
-// starts in: no key or button held (SavedInputGlobals), no wait skip armed, no entry that failed
-// to load just before (a second failure in a row ends the program), the layer stack,
-// the frame rule and render callback, the settings, the hooks and the log switch as they were.
+// The engine's program-wide input, pointer, frame, timer, mode, display, hook and log state, put
+// back when a fixture ends, so that tests sharing a process each start from the state the program
+// starts in: no key or button held (SavedInputGlobals), no timer running and no wait skip armed,
+// no entry that failed to load just before (a second failure in a row ends the program), the
+// layer stack, the frame rule and render callback, the settings, the hooks, the log switch and
+// the game state (the frame waits count frames in it) as they were.
 #pragma once
 
 #include <array>
@@ -17,6 +18,7 @@
 #include "engine/settings.h"
 #include "engine/shell.h"
 #include "engine/timers.h"
+#include "state/game_state.h"
 #include "tests/support/input_globals.h"
 #include "tests/support/saved_globals.h"
 
@@ -27,7 +29,7 @@ class SavedEngineGlobals {
   SavedEngineGlobals() : control_layer_(GetControlLayer()) {}
   ~SavedEngineGlobals() {
     ResetControlLayer(control_layer_);
-    detail::DisarmWaitSkip();
+    detail::ForgetTimers();
     ForgetLastBadEntry();
   }
   SavedEngineGlobals(const SavedEngineGlobals&) = delete;
@@ -53,6 +55,7 @@ class SavedEngineGlobals {
   SavedGlobal<EngineHooks> hooks_{Hooks};
   SavedGlobal<std::array<RepaintFunction, kGameModeCount>> mode_repaint_{ModeRepaint};
   SavedGlobal<uint8_t> log_enabled_{LogEnabled};
+  SavedGlobal<GameState> state_{CurrentState};
 };
 
 }  // namespace zr3

@@ -1,6 +1,6 @@
 // Installs the item table and the equipment categories, or the magic, move and name tables, for
 // a test, from the rows of tools/content_tables (the sample data set's tables unless the test
-// gives its own).
+// gives its own); SavedContentTables forgets them again when the fixture ends.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +16,22 @@
 #include "tools/content_tables.h"
 
 namespace zr3 {
+
+// The content tables as the program starts, none read: every table a test installed is forgotten
+// when it goes (a member of the fixture: it outlives TearDown).
+class SavedContentTables {
+ public:
+  SavedContentTables() = default;
+  ~SavedContentTables() {
+    detail::ForgetItemTable();
+    detail::ForgetEquipCategories();
+    detail::ForgetMagicTable();
+    detail::ForgetMoveTables();
+    detail::ForgetCharacterNames();
+  }
+  SavedContentTables(const SavedContentTables&) = delete;
+  SavedContentTables& operator=(const SavedContentTables&) = delete;
+};
 
 inline void InstallItemTables(
     std::span<const tools::ItemRow> items = tools::SampleItems(),

@@ -25,10 +25,12 @@
 #include "engine/random.h"
 #include "engine/settings.h"
 #include "engine/shell.h"
+#include "engine/timers.h"
 #include "engine/ui/pointer.h"
 #include "engine/ui/window_list.h"
 #include "field/menus/camp_menu.h"
 #include "field/script/script.h"
+#include "platform/system.h"
 #include "rules/item_table.h"
 #include "rules/magic_table.h"
 #include "state/game_state.h"
@@ -43,9 +45,8 @@ struct Watched {
 
 template <typename T>
 Watched Watch(const char* name, const T& global) {
-  return {name, [&global] {
-            return std::string(reinterpret_cast<const char*>(&global), sizeof(T));
-          }};
+  return {name,
+          [&global] { return std::string(reinterpret_cast<const char*>(&global), sizeof(T)); }};
 }
 
 // The rows as read, not where they lie: a test that installs the same table again leaves nothing.
@@ -65,6 +66,12 @@ std::string MagicNames() {
   return names;
 }
 
+std::string TimerState() {
+  std::string state;
+  for (uint32_t value : detail::TimerState()) state += std::to_string(value) + ';';
+  return state;
+}
+
 std::vector<Watched> WatchList() {
   return {Watch("GameMode", GameMode),
           {"ControlLayer", [] { return std::to_string(GetControlLayer()); }},
@@ -76,8 +83,14 @@ std::vector<Watched> WatchList() {
           Watch("MouseWalkLatch", MouseWalkLatch),
           Watch("MouseChordLatch", MouseChordLatch),
           Watch("MouseButtons", MouseButtons),
-          {"InputRaw/InputEdge", [] { return std::to_string(InputRaw) + "/" + std::to_string(InputEdge); }},
+          {"InputRaw/InputEdge",
+           [] { return std::to_string(InputRaw) + "/" + std::to_string(InputEdge); }},
           Watch("HardwareFlag", HardwareFlag),
+          Watch("FlameSpeed", FlameSpeed),
+          Watch("FrameHold", FrameHold),
+          {"timers", TimerState},
+          {"program directory", [] { return platform::detail::ProgramDirectoryAsSet(); }},
+          {"user directory", [] { return platform::detail::UserDirectoryAsSet(); }},
           Watch("Settings", Settings),
           Watch("Hooks", Hooks),
           Watch("ModeRepaint", ModeRepaint),

@@ -10,17 +10,23 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 
 #include "app/game_main.h"
 #include "cutscene/demo_player.h"
 #include "engine/random.h"
+#include "engine/ui/window_list.h"
 #include "field/field_hooks.h"
+#include "field/menus/camp_menu.h"
+#include "field/script/script.h"
 #include "platform/glyphs.h"
 #include "platform/headless/headless.h"
 #include "platform/system.h"
 #include "sound/bgm.h"
+#include "tests/support/engine_globals.h"
 #include "tests/support/headless_backend.h"
+#include "tests/support/item_tables.h"
 #include "tests/support/player_view.h"
 #include "tests/support/saved_globals.h"
 #include "tests/support/temp_dir.h"
@@ -64,7 +70,14 @@ inline void ExpectFigureAt(const platform::headless::PresentRecord& frame, uint8
 }
 
 class SamplePlayTest : public TempDirTest {
+  // The program's run changes all of these as the game does (the game state among the engine's).
+  SavedEngineGlobals saved_engine_;
   SavedGlobal<uint32_t> saved_random_{RandomState};
+  SavedGlobal<std::span<const uint8_t>> saved_script_base_{ScriptBase};
+  SavedGlobal<decltype(OpenWindowList)> saved_windows_{OpenWindowList};
+  SavedGlobal<SelectMenu*> saved_active_{ActiveWindow};
+  SavedGlobal<uint8_t> saved_close_camp_{CloseCampMenu};
+  SavedContentTables saved_tables_;
 
  protected:
   void SetUp() override {

@@ -12,6 +12,7 @@
 #include "engine/random.h"
 #include "field/script/script.h"
 #include "state/game_state.h"
+#include "tests/support/engine_globals.h"
 #include "tests/support/saved_globals.h"
 #include "tools/script_assembler.h"
 #include "tools/script_disassembler.h"
@@ -34,6 +35,7 @@ class ScriptBlock {
 // Makes the block ScriptBase and runs it from start; a failing check in the test shows the
 // block's listing.
 class ScriptRunTest : public testing::Test {
+  zr3::SavedEngineGlobals saved_engine_;
   zr3::SavedGlobal<std::span<const uint8_t>> saved_script_base_{zr3::ScriptBase};
   zr3::SavedGlobal<zr3::GameState> saved_state_{zr3::CurrentState};
   zr3::SavedGlobal<uint32_t> saved_random_{zr3::RandomState};

@@ -24,11 +24,13 @@
 #include "sound/sound_effects.h"
 #include "sound/wave_bgm.h"
 #include "state/game_state.h"
+#include "tests/support/engine_globals.h"
 #include "tests/support/saved_globals.h"
 
 namespace zr3 {
 
 struct SavedSoundGlobals {
+  SavedEngineGlobals engine;  // the timers and the input the players' waits leave behind
   SavedGlobal<EngineHooks> hooks{Hooks};
   SavedGlobal<SettingsRecord> settings{Settings};
   SavedGlobal<GameState> state{CurrentState};

@@ -1,6 +1,6 @@
-// A fresh temporary directory per test, removed afterwards. The working and program directories,
-// which tests point into it, are put back when the test ends, and the archives' index tables read
-// from it (they lie in the work areas, freed by then) are forgotten.
+// A fresh temporary directory per test, removed afterwards. The working, program and user
+// directories, which tests point into it, are put back when the test ends, and the archives' index
+// tables read from it (they lie in the work areas, freed by then) are forgotten.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include "engine/archive.h"
@@ -31,17 +32,37 @@ class SavedDirectories {
   std::filesystem::path working_;
 };
 
-class TempDirTest : public testing::Test {
+// A fresh directory of the test's own under the temporary directory, ending in '/', removed
+// when it goes, with the directories the test points into it put back (SavedDirectories): two
+// copies of a test binary running at once never write into the same folder. A member of a
+// fixture whose base is not TempDirTest.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zr3-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+      throw std::runtime_error("cannot make a temporary directory from " + pattern);
+    }
+    path_ = std::filesystem::canonical(pattern).string() + "/";
+  }
+  ~TempDir() {
+    std::error_code error;
+    std::filesystem::remove_all(path_, error);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }  // ends in '/'
+
+ private:
   SavedDirectories saved_directories_;
+  std::string path_;
+};
+
+class TempDirTest : public testing::Test {
+  TempDir temp_dir_;
 
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zr3-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = std::filesystem::canonical(pattern).string() + "/";
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   // Path of name inside the directory.
   std::string At(const std::string& name) const { return dir_ + name; }
 
@@ -55,5 +76,5 @@ class TempDirTest : public testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  std::string dir_;  // ends in '/'
+  const std::string dir_ = temp_dir_.path();  // ends in '/'
 };

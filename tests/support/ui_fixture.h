@@ -29,6 +29,7 @@
 #include "state/game_state.h"
 #include "tests/support/engine_globals.h"
 #include "tests/support/headless_backend.h"
+#include "tests/support/item_tables.h"
 #include "tests/support/pages.h"
 #include "tests/support/saved_globals.h"
 
@@ -103,12 +104,28 @@ inline ::testing::AssertionResult InitTestFonts() {
   return ::testing::AssertionSuccess();
 }
 
+// The fonts as the program starts, not set up: a test that set them up (InitTestFonts) frees
+// them when it goes (a member of the fixture), as the game keeps them for the whole run.
+class SavedFonts {
+ public:
+  SavedFonts() = default;
+  ~SavedFonts() {
+    GothicFont.Free();
+    MinchoFont.Free();
+  }
+  SavedFonts(const SavedFonts&) = delete;
+  SavedFonts& operator=(const SavedFonts&) = delete;
+};
+
 // Headless display with copy presents, work areas, identity blend table, fake glyphs; the game
-// state and the engine globals put back at the end.
+// state, the engine globals, the windows, the fonts and the content tables put back at the end.
 class UiTest : public ::testing::Test {
   SavedEngineGlobals saved_engine_;
   SavedGlobal<GameState> saved_state_{CurrentState};
   SavedGlobal<SelectMenu*> saved_active_{ActiveWindow};
+  SavedGlobal<decltype(OpenWindowList)> saved_windows_{OpenWindowList};
+  SavedContentTables saved_tables_;
+  SavedFonts saved_fonts_;
 
  protected:
   void SetUp() override {

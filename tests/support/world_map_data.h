@@ -1,6 +1,7 @@
 // A program directory of its own with what the world map viewer reads, for tests that reach the
 // viewer on their way (the world map item): the start-up entries with a plain world map picture
-// and an empty marker set, and a chip set for the field that comes back. Removed on destruction.
+// and an empty marker set, and a chip set for the field that comes back. Removed on destruction,
+// with the program directory put back.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "engine/loaders.h"
 #include "platform/system.h"
 #include "state/game_state.h"
+#include "tests/support/temp_dir.h"
 #include "tools/archive_writer.h"
 #include "tools/map_builder.h"
 #include "tools/start_up_archive.h"
@@ -27,21 +29,16 @@ class WorldMapData {
   WorldMapData() = default;
   WorldMapData(const WorldMapData&) = delete;
   WorldMapData& operator=(const WorldMapData&) = delete;
-  ~WorldMapData() {
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
-  }
 
   ::testing::AssertionResult Install() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zr3-map-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return ::testing::AssertionFailure() << "mkdtemp";
-    dir_ = pattern + "/";
-    platform::SetProgramDirectory(dir_);
+    const std::string& dir = temp_dir_.path();
+    platform::SetProgramDirectory(dir);
     tools::StartUpContent content = tools::MinimalStartUpContent();
     content.more[kWorldMapPictureEntry] = tools::PictureEntry(tools::PlainPicture(820, 576, 17));
     content.more[kWorldMapTableEntry] =
         tools::StreamEntry(tools::MarkerSetTable({tools::MarkerSet{}}));
-    if (!tools::WriteArchives(dir_, {{kChipSetId, tools::ChipSetData{}.Stored()}}) ||
-        !tools::WriteStartUpData(dir_, content)) {
+    if (!tools::WriteArchives(dir, {{kChipSetId, tools::ChipSetData{}.Stored()}}) ||
+        !tools::WriteStartUpData(dir, content)) {
       return ::testing::AssertionFailure() << "archives not written";
     }
     detail::ForgetArchiveIndexes();
@@ -51,7 +48,7 @@ class WorldMapData {
   }
 
  private:
-  std::string dir_;
+  TempDir temp_dir_;
 };
 
 }  // namespace zr3

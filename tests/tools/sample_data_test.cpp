@@ -25,6 +25,7 @@
 #include "rules/magic_table.h"
 #include "rules/move_tables.h"
 #include "sound/sound_effects.h"
+#include "tests/support/item_tables.h"
 #include "tests/support/temp_dir.h"
 
 namespace zr3 {
@@ -47,6 +48,7 @@ std::string TextAt(const uint8_t* area, uint16_t offset) {
 }
 
 class SampleDataTest : public ::testing::Test {
+  SavedContentTables saved_tables_;
   SavedDirectories saved_directories_;
 
  protected:

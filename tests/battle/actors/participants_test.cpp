@@ -10,6 +10,7 @@
 #include "battle/grid/step_timing.h"
 #include "engine/random.h"
 #include "state/battle_sides.h"
+#include "tests/support/saved_globals.h"
 
 namespace zr3 {
 namespace {
@@ -21,7 +22,12 @@ BattleChar Participant(uint16_t side, uint32_t status) {
   return c;
 }
 
-TEST(BattleParticipants, SideMasksFollowTheSideAndTheSwap) {
+// The random sequence put back for the next test of the process.
+class BattleParticipants : public ::testing::Test {
+  SavedGlobal<uint32_t> saved_random_{RandomState};
+};
+
+TEST_F(BattleParticipants, SideMasksFollowTheSideAndTheSwap) {
   struct Case {
     uint16_t side;
     uint32_t status;
@@ -42,7 +48,7 @@ TEST(BattleParticipants, SideMasksFollowTheSideAndTheSwap) {
   EXPECT_FALSE(InSideMask(Participant(0x80, 0), 0x70));
 }
 
-TEST(BattleParticipants, ClearedSlotsAreEmptyWithoutMonsterOrBody) {
+TEST_F(BattleParticipants, ClearedSlotsAreEmptyWithoutMonsterOrBody) {
   BattleChars[3].SetU32(BattleChar::kHp, 99);
   ClearBattleChars();
   for (const BattleChar& c : BattleChars) {
@@ -54,7 +60,7 @@ TEST(BattleParticipants, ClearedSlotsAreEmptyWithoutMonsterOrBody) {
   }
 }
 
-TEST(BattleParticipants, SpeedClassesAreLimitedToOneToTen) {
+TEST_F(BattleParticipants, SpeedClassesAreLimitedToOneToTen) {
   ClearBattleChars();
   const uint16_t speeds[] = {20, 40, 1, 20, 28, 0};
   for (size_t slot = 0; slot < std::size(speeds); ++slot) {
@@ -73,7 +79,7 @@ TEST(BattleParticipants, SpeedClassesAreLimitedToOneToTen) {
 
 // The leader's own class is 12 - 7 x s / s = 5 for any speed; with speed 0 nothing can be
 // measured against it, and every participant takes the leader's class.
-TEST(BattleParticipants, ALeaderWithSpeedZeroGivesEveryoneTheLeadersClass) {
+TEST_F(BattleParticipants, ALeaderWithSpeedZeroGivesEveryoneTheLeadersClass) {
   ClearBattleChars();
   BattleChars[0].SetU16(BattleChar::kIdWord, 0x10);
   BattleChars[1].SetU16(BattleChar::kIdWord, 0x11);
@@ -83,7 +89,7 @@ TEST(BattleParticipants, ALeaderWithSpeedZeroGivesEveryoneTheLeadersClass) {
   EXPECT_EQ(BattleChars[1].U8(BattleChar::kSpeedClass), 5);
 }
 
-TEST(BattleParticipants, ElementDigitsZeroToEightHaveTheirMasks) {
+TEST_F(BattleParticipants, ElementDigitsZeroToEightHaveTheirMasks) {
   EXPECT_EQ(ElementMaskOf(0), 0u);
   EXPECT_EQ(ElementMaskOf(1), 0x01u);
   EXPECT_EQ(ElementMaskOf(6), 0x20u);
@@ -92,7 +98,7 @@ TEST(BattleParticipants, ElementDigitsZeroToEightHaveTheirMasks) {
   EXPECT_EQ(ElementMaskOf(0xFFFFFFFF), 0u);
 }
 
-TEST(BattleParticipants, StartingPhaseDrawsOnceAndNeverFromAnEmptyRange) {
+TEST_F(BattleParticipants, StartingPhaseDrawsOnceAndNeverFromAnEmptyRange) {
   struct Case {
     int32_t period;
     uint32_t range;  // the draw the generator makes, 1 for a period no opcode set

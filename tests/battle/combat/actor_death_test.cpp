@@ -11,7 +11,9 @@
 #include "battle/combat/body_parts.h"
 #include "battle/combat/enemy_panels.h"
 #include "engine/loaders.h"
+#include "state/game_state.h"
 #include "tests/support/combat_world.h"
+#include "tests/support/saved_globals.h"
 #include "tools/battle_data_builder.h"
 
 namespace zr3 {
@@ -70,6 +72,7 @@ TEST_F(ActorDeathTest, AWalkerThatDiesFinishesItsStepOntoAWholeCell) {
 }
 
 TEST(UnlinkSpritePart, ThePartLeavesTheChainAndIsFreed) {
+  const SavedGlobal<GameState> saved_state(CurrentState);
   CurrentState = GameState();
   const int32_t chain[] = {3, 20, 21, 22};
   for (size_t i = 0; i < std::size(chain); ++i) {

@@ -25,8 +25,10 @@
 #include "platform/system.h"
 #include "state/battle_actors.h"
 #include "state/game_state.h"
+#include "tests/support/battle_globals.h"
 #include "tests/support/input_globals.h"
 #include "tests/support/item_tables.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/ui_fixture.h"
 #include "tools/battle_data_builder.h"
 
@@ -40,6 +42,7 @@ constexpr uint32_t kVictoryFlag = 77;
 constexpr uint16_t kMonster = 3;
 
 class BattleEndsTest : public UiTest {
+  SavedBattleGlobals saved_globals_;
   SavedInputGlobals saved_input_;
 
  protected:
@@ -48,9 +51,7 @@ class BattleEndsTest : public UiTest {
     InstallItemTables();
     InstallMagicTables();
     InstallBattleHooks();
-    std::string pattern = (std::filesystem::temp_directory_path() / "zr3-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern + "/";
+    dir_ = temp_dir_.path();
     platform::SetProgramDirectory(dir_);
 
     // The backup: member 0 alone, attack 4, no experience.
@@ -87,11 +88,6 @@ class BattleEndsTest : public UiTest {
     }
     ASSERT_TRUE(Script(keys));
   }
-  void TearDown() override {
-    std::filesystem::remove_all(dir_);
-    UiTest::TearDown();
-  }
-
   // An event script that asks for the closing variant, or one that does nothing.
   void UseEventScript(bool closing) {
     tools::BattleDataBuilder b(0, {{}}, {});
@@ -126,6 +122,7 @@ class BattleEndsTest : public UiTest {
   static uint32_t Member(size_t field) { return CurrentState.U32(GS::Member(0) + field); }
   static uint16_t Member16(size_t field) { return CurrentState.U16(GS::Member(0) + field); }
 
+  TempDir temp_dir_;
   std::string dir_;
   std::vector<uint8_t> block_;
 };

@@ -16,6 +16,7 @@
 #include "rules/items.h"
 #include "state/battle_actors.h"
 #include "state/game_state.h"
+#include "tests/support/battle_globals.h"
 #include "tests/support/item_tables.h"
 #include "tools/content_tables.h"
 
@@ -53,6 +54,8 @@ std::vector<tools::GrowthRow> FixtureRows() {
 }
 
 class BattleResultsTest : public ::testing::Test {
+  SavedBattleGlobals saved_globals_;
+
  protected:
   void SetUp() override {
     InstallItemTables();

@@ -20,6 +20,8 @@ namespace zr3 {
 namespace {
 
 class CastMagicLogTest : public TempDirTest {
+  SavedContentTables saved_tables_;
+
  protected:
   void SetUp() override {
     TempDirTest::SetUp();

@@ -23,6 +23,7 @@
 #include "platform/system.h"
 #include "state/game_state.h"
 #include "tests/support/headless_backend.h"
+#include "tests/support/saved_globals.h"
 #include "tests/support/temp_dir.h"
 #include "tools/bitmap_writer.h"
 
@@ -52,6 +53,8 @@ std::vector<uint8_t> Bitmap(int w, int h, uint8_t (*fill)(int, int)) {
 }
 
 class BitmapFxTest : public TempDirTest {
+  SavedGlobal<GameState> saved_state_{CurrentState};
+
  protected:
   void SetUp() override {
     TempDirTest::SetUp();

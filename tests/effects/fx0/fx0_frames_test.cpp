@@ -9,6 +9,7 @@
 #include "effects/raster/remap_primitives.h"
 #include "state/game_state.h"
 #include "tests/effects/raster/raster_screen.h"
+#include "tests/support/saved_globals.h"
 
 namespace zr3 {
 namespace {
@@ -26,7 +27,12 @@ void OneRay(std::array<FxPoint, 3> triangle) {
   for (int i = 0; i < kFxRays; ++i) FxRayBounds[i] = PointsBounds(FxRayTriangles[i], 3);
 }
 
-TEST(Fx0Frames, RayLightensTheRowsBetweenItsEdgeCrossings) {
+// The game state put back for the next test of the process.
+class Fx0Frames : public ::testing::Test {
+  SavedGlobal<GameState> saved_state_{CurrentState};
+};
+
+TEST_F(Fx0Frames, RayLightensTheRowsBetweenItsEdgeCrossings) {
   CurrentState = GameState();
   SetEffectByte(22, 100 / 8);  // centre (96, 200)
   SetEffectByte(23, 200 / 8);
@@ -43,7 +49,7 @@ TEST(Fx0Frames, RayLightensTheRowsBetweenItsEdgeCrossings) {
   }));
 }
 
-TEST(Fx0Frames, RaysCentredInTheCornerDrawOnlyInsideTheView) {
+TEST_F(Fx0Frames, RaysCentredInTheCornerDrawOnlyInsideTheView) {
   CurrentState = GameState();
   SetEffectByte(22, 0);
   SetEffectByte(23, 0);
@@ -63,7 +69,7 @@ TEST(Fx0Frames, RaysCentredInTheCornerDrawOnlyInsideTheView) {
   EXPECT_TRUE(Matches(untouched, Background, [](int, int, int p) { return p; }));
 }
 
-TEST(Fx0Frames, WhiteRingRowsAndSpans) {
+TEST_F(Fx0Frames, WhiteRingRowsAndSpans) {
   Screen drawn;
   FxWhiteRing(drawn.View(), 5, 3, 300, 200);
   // dy -4 to 4 (the row dy = 5 is the end, dy = -5 has no width): w1 = trunc(sqrt(25 - dy^2)),
@@ -78,7 +84,7 @@ TEST(Fx0Frames, WhiteRingRowsAndSpans) {
   }));
 }
 
-TEST(Fx0Frames, HugeWhiteRingFillsTheViewWithoutOverflowing) {
+TEST_F(Fx0Frames, HugeWhiteRingFillsTheViewWithoutOverflowing) {
   Screen drawn;
   FxWhiteRing(drawn.View(), 100000, 0, 300, 200);
   // Both halves are held to columns 32..607, end exclusive: column 607 stays.
@@ -90,7 +96,7 @@ TEST(Fx0Frames, HugeWhiteRingFillsTheViewWithoutOverflowing) {
   EXPECT_TRUE(Matches(hollow, Background, [](int, int, int p) { return p; }));
 }
 
-TEST(Fx0Frames, BeamsOfTheFirstAndLastSubStages) {
+TEST_F(Fx0Frames, BeamsOfTheFirstAndLastSubStages) {
   // Sub-stage 1 with the first beam's start values: half width 3, top 88; no outer edges.
   FxSubStage = 1;
   FxCounterA = 88;

@@ -16,6 +16,7 @@
 #include "field/view/overlay.h"
 #include "platform/backend.h"
 #include "state/game_state.h"
+#include "tests/support/engine_globals.h"
 #include "tests/support/headless_backend.h"
 
 namespace zr3 {
@@ -24,6 +25,8 @@ namespace {
 void Sentinel() {}
 
 class Fx0Test : public testing::Test {
+  SavedEngineGlobals saved_engine_;
+
  protected:
   void SetUp() override {
     ASSERT_TRUE(StartHeadless());

@@ -10,6 +10,7 @@
 #include "engine/work_areas.h"
 #include "platform/backend.h"
 #include "state/game_state.h"
+#include "tests/support/engine_globals.h"
 #include "tests/support/headless_backend.h"
 
 namespace zr3 {
@@ -28,6 +29,8 @@ uint8_t Pattern(int x, int y) {
 constexpr uint8_t kLater = 0xAB;
 
 class RippleTest : public testing::Test {
+  SavedEngineGlobals saved_engine_;
+
  protected:
   void SetUp() override {
     ASSERT_TRUE(StartHeadless());

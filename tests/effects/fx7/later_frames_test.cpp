@@ -20,6 +20,7 @@
 #include "state/game_state.h"
 #include "state/little_endian.h"
 #include "tests/effects/raster/raster_screen.h"
+#include "tests/support/saved_globals.h"
 
 namespace zr3 {
 namespace {
@@ -57,6 +58,8 @@ void SetActor(uint32_t actor, size_t field, int32_t value) {
 // Work areas with a chip bank of numbered chips and one pattern per actor 0 to 51 (pattern
 // 100 + actor, two cells), and the camera at (160, 96).
 class Fx7SceneFrames : public testing::Test {
+  SavedGlobal<GameState> saved_state_{CurrentState};
+
  protected:
   static constexpr int32_t kBank = 5;
   void SetUp() override {

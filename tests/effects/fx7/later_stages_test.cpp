@@ -19,6 +19,7 @@
 #include "field/actors/actors.h"
 #include "field/view/overlay.h"
 #include "state/game_state.h"
+#include "tests/support/saved_globals.h"
 
 namespace zr3 {
 namespace {
@@ -35,6 +36,9 @@ int Calls = 0;
 void Sentinel() {}
 
 class Fx7LaterTest : public testing::Test {
+  SavedGlobal<GameState> saved_state_{CurrentState};
+  SavedGlobal<EngineHooks> saved_hooks_{Hooks};
+
  protected:
   void SetUp() override {
     CurrentState = GameState();

@@ -18,6 +18,7 @@
 #include "state/game_state.h"
 #include "tests/effects/raster/raster_screen.h"
 #include "tests/support/headless_backend.h"
+#include "tests/support/saved_globals.h"
 
 namespace zr3 {
 namespace {
@@ -49,7 +50,12 @@ std::array<FxPoint, 4> Triangle(FxPoint a, FxPoint b, FxPoint c) {
   return {a, b, c, a};
 }
 
-TEST(Fx7Frames, RingPictureHasSixteenRingsAroundItsCentreCoveringTheView) {
+// The game state put back for the next test of the process.
+class Fx7Frames : public ::testing::Test {
+  SavedGlobal<GameState> saved_state_{CurrentState};
+};
+
+TEST_F(Fx7Frames, RingPictureHasSixteenRingsAroundItsCentreCoveringTheView) {
   CurrentState = GameState();
   BuildRingPicture();
   const auto at = [](int x, int y) { return RingPicture[static_cast<size_t>(y * 640 + x)]; };
@@ -66,7 +72,7 @@ TEST(Fx7Frames, RingPictureHasSixteenRingsAroundItsCentreCoveringTheView) {
   EXPECT_NE(CurrentState.U32(GameState::kSystemFlags) & kPaletteUploadPending, 0u);
 }
 
-TEST(Fx7Frames, RaysCentredInTheCornerShowTheRingPictureOnlyInsideTheView) {
+TEST_F(Fx7Frames, RaysCentredInTheCornerShowTheRingPictureOnlyInsideTheView) {
   CurrentState = GameState();
   RuntimeSrand(1);  // the rays' angles as the generator draws them from the program's start
   SetEffectByte(22, 4);
@@ -96,7 +102,7 @@ TEST(Fx7Frames, RaysCentredInTheCornerShowTheRingPictureOnlyInsideTheView) {
   EXPECT_EQ(s.At(91, 16), 17);
 }
 
-TEST(Fx7Frames, PillarsOfStep4) {
+TEST_F(Fx7Frames, PillarsOfStep4) {
   FxStep = 4;
   FxCounterA = 200;
   FxCounterB = 45;  // the rising pillar's half width is 4
@@ -130,7 +136,7 @@ TEST(Fx7Frames, PillarsOfStep4) {
   EXPECT_TRUE(SameFrame(drawn, recipe));
 }
 
-TEST(Fx7Frames, ShaftsOfStep4AndTheGlowOfStep30) {
+TEST_F(Fx7Frames, ShaftsOfStep4AndTheGlowOfStep30) {
   FxStep = 4;
   FxVal = {330.6, 365.2, 262.9, 0, 384.5, 0};
   Screen drawn, recipe;
@@ -152,7 +158,7 @@ TEST(Fx7Frames, ShaftsOfStep4AndTheGlowOfStep30) {
   EXPECT_TRUE(SameFrame(glow, glow_recipe));
 }
 
-TEST(Fx7Frames, SweepingBeamsAtNinetyDegrees) {
+TEST_F(Fx7Frames, SweepingBeamsAtNinetyDegrees) {
   FxStep = 1;
   FxIntA = 90;
   FxIntB = 20;
@@ -168,7 +174,7 @@ TEST(Fx7Frames, SweepingBeamsAtNinetyDegrees) {
   EXPECT_TRUE(SameFrame(drawn, recipe));
 }
 
-TEST(Fx7Frames, ColumnOnActor6IsOnePixelWideBeforeItsSecondCall) {
+TEST_F(Fx7Frames, ColumnOnActor6IsOnePixelWideBeforeItsSecondCall) {
   CurrentState = GameState();
   const size_t a = GameState::Actor(6);
   CurrentState.SetI32(a + GameState::kActorFineX, 300);
@@ -192,7 +198,7 @@ TEST(Fx7Frames, ColumnOnActor6IsOnePixelWideBeforeItsSecondCall) {
   EXPECT_TRUE(SameFrame(ring, recipe));
 }
 
-TEST(Fx7Frames, GlowingOrbAfterFourCalls) {
+TEST_F(Fx7Frames, GlowingOrbAfterFourCalls) {
   CurrentState = GameState();
   SetEffectByte(25, 24);
   ScriptContext ctx;
@@ -207,7 +213,7 @@ TEST(Fx7Frames, GlowingOrbAfterFourCalls) {
   EXPECT_TRUE(SameFrame(drawn, recipe));
 }
 
-TEST(Fx7Frames, OverlayRoutinesDrawIntoTheLockedBackBuffer) {
+TEST_F(Fx7Frames, OverlayRoutinesDrawIntoTheLockedBackBuffer) {
   ASSERT_TRUE(StartHeadless());
   ASSERT_TRUE(InitDraw());
   ClearSurface(1);

@@ -13,6 +13,7 @@
 #include "field/actors/actors.h"
 #include "field/view/overlay.h"
 #include "state/game_state.h"
+#include "tests/support/saved_globals.h"
 
 namespace zr3 {
 namespace {
@@ -20,6 +21,8 @@ namespace {
 void Sentinel() {}
 
 class Fx7Test : public testing::Test {
+  SavedGlobal<GameState> saved_state_{CurrentState};
+
  protected:
   void SetUp() override {
     CurrentState = GameState();

@@ -9,6 +9,7 @@
 #include "engine/ui/sjis.h"
 #include "engine/work_areas.h"
 #include "platform/glyphs.h"
+#include "tests/support/ui_fixture.h"
 
 namespace zr3 {
 namespace {
@@ -64,6 +65,8 @@ const SjisLiteral kKanji("漢字");
 const SjisLiteral kKan("漢");
 
 class TextTest : public testing::Test {
+  SavedFonts saved_fonts_;
+
  protected:
   void SetUp() override {
     platform::UseFakeGlyphs(true);

@@ -1,5 +1,7 @@
 // Draws Japanese text from the real fonts into a headless frame and records it as
 // build-*/seen/text.png for a person to look at.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include "platform/display.h"
 #include "platform/headless/headless.h"
 #include "tests/support/headless_backend.h"
+#include "tests/support/ui_fixture.h"
 
 namespace zr3 {
 namespace {
@@ -43,6 +46,7 @@ std::vector<platform::PaletteEntry> TextPalette() {
 }
 
 TEST(TextSeen, JapaneseFromTheRealFontsInARecordedFrame) {
+  const SavedFonts saved_fonts;
   if (!std::filesystem::exists("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf") ||
       !std::filesystem::exists("/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf")) {
     GTEST_SKIP() << "IPA fonts are not installed (scripts/deps.sh installs them)";
@@ -78,9 +82,15 @@ TEST(TextSeen, JapaneseFromTheRealFontsInARecordedFrame) {
   for (uint8_t p : frame.pixels) inked += p != 0;
   EXPECT_GT(inked, 3000);
 
+  // Written under a name of this process's own and renamed into place, so that two copies of
+  // the binary running at once never leave a file that mixes both.
   const std::string dir = std::string(ZR3_BINARY_DIR) + "/seen";
   std::filesystem::create_directories(dir);
-  EXPECT_TRUE(platform::headless::WriteFramePng(frame, dir + "/text.png"));
+  const std::string own = dir + "/text.png." + std::to_string(getpid());
+  EXPECT_TRUE(platform::headless::WriteFramePng(frame, own));
+  std::error_code error;
+  std::filesystem::rename(own, dir + "/text.png", error);
+  EXPECT_FALSE(error) << error.message();
   ReleaseDraw();
   platform::StopBackend();
 }

@@ -107,6 +107,7 @@ TEST(InitNewGame, WritesTheNewGameImageOverAnyEarlierState) {
 
 TEST(InitNewGame, AddsItems428And211AndNothingElse) {
   SavedGlobal<GameState> saved_state{CurrentState};
+  const SavedContentTables saved_tables;
   InstallItemTables();  // 428 a key item, 211 a formation
   InitNewGame();
   using GS = GameState;

@@ -21,6 +21,7 @@
 #include "tests/support/headless_backend.h"
 #include "tests/support/saved_globals.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/ui_fixture.h"
 
 namespace zr3 {
 namespace {
@@ -66,6 +67,7 @@ FileDosTime SampleDate() {
 }
 
 class SaveListTest : public TempDirTest {
+  SavedFonts saved_fonts_;
   SavedGlobal<GameState> saved_state_{CurrentState};
 
  protected:

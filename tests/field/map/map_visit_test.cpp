@@ -16,8 +16,8 @@
 #include "field/script/field_checks.h"
 #include "field/script/script.h"
 #include "state/game_state.h"
+#include "tests/support/engine_globals.h"
 #include "tests/support/headless_backend.h"
-#include "tests/support/input_globals.h"
 #include "tests/support/map_fixture.h"
 #include "tests/support/saved_globals.h"
 #include "tests/support/script_run.h"
@@ -145,8 +145,8 @@ std::vector<uint8_t> BuildMapBlock(const MapBlockSpec& spec) {
 class MapVisitTest : public testing::Test {
   SavedGlobal<std::span<const uint8_t>> saved_script_base_{ScriptBase};
   SavedGlobal<GameState> saved_state_{CurrentState};
-  SavedGlobal<RenderFunction> saved_render_{RenderCallback};
-  SavedInputGlobals saved_input_;  // the field's checks latch the pointer's distance
+  // The field's checks latch the pointer's distance; its frames run the frame timers.
+  SavedEngineGlobals saved_engine_;
 
  protected:
   void SetUp() override {

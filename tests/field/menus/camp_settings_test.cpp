@@ -23,6 +23,7 @@
 #include "platform/input_state.h"
 #include "platform/system.h"
 #include "tests/support/camp_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace zr3 {
 namespace {
@@ -62,16 +63,10 @@ class CampSettingsTest : public CampTest {
  protected:
   void SetUp() override {
     CampTest::SetUp();
-    std::string pattern = (fs::temp_directory_path() / "zr3-camp-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern + "/";
+    dir_ = temp_dir_.path();
     unsetenv("LOG_ID");
     platform::SetProgramDirectory(dir_);
     Join(0, 0, {.character = 0});
-  }
-  void TearDown() override {
-    CampTest::TearDown();
-    fs::remove_all(dir_);
   }
   std::string SavePath(const char* name) const { return dir_ + "SAVEDATA/" + name; }
   bool Exists(const char* name) const { return fs::exists(SavePath(name)); }
@@ -91,6 +86,7 @@ class CampSettingsTest : public CampTest {
     ASSERT_TRUE(WriteSuspendData(true));
   }
 
+  TempDir temp_dir_;
   std::string dir_;
 };
 

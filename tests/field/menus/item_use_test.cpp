@@ -22,6 +22,7 @@
 #include "tests/support/camp_fixture.h"
 #include "tests/support/pages.h"
 #include "tests/support/saved_globals.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/world_map_data.h"
 #include "tools/start_up_archive.h"
 
@@ -290,15 +291,12 @@ class KeyItemTextTest : public ItemUseTest {
  protected:
   void SetUp() override {
     ItemUseTest::SetUp();
-    std::string pattern = (std::filesystem::temp_directory_path() / "zr3-keytexts-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern + "/";
+    dir_ = temp_dir_.path();
     platform::SetProgramDirectory(dir_);
     ASSERT_TRUE(MessageWindow.Create());
   }
   void TearDown() override {
     MessageWindow.Destroy();
-    std::filesystem::remove_all(dir_);
     ItemUseTest::TearDown();
   }
   // Archive 9 with the key-item texts.
@@ -309,6 +307,7 @@ class KeyItemTextTest : public ItemUseTest {
     detail::ForgetArchiveIndexes();
     LoadArchiveIndexes();
   }
+  TempDir temp_dir_;
   std::string dir_;
 };
 

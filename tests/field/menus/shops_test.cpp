@@ -82,7 +82,7 @@ ScriptLines ShopKeys(const std::vector<const char*>& keys) {
 enum TestShop { kHerbShop, kEquipmentShop, kTradingPost, kInn, kSecondItemShop };
 
 class ShopTest : public CampTest {
-  SavedDirectories saved_directories_;
+  TempDir temp_dir_;
   SavedGlobal<ShopRecord> saved_shop_{CurrentShop};
   // Tests put the sell list into quantity mode by hand; a shop visit always leaves it in list mode.
   SavedGlobal<int32_t> saved_sell_mode_{ShopSellWindow.mode};
@@ -91,9 +91,7 @@ class ShopTest : public CampTest {
  protected:
   void SetUp() override {
     CampTest::SetUp();
-    std::string pattern = (std::filesystem::temp_directory_path() / "zr3-shops-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern + "/";
+    dir_ = temp_dir_.path();
     platform::SetProgramDirectory(dir_);
     const std::vector<tools::ItemRow> items = ShopItems();
     InstallItemTables(items);
@@ -107,7 +105,6 @@ class ShopTest : public CampTest {
   }
   void TearDown() override {
     MessageWindow.Destroy();
-    std::filesystem::remove_all(dir_);
     CampTest::TearDown();
   }
 

@@ -13,6 +13,7 @@
 #include "platform/backend.h"
 #include "rules/curve_paths.h"
 #include "state/game_state.h"
+#include "tests/support/engine_globals.h"
 #include "tests/support/field_actors.h"
 #include "tests/support/headless_backend.h"
 #include "tests/support/saved_globals.h"
@@ -547,6 +548,7 @@ TEST_F(ScriptActorsTest, LoadMapBlockRefusesQuadrantsPastTheLast) {
 
 // The battle's camera scroll runs one drawn frame per step.
 class ScrollCameraTest : public ::testing::Test {
+  SavedEngineGlobals saved_engine_;
   SavedGlobal<GameState> saved_state_{CurrentState};
 
  protected:

@@ -13,6 +13,7 @@
 #include "platform/headless/headless.h"
 #include "platform/system.h"
 #include "state/game_state.h"
+#include "tests/support/engine_globals.h"
 #include "tests/support/headless_backend.h"
 #include "tests/support/saved_globals.h"
 #include "tests/support/script_run.h"
@@ -282,6 +283,7 @@ TEST_F(ScriptFlowTest, TheRunWithTheLeaderMakesActorZeroCurrentAndPutsTheOldOneB
 
 // External scripts come from archive entries, in a program directory of the test's own.
 class ExternalScriptTest : public TempDirTest {
+  SavedEngineGlobals saved_engine_;
   SavedGlobal<std::span<const uint8_t>> saved_script_base_{ScriptBase};
   SavedGlobal<GameState> saved_state_{CurrentState};
 

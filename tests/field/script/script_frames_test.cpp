@@ -19,6 +19,7 @@
 #include "state/game_state.h"
 #include "tests/support/saved_globals.h"
 #include "tests/support/script_run.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/ui_fixture.h"
 #include "tools/script_assembler.h"
 
@@ -45,9 +46,7 @@ class ScriptFrameTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    std::string pattern = (std::filesystem::temp_directory_path() / "zr3-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern + "/";
+    dir_ = temp_dir_.path();
     platform::SetProgramDirectory(dir_);
     CurrentState = GameState{};
     RenderCallback = CountRender;
@@ -55,7 +54,6 @@ class ScriptFrameTest : public UiTest {
   }
   void TearDown() override {
     RenderCallback = NullHandler;
-    std::filesystem::remove_all(dir_);
     UiTest::TearDown();
   }
 
@@ -68,6 +66,7 @@ class ScriptFrameTest : public UiTest {
 
   bool SuspendFileExists() const { return std::filesystem::exists(dir_ + "SAVEDATA/ZR3SD200.DAT"); }
 
+  TempDir temp_dir_;
   std::string dir_;
   std::unique_ptr<ScriptBlock> block_;
 };

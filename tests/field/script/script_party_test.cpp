@@ -13,6 +13,7 @@
 #include "rules/formation_table.h"
 #include "rules/growth_curves.h"
 #include "state/game_state.h"
+#include "tests/support/engine_globals.h"
 #include "tests/support/item_tables.h"
 #include "tests/support/saved_globals.h"
 #include "tests/support/script_run.h"
@@ -142,6 +143,8 @@ class PartyScripts {
 // Without a display: the party's sprites are not in the fixture archives, and their loads fail
 // without waiting for a click.
 class ScriptPartyTest : public testing::Test, protected PartyScripts {
+  SavedContentTables saved_tables_;
+  SavedEngineGlobals saved_engine_;
   SavedGlobal<std::span<const uint8_t>> saved_script_base_{ScriptBase};
   SavedGlobal<GameState> saved_state_{CurrentState};
 

@@ -14,6 +14,7 @@
 #include "field/map/map_chips.h"
 #include "field/view/cell_composition.h"
 #include "state/game_state.h"
+#include "tests/support/engine_globals.h"
 #include "tests/support/headless_backend.h"
 #include "tests/support/saved_globals.h"
 #include "tools/map_builder.h"
@@ -100,6 +101,7 @@ struct Actor {
 };
 
 class DisplayListTest : public testing::Test {
+  SavedEngineGlobals saved_engine_;
   SavedGlobal<GameState> saved_state_{CurrentState};
 
  protected:

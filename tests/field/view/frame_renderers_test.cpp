@@ -21,6 +21,7 @@
 #include "field/view/overlay.h"
 #include "platform/display.h"
 #include "state/game_state.h"
+#include "tests/support/engine_globals.h"
 #include "tests/support/headless_backend.h"
 #include "tests/support/saved_globals.h"
 #include "tools/sprite_builder.h"
@@ -109,6 +110,7 @@ void MarkingOverlay() {
 }
 
 class FrameRenderersTest : public testing::Test {
+  SavedEngineGlobals saved_engine_;
   SavedGlobal<GameState> saved_state_{CurrentState};
 
  protected:

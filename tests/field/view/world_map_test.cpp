@@ -117,6 +117,8 @@ View ViewOf(const std::vector<uint8_t>& page) {
 }
 
 class WorldMapTest : public MapDataTest {
+  SavedFonts saved_fonts_;
+
  protected:
   void SetUp() override {
     MapDataTest::SetUp();

@@ -1,8 +1,9 @@
 # Run by ctest before the tests (from a file that sets `binary`, `timeout`, `whole_timeout`,
-# `environment` and `cmake_command`): lists the binary's tests and adds one ctest test per suite, the whole suite in
-# one process. A process costs a sanitized binary a tenth of a second to start, more than most
-# tests take. With ZR3_SHUFFLE_SEED in the environment (./test.sh sets it) it adds one test for
-# the whole binary instead, its tests in the order that seed shuffles them (shuffled_run.cmake).
+# `whole_cost`, `environment` and `cmake_command`): lists the binary's tests and adds one ctest
+# test per suite, the whole suite in one process. A process costs a sanitized binary a tenth of a
+# second to start, more than most tests take. With ZR3_SHUFFLE_SEED in the environment
+# (./test.sh sets it) it adds one test for the whole binary instead, its tests in the order that
+# seed shuffles them (shuffled_run.cmake).
 execute_process(
   COMMAND "${binary}" --gtest_list_tests
   OUTPUT_VARIABLE listing
@@ -23,6 +24,7 @@ if(DEFINED ENV{ZR3_SHUFFLE_SEED})
     -P "${CMAKE_CURRENT_LIST_DIR}/shuffled_run.cmake")
   set_tests_properties("${binary_name}" PROPERTIES
     TIMEOUT ${whole_timeout}
+    COST ${whole_cost}
     ENVIRONMENT "${environment}")
   return()
 endif()

@@ -5,6 +5,8 @@
 namespace platform::headless {
 
 void VirtualClock::Set(uint64_t now) {
+  // A jump is not time passing: the run keeps what was left of its limit.
+  if (limit_) limit_ = now + (*limit_ > now_ ? *limit_ - now_ : 0);
   now_ = now;
   goal_ = now;
   for (auto& [id, timer] : timers_) timer.deadline = now + timer.period;

@@ -27,15 +27,16 @@ class VirtualClock {
 
   // The counter never wraps; NowMs hands out its low 32 bits.
   uint64_t Now() const { return now_; }
-  // Jumps to a new time; running timers count their period afresh from it.
+  // Jumps to a new time; running timers count their period afresh from it, and the limit what
+  // was left of it.
   void Set(uint64_t now);
   // Moves time forward, firing every timer deadline and scheduled action it passes, in order.
   // A timer callback that reads or moves the clock moves it on without firing recursively;
   // the outer advance fires what that passed.
   void Advance(uint64_t ms);
   void SetSchedule(Schedule* schedule) { schedule_ = schedule; }
-  // Calls on_passed once when the clock has moved more than limit_ms past now (0: no limit), so
-  // that a run which never reaches its end stops instead of running for ever.
+  // Calls on_passed once when the clock has advanced more than limit_ms from now (0: no limit),
+  // so that a run which never reaches its end stops instead of running for ever.
   void SetLimit(uint64_t limit_ms, std::function<void()> on_passed);
 
   TimerId StartTimer(uint32_t period_ms, std::function<void()> callback);

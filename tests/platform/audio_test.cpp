@@ -73,6 +73,7 @@ class AudioTest : public ::testing::Test {
     ASSERT_TRUE(StartHeadless());
     ASSERT_TRUE(OpenAudio());
   }
+  void TearDown() override { platform::StopBackend(); }
 };
 
 TEST_F(AudioTest, PassesOneVoiceAtFullVolumeThroughBitExactly) {

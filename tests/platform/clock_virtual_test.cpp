@@ -51,6 +51,7 @@ TEST_F(VirtualClock, AdvancesOnlyAtDefinedPointsAndWrapsPast32Bits) {
 }
 
 TEST_F(VirtualClock, VerticalBlankWaitsForTheNextSixtiethOfASecond) {
+  ASSERT_TRUE(StartHeadless());
   struct Case {
     uint32_t start;
     uint32_t after;
@@ -158,6 +159,23 @@ TEST_F(VirtualClock, TheLimitCallsItsHandlerOnceJustPastIt) {
   EXPECT_EQ(calls, 1);
   clock.Advance(500);
   EXPECT_EQ(calls, 1);
+}
+
+// Setting the clock is not time passing: after a jump, forward or back across the 32-bit wrap,
+// the run has what was left of its limit.
+TEST_F(VirtualClock, AJumpOfTheClockKeepsWhatWasLeftOfTheLimit) {
+  for (const uint64_t to : {uint64_t{4294967290u}, uint64_t{10}}) {
+    SCOPED_TRACE(to);
+    platform::headless::VirtualClock clock(1000);
+    int calls = 0;
+    clock.SetLimit(100, [&calls] { ++calls; });
+    clock.Advance(40);
+    clock.Set(to);
+    clock.Advance(60);
+    EXPECT_EQ(calls, 0) << "exactly at the limit";
+    clock.Advance(1);
+    EXPECT_EQ(calls, 1);
+  }
 }
 
 TEST(VirtualClockDeathTest, AHeadlessRunPastItsLimitEndsNamingIt) {

@@ -152,20 +152,19 @@ TEST_F(ScriptBattleTest, BattleOnceFollowsItsTwoFlagsItemsAndChance) {
   constexpr int32_t kSeen = 40, kWon = 2999;
   struct Case {
     const char* what;
-    bool seen, won;
+    bool seen, won, fights, seen_after;
     int32_t item;
     uint32_t random_state;
-    bool fights, seen_after;
     int32_t victory_flag;
   };
   const Case cases[] = {
-      {"not yet won", false, false, 0, 12345, true, true, kWon},
-      {"not yet won, seen", true, false, 277, 12345, true, true, kWon},
-      {"won and seen", true, true, 0, 12345, false, true, kSeen},
-      {"won, item 277", false, true, 277, 12345, false, false, kSeen},
-      {"won, Random(6) = 1", false, true, 0, 12345, true, false, kSeen},
-      {"won, Random(6) = 0", false, true, 0, kRandomStateGivingZero, false, true, kSeen},
-      {"won, item 276 stops the chance", false, true, 276, kRandomStateGivingZero, true, false,
+      {"not yet won", false, false, true, true, 0, 12345, kWon},
+      {"not yet won, seen", true, false, true, true, 277, 12345, kWon},
+      {"won and seen", true, true, false, true, 0, 12345, kSeen},
+      {"won, item 277", false, true, false, false, 277, 12345, kSeen},
+      {"won, Random(6) = 1", false, true, true, false, 0, 12345, kSeen},
+      {"won, Random(6) = 0", false, true, false, true, 0, kRandomStateGivingZero, kSeen},
+      {"won, item 276 stops the chance", false, true, true, false, 276, kRandomStateGivingZero,
        kSeen},
   };
   for (const Case& c : cases) {

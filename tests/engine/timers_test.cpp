@@ -64,15 +64,15 @@ uint32_t FrameWaitLength(void (*start)(uint16_t), uint16_t n) {
 TEST_F(TimersTest, FrameRuleFixedOrMeasured) {
   struct Case {
     uint8_t hardware;
+    uint16_t n;
     uint32_t flip;
     uint32_t flame_speed;
-    uint16_t n;
     uint32_t length;
   };
   const Case cases[] = {
-      {1, 1, 16, 0, 17}, {1, 1, 16, 1, 34}, {1, 1, 16, 5, 102},
-      {0, 0, 16, 2, 51}, {1, 0, 16, 0, 8},  {1, 0, 16, 2, 40},
-      {1, 0, 10, 3, 35}, {1, 0, 15, 1, 22}, {1, 1, 16, 65535, 65536u * 17},
+      {1, 0, 1, 16, 17}, {1, 1, 1, 16, 34}, {1, 5, 1, 16, 102},
+      {0, 2, 0, 16, 51}, {1, 0, 0, 16, 8},  {1, 2, 0, 16, 40},
+      {1, 3, 0, 10, 35}, {1, 1, 0, 15, 22}, {1, 65535, 1, 16, 65536u * 17},
   };
   for (const Case& c : cases) {
     HardwareFlag = c.hardware;

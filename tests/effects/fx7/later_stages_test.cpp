@@ -488,7 +488,10 @@ TEST_F(Fx7LaterTest, Stage111SparksShrinkTurnBlueWidenTheBeamsAndWaitForByte31) 
   EXPECT_NEAR(FxVal[4], 0.2, 1e-9);
   double width = 0.2;  // sums of 0.2 in doubles decide the call
   int more = 1;
-  for (; width < 10; width += 0.2) ++more;
+  while (width < 10) {
+    width += 0.2;
+    ++more;
+  }
   EXPECT_EQ(CallsUntilSignal(20), more);
   EXPECT_EQ(FxStep, 5);
   // Every spark that left is parked at (607, 0).

@@ -244,10 +244,9 @@ TEST_F(ActorStatesTest, TheFirstParticipantToStartAnActionStopsTheFrame) {
 }
 
 TEST_F(ActorStatesTest, OnlyTheExclusiveActorActsExceptTheDyingSlidingAndHopping) {
-  std::vector<int> stepped;
-  static std::vector<int>* log = nullptr;
-  log = &stepped;
-  const auto record = [](BC& a) { log->push_back(a.U16(BC::kIdWord) & 15); };
+  static std::vector<int> stepped;
+  stepped.clear();
+  const auto record = [](BC& a) { stepped.push_back(a.U16(BC::kIdWord) & 15); };
   for (const uint8_t s : {S::kPursue, S::kDying, S::kKnockedBack, S::kKnockedUp, S::kVanish}) {
     ActorStateTable[s] = record;
   }

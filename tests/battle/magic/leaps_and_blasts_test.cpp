@@ -141,7 +141,6 @@ TEST_F(LeapsAndBlastsTest, LeapRisesHoversThrowsRocksThatBounceTwiceAndComesHome
       Frames(27);  // n = 79
       EXPECT_EQ(Task().work[4], 0) << "no rock yet";
       Frames(1);  // n = 80: three rocks, 8 below the body, a delay of 4 between each
-      n = 80;
       for (size_t k = 4; k <= 6; ++k) {
         const int32_t rock = Task().work[k];
         rocks.push_back(rock);
@@ -150,10 +149,8 @@ TEST_F(LeapsAndBlastsTest, LeapRisesHoversThrowsRocksThatBounceTwiceAndComesHome
         EXPECT_EQ(Field(rock, F::kW38), 4 * static_cast<int32_t>(k - 4));
       }
       Frames(10);  // n = 90: the blow of element 5
-      n = 90;
       EXPECT_EQ(WorldLog().damage, (std::vector<DamageCall>{{6, 0, 5, kPower, false}}));
       Frames(29);  // n = 119
-      n = 119;
       for (int32_t rock : rocks) EXPECT_EQ(Field(rock, F::kW34), 2) << "bounces of " << rock;
       Frames(1);  // n = 120: every rock freed wherever it is
       n = 120;

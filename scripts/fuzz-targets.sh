@@ -54,3 +54,22 @@ fuzz_runs() {
     *) echo 1000 ;;
   esac
 }
+
+# fuzz_check_no_tree_paths ROOT BUILD: fails, naming the target, when what a target loads into
+# memory holds the path of the tree or of the build folder: the clone's place would then shift
+# the target's addresses, and a fixed run would go another way at another path
+# (scripts/relative-paths.sh keeps the compiler's file names relative).
+fuzz_check_no_tree_paths() {
+  local root=$1 build=$2 target image status=0
+  image=$(mktemp)
+  for target in "${targets[@]}"; do
+    # The loaded sections only: the debugging information may name the tree.
+    objcopy -O binary "$build/fuzz/zr3_fuzz_$target" "$image"
+    if grep -q -a -F -e "$root/" -e "$build/" "$image"; then
+      echo "fuzz: zr3_fuzz_$target holds the path of the tree or the build ($root/, $build/)" >&2
+      status=1
+    fi
+  done
+  rm -f "$image"
+  return $status
+}

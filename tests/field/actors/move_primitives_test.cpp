@@ -335,12 +335,34 @@ TEST_F(MovePrimitivesTest, ATryMoveOntoTheBoxsLastColumnOrRowIsTaken) {
   for (const Case& c : cases) {
     Place(kWalker, c.from, 0, 0, 2);
     Set(GS::kActorDirection, c.direction);
-    for (int frame = 0; frame < 16 && !(CellOf(kWalker) == c.to && ActorOnCell(kWalker));
-         ++frame) {
+    for (int frame = 0; frame < 16 && !(CellOf(kWalker) == c.to && ActorOnCell(kWalker)); ++frame) {
       ASSERT_TRUE(ActorTryMove(kWalker, area)) << c.what << ", frame " << frame;
     }
     EXPECT_EQ(CellOf(kWalker), c.to) << c.what;
   }
+}
+
+// The box is in cells of the block the step ends in: a box that runs past the block's right edge
+// ends at that edge, and the actor is put back on its cell instead of left between cells.
+TEST_F(MovePrimitivesTest, ATryMoveOverItsBlocksEdgeIsRefused) {
+  SetLimits(0, 280, 0, 116);
+  FillField(kGround);
+  Place(kWalker, {159, 10}, 0, 0, 2);
+  Set(GS::kActorDirection, 4);
+  const MoveArea area{150, 0, 170, 20, 0, 1};
+  EXPECT_FALSE(ActorTryMove(kWalker, area));
+  EXPECT_EQ(CellOf(kWalker), (GridCell{159, 10}));
+  EXPECT_EQ(Fine(), (GridCell{159 * 16, 10 * 16}));
+  EXPECT_EQ(Field(GS::kActorBlockX), 0);
+  EXPECT_EQ(Field(GS::kActorSpeed), 2);
+  for (int frame = 0; frame < 20; ++frame) ActorTryMove(kWalker, area);
+  EXPECT_EQ(Fine(), (GridCell{159 * 16, 10 * 16})) << "held at the edge, never between cells";
+
+  // Inside the block the same box lets it walk up to the block's last column.
+  Place(kWalker, {158, 10}, 0, 0, 2);
+  Set(GS::kActorDirection, 4);
+  for (int frame = 0; frame < 16; ++frame) ActorTryMove(kWalker, area);
+  EXPECT_EQ(Fine(), (GridCell{159 * 16, 10 * 16}));
 }
 
 TEST_F(MovePrimitivesTest, AWandererWithAZeroCountdownPausesAtOnce) {

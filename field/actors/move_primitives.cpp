@@ -182,7 +182,8 @@ void CurveStep(uint32_t actor) {
   SetActorField(actor, GS::kActorSpeed, kCurveEndSpeed);
 }
 
-// The fields a refused ActorTryMove puts back.
+// The fields a refused ActorTryMove puts back; the block too, which the refused step may have
+// refreshed, so that it stays the block of the cell the actor is put back on.
 struct SavedPlace {
   int32_t fine_x, fine_y, fine_z, x, y, z, direction, speed, block_x, block_y;
 };
@@ -207,10 +208,11 @@ void PutBack(uint32_t actor, const SavedPlace& s) {
   SetActorField(actor, GS::kActorBlockY, s.block_y);
 }
 
-// The area's box, in cells of the block the actor started the step in.
-bool InsideBox(uint32_t actor, const MoveArea& area, const SavedPlace& start) {
-  const int64_t left = int64_t{start.block_x} * kBlockWidth;
-  const int64_t top = int64_t{start.block_y} * kBlockHeight;
+// The area's box, in cells of the actor's block after the step: a step that starts on a cell
+// refreshes the block, so a box that runs past the block's edge ends at that edge.
+bool InsideBox(uint32_t actor, const MoveArea& area) {
+  const int64_t left = int64_t{ActorField(actor, GS::kActorBlockX)} * kBlockWidth;
+  const int64_t top = int64_t{ActorField(actor, GS::kActorBlockY)} * kBlockHeight;
   const int64_t fx = ActorField(actor, GS::kActorFineX);
   const int64_t fy = ActorField(actor, GS::kActorFineY);
   return fx >= (left + area.x0) * 16 && fx <= (left + area.x1) * 16 && fy >= (top + area.y0) * 16 &&
@@ -369,7 +371,7 @@ bool ActorTryMove(uint32_t actor, const MoveArea& area) {
   if (!stepped && (ActorField(actor, GS::kActorFlags) & ActorFlag::kNoSliding) == 0) {
     stepped = TryMoveActorSliding(v, actor, mask, false);
   }
-  if (!stepped || !InsideBox(actor, area, start)) {
+  if (!stepped || !InsideBox(actor, area)) {
     PutBack(actor, start);
     return false;
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/camera.h"
+#include "engine/input.h"
 #include "engine/ui/debug_mess.h"
 #include "state/game_state.h"
 #include "tests/support/field_actors.h"
@@ -40,6 +41,15 @@ TEST(ActorTables, DirectionsFacingsSpeedsAndFootprints) {
     EXPECT_EQ(AnimPeriodBySpeed(s), periods[s]);
     EXPECT_EQ(SpeedStep(s), steps[s]);
   }
+}
+
+// Input bits 1 up, 2 down, 4 left, 8 right; opposite keys cancel each other.
+TEST(ActorTables, TheDirectionOfEachSetOfInputBits) {
+  const uint8_t directions[16] = {8, 2, 6, 8, 0, 1, 7, 0, 4, 3, 5, 4, 8, 2, 6, 8};
+  for (uint16_t bits = 0; bits < 16; ++bits) {
+    EXPECT_EQ(DirMaskToIndex(bits), directions[bits]) << bits;
+  }
+  EXPECT_EQ(DirMaskToIndex(0x20 | 9), 3) << "only the direction bits count";
 }
 
 TEST_F(ActorsTest, FootprintsBySizeClassAndNoneWithoutOne) {

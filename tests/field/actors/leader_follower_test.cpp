@@ -282,6 +282,41 @@ TEST_F(LeaderFollowerTest, FarFollowersWalkStraightAndMiddleOnesSearchARoute) {
   }
 }
 
+// Within 8 cells on both axes, and again from 36 across or 22 down, the follower walks straight
+// at the leader: diagonally when the leader lies off both axes. In between it takes the route,
+// whose steps are straight ones. A walled room around both keeps the flood small.
+TEST_F(LeaderFollowerTest, TheFollowerRoutesOnlyInTheMiddleDistances) {
+  struct Case {
+    int dx;  // leader cell minus the follower's
+    int dy;
+    bool routes;
+  };
+  const Case cases[] = {
+      {7, 3, false},  {8, 3, true},  {3, 8, true},   {35, 3, true},
+      {36, 3, false}, {3, 21, true}, {3, 22, false},
+  };
+  const GridCell follower = {30, 30};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.dx << ", " << c.dy);
+    FillField(kWall);
+    const std::vector<std::string> room(static_cast<size_t>(c.dy) + 3,
+                                        std::string(static_cast<size_t>(c.dx) + 5, '.'));
+    DrawField(follower.x - 1, follower.y - 1, room);
+    PlaceLeader({follower.x + c.dx, follower.y + c.dy});
+    PlaceFollower(follower);
+    MoveFollower(kFollower);
+    if (c.routes) {
+      EXPECT_TRUE(Direction(kFollower) == 4 || Direction(kFollower) == 6) << Direction(kFollower);
+      EXPECT_EQ(ActorField(kFollower, GS::kActorSpeed), 4);
+    } else {
+      EXPECT_EQ(Direction(kFollower), 5);
+    }
+    EXPECT_NE(FineX(kFollower) + ActorField(kFollower, GS::kActorFineY),
+              (follower.x + follower.y) * 16)
+        << "it stepped";
+  }
+}
+
 TEST_F(LeaderFollowerTest, AFollowerRoutesAroundAWallToTheLeader) {
   const auto at = DrawField(30, 30,
                             {

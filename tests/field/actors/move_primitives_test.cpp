@@ -335,12 +335,34 @@ TEST_F(MovePrimitivesTest, ATryMoveOntoTheBoxsLastColumnOrRowIsTaken) {
   for (const Case& c : cases) {
     Place(kWalker, c.from, 0, 0, 2);
     Set(GS::kActorDirection, c.direction);
-    for (int frame = 0; frame < 16 && !(CellOf(kWalker) == c.to && ActorOnCell(kWalker));
-         ++frame) {
+    for (int frame = 0; frame < 16 && !(CellOf(kWalker) == c.to && ActorOnCell(kWalker)); ++frame) {
       ASSERT_TRUE(ActorTryMove(kWalker, area)) << c.what << ", frame " << frame;
     }
     EXPECT_EQ(CellOf(kWalker), c.to) << c.what;
   }
+}
+
+// The box is in cells of the block the step ends in: a box that runs past the block's right edge
+// ends at that edge, and the actor is put back on its cell instead of left between cells.
+TEST_F(MovePrimitivesTest, ATryMoveOverItsBlocksEdgeIsRefused) {
+  SetLimits(0, 280, 0, 116);
+  FillField(kGround);
+  Place(kWalker, {159, 10}, 0, 0, 2);
+  Set(GS::kActorDirection, 4);
+  const MoveArea area{150, 0, 170, 20, 0, 1};
+  EXPECT_FALSE(ActorTryMove(kWalker, area));
+  EXPECT_EQ(CellOf(kWalker), (GridCell{159, 10}));
+  EXPECT_EQ(Fine(), (GridCell{159 * 16, 10 * 16}));
+  EXPECT_EQ(Field(GS::kActorBlockX), 0);
+  EXPECT_EQ(Field(GS::kActorSpeed), 2);
+  for (int frame = 0; frame < 20; ++frame) ActorTryMove(kWalker, area);
+  EXPECT_EQ(Fine(), (GridCell{159 * 16, 10 * 16})) << "held at the edge, never between cells";
+
+  // Inside the block the same box lets it walk up to the block's last column.
+  Place(kWalker, {158, 10}, 0, 0, 2);
+  Set(GS::kActorDirection, 4);
+  for (int frame = 0; frame < 16; ++frame) ActorTryMove(kWalker, area);
+  EXPECT_EQ(Fine(), (GridCell{159 * 16, 10 * 16}));
 }
 
 TEST_F(MovePrimitivesTest, AWandererWithAZeroCountdownPausesAtOnce) {
@@ -352,6 +374,56 @@ TEST_F(MovePrimitivesTest, AWandererWithAZeroCountdownPausesAtOnce) {
   EXPECT_EQ(Field(GS::kActorWander), static_cast<int32_t>(pause));
   EXPECT_EQ(Field(GS::kActorAnimPeriod), 14);
   EXPECT_EQ(Fine(), (GridCell{kHome, kHome}));
+}
+
+// The countdown byte on a cell: 1 to 127 left walk, 128 turns, 129 to 209 pause with the walk
+// cycle running, 210 and above (and 0) start a new pause.
+TEST_F(MovePrimitivesTest, AWanderersCountdownChoosesBetweenWalkingAndPausing) {
+  enum What { kWalks, kPausesAnimated, kPausesAnew };
+  struct Case {
+    uint32_t countdown;
+    What what;
+  };
+  const Case cases[] = {{2, kWalks},
+                        {128 - 1, kWalks},
+                        {129, kPausesAnimated},
+                        {210, kPausesAnimated},
+                        {211, kPausesAnew},
+                        {255, kPausesAnew},
+                        {0x1D2, kPausesAnimated}};  // only the low byte counts
+  const MoveArea area{30, 30, 50, 50, 0, 2};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.countdown);
+    Place(kWalker, {40, 40}, 0, 0, 2);
+    Set(GS::kActorDirection, 4);
+    Set(GS::kActorPattern, 3);
+    Set(GS::kActorAnimCountdown, 0);
+    Set(GS::kActorWander, c.countdown);
+    RandomState = 31337;
+    const uint32_t pause = 178 + Random(32);
+    RandomState = 31337;
+    EXPECT_EQ(FieldWanderStep(kWalker, area), c.what != kWalks) << "on a cell";
+    const auto left = static_cast<int32_t>((c.countdown - 1) & 0xFF);
+    switch (c.what) {
+      case kWalks:
+        EXPECT_EQ(Fine(), (GridCell{kHome + 4, kHome}));
+        EXPECT_EQ(Field(GS::kActorWander), left);
+        EXPECT_EQ(Field(GS::kActorAnimPeriod), 4) << "the period of the area's speed";
+        break;
+      case kPausesAnimated:
+        EXPECT_EQ(Fine(), (GridCell{kHome, kHome}));
+        EXPECT_EQ(Field(GS::kActorWander), left);
+        EXPECT_EQ(Field(GS::kActorAnimPeriod), 14);
+        EXPECT_EQ(Field(GS::kActorPattern), 2 | 4) << "the walk cycle runs on";
+        break;
+      case kPausesAnew:
+        EXPECT_EQ(Fine(), (GridCell{kHome, kHome}));
+        EXPECT_EQ(Field(GS::kActorWander), static_cast<int32_t>(pause));
+        EXPECT_EQ(Field(GS::kActorAnimPeriod), 14);
+        EXPECT_EQ(Field(GS::kActorPattern), 3) << "still";
+        break;
+    }
+  }
 }
 
 TEST_F(MovePrimitivesTest, AWandererBlockedByAWallPausesThenTurnsElsewhere) {

@@ -451,6 +451,24 @@ TEST_F(BattlePanelsTest, HighlightsChooseTheBackgroundAndEmptySlotsShowItToo) {
   EXPECT_TRUE(SameFrame(again.page, Frame(), "after_reset"));
 }
 
+// Every slot's two highlighted backgrounds, over empty slots so that only the background shows.
+TEST_F(BattlePanelsTest, EachSlotHasItsOwnTargetedAndCommandedBackground) {
+  struct Case {
+    uint32_t highlight;
+    std::array<int, 6> kinds;
+  };
+  const Case cases[] = {{kPanelTargeted, {0, 3, 1, 4, 2, 5}},
+                        {kPanelCommanded, {6, 9, 7, 10, 8, 11}}};
+  for (int s = 0; s < 6; ++s) CurrentState.SetI32(GS::PartySlot(s), -1);
+  for (const Case& c : cases) {
+    ResetStatusPanelCache();
+    PanelHighlight.fill(c.highlight);
+    Expected want;
+    for (int s = 0; s < 6; ++s) want.Background(s, c.kinds[s]);
+    EXPECT_TRUE(SameFrame(want.page, Frame(), "kinds_" + std::to_string(c.highlight)));
+  }
+}
+
 TEST_F(BattlePanelsTest, IconsFollowActionStateStanceAndStatus) {
   struct Case {
     uint8_t state;

@@ -9,7 +9,9 @@
 #include "battle/magic/magic_tables.h"
 #include "battle/magic/routines/magic_routines.h"
 #include "engine/color_tables.h"
+#include "engine/random.h"
 #include "rules/curve_paths.h"
+#include "tests/support/combat_world.h"
 #include "tests/support/magic_world.h"
 
 namespace zr3 {
@@ -158,6 +160,63 @@ TEST_F(ElementSpells4to6Test, Magic018WithoutAVisibleLivingOpponentPlacesOnlyIts
     part = Field(part, F::kLink);
   }
   EXPECT_EQ(part, kNoSprite);
+}
+
+TEST_F(ElementSpells4to6Test, Magic022DropsWaitTheirWholeDelayThenFallFromTheTopOfTheView) {
+  CurrentState.SetI32(GameState::kCameraFineX, 100);
+  CurrentState.SetI32(GameState::kCameraFineY, 50);
+  MagicEffectTask* task = Cast(22);
+  ASSERT_NE(task, nullptr);
+  struct Seen {
+    int waited = 0, entered = 0, past = 0;  // updates that set stages 1, 2 and 3
+    int32_t x = 0, y = 0, next_x = 0, next_y = 0;
+    uint32_t random_before = 0, random_after = 0;
+  };
+  Seen seen[6];
+  for (int n = 1; n <= 140; ++n) {
+    int32_t stages[6];
+    for (size_t i = 0; i < 6; ++i) stages[i] = Field(task->work[i + 1], F::kW38);
+    const uint32_t random_before = RandomState;
+    UpdateMagicEffects();
+    for (size_t i = 0; i < 6; ++i) {
+      const int32_t part = task->work[i + 1];
+      const int32_t stage = Field(part, F::kW38);
+      Seen& s = seen[i];
+      if (s.entered != 0 && n == s.entered + 1) {
+        s.next_x = Field(part, F::kFineX);
+        s.next_y = Field(part, F::kFineY);
+      }
+      if (stage == stages[i]) continue;
+      if (stage == 1 && s.waited == 0) s.waited = n;
+      if (stage == 2 && s.entered == 0) {
+        s.entered = n;
+        s.x = Field(part, F::kFineX);
+        s.y = Field(part, F::kFineY);
+        s.random_before = random_before;
+        s.random_after = RandomState;
+      }
+      if (stage == 3 && s.past == 0) s.past = n;
+    }
+  }
+  // Part i waits 8 i updates from update 80 and leaves the wait in the update after its count
+  // reached 0; each enters the view alone in its update, and 18 steps take every size kind
+  // (i / 2) past its depth.
+  const int32_t speeds[] = {8, 12, 16};
+  const int32_t depths[] = {140, 211, 281};
+  for (size_t i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    const Seen& s = seen[i];
+    const int32_t kind = static_cast<int32_t>(i / 2);
+    EXPECT_EQ(s.waited, 80 + 8 * static_cast<int>(i));
+    EXPECT_EQ(s.entered, s.waited + 1);
+    RandomReference draw{s.random_before};
+    EXPECT_EQ(s.x, 100 + depths[kind] + draw(static_cast<uint32_t>(704 - depths[kind])));
+    EXPECT_EQ(s.random_after, draw.state) << "one draw";
+    EXPECT_EQ(s.y, 50);
+    EXPECT_EQ(s.next_x, s.x - speeds[kind]);
+    EXPECT_EQ(s.next_y, 50 + speeds[kind]);
+    EXPECT_EQ(s.past, s.entered + 18);
+  }
 }
 
 TEST_F(ElementSpells4to6Test, Magic023TurnsThePaletteRedByBrightnessAndEndingBringsItBack) {

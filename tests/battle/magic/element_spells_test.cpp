@@ -1,5 +1,6 @@
 // The attack spells of elements 1 to 3 other than the bolt: when each hits and ends, what its
-// cast sets up, and the courses of its parts; and the palette of every area spell.
+// cast sets up, and the courses of its parts; and the palette and the sounds of the element
+// spells of all six elements.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -551,6 +552,73 @@ TEST_F(ElementSpellsTest, TheAreaSpellsRampAndTintThePaletteWithTheirOwnColoursA
     }
     EXPECT_EQ(differing, 0);
     EXPECT_NE(CurrentState.U32(GS::kSystemFlags) & SystemFlag::kPaletteChanged, 0u);
+  }
+}
+
+TEST_F(ElementSpellsTest, EachElementSpellSoundsItsEffectsOnTheirUpdates) {
+  struct Sound {
+    int32_t update, sound;
+    bool overlaps;
+    bool operator==(const Sound&) const = default;
+  };
+  struct Case {
+    int32_t id;
+    std::vector<Sound> sounds;
+  };
+  // Magic 18 plays its storm single on every update from 100 to 189, so that it restarts when it
+  // stops; magic 22 sounds each landing of its six drops, 26 updates apart, each drop 8 later
+  // than the one before, as long as a drop rests no later than update 300.
+  std::vector<Sound> storm;
+  for (int32_t n = 100; n < 190; ++n) storm.push_back({n, 109, false});
+  storm.push_back({200, 108, true});
+  std::vector<Sound> drops;
+  for (int32_t n = 100; n < 400; ++n) {
+    for (int32_t i = 0; i < 6; ++i) {
+      const int32_t k = (n - 100 - 8 * i) / 26;
+      const bool lands = n - 100 - 8 * i >= 0 && (n - 100 - 8 * i) % 26 == 0;
+      if (lands && (k == 0 || 105 + 8 * i + 26 * (k - 1) <= 300)) drops.push_back({n, 112, true});
+    }
+  }
+  const Case cases[] = {{6, {{70, 103, true}, {90, 103, true}, {100, 103, true}, {105, 103, true}}},
+                        {8, {{24, 102, true}}},
+                        {10,
+                         {{80, 105, true},
+                          {120, 105, true},
+                          {161, 105, true},
+                          {205, 105, true},
+                          {250, 105, true},
+                          {290, 105, true}}},
+                        {12, {{1, 104, true}}},
+                        {13, {{100, 106, true}, {216, 36, true}, {224, 36, true}, {232, 36, true}}},
+                        {14, {{1, 107, true}, {16, 107, true}, {231, 80, true}, {231, 80, true}}},
+                        {16, {{1, 106, true}}},
+                        {17, {{1, 108, true}}},
+                        {18, storm},
+                        {19, {{1, 108, true}}},
+                        {20, {{1, 108, true}}},
+                        {21, {{1, 110, true}, {272, 111, true}}},
+                        {22, drops},
+                        {24, {{48, 111, true}}},
+                        {84, {{1, 106, true}}},
+                        {85, {{1, 120, true}}},
+                        {86, {{1, 121, true}, {66, 122, true}, {236, 123, true}}}};
+  // Magic 14 lifts both enemies; the second waits 16 updates and sounds when its wait is over.
+  Place(7, 8, 400, 240, BattleChar::kEnemySide);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    Fresh();
+    for (int32_t body : {7, 8}) SetSpriteField(body, F::kAttributes, kSpriteShadow);
+    ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, c.id, false));
+    std::vector<Sound> heard;
+    for (int32_t update = 1; update <= 600 && CountRunningMagicTasks() != 0; ++update) {
+      const size_t before = WorldLog().sounds.size();
+      Frames(1);
+      for (size_t k = before; k < WorldLog().sounds.size(); ++k) {
+        heard.push_back({update, WorldLog().sounds[k], WorldLog().sound_overlaps[k] != 0});
+      }
+    }
+    EXPECT_EQ(CountRunningMagicTasks(), 0u);
+    EXPECT_EQ(heard, c.sounds);
   }
 }
 

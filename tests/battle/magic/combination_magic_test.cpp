@@ -246,8 +246,10 @@ TEST_F(CombinationMagicTest, TheRisingColumnHidesTheBodyUnlessItsFlagsKeepIt) {
   EXPECT_FALSE(BodyHidden(double_part));
   Frames(251);
   EXPECT_TRUE(BodyHidden(7));
+  EXPECT_EQ(CurrentState.I32(GameState::kQuake), 0);
   Frames(1);
   EXPECT_FALSE(BodyHidden(7));
+  EXPECT_EQ(CurrentState.I32(GameState::kQuake), 16) << "the double lands";
   Frames(48);
   // A body whose battle flags have 0x0100 stays; its double is hidden.
   Slot(kEnemy).SetU16(BattleChar::kBattleFlags, 0x0100);

@@ -134,10 +134,15 @@ TEST_F(MonsterMovesTest, LeapOutOfACasterThatFallsInTheAirEndsOnTheGround) {
 TEST_F(MonsterMovesTest, SlamFallsOnTheTargetHitsOnceWithTheRaisedAttackAndComesHome) {
   Monster().SetU16(BattleChar::kAttack, 45);
   Monster().SetU16(BattleChar::kBattleFlags, BattleFlag::kUntargetable);
+  SetSpriteField(kMonsterBody, F::kAttributes, kSpriteShadow | kSpriteHidden);  // as 172 left it
   ASSERT_TRUE(CastMagic(Monster(), kCaster, 174, false));
   Frames(1);  // n = 2
   EXPECT_EQ(Field(kMonsterBody, F::kHeight), 511);
-  Frames(38);  // n = 78
+  EXPECT_EQ(Field(kMonsterBody, F::kAttributes) & kSpriteHidden, 0) << "shown";
+  Frames(19);  // n = 40: half way down the straight path to the target
+  EXPECT_EQ(Field(kMonsterBody, F::kFineX), 240);
+  EXPECT_EQ(Field(kMonsterBody, F::kFineY), 144);
+  Frames(19);  // n = 78
   EXPECT_EQ(Field(kMonsterBody, F::kHeight), 20);
   EXPECT_TRUE(WorldLog().physical_damage.empty());
   Frames(1);  // n = 80: down

@@ -162,6 +162,33 @@ TEST_F(ElementSpells4to6Test, Magic018WithoutAVisibleLivingOpponentPlacesOnlyIts
   EXPECT_EQ(part, kNoSprite);
 }
 
+TEST_F(ElementSpells4to6Test,
+       Magic019HitsOpponentsNearTheCasterWithoutImmunityAndFlashesTheLiving) {
+  // The caster on cell (10, 6); bodies two cells wide: three columns right is a distance of 2,
+  // four is 3.
+  Place(6, 7, 13 * 16, 6 * 16, BattleChar::kEnemySide);  // hit
+  Place(7, 8, 14 * 16, 6 * 16, BattleChar::kEnemySide);  // spared
+  Place(8, 9, 10 * 16, 4 * 16, BattleChar::kEnemySide).SetU32(BattleChar::kStatus, 0x400);
+  Place(9, 10, 12 * 16, 6 * 16, BattleChar::kEnemySide).SetU32(BattleChar::kHp, 0);
+  Place(1, 2, 11 * 16, 6 * 16, BattleChar::kPartySide);  // an ally beside it
+  MagicEffectTask* task = Cast(19);
+  ASSERT_NE(task, nullptr);
+  UpdateMagicEffects();
+  // Reflecting or without HP, each is handed to the rules, which decide.
+  EXPECT_EQ(WorldLog().damage,
+            (std::vector<DamageCall>{{0, 6, 5, 0, true}, {0, 8, 5, 0, true}, {0, 9, 5, 0, true}}));
+  EXPECT_EQ(WorldLog().sounds, std::vector<int32_t>{108});
+  EXPECT_EQ(Slot(6).U8(BattleChar::kFlashFrames), 0) << "no flash on odd updates";
+  UpdateMagicEffects();
+  for (int32_t slot : {6, 8}) EXPECT_EQ(Slot(slot).U8(BattleChar::kFlashFrames), 6) << slot;
+  for (int32_t slot : {7, 9, 1}) EXPECT_EQ(Slot(slot).U8(BattleChar::kFlashFrames), 0) << slot;
+  EXPECT_EQ(Field(task->work[1], F::kFrame), 1);
+  while ((task->flags & kTaskFree) == 0) UpdateMagicEffects();
+  EXPECT_EQ(task->frame, 21);
+  EXPECT_EQ(WorldLog().damage.size(), 3u);
+  EXPECT_TRUE(WorldLog().queued.empty()) << "no rebound";
+}
+
 TEST_F(ElementSpells4to6Test, Magic022DropsWaitTheirWholeDelayThenFallFromTheTopOfTheView) {
   CurrentState.SetI32(GameState::kCameraFineX, 100);
   CurrentState.SetI32(GameState::kCameraFineY, 50);

@@ -79,6 +79,47 @@ TEST_F(ElementSpells4to6Test, EachEffectEndsOnItsFrameAndLeavesNothingTaken) {
   }
 }
 
+TEST_F(ElementSpells4to6Test, EachSingleTargetSpellHitsOnItsUpdateAndAReflectingTargetBounces) {
+  struct Case {
+    int32_t magic;
+    int hit;
+    int32_t element;
+    bool bounces;
+  };
+  const Case cases[] = {{13, 208, 4, true}, {16, 1, 4, true},    {84, 64, 4, true},
+                        {17, 100, 5, true}, {20, 1, 5, true},    {85, 10, 5, true},
+                        {21, 272, 6, true}, {23, 513, 6, false}, {24, 48, 6, true},
+                        {86, 236, 6, true}};
+  for (const bool reflects : {false, true}) {
+    Slot(kEnemy).SetU32(BattleChar::kStatus, reflects ? BattleStatus::kReflect : 0);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.magic << (reflects ? " reflected" : ""));
+      ResetMagicEffectTasks();
+      ResetSplineWorks();
+      WorldLog() = MagicWorldLog();
+      MagicEffectTask* task = Cast(c.magic);
+      ASSERT_NE(task, nullptr);
+      int hit = 0;
+      // The rebound may take the same task as soon as the spell ends.
+      for (int n = 1; (task->flags & kTaskFree) == 0 && task->magic_id == c.magic && n <= 600;
+           ++n) {
+        UpdateMagicEffects();
+        if (hit == 0 && !WorldLog().damage.empty()) hit = n;
+      }
+      if (reflects) {
+        EXPECT_TRUE(WorldLog().damage.empty());
+        EXPECT_EQ(WorldLog().queued.size(), c.bounces ? 1u : 0u);
+        EXPECT_EQ(CountRunningMagicTasks(), c.bounces ? 1u : 0u);
+        if (c.bounces) EXPECT_EQ(task->magic_id, 77);
+      } else {
+        EXPECT_EQ(hit, c.hit);
+        EXPECT_EQ(WorldLog().damage, (std::vector<DamageCall>{{0, 6, c.element, 0, true}}));
+        EXPECT_TRUE(WorldLog().queued.empty());
+      }
+    }
+  }
+}
+
 TEST_F(ElementSpells4to6Test, Magic013HitsOnceWhenTheFirstBladeCrossesTheTarget) {
   MagicEffectTask* task = Cast(13);
   ASSERT_NE(task, nullptr);

@@ -48,13 +48,15 @@ void MagicHit(MagicEffectTask& task, int32_t element, bool with_sound) {
 }
 
 void MagicBounce(const MagicEffectTask& task, int32_t element) {
-  // The rebound may take this very record, so what it needs is read first. It flies back from
-  // the task's own target: the caster's target may have changed since the cast.
+  // The rebound may take this very record, so what it needs is read first. It starts at the
+  // caster's current target; a caster without one (0xFFFF) has it start at the task's target.
   BattleChar* caster = task.caster;
   BattleChar* target = task.target;
   if (caster == nullptr || target == nullptr) return;
   if (!MagicHooks.is_immune(*target, element)) return;
-  if (CastMagic(*caster, BattleSlot(*target), kRebound, false)) {
+  int32_t from = caster->U16(BattleChar::kTarget);
+  if (from == BattleChar::kNone) from = BattleSlot(*target);
+  if (CastMagic(*caster, from, kRebound, false)) {
     MagicHooks.queue_actor_action(*caster);
   }
 }

@@ -22,7 +22,7 @@ void EndMagicEffectKeepPalette(MagicEffectTask& task);
 // element code.
 void MagicHit(MagicEffectTask& task, int32_t element, bool with_sound = true);
 // After the end steps: when the task's target is immune to the element code, the rebound
-// (magic 77) starts at that target, and the caster is queued again when it does.
+// (magic 77) starts at the caster's target, and the caster is queued again when it does.
 void MagicBounce(const MagicEffectTask& task, int32_t element);
 
 // The power of the task's magic as the table gives it (no equipment bonus).

@@ -161,8 +161,10 @@ void Magic022Drop(int32_t part, int32_t n) {
   const int32_t stage = Get(part, F::kW38);
   switch (stage) {
     case 0: {
-      const int32_t delay = Get(part, F::kW24) - 1;
-      Put(part, F::kW24, delay);
+      // A drop waits out its whole delay: it leaves the wait in the update after its count
+      // has reached 0.
+      const int32_t delay = Get(part, F::kW24);
+      Put(part, F::kW24, delay - 1);
       if (delay <= 0) {
         Put(part, F::kW24, 0);
         Put(part, F::kW38, 1);

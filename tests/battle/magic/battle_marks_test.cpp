@@ -180,13 +180,21 @@ TEST_F(BattleMarksTest, LeavingTheCastingStateEndsTheAuraAtOnceOrPlaysItToFrame1
   }
   EXPECT_TRUE(WorldLog().dequeued.empty());
 
-  ResetMagicEffectTasks();
+  // Without a part an aura waits while its caster casts, and ends at once when it stops.
   LeaveFreeSprites(0);
-  SetState(10);
-  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 76, false));
-  EXPECT_EQ(MagicEffectTaskPool[0].work[1], kNoSprite);
-  Frames(1);
-  EXPECT_EQ(CountRunningMagicTasks(), 0u) << "without a part the aura ends at once";
+  const uint8_t casting_states[] = {31, 36};
+  for (const int32_t id : {60, 76}) {
+    SCOPED_TRACE(id);
+    ResetMagicEffectTasks();
+    SetState(casting_states[id == 60 ? 0 : 1]);
+    ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, id, false));
+    EXPECT_EQ(MagicEffectTaskPool[0].work[1], kNoSprite);
+    Frames(100);
+    EXPECT_EQ(CountRunningMagicTasks(), 1u);
+    SetState(32);
+    Frames(1);
+    EXPECT_EQ(CountRunningMagicTasks(), 0u) << "without a part the aura ends at once";
+  }
 }
 
 TEST_F(BattleMarksTest, TheBounceSparkleCyclesOverTheBattlerAndEndsAt24KeepingThePalette) {

@@ -1,7 +1,7 @@
 // Combination magic: the partner pays at the cast when it is there with the MP, before the task
 // is taken, the solo forms pay nothing in the routine, every effect hits once with the two casters'
 // mean magic power and releases both casters on its last frame, the hit on the area around the
-// target, and the parts that the effects release early.
+// target, the parts that the effects release early, and each effect's sounds.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -246,8 +246,10 @@ TEST_F(CombinationMagicTest, TheRisingColumnHidesTheBodyUnlessItsFlagsKeepIt) {
   EXPECT_FALSE(BodyHidden(double_part));
   Frames(251);
   EXPECT_TRUE(BodyHidden(7));
+  EXPECT_EQ(CurrentState.I32(GameState::kQuake), 0);
   Frames(1);
   EXPECT_FALSE(BodyHidden(7));
+  EXPECT_EQ(CurrentState.I32(GameState::kQuake), 16) << "the double lands";
   Frames(48);
   // A body whose battle flags have 0x0100 stays; its double is hidden.
   Slot(kEnemy).SetU16(BattleChar::kBattleFlags, 0x0100);
@@ -304,6 +306,73 @@ TEST_F(CombinationMagicTest, PartsReleasedEarlyAreNotReleasedAgainAtTheEnd) {
     EXPECT_EQ(RunningTask(), nullptr);
     for (int32_t r : records) EXPECT_EQ(Field(r, F::kAttributes), 0x440);
     for (int32_t r : records) SetSpriteField(r, F::kAttributes, kSpriteFree);
+  }
+}
+
+TEST_F(CombinationMagicTest, EachEffectSoundsOnItsUpdates) {
+  struct Sound {
+    int32_t update, sound;
+    bool overlaps;
+    bool operator==(const Sound&) const = default;
+  };
+  struct Case {
+    int32_t magic;
+    std::vector<Sound> sounds;
+  };
+  // 064 sounds every 40 updates to its end; 074 plays 119 single on every update.
+  std::vector<Sound> ring;
+  for (int32_t n = 40; n <= 400; n += 40) {
+    ring.push_back({n, 114, true});
+    if (n == 280) ring.push_back({n, 87, true});
+  }
+  std::vector<Sound> whirl;
+  for (int32_t n = 1; n <= 320; ++n) whirl.push_back({n, 119, false});
+  // 069's rising segments every 25 updates, the flare at 152 and the three slides' ends.
+  std::vector<Sound> segments;
+  for (int32_t n = 2; n <= 177; n += 25) {
+    segments.push_back({n, 117, true});
+    if (n == 152) segments.push_back({n, 125, true});
+  }
+  for (int32_t n : {214, 247, 280}) segments.push_back({n, 125, true});
+  // 073's shards start at 128 after their delays (0, 16, 24, 40, 60), fall from 160 two pixels
+  // an update (80 updates), then step a frame every fourth: the fourth step shows frame 20.
+  std::vector<Sound> shards = {{16, 107, true}};
+  for (int32_t delay : {0, 16, 24, 40, 60}) shards.push_back({128 + delay + 91, 108, true});
+  const Case cases[] = {{61, {{16, 113, true}, {80, 113, true}, {144, 113, true}, {252, 80, true}}},
+                        {62, {{80, 113, true}, {144, 113, true}, {252, 80, true}}},
+                        {64, ring},
+                        {65,
+                         {{1, 87, true},
+                          {65, 87, true},
+                          {129, 87, true},
+                          {193, 87, true},
+                          {200, 126, true},
+                          {257, 87, true},
+                          {351, 80, true}}},
+                        {67, {{1, 88, true}, {97, 81, true}}},
+                        {70, {{1, 88, true}, {97, 9, true}}},
+                        {68, {{1, 116, true}}},
+                        {71, {{1, 115, true}}},
+                        {69, segments},
+                        {72, {{1, 127, true}}},
+                        {73, shards},
+                        {74, whirl}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.magic);
+    ResetMagicEffectTasks();
+    WorldLog() = MagicWorldLog();
+    Slot(kPartner).SetU32(BattleChar::kMp, 50);
+    ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, c.magic, false));
+    std::vector<Sound> heard;
+    for (int32_t update = 1; update <= 500 && RunningTask() != nullptr; ++update) {
+      const size_t before = WorldLog().sounds.size();
+      Frames(1);
+      for (size_t k = before; k < WorldLog().sounds.size(); ++k) {
+        heard.push_back({update, WorldLog().sounds[k], WorldLog().sound_overlaps[k] != 0});
+      }
+    }
+    EXPECT_EQ(RunningTask(), nullptr);
+    EXPECT_EQ(heard, c.sounds);
   }
 }
 

@@ -9,7 +9,9 @@
 #include "battle/magic/magic_tables.h"
 #include "battle/magic/routines/magic_routines.h"
 #include "engine/color_tables.h"
+#include "engine/random.h"
 #include "rules/curve_paths.h"
+#include "tests/support/combat_world.h"
 #include "tests/support/magic_world.h"
 
 namespace zr3 {
@@ -74,6 +76,47 @@ TEST_F(ElementSpells4to6Test, EachEffectEndsOnItsFrameAndLeavesNothingTaken) {
     EXPECT_TRUE(EveryEffectRecordFree());
     EXPECT_TRUE(EveryPathFree());
     EXPECT_EQ(Field(7, F::kAttributes) & kSpriteHidden, 0) << "the enemy's body is shown";
+  }
+}
+
+TEST_F(ElementSpells4to6Test, EachSingleTargetSpellHitsOnItsUpdateAndAReflectingTargetBounces) {
+  struct Case {
+    int32_t magic;
+    int hit;
+    int32_t element;
+    bool bounces;
+  };
+  const Case cases[] = {{13, 208, 4, true}, {16, 1, 4, true},    {84, 64, 4, true},
+                        {17, 100, 5, true}, {20, 1, 5, true},    {85, 10, 5, true},
+                        {21, 272, 6, true}, {23, 513, 6, false}, {24, 48, 6, true},
+                        {86, 236, 6, true}};
+  for (const bool reflects : {false, true}) {
+    Slot(kEnemy).SetU32(BattleChar::kStatus, reflects ? BattleStatus::kReflect : 0);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.magic << (reflects ? " reflected" : ""));
+      ResetMagicEffectTasks();
+      ResetSplineWorks();
+      WorldLog() = MagicWorldLog();
+      MagicEffectTask* task = Cast(c.magic);
+      ASSERT_NE(task, nullptr);
+      int hit = 0;
+      // The rebound may take the same task as soon as the spell ends.
+      for (int n = 1; (task->flags & kTaskFree) == 0 && task->magic_id == c.magic && n <= 600;
+           ++n) {
+        UpdateMagicEffects();
+        if (hit == 0 && !WorldLog().damage.empty()) hit = n;
+      }
+      if (reflects) {
+        EXPECT_TRUE(WorldLog().damage.empty());
+        EXPECT_EQ(WorldLog().queued.size(), c.bounces ? 1u : 0u);
+        EXPECT_EQ(CountRunningMagicTasks(), c.bounces ? 1u : 0u);
+        if (c.bounces) EXPECT_EQ(task->magic_id, 77);
+      } else {
+        EXPECT_EQ(hit, c.hit);
+        EXPECT_EQ(WorldLog().damage, (std::vector<DamageCall>{{0, 6, c.element, 0, true}}));
+        EXPECT_TRUE(WorldLog().queued.empty());
+      }
+    }
   }
 }
 
@@ -158,6 +201,90 @@ TEST_F(ElementSpells4to6Test, Magic018WithoutAVisibleLivingOpponentPlacesOnlyIts
     part = Field(part, F::kLink);
   }
   EXPECT_EQ(part, kNoSprite);
+}
+
+TEST_F(ElementSpells4to6Test,
+       Magic019HitsOpponentsNearTheCasterWithoutImmunityAndFlashesTheLiving) {
+  // The caster on cell (10, 6); bodies two cells wide: three columns right is a distance of 2,
+  // four is 3.
+  Place(6, 7, 13 * 16, 6 * 16, BattleChar::kEnemySide);  // hit
+  Place(7, 8, 14 * 16, 6 * 16, BattleChar::kEnemySide);  // spared
+  Place(8, 9, 10 * 16, 4 * 16, BattleChar::kEnemySide).SetU32(BattleChar::kStatus, 0x400);
+  Place(9, 10, 12 * 16, 6 * 16, BattleChar::kEnemySide).SetU32(BattleChar::kHp, 0);
+  Place(1, 2, 11 * 16, 6 * 16, BattleChar::kPartySide);  // an ally beside it
+  MagicEffectTask* task = Cast(19);
+  ASSERT_NE(task, nullptr);
+  UpdateMagicEffects();
+  // Reflecting or without HP, each is handed to the rules, which decide.
+  EXPECT_EQ(WorldLog().damage,
+            (std::vector<DamageCall>{{0, 6, 5, 0, true}, {0, 8, 5, 0, true}, {0, 9, 5, 0, true}}));
+  EXPECT_EQ(WorldLog().sounds, std::vector<int32_t>{108});
+  EXPECT_EQ(Slot(6).U8(BattleChar::kFlashFrames), 0) << "no flash on odd updates";
+  UpdateMagicEffects();
+  for (int32_t slot : {6, 8}) EXPECT_EQ(Slot(slot).U8(BattleChar::kFlashFrames), 6) << slot;
+  for (int32_t slot : {7, 9, 1}) EXPECT_EQ(Slot(slot).U8(BattleChar::kFlashFrames), 0) << slot;
+  EXPECT_EQ(Field(task->work[1], F::kFrame), 1);
+  while ((task->flags & kTaskFree) == 0) UpdateMagicEffects();
+  EXPECT_EQ(task->frame, 21);
+  EXPECT_EQ(WorldLog().damage.size(), 3u);
+  EXPECT_TRUE(WorldLog().queued.empty()) << "no rebound";
+}
+
+TEST_F(ElementSpells4to6Test, Magic022DropsWaitTheirWholeDelayThenFallFromTheTopOfTheView) {
+  CurrentState.SetI32(GameState::kCameraFineX, 100);
+  CurrentState.SetI32(GameState::kCameraFineY, 50);
+  MagicEffectTask* task = Cast(22);
+  ASSERT_NE(task, nullptr);
+  struct Seen {
+    int waited = 0, entered = 0, past = 0;  // updates that set stages 1, 2 and 3
+    int32_t x = 0, y = 0, next_x = 0, next_y = 0;
+    uint32_t random_before = 0, random_after = 0;
+  };
+  Seen seen[6];
+  for (int n = 1; n <= 140; ++n) {
+    int32_t stages[6];
+    for (size_t i = 0; i < 6; ++i) stages[i] = Field(task->work[i + 1], F::kW38);
+    const uint32_t random_before = RandomState;
+    UpdateMagicEffects();
+    for (size_t i = 0; i < 6; ++i) {
+      const int32_t part = task->work[i + 1];
+      const int32_t stage = Field(part, F::kW38);
+      Seen& s = seen[i];
+      if (s.entered != 0 && n == s.entered + 1) {
+        s.next_x = Field(part, F::kFineX);
+        s.next_y = Field(part, F::kFineY);
+      }
+      if (stage == stages[i]) continue;
+      if (stage == 1 && s.waited == 0) s.waited = n;
+      if (stage == 2 && s.entered == 0) {
+        s.entered = n;
+        s.x = Field(part, F::kFineX);
+        s.y = Field(part, F::kFineY);
+        s.random_before = random_before;
+        s.random_after = RandomState;
+      }
+      if (stage == 3 && s.past == 0) s.past = n;
+    }
+  }
+  // Part i waits 8 i updates from update 80 and leaves the wait in the update after its count
+  // reached 0; each enters the view alone in its update, and 18 steps take every size kind
+  // (i / 2) past its depth.
+  const int32_t speeds[] = {8, 12, 16};
+  const int32_t depths[] = {140, 211, 281};
+  for (size_t i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    const Seen& s = seen[i];
+    const int32_t kind = static_cast<int32_t>(i / 2);
+    EXPECT_EQ(s.waited, 80 + 8 * static_cast<int>(i));
+    EXPECT_EQ(s.entered, s.waited + 1);
+    RandomReference draw{s.random_before};
+    EXPECT_EQ(s.x, 100 + depths[kind] + draw(static_cast<uint32_t>(704 - depths[kind])));
+    EXPECT_EQ(s.random_after, draw.state) << "one draw";
+    EXPECT_EQ(s.y, 50);
+    EXPECT_EQ(s.next_x, s.x - speeds[kind]);
+    EXPECT_EQ(s.next_y, 50 + speeds[kind]);
+    EXPECT_EQ(s.past, s.entered + 18);
+  }
 }
 
 TEST_F(ElementSpells4to6Test, Magic023TurnsThePaletteRedByBrightnessAndEndingBringsItBack) {

@@ -1,5 +1,6 @@
 // The attack spells of elements 1 to 3 other than the bolt: when each hits and ends, what its
-// cast sets up, and the courses of its parts.
+// cast sets up, and the courses of its parts; and the palette and the sounds of the element
+// spells of all six elements.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +8,8 @@
 
 #include "battle/magic/cast_magic.h"
 #include "battle/magic/effect_sprites.h"
+#include "engine/color_tables.h"
+#include "engine/palette.h"
 #include "engine/random.h"
 #include "engine/timers.h"
 #include "state/battle_state.h"
@@ -484,6 +487,139 @@ TEST_F(ElementSpellsTest, TheRingsHeadsCloseInLeavingBurstingTrailsThenThreeSpir
   EXPECT_EQ(Field(part, F::kW54), 72);
   EXPECT_EQ(Field(part, F::kW24), 0);
   EXPECT_EQ(Field(part, F::kFineY), FineY(11) + static_cast<int32_t>(std::cos(a) * 72));
+}
+
+TEST_F(ElementSpellsTest, TheAreaSpellsRampAndTintThePaletteWithTheirOwnColoursAndFactors) {
+  for (size_t i = 0; i < 256; ++i) LumaTable[i] = static_cast<uint32_t>((i * 53) % 256);
+  enum Kind { kRamp, kTint };
+  struct Case {
+    int32_t id;
+    int32_t update;
+    Kind kind;
+    Colour a, b;  // scale and offset of a ramp; the colour of a tint
+    double f;
+  };
+  const Colour white = Rgb(255, 255, 255);
+  const Colour green = Rgb(50, 180, 50);
+  const Colour dark_green = Rgb(20, 40, 20);
+  const Colour violet = Rgb(225, 0, 255);
+  const Colour navy = Rgb(0, 0, 150);
+  const Case cases[] = {{2, 1, kRamp, Rgb(80, 200, 80), Rgb(0, 20, 0), 1 * 0.01},
+                        {2, 29, kRamp, Rgb(80, 200, 80), Rgb(0, 20, 0), 29 * 0.01},
+                        {6, 1, kRamp, Rgb(0, 30, 255), Rgb(0, 20, 60), 1 * 0.01},
+                        {6, 69, kRamp, Rgb(0, 30, 255), Rgb(0, 20, 60), 69 * 0.01},
+                        {6, 130, kRamp, Rgb(0, 30, 255), Rgb(0, 20, 60), 70 * 0.01},
+                        {6, 199, kRamp, Rgb(0, 30, 255), Rgb(0, 20, 60), 1 * 0.01},
+                        {7, 1, kRamp, Rgb(50, 50, 60), Rgb(20, 20, 30), 1 * 0.01},
+                        {7, 39, kRamp, Rgb(50, 50, 60), Rgb(20, 20, 30), 39 * 0.01},
+                        {7, 341, kRamp, Rgb(50, 50, 60), Rgb(20, 20, 30), 39 * 0.01},
+                        {10, 1, kRamp, Rgb(220, 0, 10), Rgb(80, 0, 0), 1 * 0.01},
+                        {10, 79, kRamp, Rgb(220, 0, 10), Rgb(80, 0, 0), 79 * 0.01},
+                        {10, 321, kRamp, Rgb(220, 0, 10), Rgb(80, 0, 0), 79 * 0.01},
+                        {14, 1, kRamp, green, dark_green, 1 * 0.01},
+                        {14, 39, kRamp, green, dark_green, 39 * 0.01},
+                        {14, 236, kTint, white, 0, 1.0},
+                        {14, 241, kTint, white, 0, 1.0},
+                        {14, 243, kTint, green, 0, 0.4},
+                        {14, 249, kTint, green, 0, 0.4},
+                        {14, 281, kRamp, green, dark_green, 39 * 0.01},
+                        {18, 1, kRamp, violet, navy, 1 * 0.005},
+                        {18, 69, kRamp, violet, navy, 69 * 0.005},
+                        {18, 200, kRamp, violet, navy, 70 * 0.005},
+                        {22, 1, kRamp, Rgb(18, 80, 95), Rgb(0, 0, 10), 1 * 0.01},
+                        {22, 79, kRamp, Rgb(18, 80, 95), Rgb(0, 0, 10), 79 * 0.01},
+                        {22, 321, kRamp, Rgb(18, 80, 95), Rgb(0, 0, 10), 79 * 0.01}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.id << " at " << c.update);
+    Fresh();
+    BasePalette = SavedPalette;
+    ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, c.id, false));
+    Frames(c.update - 1);
+    CurrentState.SetU32(GS::kSystemFlags, 0);
+    Frames(1);
+    const auto shown = WorkPalette;
+    // The same palette work done here on what was shown must change nothing.
+    if (c.kind == kRamp) {
+      TintPaletteRangeEx(16, 192, c.f, c.a, c.b);
+    } else {
+      TintPaletteRange(16, 192, c.f, c.a);
+    }
+    int differing = 0;
+    for (size_t i = 16; i < 208; ++i) {
+      const platform::PaletteEntry& a = shown[i];
+      const platform::PaletteEntry& b = WorkPalette[i];
+      differing += a.red != b.red || a.green != b.green || a.blue != b.blue;
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_NE(CurrentState.U32(GS::kSystemFlags) & SystemFlag::kPaletteChanged, 0u);
+  }
+}
+
+TEST_F(ElementSpellsTest, EachElementSpellSoundsItsEffectsOnTheirUpdates) {
+  struct Sound {
+    int32_t update, sound;
+    bool overlaps;
+    bool operator==(const Sound&) const = default;
+  };
+  struct Case {
+    int32_t id;
+    std::vector<Sound> sounds;
+  };
+  // Magic 18 plays its storm single on every update from 100 to 189, so that it restarts when it
+  // stops; magic 22 sounds each landing of its six drops, 26 updates apart, each drop 8 later
+  // than the one before, as long as a drop rests no later than update 300.
+  std::vector<Sound> storm;
+  for (int32_t n = 100; n < 190; ++n) storm.push_back({n, 109, false});
+  storm.push_back({200, 108, true});
+  std::vector<Sound> drops;
+  for (int32_t n = 100; n < 400; ++n) {
+    for (int32_t i = 0; i < 6; ++i) {
+      const int32_t k = (n - 100 - 8 * i) / 26;
+      const bool lands = n - 100 - 8 * i >= 0 && (n - 100 - 8 * i) % 26 == 0;
+      if (lands && (k == 0 || 105 + 8 * i + 26 * (k - 1) <= 300)) drops.push_back({n, 112, true});
+    }
+  }
+  const Case cases[] = {{6, {{70, 103, true}, {90, 103, true}, {100, 103, true}, {105, 103, true}}},
+                        {8, {{24, 102, true}}},
+                        {10,
+                         {{80, 105, true},
+                          {120, 105, true},
+                          {161, 105, true},
+                          {205, 105, true},
+                          {250, 105, true},
+                          {290, 105, true}}},
+                        {12, {{1, 104, true}}},
+                        {13, {{100, 106, true}, {216, 36, true}, {224, 36, true}, {232, 36, true}}},
+                        {14, {{1, 107, true}, {16, 107, true}, {231, 80, true}, {231, 80, true}}},
+                        {16, {{1, 106, true}}},
+                        {17, {{1, 108, true}}},
+                        {18, storm},
+                        {19, {{1, 108, true}}},
+                        {20, {{1, 108, true}}},
+                        {21, {{1, 110, true}, {272, 111, true}}},
+                        {22, drops},
+                        {24, {{48, 111, true}}},
+                        {84, {{1, 106, true}}},
+                        {85, {{1, 120, true}}},
+                        {86, {{1, 121, true}, {66, 122, true}, {236, 123, true}}}};
+  // Magic 14 lifts both enemies; the second waits 16 updates and sounds when its wait is over.
+  Place(7, 8, 400, 240, BattleChar::kEnemySide);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    Fresh();
+    for (int32_t body : {7, 8}) SetSpriteField(body, F::kAttributes, kSpriteShadow);
+    ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, c.id, false));
+    std::vector<Sound> heard;
+    for (int32_t update = 1; update <= 600 && CountRunningMagicTasks() != 0; ++update) {
+      const size_t before = WorldLog().sounds.size();
+      Frames(1);
+      for (size_t k = before; k < WorldLog().sounds.size(); ++k) {
+        heard.push_back({update, WorldLog().sounds[k], WorldLog().sound_overlaps[k] != 0});
+      }
+    }
+    EXPECT_EQ(CountRunningMagicTasks(), 0u);
+    EXPECT_EQ(heard, c.sounds);
+  }
 }
 
 }  // namespace

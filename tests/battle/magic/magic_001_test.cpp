@@ -166,6 +166,33 @@ TEST_F(Magic001Test, AReflectedBoltReboundsAndTheRulesTurnItOnTheCaster) {
   EXPECT_EQ(WorldLog().dequeued, (std::vector<int32_t>{kCaster, kCaster}));
 }
 
+TEST_F(Magic001Test, TheReboundStartsAtTheCastersCurrentTargetOrElseAtTheBoltsTarget) {
+  constexpr int32_t kOther = 7;
+  Place(kOther, 8, 400, 240, BattleChar::kEnemySide);
+  Slot(kEnemy).SetU32(BattleChar::kStatus, 0x400);
+  struct Case {
+    uint16_t caster_target;  // set while the bolt flies
+    int32_t rebound_at;
+    int32_t fine_x;  // of that participant's body
+  };
+  const Case cases[] = {{kOther, kOther, 400}, {0xFFFF, kEnemy, 305}};
+  for (const Case& c : cases) {
+    WorldLog() = MagicWorldLog();
+    ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 1, false));
+    Frames(30);
+    Slot(kCaster).SetU16(BattleChar::kTarget, c.caster_target);
+    Frames(26);  // 56: the bolt ends and bounces
+    const MagicEffectTask& rebound = MagicEffectTaskPool[0];
+    ASSERT_EQ(rebound.flags, 0) << c.caster_target;
+    EXPECT_EQ(rebound.magic_id, 77);
+    EXPECT_EQ(rebound.target, &Slot(c.rebound_at)) << c.caster_target;
+    EXPECT_EQ(Field(rebound.sprite, F::kFineX), c.fine_x) << c.caster_target;
+    EXPECT_EQ(WorldLog().queued, std::vector<int32_t>{kCaster});
+    Frames(76);
+    ASSERT_EQ(CountRunningMagicTasks(), 0u);
+  }
+}
+
 TEST_F(Magic001Test, AnImmuneTargetBouncesAndARefusedReboundQueuesNobody) {
   Slot(kEnemy).SetU32(BattleChar::kElementMask, 0x01);  // element 1
   ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 1, false));

@@ -90,14 +90,23 @@ TEST_F(MonsterMovesTest, SelfDestructionHitsNearOpponentsOnlyAndEndsAtTwenty) {
 
 TEST_F(MonsterMovesTest, LeapOutRisesOnItsArcAndLeavesTheBodyHiddenAndUntargetable) {
   ASSERT_TRUE(CastMagic(Monster(), kCaster, 172, false));
-  std::vector<int32_t> heights;
+  std::vector<int32_t> heights, xs, ys;
   for (int32_t n = 2; n <= 78; n += 2) {
     Frames(1);
     heights.push_back(Field(kMonsterBody, F::kHeight));
+    xs.push_back(Field(kMonsterBody, F::kFineX));
+    ys.push_back(Field(kMonsterBody, F::kFineY));
   }
   EXPECT_EQ(heights.front(), 20);  // trunc(sin(2 pi'/160) x 512)
   EXPECT_EQ(heights[19], 362);     // n = 40
   EXPECT_EQ(heights.back(), 511);  // n = 78
+  // A straight path from (320, 192) to the field's centre cell (18, 11), t = n / 80.
+  EXPECT_EQ(xs.front(), 319);  // 320 - 32 x 0.025
+  EXPECT_EQ(ys.front(), 191);
+  EXPECT_EQ(xs[19], 304);
+  EXPECT_EQ(ys[19], 184);
+  EXPECT_EQ(xs.back(), 288);  // 288.8
+  EXPECT_EQ(Field(kMonsterBody, F::kCellX), 20) << "the home cell stays";
   EXPECT_EQ(WorldLog().sounds, std::vector<int32_t>{23});
   EXPECT_EQ(Field(kMonsterBody, F::kFrame) / 4, 10);
   Frames(1);  // n = 80
@@ -125,10 +134,15 @@ TEST_F(MonsterMovesTest, LeapOutOfACasterThatFallsInTheAirEndsOnTheGround) {
 TEST_F(MonsterMovesTest, SlamFallsOnTheTargetHitsOnceWithTheRaisedAttackAndComesHome) {
   Monster().SetU16(BattleChar::kAttack, 45);
   Monster().SetU16(BattleChar::kBattleFlags, BattleFlag::kUntargetable);
+  SetSpriteField(kMonsterBody, F::kAttributes, kSpriteShadow | kSpriteHidden);  // as 172 left it
   ASSERT_TRUE(CastMagic(Monster(), kCaster, 174, false));
   Frames(1);  // n = 2
   EXPECT_EQ(Field(kMonsterBody, F::kHeight), 511);
-  Frames(38);  // n = 78
+  EXPECT_EQ(Field(kMonsterBody, F::kAttributes) & kSpriteHidden, 0) << "shown";
+  Frames(19);  // n = 40: half way down the straight path to the target
+  EXPECT_EQ(Field(kMonsterBody, F::kFineX), 240);
+  EXPECT_EQ(Field(kMonsterBody, F::kFineY), 144);
+  Frames(19);  // n = 78
   EXPECT_EQ(Field(kMonsterBody, F::kHeight), 20);
   EXPECT_TRUE(WorldLog().physical_damage.empty());
   Frames(1);  // n = 80: down
@@ -153,6 +167,8 @@ TEST_F(MonsterMovesTest, SleepOutlivesTheQueueForThreeHundredFramesAndWakesOnlyT
     ResetMagicEffectTasks();
     WorldLog() = MagicWorldLog();
     Monster().SetU8(BattleChar::kSpeedClass, 3);
+    Monster().SetU16(BattleChar::kWait, 9);
+    SetSpriteField(kMonsterBody, F::kFrame, 6);  // facing 2
     ASSERT_TRUE(CastMagic(Monster(), kCaster, 173, false));
     const int32_t part = Task().work[1];
     EXPECT_EQ(Field(kMonsterBody, F::kLink), part);
@@ -163,6 +179,9 @@ TEST_F(MonsterMovesTest, SleepOutlivesTheQueueForThreeHundredFramesAndWakesOnlyT
     EXPECT_EQ(WorldLog().dequeued, std::vector<int32_t>{kMonster});
     EXPECT_EQ(Monster().U8(BattleChar::kState), 1);
     EXPECT_EQ(Monster().U16(BattleChar::kStateFrame), 0xFFFF);
+    EXPECT_EQ(Monster().U16(BattleChar::kWait), 0);
+    EXPECT_EQ(Field(kMonsterBody, F::kFrame), 22) << "the sleeping pose";
+    Monster().SetU16(BattleChar::kWait, 9);
     Frames(7);  // n = 8
     EXPECT_EQ(Field(part, F::kFrame), 1);
     if (!alive) Monster().SetU32(BattleChar::kHp, 0);
@@ -175,8 +194,10 @@ TEST_F(MonsterMovesTest, SleepOutlivesTheQueueForThreeHundredFramesAndWakesOnlyT
     EXPECT_EQ(Monster().U16(BattleChar::kBattleFlags) & BattleFlag::kUntargetable, 0);
     EXPECT_EQ(Monster().U8(BattleChar::kState), alive ? 13 : 1);
     EXPECT_EQ(Field(kMonsterBody, F::kAttributes) & 0x800, alive ? 0 : 0x800);
+    EXPECT_EQ(Field(kMonsterBody, F::kFrame), 22);
     if (alive) {
       EXPECT_EQ(Monster().U16(BattleChar::kStateFrame), 12);
+      EXPECT_EQ(Monster().U16(BattleChar::kWait), 0);
     }
     EXPECT_EQ(WorldLog().dequeued.size(), 1u);
   }
@@ -206,7 +227,14 @@ TEST_F(MonsterMovesTest, EnemiesWalkToTheirPlacesInTheMapBlock) {
   EXPECT_EQ(Field(8, F::kFineY), 20 * 16 + (319 - 20) * 16 / 10);
   EXPECT_EQ(Field(8, F::kTint), 17);
   EXPECT_EQ(Slot(7).U16(BattleChar::kFlashColour), 17);
-  Frames(99);  // n = 200
+  Frames(5);  // n = 106: six tenths, the last tinted step
+  EXPECT_EQ(Field(8, F::kTint), 22);
+  EXPECT_EQ(Slot(7).U16(BattleChar::kFlashColour), 22);
+  Frames(1);  // n = 107
+  EXPECT_EQ(Field(8, F::kTint), 0);
+  EXPECT_EQ(Slot(7).U16(BattleChar::kFlashColour), 0);
+  EXPECT_EQ(Field(8, F::kFineX), 37 * 16 + (227 - 37) * 7 * 16 / 10);
+  Frames(93);  // n = 200
   EXPECT_TRUE(Running());
   EXPECT_EQ(Field(8, F::kCellX), 227);
   EXPECT_EQ(Field(10, F::kCellX), 39) << "the fourth member stays";

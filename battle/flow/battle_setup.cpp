@@ -289,6 +289,9 @@ void StartActor(BattleChar& c) {
   const int32_t body = BodyOf(c);
   if (body != BC::kNoBody) {
     const auto k = static_cast<uint32_t>(body);
+    // The work field +0x24 is the body's animation counter in battle; on the map it counted
+    // arrivals.
+    SetActorField(k, GS::kActorArrivals, 0);
     SetActorField(k, GS::kActorAnimCountdown,
                   StartingAnimPhase(ActorField(k, GS::kActorAnimPeriod)));
   }

@@ -519,7 +519,7 @@ bool FormBattleParty() {
     const int32_t m = PartyEntry(i);
     const uint32_t s = ValidMember(m) ? CurrentState.U16(GS::FormationCell(static_cast<size_t>(m)))
                                       : kFormationSlots;
-    if (s >= kFormationSlots || taken[s]) continue;
+    if (s >= kFormationSlots) continue;
     const FieldCell cell = FormationCellOf(leader, d, s);
     if (!Reached(cell)) continue;
     placed[i] = taken[s] = true;

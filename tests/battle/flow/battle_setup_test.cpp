@@ -406,15 +406,34 @@ TEST_F(BattleSetupTest, FormationTakesOwnSlotsThenTheHighestFreeOnesAndWalksTher
   }
 }
 
+// Two members given the same formation slot both take it in the first pass; the walk-in
+// ignores collisions, so both end on its cell.
+TEST_F(BattleSetupTest, MembersWithTheSameFormationSlotBothTakeIt) {
+  BattleFieldTest::DrawBattleField(OpenBattleField());
+  for (size_t s = 0; s < 2; ++s) {
+    CurrentState.SetI32(GS::PartySlot(s), static_cast<int32_t>(s));
+    CurrentState.SetU16(GS::FormationCell(s), 5);  // facing up: (2, -2)
+    BattleFieldTest::Place(s, BC::kPartySide, {18, 11}, 0, 2);
+    SetActorField(static_cast<uint32_t>(s), GS::kActorSpeed, 1);
+  }
+  ASSERT_TRUE(FormBattleParty());
+  for (uint32_t k = 0; k < 2; ++k) {
+    EXPECT_EQ(BodyCell(k), (FieldCell{20, 9})) << k;
+    EXPECT_EQ(ActorField(k, GS::kActorFineY), (9 + BattleOriginY) * 16) << k;
+  }
+}
+
 TEST_F(BattleSetupTest, FormationFailsWhenAMemberFindsNoReachedCell) {
   std::vector<std::string> rows = OpenBattleField();
   for (int y = 9; y <= 13; ++y) rows[static_cast<size_t>(y)].replace(14, 5, "#####");
   rows[11][17] = '.';
   rows[11][18] = '.';
   BattleFieldTest::DrawBattleField(rows);
+  // The leader takes slot 7, his own cell; member 1's own slot 1 is walled in.
+  const uint16_t slots[] = {7, 1};
   for (size_t s = 0; s < 2; ++s) {
     CurrentState.SetI32(GS::PartySlot(s), static_cast<int32_t>(s));
-    CurrentState.SetU16(GS::FormationCell(s), 7);
+    CurrentState.SetU16(GS::FormationCell(s), slots[s]);
     BattleFieldTest::Place(s, BC::kPartySide, {18, 11}, 0, 0);
   }
   EXPECT_FALSE(FormBattleParty()) << "of the nine cells only the leader's own is reached";

@@ -443,12 +443,12 @@ const SjisLiteral kAppearThree("%$14%s\x01%$14%s\x01%$14%sが現れた。");
 // The packed text must outlive the box.
 std::array<uint8_t, 512> AppearText;
 
+// Two frames, one timer unit apart.
 void DrawFramesWithUnitWait() {
-  for (int i = 0; i < 2; ++i) {
-    DrawBattleFrames(1, false);
-    StartTimerC(1);
-    WaitTimerC();
-  }
+  DrawBattleFrames(1, false);
+  StartTimerC(1);
+  WaitTimerC();
+  DrawBattleFrames(1, false);
 }
 }  // namespace
 

@@ -627,5 +627,33 @@ TEST_F(BattleSetupTest, TheAppearMessageNamesEachGroupOnALineOfItsOwn) {
   EXPECT_TRUE(platform::headless::Presents().empty());
 }
 
+// Before the box opens and after it closes the scene is drawn twice, the two frames a timer unit
+// (16 ms) apart; the box, and after it the closing wait, follow the second frame at once.
+TEST_F(BattleSetupTest, TheAppearMessageIsFramedByTwoFramesAUnitApart) {
+  SavedInputGlobals saved_input;
+  SavedGlobal<decltype(EnemyGroupNames)> saved_names{EnemyGroupNames};
+  SavedGlobal<size_t> saved_count{EnemyGroupNameCount};
+  ASSERT_TRUE(InitTestFonts());
+  CloseAllWindows();
+  EnemyGroupNames = {"b", "", ""};
+  EnemyGroupNameCount = 1;
+  platform::headless::ClearRecords();
+  const uint32_t start = platform::headless::VirtualNow();
+  ShowEnemiesAppearMessage();
+  std::vector<uint32_t> t;
+  for (const platform::headless::PresentRecord& p : platform::headless::Presents()) {
+    t.push_back(p.time_ms);
+  }
+  ASSERT_GE(t.size(), 8u);
+  EXPECT_GE(t[1] - t[0], 16u);
+  EXPECT_LT(t[2] - t[1], 16u) << "the box's first picture";
+  // The box shows a picture every few milliseconds until the two closing frames.
+  size_t j = 2;
+  while (j + 2 < t.size() && t[j + 1] - t[j] < 16) ++j;
+  ASSERT_LT(j + 2, t.size());
+  EXPECT_GT(t[j] - start, 2880u) << "the box stayed its 180 units";
+  EXPECT_LT(t[j + 2] - t[j + 1], 16u) << "the closing wait's first picture";
+}
+
 }  // namespace
 }  // namespace zr3

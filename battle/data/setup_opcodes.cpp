@@ -9,6 +9,7 @@
 #include "battle/actors/battle_counters.h"
 #include "battle/actors/participants.h"
 #include "battle/magic/cast_magic.h"
+#include "battle/magic/effect_sprites.h"
 #include "engine/random.h"
 #include "field/actors/actors.h"
 #include "state/battle_actors.h"
@@ -51,7 +52,6 @@ constexpr uint16_t kAuraMagic80 = 80;
 // The orbiting parts copy backup records 8-11 (slot 6) or 12-15 (slot 7).
 constexpr size_t kOrbitParts = 4;
 constexpr int32_t kOrbitStep = 90;
-constexpr uint32_t kFirstEffectSprite = 16;
 
 std::string Hex(uint32_t v) {
   char text[16];
@@ -161,20 +161,13 @@ void StartScriptedCast(BC& p, size_t slot, uint8_t state, uint16_t magic) {
   SetActorState(p, state);
 }
 
+// Only the end of the cast's effect takes the participant out of the queue again, and while
+// anything is queued the rest of the battle stands still: a cast that does not start (no free
+// effect task) must not leave it queued.
 void StartQueuedCast(BC& p, size_t slot, uint16_t magic) {
   StartScriptedCast(p, slot, kQueuedCastState, magic);
   QueueActorAction(p);
-  CastMagic(p, static_cast<int32_t>(slot), magic, false);
-}
-
-// The first effect record (16-127) whose free bit is set.
-int32_t FindFreeEffectRecord() {
-  for (uint32_t k = kFirstEffectSprite; k < GS::kActorSlots; ++k) {
-    if ((ActorField(k, GS::kActorFlags) & ActorFlag::kDisabled) != 0) {
-      return static_cast<int32_t>(k);
-    }
-  }
-  return kNoLink;
+  if (!CastMagic(p, static_cast<int32_t>(slot), magic, false)) DequeueActorAction(p);
 }
 
 // Four parts circling the body, chained through the second link field (+0x38) from the body
@@ -185,7 +178,7 @@ void AddOrbitingParts(uint32_t body, size_t slot) {
   const uint32_t first_template = slot == kFirstEnemySlot ? 8 : 12;
   uint32_t previous = body;
   for (size_t i = 0; i < kOrbitParts; ++i) {
-    const int32_t part = FindFreeEffectRecord();
+    const int32_t part = FindFreeEffectSpriteIndex();
     SetActorField(previous, GS::kActorArc, part);
     if (part == kNoLink) continue;
     const uint32_t k = static_cast<uint32_t>(part);

@@ -289,6 +289,9 @@ void StartActor(BattleChar& c) {
   const int32_t body = BodyOf(c);
   if (body != BC::kNoBody) {
     const auto k = static_cast<uint32_t>(body);
+    // The work field +0x24 is the body's animation counter in battle; on the map it counted
+    // arrivals.
+    SetActorField(k, GS::kActorArrivals, 0);
     SetActorField(k, GS::kActorAnimCountdown,
                   StartingAnimPhase(ActorField(k, GS::kActorAnimPeriod)));
   }
@@ -440,12 +443,12 @@ const SjisLiteral kAppearThree("%$14%s\x01%$14%s\x01%$14%sが現れた。");
 // The packed text must outlive the box.
 std::array<uint8_t, 512> AppearText;
 
+// Two frames, one timer unit apart.
 void DrawFramesWithUnitWait() {
-  for (int i = 0; i < 2; ++i) {
-    DrawBattleFrames(1, false);
-    StartTimerC(1);
-    WaitTimerC();
-  }
+  DrawBattleFrames(1, false);
+  StartTimerC(1);
+  WaitTimerC();
+  DrawBattleFrames(1, false);
 }
 }  // namespace
 
@@ -516,7 +519,7 @@ bool FormBattleParty() {
     const int32_t m = PartyEntry(i);
     const uint32_t s = ValidMember(m) ? CurrentState.U16(GS::FormationCell(static_cast<size_t>(m)))
                                       : kFormationSlots;
-    if (s >= kFormationSlots || taken[s]) continue;
+    if (s >= kFormationSlots) continue;
     const FieldCell cell = FormationCellOf(leader, d, s);
     if (!Reached(cell)) continue;
     placed[i] = taken[s] = true;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "battle/actors/actor_states.h"
@@ -87,6 +88,29 @@ TEST_F(CastStatesTest, WhenTheCastingWaitGivesUp) {
     StepCasting(a);
     EXPECT_EQ(State(a), c.state_after) << c.move << " " << c.target_hp;
     EXPECT_EQ(a.U8(BattleChar::kCommand) != 0, c.command_kept) << c.move << " " << c.target_hp;
+  }
+}
+
+// On an ally with full HP, the support cast (state 28) and the casting wait (state 31) give up
+// exactly the moves of their heal sets, which differ in 33 and 132; every other move goes on.
+TEST_F(CastStatesTest, OnAFullAllyOnlyTheMovesOfEachHealSetAreGivenUp) {
+  const std::vector<int32_t> set28 = {31,  32,  33,  34,  35,  36,  37,  87,  88,
+                                      129, 132, 133, 136, 138, 139, 150, 151, 152};
+  const std::vector<int32_t> set31 = {31,  32,  34,  35,  36,  37,  87,  88,
+                                      129, 133, 136, 138, 139, 150, 151, 152};
+  for (const uint8_t state : {ActorState::kSupportCast, ActorState::kCasting}) {
+    const std::vector<int32_t>& set = state == ActorState::kSupportCast ? set28 : set31;
+    for (int32_t move = 0; move < 200; ++move) {
+      ClearSlots();
+      BattleChar& a = Casting(Member(0, {5, 5}), state, move, 1);
+      a.SetU16(BattleChar::kStateFrame, 5);
+      Member(1, {7, 5});
+      Enemy(6, {12, 5});
+      state == ActorState::kSupportCast ? StepState28(a) : StepCasting(a);
+      const bool in_set = std::find(set.begin(), set.end(), move) != set.end();
+      EXPECT_EQ(State(a) == ActorState::kActionEnd, in_set)
+          << "state " << int{state} << ", move " << move;
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "battle/actions/magic_target_finders.h"
@@ -110,6 +111,61 @@ TEST_F(DecisionsTest, AMembersChanceOfAimedMagicByItsMagicTactic) {
   }
 }
 
+// Each decision at the last draw of 100 that takes it and the first that does not, by the
+// chances of the actor's side and kind. Heals need the heal tactic; each later decision is
+// reached by draws after the earlier ones (magic, other move, skill).
+TEST_F(DecisionsTest, EachDecisionIsTakenBelowItsChance) {
+  enum Decision { kHeal, kMagic, kOther, kSkill };
+  struct Case {
+    const char* who;
+    bool member;
+    uint16_t kind;
+    Decision decision;
+    uint16_t chance;
+  };
+  const Case cases[] = {
+      {"member", true, 0, kHeal, 80},         {"member", true, 0, kOther, 0},
+      {"member", true, 0, kSkill, 5},         {"enemy", false, 0, kHeal, 60},
+      {"enemy", false, 0, kMagic, 40},        {"enemy", false, 0, kOther, 20},
+      {"enemy", false, 0, kSkill, 5},         {"0x100A", false, 0x100A, kHeal, 60},
+      {"0x100A", false, 0x100A, kMagic, 100}, {"0x100A", false, 0x100A, kOther, 40},
+      {"0x100A", false, 0x100A, kSkill, 5},   {"0x1009", false, 0x1009, kSkill, 20},
+      {"0x1002", false, 0x1002, kSkill, 20},  {"0x1002", false, 0x1002, kMagic, 40},
+  };
+  for (const Case& c : cases) {
+    for (const int draw : {c.chance - 1, int{c.chance}}) {
+      if (draw < 0 || draw > 99) continue;
+      ClearSlots();
+      ClearActionQueue();
+      BattleChar& a = Deciding(c.member ? Member(0, {5, 5}) : Enemy(6, {5, 5}),
+                               c.decision == kHeal ? BattleTactics::kMayHeal : 0);
+      a.SetU16(BattleChar::kKind, c.kind);
+      const int32_t move = c.decision == kHeal ? 31 : c.decision == kMagic ? 1 : 41;
+      if (c.member) {
+        GiveMoves(0, {move});
+      } else {
+        GiveEnemyMoves(a, {move});
+      }
+      if (c.decision == kSkill) GiveEnemyMoves(a, {0, 99});
+      if (c.decision == kHeal) {
+        SetHp(c.member ? Member(1, {7, 5}) : Enemy(7, {7, 5}), 30, 100);
+      }
+      c.member ? Enemy(6, {10, 5}) : Member(0, {10, 5});  // 5 cells: in range, not too close
+      const size_t index = c.decision == kHeal    ? 0
+                           : c.decision == kMagic ? 0
+                           : c.decision == kOther ? 1
+                                                  : 2;
+      SeekDraws({100, 100, 100}, [&](const std::vector<uint16_t>& d) { return d[index] == draw; });
+      DecideAction(a);
+      const uint8_t taken = c.decision == kHeal    ? ActorState::kPrepareMagic
+                            : c.decision == kSkill ? ActorState::kCastAtOnce
+                                                   : ActorState::kCasting;
+      EXPECT_EQ(a.U8(BattleChar::kState) == taken, draw < c.chance)
+          << c.who << ", decision " << c.decision << ", draw " << draw;
+    }
+  }
+}
+
 TEST_F(DecisionsTest, HealerWithMagicTacticZeroStillHeals) {
   BattleChar& a = Deciding(Member(0, {5, 5}), BattleTactics::kMayHeal);
   GiveMoves(0, {1, 31});
@@ -182,6 +238,34 @@ TEST_F(DecisionsTest, TheHealNearestToWhatIsMissingOrABigOneForABigLoss) {
   EXPECT_EQ(a.U16(BattleChar::kMove), 31);
   a.SetU32(BattleChar::kMp, 3);
   EXPECT_FALSE(ChooseHealMove(a));
+}
+
+// With every id a free move of power 50, only the listed heal moves heal a hurt ally and only the
+// listed revival moves revive a fallen one.
+TEST_F(DecisionsTest, OnlyTheListedHealsAndRevivalsAreChosen) {
+  std::vector<tools::MagicRow> magic;
+  for (int32_t id = 0; id < 200; ++id) {
+    magic.push_back({.id = id, .name = "術", .range = 8, .cast_time = 10, .level = 1, .power = 50});
+  }
+  InstallMagicTables(magic);
+  const std::vector<int32_t> heals = {31, 32, 34, 87, 88, 129, 133, 136, 150, 151, 152};
+  const std::vector<int32_t> revivals = {35, 36, 37, 92, 138, 139};
+  for (const bool fallen : {false, true}) {
+    const std::vector<int32_t>& listed = fallen ? revivals : heals;
+    for (int32_t m = 1; m < 200; ++m) {
+      ClearSlots();
+      BattleChar& a = Member(0, {5, 5});
+      GiveMoves(0, {m});
+      SetHp(Member(1, {7, 5}), fallen ? 0 : 10, 100);
+      const bool chosen = ChooseHealMove(a);
+      const bool in_list = std::find(listed.begin(), listed.end(), m) != listed.end();
+      EXPECT_EQ(chosen, in_list) << (fallen ? "revival " : "heal ") << m;
+      if (chosen) {
+        EXPECT_EQ(a.U16(BattleChar::kMove), m);
+        EXPECT_EQ(a.U16(BattleChar::kTarget), 1);
+      }
+    }
+  }
 }
 
 TEST_F(DecisionsTest, RevivesTheFirstFallenAllyWithTheLastRevivalItCanPay) {

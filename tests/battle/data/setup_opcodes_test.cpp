@@ -10,14 +10,17 @@
 #include <vector>
 
 #include "battle/actors/action_queue.h"
+#include "battle/actors/actor_states.h"
 #include "battle/actors/battle_counters.h"
 #include "battle/actors/participants.h"
 #include "battle/install_hooks.h"
+#include "battle/magic/magic_tasks.h"
 #include "engine/random.h"
 #include "field/actors/actors.h"
 #include "field/script/script_operands.h"
 #include "state/game_state.h"
 #include "tests/support/battle_globals.h"
+#include "tests/support/saved_globals.h"
 #include "tests/support/script_run.h"
 #include "tools/battle_data_builder.h"
 #include "tools/script_disassembler.h"
@@ -282,7 +285,7 @@ TEST_F(SetupOpcodesTest, ActorModes) {
   BattleDataBuilder b(5, {{}}, {});
   const Label slime = b.Monster(Slime());
   b.StartSetupScript();
-  for (int slot = 6; slot <= 12; ++slot) b.Script().Op("SetBattleActor", {slot, slime, 0});
+  for (int slot = 6; slot <= 13; ++slot) b.Script().Op("SetBattleActor", {slot, slime, 0});
   b.Script().Op("SetActorMode", {6, 0, 0x400});
   b.Script().Op("SetActorMode", {7, 0, 0x100});
   b.Script().Op("SetActorMode", {7, 0, 0x8000});
@@ -292,6 +295,7 @@ TEST_F(SetupOpcodesTest, ActorModes) {
   b.Script().Op("SetActorMode", {11, 3, 3});
   b.Script().Op("SetActorMode", {12, 2, 2});
   b.Script().Op("SetActorMode", {12, 2, 9});
+  b.Script().Op("SetActorMode", {13, 4, 5});
   b.Script().End();
   BattleChars[9].SetU16(BC::kControl, 0x07);
   BattleChars[11].SetU16(BC::kControl, 0x0F);
@@ -308,7 +312,8 @@ TEST_F(SetupOpcodesTest, ActorModes) {
     uint16_t move;
     uint16_t control;
   };
-  for (const Cast& c : {Cast{9, 31, 107, 0x01}, Cast{10, 31, 80, 0}, Cast{11, 32, 78, 0x09}}) {
+  for (const Cast& c : {Cast{9, 31, 107, 0x01}, Cast{10, 31, 80, 0}, Cast{11, 32, 78, 0x09},
+                        Cast{13, 32, 175, 0}}) {
     const BattleChar& p = BattleChars[c.slot];
     EXPECT_EQ(p.U8(BC::kState), c.state) << c.slot;
     EXPECT_EQ(p.U16(BC::kStateFrame), 0) << c.slot;
@@ -317,11 +322,39 @@ TEST_F(SetupOpcodesTest, ActorModes) {
     EXPECT_EQ(p.U16(BC::kControl), c.control) << c.slot;
   }
   EXPECT_EQ(BattleChars[11].U8(BC::kTactics), 6 | 0x80);
+  EXPECT_EQ(BattleChars[13].U8(BC::kTactics), 6 | 0x80);
   EXPECT_EQ(ActionQueue[0], 11);
-  EXPECT_EQ(ActionQueue[1], -1);
+  EXPECT_EQ(ActionQueue[1], 13);
+  EXPECT_EQ(ActionQueue[2], -1);
   EXPECT_EQ(ActionInProgress, 1);
   EXPECT_EQ(BattleChars[12].U32(BC::kStatus), 0x0400u);
   EXPECT_EQ(BattleChars[12].U8(BC::kState), 0);
+}
+
+// With every effect task running the queued casts (values 3 and 5) cannot start: nothing would
+// ever take the participant out of the queue, and while it stood there only queued participants
+// would move. It stays in its end of a cast, unqueued, and that state rests at once.
+TEST_F(SetupOpcodesTest, AQueuedCastThatCannotStartLeavesNothingQueued) {
+  SavedGlobal<decltype(MagicEffectTaskPool)> saved_tasks{MagicEffectTaskPool};
+  for (uint16_t value : {3, 5}) {
+    SCOPED_TRACE(value);
+    SetUp();
+    for (MagicEffectTask& task : MagicEffectTaskPool) task.flags = 0;
+    BattleDataBuilder b(5, {{}}, {});
+    const Label slime = b.Monster(Slime());
+    b.StartSetupScript();
+    b.Script().Op("SetBattleActor", {6, slime, 0});
+    b.Script().Op("SetActorMode", {6, 2, value});
+    b.Script().End();
+    ASSERT_TRUE(RunSetup(b.Finish()));
+    BattleChar& p = BattleChars[6];
+    EXPECT_EQ(p.U8(BC::kState), 32);
+    EXPECT_EQ(p.U8(BC::kTactics), 6) << "the queue bit is cleared";
+    EXPECT_EQ(ActionInProgress, 0);
+    for (int32_t entry : ActionQueue) EXPECT_EQ(entry, kFreeQueueEntry);
+    StepActorState(p);
+    EXPECT_EQ(p.U8(BC::kState), 13);
+  }
 }
 
 // Backup records 8-11 hold slot 6's parts, each marked by its pattern base.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "battle/grid/battle_bodies.h"
 #include "engine/camera.h"
 #include "engine/frame_step.h"
+#include "engine/random.h"
 #include "engine/ui/sjis.h"
 #include "engine/ui/window_list.h"
 #include "field/actors/actors.h"
@@ -49,15 +51,20 @@ class BattleSetupTest : public UiTest {
     InstallItemTables();
     InstallMagicTables();
     ClearFieldPlanes();
-    CurrentState = GameState();
-    for (size_t s = 0; s < GS::kPartySlotCount; ++s) CurrentState.SetI32(GS::PartySlot(s), -1);
+    ClearParty();
     BattleOriginX = kBattleOriginAt.x;
     BattleOriginY = kBattleOriginAt.y;
-    BattleFieldTest::ClearSlots();
     // The field's walking limits: the whole field map.
     CurrentState.SetI32(GS::kScrollRight, 124);
     CurrentState.SetI32(GS::kScrollBottom, 116);
     SetCameraBounds();
+  }
+
+  // A fresh game state with an empty party and empty battle slots.
+  static void ClearParty() {
+    CurrentState = GameState();
+    for (size_t s = 0; s < GS::kPartySlotCount; ++s) CurrentState.SetI32(GS::PartySlot(s), -1);
+    BattleFieldTest::ClearSlots();
   }
 
   // Member m in party slot s with its record in the battle slot.
@@ -108,6 +115,191 @@ TEST_F(BattleSetupTest, EquipmentAndStonesGiveTheirEffectsAtTheStart) {
     EXPECT_LE(p->U16(BC::kWait), 48 + 4);
     EXPECT_EQ(p->U16(BC::kTarget), BC::kNone);
   }
+}
+
+// Each participant but the third side's starts from a clean command and state with a wait of
+// 48 + Random(speed class + 1); its body's animation counter (+0x24) is cleared and its phase
+// drawn in 0 to period. One with HP 0 starts collapsed, its body ignored by collisions.
+TEST_F(BattleSetupTest, ParticipantsStartFromACleanStateWithTheirWaitsAndPhasesDrawn) {
+  BattleChar& member = BattleFieldTest::Place(0, BC::kPartySide, {4, 4});
+  BattleChar& enemy = BattleFieldTest::Place(6, BC::kEnemySide, {8, 4});
+  BattleChar& fallen = BattleFieldTest::Place(7, BC::kEnemySide, {12, 4});
+  BattleChar& scripted = BattleFieldTest::Place(14, BC::kEnemySide | BC::kThirdSide, {16, 4});
+  fallen.SetU32(BC::kHp, 0);
+  for (BattleChar* c : {&member, &enemy, &fallen, &scripted}) {
+    c->SetU16(BC::kControl, 0x10);
+    c->SetU8(BC::kState, 21);
+    c->SetU8(BC::kNextState, 30);
+    for (size_t f : {BC::kCommand, BC::kMove, BC::kSavedMove, BC::kCommandParam, BC::kStateFrame,
+                     BC::kTarget, BC::kSavedTarget, BC::kCommandTarget}) {
+      c->SetU16(f, 3);
+    }
+    const auto k = static_cast<uint32_t>(BodyOf(*c));
+    SetActorField(k, GS::kActorArrivals, 37);
+    SetActorField(k, GS::kActorAnimPeriod, 14);
+    SetActorField(k, GS::kActorAnimCountdown, 99);
+  }
+  RandomState = 2024;
+  std::vector<uint32_t> draws;  // wait, then phase, for slots 0, 6 and 7
+  for (int i = 0; i < 3; ++i) {
+    draws.push_back(48 + Random(6));
+    draws.push_back(Random(15));
+  }
+  RandomState = 2024;
+  StartBattleActors();
+
+  size_t d = 0;
+  for (BattleChar* c : {&member, &enemy, &fallen}) {
+    const size_t slot = c->U16(BC::kIdWord) & 0x0F;
+    const auto k = static_cast<uint32_t>(slot);
+    EXPECT_EQ(c->U16(BC::kControl), 0x15) << slot;
+    EXPECT_EQ(c->U8(BC::kNextState), 0) << slot;
+    for (size_t f : {BC::kCommand, BC::kMove, BC::kSavedMove, BC::kCommandParam, BC::kStateFrame}) {
+      EXPECT_EQ(c->U16(f), 0) << slot << " field " << f;
+    }
+    for (size_t f : {BC::kTarget, BC::kSavedTarget, BC::kCommandTarget}) {
+      EXPECT_EQ(c->U16(f), BC::kNone) << slot << " field " << f;
+    }
+    EXPECT_EQ(c->U16(BC::kWait), draws[d++]) << slot;
+    EXPECT_EQ(ActorField(k, GS::kActorAnimCountdown), draws[d++]) << slot;
+    EXPECT_EQ(ActorField(k, GS::kActorArrivals), 0) << slot;
+  }
+  EXPECT_EQ(member.U8(BC::kState), 0);
+  EXPECT_EQ(enemy.U8(BC::kState), 0);
+  EXPECT_EQ(fallen.U8(BC::kState), 10);
+  EXPECT_EQ(fallen.U16(BC::kBattleFlags), 0xC0 | 0x10);  // 0x10: a state was set
+  EXPECT_EQ(ActorField(7, GS::kActorFlags), 0x20);
+  EXPECT_EQ(ActorField(7, GS::kActorPattern), 20);
+  EXPECT_EQ(ActorField(6, GS::kActorFlags), 0);
+  // The third side is left to its behaviour and the scripts.
+  EXPECT_EQ(scripted.U8(BC::kState), 21);
+  EXPECT_EQ(scripted.U16(BC::kControl), 0x10);
+  EXPECT_EQ(ActorField(14, GS::kActorArrivals), 37);
+  EXPECT_EQ(ActorField(14, GS::kActorAnimCountdown), 99);
+}
+
+// What one item or stone gives at the battle start, field by field.
+struct StartEffect {
+  uint8_t on_hit = 0;
+  uint8_t self_cast = 0;
+  uint32_t status = 0;
+  uint8_t element_class = 0;
+  uint32_t element_mask = 0;
+  bool operator==(const StartEffect&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const StartEffect& e) {
+  return os << "on-hit " << int{e.on_hit} << ", self-cast " << int{e.self_cast} << ", status 0x"
+            << std::hex << e.status << ", element class " << std::dec << int{e.element_class}
+            << ", element mask 0x" << std::hex << e.element_mask << std::dec;
+}
+
+StartEffect EffectOf(const BattleChar& c) {
+  return {c.U8(BC::kMoves), c.U8(BC::kMoves + 1), c.U32(BC::kStatus), c.U8(BC::kElementClass),
+          c.U32(BC::kElementMask)};
+}
+
+StartEffect OnHit(uint8_t code) {
+  return {.on_hit = code};
+}
+StartEffect Status(uint32_t bits) {
+  return {.status = bits};
+}
+StartEffect ElementClass(uint8_t n) {
+  return {.element_class = n};
+}
+// Resistance to element n: element-mask bit 16 + (n - 1).
+StartEffect Resists(int n) {
+  return {.element_mask = 1u << (15 + n)};
+}
+
+// Every item of the equipment table, alone in the equipment slot it is listed for (1 weapon, 2,
+// 4), worn by member 0.
+TEST_F(BattleSetupTest, EveryListedItemGivesItsEffectInItsSlot) {
+  struct Case {
+    size_t slot;  // 1 to 4
+    uint16_t item;
+    StartEffect want;
+  };
+  const Case cases[] = {
+      {1, 17, OnHit(196)},         {1, 18, OnHit(203)},       {1, 126, OnHit(203)},
+      {1, 136, OnHit(203)},        {1, 227, OnHit(203)},      {1, 220, OnHit(201)},
+      {1, 221, OnHit(207)},        {1, 430, OnHit(207)},      {1, 222, OnHit(202)},
+      {1, 431, OnHit(202)},        {1, 223, OnHit(204)},      {1, 228, OnHit(204)},
+      {1, 225, OnHit(205)},        {1, 226, OnHit(209)},      {1, 230, OnHit(206)},
+      {1, 432, OnHit(206)},        {1, 231, OnHit(210)},      {1, 232, OnHit(208)},
+      {1, 433, OnHit(208)},        {2, 156, Status(0x0200)},  {2, 235, {.self_cast = 99}},
+      {2, 435, {.self_cast = 99}}, {2, 236, ElementClass(1)}, {2, 436, ElementClass(1)},
+      {2, 237, ElementClass(2)},   {2, 437, ElementClass(2)}, {2, 238, ElementClass(3)},
+      {2, 438, ElementClass(3)},   {2, 239, ElementClass(4)}, {2, 439, ElementClass(4)},
+      {4, 275, Status(0x4000)},    {4, 285, Resists(3)},
+  };
+  for (const Case& c : cases) {
+    ClearParty();
+    BattleChar& a = Join(0, 0);
+    Wear(0, c.slot - 1, c.item);
+    StartBattleActors();
+    EXPECT_EQ(EffectOf(a), c.want) << "item " << c.item << " in slot " << c.slot;
+    // Anywhere else the item gives nothing.
+    ClearParty();
+    BattleChar& b = Join(0, 0);
+    Wear(0, c.slot % 4, c.item);
+    StartBattleActors();
+    EXPECT_EQ(EffectOf(b), StartEffect{}) << "item " << c.item << " in slot " << c.slot % 4 + 1;
+  }
+}
+
+// Every listed stone, for each of the members 0 to 2 that hold stones and in each of the four
+// stone slots; member 3's stone slots (the bytes after member 2's) give nothing.
+TEST_F(BattleSetupTest, EveryListedStoneGivesItsEffectToMembersZeroToTwoOnly) {
+  const std::pair<uint32_t, StartEffect> stones[] = {
+      {182, Resists(2)},     {184, Resists(1)},     {196, Resists(3)},
+      {194, Resists(4)},     {190, Resists(5)},     {193, Resists(6)},
+      {189, Status(0x0020)}, {191, Status(0x0100)}, {199, Status(0x0400)},
+  };
+  for (const auto& [stone, want] : stones) {
+    for (int32_t m = 0; m <= 3; ++m) {
+      for (size_t k = 0; k < 4; ++k) {
+        ClearParty();
+        BattleChar& a = Join(0, m);
+        CurrentState.SetU32(GS::GemSlot(static_cast<size_t>(m), k), stone);
+        StartBattleActors();
+        EXPECT_EQ(EffectOf(a), m < 3 ? want : StartEffect{})
+            << "stone " << stone << ", member " << m << ", stone slot " << k;
+      }
+    }
+  }
+}
+
+// The stones' moves enter the lists of members 0 to 2 only; member 3 has its own moves instead.
+TEST_F(BattleSetupTest, MemberThreeGetsItsOwnMovesAndNoStoneMoves) {
+  std::vector<tools::MagicRow> magic = {{.id = 0, .name = "なし", .level = 1}};
+  for (int32_t id : {10, 11, 12})
+    magic.push_back({.id = id, .name = "技", .flags = 0x40, .level = 1});
+  std::vector<tools::MemberMoveRow> members(21);
+  for (int32_t m = 0; m < 21; ++m) {
+    members[static_cast<size_t>(m)].member = m;
+    members[static_cast<size_t>(m)].own = {10};
+    members[static_cast<size_t>(m)].level = {12};
+  }
+  std::vector<tools::GemMoveRow> gems = {{.gem = 180, .moves = {11}}};
+  InstallMagicTables(magic, members, gems);
+  for (size_t m : {2u, 3u}) {
+    CurrentState.SetU16(GS::Member(m) + BC::kLevel, 1);
+    CurrentState.SetU32(GS::GemSlot(m, 3), 180);
+  }
+  const auto list = [](size_t m) {
+    std::vector<int> moves;
+    for (size_t k = 0; k < 32; ++k) {
+      const uint8_t v = CurrentState.U8(GS::kSkillLists + 32 * m + k);
+      if (v != 0) moves.push_back(v);
+    }
+    return moves;
+  };
+  BuildBattleSkillList(2);
+  EXPECT_EQ(list(2), (std::vector<int>{11, 12}));
+  BuildBattleSkillList(3);
+  EXPECT_EQ(list(3), (std::vector<int>{10, 12}));
 }
 
 TEST_F(BattleSetupTest, MoveListsTakeBattleMovesUpToTheLevelInTableOrder) {
@@ -214,15 +406,34 @@ TEST_F(BattleSetupTest, FormationTakesOwnSlotsThenTheHighestFreeOnesAndWalksTher
   }
 }
 
+// Two members given the same formation slot both take it in the first pass; the walk-in
+// ignores collisions, so both end on its cell.
+TEST_F(BattleSetupTest, MembersWithTheSameFormationSlotBothTakeIt) {
+  BattleFieldTest::DrawBattleField(OpenBattleField());
+  for (size_t s = 0; s < 2; ++s) {
+    CurrentState.SetI32(GS::PartySlot(s), static_cast<int32_t>(s));
+    CurrentState.SetU16(GS::FormationCell(s), 5);  // facing up: (2, -2)
+    BattleFieldTest::Place(s, BC::kPartySide, {18, 11}, 0, 2);
+    SetActorField(static_cast<uint32_t>(s), GS::kActorSpeed, 1);
+  }
+  ASSERT_TRUE(FormBattleParty());
+  for (uint32_t k = 0; k < 2; ++k) {
+    EXPECT_EQ(BodyCell(k), (FieldCell{20, 9})) << k;
+    EXPECT_EQ(ActorField(k, GS::kActorFineY), (9 + BattleOriginY) * 16) << k;
+  }
+}
+
 TEST_F(BattleSetupTest, FormationFailsWhenAMemberFindsNoReachedCell) {
   std::vector<std::string> rows = OpenBattleField();
   for (int y = 9; y <= 13; ++y) rows[static_cast<size_t>(y)].replace(14, 5, "#####");
   rows[11][17] = '.';
   rows[11][18] = '.';
   BattleFieldTest::DrawBattleField(rows);
+  // The leader takes slot 7, his own cell; member 1's own slot 1 is walled in.
+  const uint16_t slots[] = {7, 1};
   for (size_t s = 0; s < 2; ++s) {
     CurrentState.SetI32(GS::PartySlot(s), static_cast<int32_t>(s));
-    CurrentState.SetU16(GS::FormationCell(s), 7);
+    CurrentState.SetU16(GS::FormationCell(s), slots[s]);
     BattleFieldTest::Place(s, BC::kPartySide, {18, 11}, 0, 0);
   }
   EXPECT_FALSE(FormBattleParty()) << "of the nine cells only the leader's own is reached";
@@ -414,6 +625,34 @@ TEST_F(BattleSetupTest, TheAppearMessageNamesEachGroupOnALineOfItsOwn) {
   ShowEnemiesAppearMessage();
   EXPECT_EQ(platform::headless::VirtualNow(), start);
   EXPECT_TRUE(platform::headless::Presents().empty());
+}
+
+// Before the box opens and after it closes the scene is drawn twice, the two frames a timer unit
+// (16 ms) apart; the box, and after it the closing wait, follow the second frame at once.
+TEST_F(BattleSetupTest, TheAppearMessageIsFramedByTwoFramesAUnitApart) {
+  SavedInputGlobals saved_input;
+  SavedGlobal<decltype(EnemyGroupNames)> saved_names{EnemyGroupNames};
+  SavedGlobal<size_t> saved_count{EnemyGroupNameCount};
+  ASSERT_TRUE(InitTestFonts());
+  CloseAllWindows();
+  EnemyGroupNames = {"b", "", ""};
+  EnemyGroupNameCount = 1;
+  platform::headless::ClearRecords();
+  const uint32_t start = platform::headless::VirtualNow();
+  ShowEnemiesAppearMessage();
+  std::vector<uint32_t> t;
+  for (const platform::headless::PresentRecord& p : platform::headless::Presents()) {
+    t.push_back(p.time_ms);
+  }
+  ASSERT_GE(t.size(), 8u);
+  EXPECT_GE(t[1] - t[0], 16u);
+  EXPECT_LT(t[2] - t[1], 16u) << "the box's first picture";
+  // The box shows a picture every few milliseconds until the two closing frames.
+  size_t j = 2;
+  while (j + 2 < t.size() && t[j + 1] - t[j] < 16) ++j;
+  ASSERT_LT(j + 2, t.size());
+  EXPECT_GT(t[j] - start, 2880u) << "the box stayed its 180 units";
+  EXPECT_LT(t[j + 2] - t[j + 1], 16u) << "the closing wait's first picture";
 }
 
 }  // namespace

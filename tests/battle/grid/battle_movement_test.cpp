@@ -107,6 +107,14 @@ TEST_F(BattleMovementTest, ABodyInTheWayIsTheTargetAThirdSideAnAllyOrAnOpponent)
   MoveBody(0, {5, 5});
   below.SetU16(BattleChar::kBattleFlags, 0x0040);
   EXPECT_EQ(MoveActorStep(a, 6), kStepMoved);
+  // Nor is a dead one, or a body marked free.
+  MoveBody(0, {5, 5});
+  below.SetU16(BattleChar::kBattleFlags, 0x0080);
+  EXPECT_EQ(MoveActorStep(a, 6), kStepMoved);
+  MoveBody(0, {5, 5});
+  below.SetU16(BattleChar::kBattleFlags, 0);
+  SetActorField(6, GS::kActorFlags, kBodyFree);
+  EXPECT_EQ(MoveActorStep(a, 6), kStepMoved);
   MoveBody(0, {5, 5});
   SetActorField(8, GS::kActorFlags, kBodyIgnoresCollisions);
   EXPECT_EQ(MoveActorStep(a, 2), kStepMoved);

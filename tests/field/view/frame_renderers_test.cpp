@@ -249,9 +249,9 @@ TEST_F(FrameRenderersTest, SwayMovesTheDrawingCameraByTheTruncatedSine) {
     int32_t offset;
     int32_t stored;
   };
-  // 359 degrees: just below zero, truncated to nothing. A negative phase counts as none.
+  // 359 degrees: just below zero, truncated to nothing. A negative phase sways the other way.
   for (const Case c : {Case{90, 9, 90}, Case{270, -9, 270}, Case{30, 4, 30}, Case{359, 0, 359},
-                       Case{360, 0, 0}, Case{400, 0, 0}, Case{-30, 0, 0}}) {
+                       Case{360, 0, 0}, Case{400, 0, 0}, Case{-30, -4, -30}}) {
     SCOPED_TRACE(::testing::Message() << "phase " << c.phase);
     SetCamera(kCameraX, kCameraY, 0, 8);
     CurrentState.SetI32(GS::kSwayPhase, c.phase);
@@ -285,6 +285,17 @@ TEST_F(FrameRenderersTest, BattleModeTenBobsTheSecondLayerAndCallsNoOverlay) {
 
   RenderField();
   EXPECT_EQ(OverlayCalls, 1);
+
+  // A negative phase names no entry of the table: it becomes 0 and bobs nothing.
+  CurrentState.SetI32(GS::kSwayPhase, -30);
+  RenderBattle();
+  EXPECT_EQ(CurrentState.I32(GS::kSwayPhase), 0);
+  for (int vy = 0; vy < kViewHeight; ++vy) {
+    for (int vx = 0; vx < kViewWidth; ++vx) {
+      At(expected, 32 + vx, 16 + vy) = PlanePixel(2, vx, vy, false);
+    }
+  }
+  EXPECT_TRUE(ViewEquals(Snapshot(platform::kBackSurface), expected));
 }
 
 TEST_F(FrameRenderersTest, TheKeyedLayerLetsTheOtherShowThroughItsHoles) {

@@ -29,6 +29,8 @@
 #include "field/script/script.h"
 #include "field/view/display_list.h"
 #include "field/view/frame_renderers.h"
+#include "field/view/overlay.h"
+#include "field/view/scroll_picture.h"
 #include "platform/headless/headless.h"
 #include "sound/bgm.h"
 #include "state/game_state.h"
@@ -331,6 +333,33 @@ TEST_F(GameLoopTest, EachFrameScriptResultDoesItsOwnPartOfTheFieldFrame) {
         << "a key held through the menu does not fire";
   }
   SetScriptBase({});
+}
+
+// In the scrolling-picture mode (without the entry's clearing and wipe, system flag 0x800) each
+// of the eight loading steps takes a loading frame, a whole line, and the chip set's loader two
+// more; the field frame installs the picture's drawing and moves it a quarter line. The frame
+// script yields on its first run and leaves on its second.
+TEST_F(GameLoopTest, TheScrollingPictureRisesALineAStepAndAQuarterLineAFieldFrame) {
+  constexpr uint16_t kRuns = 0x2D4;
+  Prepare(
+      [](ScriptAssembler& as) {
+        const Label leave = as.NewLabel();
+        as.Op("If", {tools::Expr().Var8(kRuns).Imm(0).Op(tools::ExprOp::Eq).End(), leave});
+        as.Op("Expr", {tools::Expr().Ref8(kRuns).Imm(1).Op(tools::ExprOp::Set)});
+        as.Op("Yield");
+        as.Bind(leave);
+        LeaveTheMap(as);
+      },
+      SystemFlag::kNoEntryWipe);
+  SetGameMode(4);
+  ScrollLine = 0;
+  ScrollSubStep = 0;
+  OverlayCallback = nullptr;
+  RunMap();
+  EXPECT_EQ(ScrollLine, 8 + 2);
+  EXPECT_EQ(ScrollSubStep, 1);
+  EXPECT_EQ(GetGameMode(), 4u) << "the visit keeps the mode";
+  EXPECT_EQ(OverlayCallback, DrawScrollPicture);
 }
 
 }  // namespace

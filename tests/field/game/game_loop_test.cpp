@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/camera.h"
 #include "engine/color_tables.h"
 #include "engine/control_code.h"
 #include "engine/display.h"
@@ -139,6 +140,18 @@ class GameLoopTest : public MapDataTest {
   SavedGlobal<decltype(ScriptOpTable)> saved_ops_{ScriptOpTable};
   SavedGlobal<decltype(OpenWindowList)> saved_windows_{OpenWindowList};
   SavedGlobal<uint8_t> saved_snapshot_valid_{RamSnapshotValid};
+  // What a visit, a map change and the title's return leave behind.
+  SavedGlobal<CarriedPositionRecord> saved_carried_{CarriedPosition};
+  SavedGlobal<uint8_t> saved_carry_flags_{CameraCarryFlags};
+  SavedGlobal<void (*)()> saved_overlay_{OverlayCallback};
+  SavedGlobal<int32_t> saved_scroll_line_{ScrollLine};
+  SavedGlobal<int32_t> saved_scroll_step_{ScrollSubStep};
+  SavedGlobal<uint32_t> saved_view_mode_{ViewMode};
+  SavedGlobal<uint8_t> saved_walk_latch_{MouseWalkLatch};
+  SavedGlobal<decltype(PaletteLevel)> saved_level_{PaletteLevel};
+  SavedGlobal<decltype(BasePalette)> saved_base_{BasePalette};
+  SavedGlobal<decltype(WorkPalette)> saved_work_{WorkPalette};
+  SavedGlobal<decltype(BlendTable)> saved_blend_{BlendTable};
   SavedFonts saved_fonts_;
 
  protected:

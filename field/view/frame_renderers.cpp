@@ -269,10 +269,9 @@ void ApplyQuake(int32_t mode) {
 void ApplySway(Renderer renderer, int32_t mode) {
   int32_t phase = Get(GS::kSwayPhase);
   if (phase == 0) return;
-  // A negative phase would index before the bob table.
-  if (phase < 0) phase = 0;
   if (renderer == Renderer::Battle && mode == 10) {
-    phase %= 96;
+    // A negative phase would index before the bob table.
+    phase = phase < 0 ? 0 : phase % 96;
     Set(GS::kSwayPhase, phase);
     Set(GS::kLayerFineY, Get(GS::kLayerFineY) + BattleSwayTable[phase / 2]);
     return;

@@ -20,10 +20,13 @@
 #include "engine/display.h"
 #include "engine/game_mode.h"
 #include "engine/random.h"
+#include "engine/ui/message_loops.h"
+#include "engine/ui/window_list.h"
 #include "field/actors/actors.h"
 #include "field/actors/leader_follower.h"
 #include "field/game/save_files.h"
 #include "field/script/script.h"
+#include "platform/headless/headless.h"
 #include "platform/system.h"
 #include "state/game_state.h"
 #include "tests/support/battle_globals.h"
@@ -261,6 +264,33 @@ TEST_F(ScriptBattleTest, BattleStartGatheringKeepsTheCameraOnTheLeader) {
   EXPECT_EQ(CurrentState.I32(GS::kCameraFineY), 16 * 30 - 176);
   EXPECT_EQ(CurrentState.I32(GS::kCameraX), 24);
   EXPECT_EQ(CurrentState.I32(GS::kCameraY), 19);
+}
+
+// A follower walled in away from the leader never closes up: the gathering gives up after its
+// frame cap and the battle starts.
+TEST_F(ScriptBattleTest, BattleStartGivesUpGatheringAFollowerThatCannotCloseUp) {
+  detail::BattleMainFake = BattleReturning;
+  FillField(kGround);
+  DrawField(2, 4, {"###", "#.#", "###"});
+  PlaceOnCell(1, 3, 5);
+  CurrentState.SetI32(GS::kFollower, 1);
+  const uint32_t t0 = platform::headless::VirtualNow();
+  StartScriptBattle(1, 26);
+  EXPECT_EQ(Battles, 1);
+  EXPECT_EQ(ActorField(1, GS::kActorFineX), 16 * 3);
+  EXPECT_EQ(ActorField(0, GS::kActorFineX), 16 * 5);
+  EXPECT_EQ(FollowDistance, kDefaultFollowDistance);
+  EXPECT_GE(platform::headless::VirtualNow() - t0, uint32_t{kBattleGatherFrameCap} * 16)
+      << "one frame for each of the cap's passes";
+}
+
+TEST_F(ScriptBattleTest, BattleStartClosesThePlaceNameBox) {
+  detail::BattleMainFake = BattleReturning;
+  OpenWindow(&PlaceNameBox, 0);
+  PlaceNameCountdown = 90;
+  StartScriptBattle(1, 26);
+  EXPECT_FALSE(IsWindowOpen(&PlaceNameBox));
+  EXPECT_EQ(PlaceNameCountdown, 0u);
 }
 
 int EffectCalls = 0;

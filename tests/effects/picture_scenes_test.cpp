@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -12,10 +13,12 @@
 #include <vector>
 
 #include "effects/effect_opcodes.h"
+#include "effects/script_effects.h"
 #include "engine/archive.h"
 #include "engine/color_tables.h"
 #include "engine/display.h"
 #include "engine/game_mode.h"
+#include "engine/screen_picture.h"
 #include "engine/settings.h"
 #include "engine/shell.h"
 #include "engine/work_areas.h"
@@ -279,6 +282,93 @@ TEST_F(PictureSceneTest, SceneEightPlaysTheLoopedCutSceneAndLeavesABlankPicture)
   const uint32_t header[2] = {640, 480};
   EXPECT_EQ(std::memcmp(ScreenPicture, header, 8), 0);
   for (size_t i = 0; i < 640 * 480; ++i) ASSERT_EQ(ScreenPicture[8 + i], 0) << i;
+}
+
+// What the opcode has done by the time its scene starts, as a stand-in for every scene sees it.
+struct SceneStart {
+  int runs = 0;
+  std::vector<std::string> music;
+  uint32_t game_mode = 0;
+  uint8_t picture = 0;  // the screen picture's first pixel
+};
+SceneStart Started;
+const RecordingBgm* SceneMusic = nullptr;
+void StandInScene() {
+  ++Started.runs;
+  Started.music = SceneMusic->calls;
+  Started.game_mode = GetGameMode();
+  Started.picture = ScreenPicture[8];
+}
+std::vector<uint8_t> FirstPresent;
+void KeepFirstPresent(const platform::headless::PresentRecord& r) {
+  if (FirstPresent.empty()) FirstPresent = r.pixels;
+}
+
+// Every scene number the opcode's byte takes: scene 8 fades the music over 1,200 ms, 5 and 6 keep
+// it, all others fade it over 1,800 ms, and the fade has ended before the scene starts. Scene 5
+// first blanks the play view of the shown frame (fill 47), the rest of the frame kept. Pictures:
+// the field frame 70, the scene frame 80 (values the colour conversion keeps).
+TEST_F(PictureSceneTest, TheSceneNumberChoosesTheMusicFadeAndSceneFiveBlanksTheViewFirst) {
+  RecordingBgm bgm;
+  struct PutBack {
+    BgmPlayer* player = CurrentBgm;
+    std::array<PictureScene, kPictureScenes> scenes = PictureSceneTable;
+    ~PutBack() {
+      CurrentBgm = player;
+      PictureSceneTable = scenes;
+      SceneMusic = nullptr;
+    }
+  } put_back;
+  CurrentBgm = &bgm;
+  SceneMusic = &bgm;
+  PictureSceneTable.fill(StandInScene);
+  content_.frames[1] = tools::PlainPicture(640, 480, 70);
+  content_.frames[2] = tools::PlainPicture(640, 480, 80);
+  Install();
+  platform::headless::SetPresentObserver(KeepFirstPresent);
+
+  struct Case {
+    uint8_t scene;
+    const char* fade;  // nullptr: the music goes on
+    int runs;
+  };
+  const Case cases[] = {{0, "fade -1 1800", 1}, {1, "fade -1 1800", 1},  {2, "fade -1 1800", 1},
+                        {3, "fade -1 1800", 1}, {4, "fade -1 1800", 1},  {5, nullptr, 1},
+                        {6, nullptr, 1},        {7, "fade -1 1800", 1},  {8, "fade -1 1200", 1},
+                        {9, "fade -1 1800", 0}, {255, "fade -1 1800", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "scene " << int{c.scene});
+    bgm.calls.clear();
+    Started = SceneStart{};
+    FirstPresent.clear();
+    ViewMode = 0;
+    SetGameMode(1);
+    LockSurface(1);
+    for (int y = 0; y < 480; ++y) std::memset(LockedBits + y * LockedPitch, 9, 640);
+    UnlockSurface();
+
+    ASSERT_TRUE(RunScene(c.scene));
+    std::vector<std::string> music;
+    if (c.fade != nullptr) music.emplace_back(c.fade);
+    music.emplace_back("wait");
+    EXPECT_EQ(bgm.calls, music);
+    EXPECT_EQ(Started.runs, c.runs);
+    if (c.runs > 0) {
+      EXPECT_EQ(Started.music, music);
+      EXPECT_EQ(Started.game_mode, 3u);
+      EXPECT_EQ(Started.picture, 80);
+    }
+    EXPECT_EQ(GetGameMode(), 1u);
+    EXPECT_EQ(ScreenPicture[8], c.scene == 8 ? 80 : 70) << "the field frame is back after it";
+
+    const bool front_page = c.scene == 5;
+    EXPECT_EQ(ViewMode, front_page ? 8u : 0u);
+    ASSERT_EQ(FirstPresent.size(), 640u * 480u);
+    EXPECT_EQ(At(FirstPresent, 32, 16), front_page ? 47 : 80);
+    EXPECT_EQ(At(FirstPresent, 607, 367), front_page ? 47 : 80);
+    EXPECT_EQ(At(FirstPresent, 31, 16), front_page ? 9 : 80);
+    EXPECT_EQ(At(FirstPresent, 320, 368), front_page ? 9 : 80) << "the panels stay";
+  }
 }
 
 TEST_F(PictureSceneTest, AMissingPictureIsReportedAndTheScriptGoesOn) {

@@ -12,7 +12,11 @@
 #include <vector>
 
 #include "engine/display.h"
+#include "engine/settings.h"
+#include "engine/shell.h"
 #include "platform/backend.h"
+#include "platform/events.h"
+#include "platform/headless/headless.h"
 #include "rules/formation_table.h"
 #include "sound/bgm.h"
 #include "state/game_state.h"
@@ -332,6 +336,79 @@ TEST_F(FormationTest, SlotCellsComeFromTheFormationTable) {
       kFormationTableSchema,
       FormationsText(kFirst, {231, {3, 14, 21, 21, 21, 21}, {13, 0, 0, 0, 0, 0}}), &error));
   EXPECT_EQ(FormationSlotCells(231), (FormationRow{12, 0, 0, 0, 0, 0}));
+}
+
+// F3 (frame setting 2) goes down at present k and up at present k + 1, so that only the poll of
+// frame k + 1 sees it: the opening still frames (1 to 20) do not read the frame-skip keys, the
+// walking frames (21 to 44) and the closing still frames (45 to 64) do.
+int PresentsSeen = 0;
+int F3DownAt = 0;
+void PressF3AtAPresent(uint32_t) {
+  ++PresentsSeen;
+  using platform::EventType;
+  if (PresentsSeen == F3DownAt) {
+    platform::headless::InjectEvent({.type = EventType::KeyDown, .key = platform::Key::F3});
+  }
+  if (PresentsSeen == F3DownAt + 1) {
+    platform::headless::InjectEvent({.type = EventType::KeyUp, .key = platform::Key::F3});
+  }
+}
+
+TEST_F(FormationTest, OnlyTheOpeningStillFramesOfAWalkIgnoreTheFrameSkipKeys) {
+  SetParty({0, 5, 1, 7, 2, 9});
+  CurrentState.SetI32(GS::kFormation, 210);
+  struct Case {
+    const char* phase;
+    int down_at;
+    uint32_t frame_setting;
+  };
+  const Case cases[] = {{"opening", 5, 0},  {"opening's end", 19, 0}, {"walking", 20, 2},
+                        {"walking", 30, 2}, {"closing", 50, 2},       {"closing's end", 63, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.phase << ", F3 at present " << c.down_at);
+    Settings.Frame = 0;
+    Place(0, kSpot, 1, 0, 2);
+    PresentsSeen = 0;
+    F3DownAt = c.down_at;
+    platform::headless::SetPresentNotice(PressF3AtAPresent);
+    FormationWalk(0, 2);
+    platform::headless::SetPresentNotice(nullptr);
+    platform::headless::InjectEvent({.type = platform::EventType::KeyUp, .key = platform::Key::F3});
+    PumpMessages();
+    EXPECT_EQ(Settings.Frame, c.frame_setting);
+  }
+}
+
+// Every layout cell for every facing, as the layout table gives them.
+TEST(FormationCells, EveryCellOfTheLayoutForEveryFacing) {
+  struct Offset {
+    int32_t dx, dy;
+  };
+  // clang-format off
+  const Offset layout[13][4] = {
+      {{0, 0}, {0, 0}, {0, 0}, {0, 0}},
+      {{-2, 0}, {0, -2}, {2, 0}, {0, 2}},
+      {{-2, -2}, {3, -2}, {2, 2}, {-3, 2}},
+      {{-2, 2}, {-3, -2}, {2, -2}, {3, 2}},
+      {{0, -1}, {2, 0}, {0, 1}, {-2, 0}},
+      {{0, 1}, {-2, 0}, {0, -1}, {2, 0}},
+      {{2, 0}, {0, 2}, {-2, 0}, {0, -2}},
+      {{2, -2}, {3, 2}, {-2, 2}, {-3, -2}},
+      {{2, 2}, {-3, 2}, {-2, -2}, {3, -2}},
+      {{1, -1}, {2, 1}, {-1, 1}, {-2, -1}},
+      {{1, 1}, {-2, 1}, {-1, -1}, {2, -1}},
+      {{-2, -1}, {2, -2}, {2, 1}, {-2, 2}},
+      {{-2, 1}, {-2, -2}, {2, -1}, {2, 2}},
+  };
+  // clang-format on
+  for (int32_t cell = 0; cell < 13; ++cell) {
+    for (uint32_t facing = 0; facing < 4; ++facing) {
+      SCOPED_TRACE(testing::Message() << "cell " << cell << " facing " << facing);
+      const FormationOffset offset = FormationCellOffset(facing, cell);
+      EXPECT_EQ(offset.dx, layout[cell][facing].dx);
+      EXPECT_EQ(offset.dy, layout[cell][facing].dy);
+    }
+  }
 }
 
 // Cells 13 to 15 are the spot; every facing turns the same layout.

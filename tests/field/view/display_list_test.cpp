@@ -787,5 +787,22 @@ TEST_F(DisplayListTest, ShadedCellsDrawTheirGroundShadedUnderTheCharacter) {
   EXPECT_TRUE(ShowsPicture(expected));
 }
 
+// Every entry of the marker table by size class (rows) and marker variant (columns).
+TEST(BattleMarkers, EveryEntryOfTheTable) {
+  const int table[10][8] = {
+      {0, 0, 1, 2, 3, 0, 0, 0},       {4, 4, 5, 6, 7, 0, 0, 0},
+      {8, 8, 9, 10, 11, 0, 0, 0},     {12, 12, 13, 14, 15, 0, 0, 0},
+      {16, 16, 17, 18, 16, 19, 0, 0}, {20, 20, 21, 22, 20, 23, 0, 0},
+      {24, 24, 25, 26, 27, 0, 0, 0},  {28, 28, 29, 30, 31, 0, 0, 0},
+      {32, 32, 33, 34, 32, 35, 0, 0}, {36, 37, 37, 37, 37, 37, 38, 39},
+  };
+  for (int size = 0; size < 10; ++size) {
+    for (int variant = 0; variant < 8; ++variant) {
+      EXPECT_EQ(BattleMarkerPattern(size, variant), table[size][variant])
+          << "size " << size << ", variant " << variant;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zr3

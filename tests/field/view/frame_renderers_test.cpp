@@ -249,9 +249,9 @@ TEST_F(FrameRenderersTest, SwayMovesTheDrawingCameraByTheTruncatedSine) {
     int32_t offset;
     int32_t stored;
   };
-  // 359 degrees: just below zero, truncated to nothing. A negative phase counts as none.
+  // 359 degrees: just below zero, truncated to nothing. A negative phase sways the other way.
   for (const Case c : {Case{90, 9, 90}, Case{270, -9, 270}, Case{30, 4, 30}, Case{359, 0, 359},
-                       Case{360, 0, 0}, Case{400, 0, 0}, Case{-30, 0, 0}}) {
+                       Case{360, 0, 0}, Case{400, 0, 0}, Case{-30, -4, -30}}) {
     SCOPED_TRACE(::testing::Message() << "phase " << c.phase);
     SetCamera(kCameraX, kCameraY, 0, 8);
     CurrentState.SetI32(GS::kSwayPhase, c.phase);
@@ -285,6 +285,17 @@ TEST_F(FrameRenderersTest, BattleModeTenBobsTheSecondLayerAndCallsNoOverlay) {
 
   RenderField();
   EXPECT_EQ(OverlayCalls, 1);
+
+  // A negative phase names no entry of the table: it becomes 0 and bobs nothing.
+  CurrentState.SetI32(GS::kSwayPhase, -30);
+  RenderBattle();
+  EXPECT_EQ(CurrentState.I32(GS::kSwayPhase), 0);
+  for (int vy = 0; vy < kViewHeight; ++vy) {
+    for (int vx = 0; vx < kViewWidth; ++vx) {
+      At(expected, 32 + vx, 16 + vy) = PlanePixel(2, vx, vy, false);
+    }
+  }
+  EXPECT_TRUE(ViewEquals(Snapshot(platform::kBackSurface), expected));
 }
 
 TEST_F(FrameRenderersTest, TheKeyedLayerLetsTheOtherShowThroughItsHoles) {
@@ -567,6 +578,191 @@ TEST_F(FrameRenderersTest, DecorationsFollowTheirClocks) {
     EXPECT_EQ(bool(ViewEquals(frame, map_only)), shown == kNothing);
     EXPECT_EQ(bool(ViewEquals(frame, whole)), shown == kWhole);
   }
+}
+
+// Every slot from first / 4 to last / 4 holds, for each of its patterns P, all 64 grid cells
+// showing tile P - first.
+void InstallWholeGrids(int first, int last) {
+  for (int slot = first / 4; slot <= last / 4; ++slot) {
+    std::vector<tools::SpritePatternData> patterns(4);
+    for (int k = 0; k < 4; ++k) {
+      for (int row = 0; row < 8; ++row) {
+        for (int column = 0; column < 8; ++column) {
+          patterns[k].Set(column, row, static_cast<uint16_t>(4 * slot + k - first));
+        }
+      }
+    }
+    StoreCharPat(slot, 1, tools::SpritePatternsRaw(patterns).data());
+  }
+}
+
+// A whole 8 x 8 grid drawn with its anchor at (x, y): the bottom row's top edge at y, the
+// rightmost column's left edge at x + 64; rows whose top edge lies outside 0..367 and tiles
+// whose left edge lies outside 16..607 are left out, the rest clipped to the play view.
+template <typename Paint>
+void PaintGrid(Frame& frame, int x, int y, Paint paint) {
+  for (int r = 0; r < 8; ++r) {
+    const int top = y - 16 * r;
+    if (top < 0 || top > 367) continue;
+    for (int j = 0; j < 8; ++j) {
+      const int left = x + 64 - 16 * j;
+      if (left < 16 || left > 607) continue;
+      for (int ty = 0; ty < 16; ++ty) {
+        for (int tx = 0; tx < 16; ++tx) {
+          const int px = left + tx, py = top + ty;
+          if (px >= 32 && px < 608 && py >= 16 && py < 368) paint(At(frame, px, py), tx, ty);
+        }
+      }
+    }
+  }
+}
+
+int SignedMod(int a, int b) {
+  return a % b;  // C++ keeps the dividend's sign, as the decorations want
+}
+
+// The clouds of mode 6 shade what lies below (drawing mode 0x22: remap row 2, here 255 - b) in
+// the shape of their tile; cloud tile t (pattern 796 + t) covers the pixels with (x + y) mod 16
+// = t. Positions and patterns worked out from the clock q = clock >> 2, h = clock / 2 and the
+// camera's fine position.
+TEST_F(FrameRenderersTest, CloudsFollowTheirClockAndTheCamera) {
+  SavedGlobal<std::array<std::array<uint8_t, 256>, 32>> saved_remap{RemapTables};
+  for (int b = 0; b < 256; ++b) RemapTables[2][b] = static_cast<uint8_t>(255 - b);
+  constexpr int kCloudBank = 385;
+  for (int t = 0; t < 16; ++t) {
+    uint8_t* chip = Chip + size_t((kCloudBank + 224) * 16 + t) * kTileBytes;
+    for (int i = 0; i < 256; ++i) chip[i] = (i % 16 + i / 16) % 16 == t ? 90 : kTransparent;
+  }
+  ClassifyChips((kCloudBank + 224) * 16, 16);
+  InstallWholeGrids(796, 811);
+  CurrentState.SetI32(GS::kRenderMode, 6);
+  struct Case {
+    int32_t clock;
+    int sub_x, sub_y;
+    bool shows;  // false: negative remainders put every cloud below the view
+  };
+  for (const Case c : {Case{0, 0, 0, true}, Case{101, 5, 9, true}, Case{-77, 0, 3, true},
+                       Case{2999, 15, 15, false}}) {
+    SCOPED_TRACE(::testing::Message() << "clock " << c.clock);
+    SetCamera(kCameraX, kCameraY, c.sub_x, c.sub_y);
+    CurrentState.SetI32(GS::kLayerFineX, c.clock);
+    Frame expected = MainLayerFrame();
+    const int fx = CurrentState.I32(GS::kCameraFineX), fy = CurrentState.I32(GS::kCameraFineY);
+    const int q = c.clock >> 2, h = c.clock / 2;
+    const int shift[4] = {q, h, q, q}, x_off[4] = {48, 192, 448, 320},
+              y_off[4] = {384, 288, 320, 320};
+    for (int k = 0; k < 4; ++k) {
+      const int u = 655 - SignedMod(shift[k] + x_off[k] + fx, 704);
+      const int y = 479 - SignedMod(fy - shift[k] + y_off[k], 480);
+      const int tile = 4 * (199 + (u & 3)) + k - 796;
+      PaintGrid(expected, u & ~3, y, [tile](uint8_t& px, int tx, int ty) {
+        if ((tx + ty) % 16 == tile) px = static_cast<uint8_t>(255 - px);
+      });
+    }
+    ASSERT_EQ(!ViewEquals(expected, MainLayerFrame()), c.shows);
+    RenderField();
+    EXPECT_TRUE(ViewEquals(Snapshot(platform::kBackSurface), expected));
+    EXPECT_EQ(CurrentState.I32(GS::kLayerFineX), c.clock) << "the clouds' clock is only read";
+  }
+}
+
+// The backdrop of mode 7 covers the view with fifteen grids of opaque tiles, pattern 840 + t
+// drawn in colour 150 + t: rows at y 128 and 384 alternate patterns 840 + p and 841 + p, the
+// row at 256 patterns 844 + p and 845 + p, with p = (clock >> 1) & 2.
+TEST_F(FrameRenderersTest, TheBackdropTilesTheViewWithThePatternsOfItsClock) {
+  constexpr int kBackdropBank = 464;
+  for (int t = 0; t < 8; ++t) {
+    std::memset(Chip + size_t((kBackdropBank + 224) * 16 + t) * kTileBytes, 150 + t, kTileBytes);
+  }
+  ClassifyChips((kBackdropBank + 224) * 16, 8);
+  InstallWholeGrids(840, 847);
+  CurrentState.SetI32(GS::kRenderMode, 7);
+  SetCamera(kCameraX, kCameraY, 0, 0);
+  for (const auto& [clock, p] : {std::pair{0, 0}, {3, 0}, {4, 2}, {7, 2}, {8, 0}}) {
+    SCOPED_TRACE(::testing::Message() << "clock " << clock);
+    CurrentState.SetI32(GS::kLayerFineX, clock);
+    Frame expected = MainLayerFrame();
+    for (const int y : {128, 256, 384}) {
+      const int first = (y == 256 ? 844 : 840) + p;
+      int i = 0;
+      for (const int x : {80, 208, 336, 464, 592}) {
+        const auto colour = static_cast<uint8_t>(150 + first + (i++ & 1) - 840);
+        PaintGrid(expected, x, y, [colour](uint8_t& px, int, int) { px = colour; });
+      }
+    }
+    RenderField();
+    EXPECT_TRUE(ViewEquals(Snapshot(platform::kBackSurface), expected));
+  }
+}
+
+// In battle, modes 6 to 9 and 11 draw the main layer opaque and the hook, without decorations
+// or the wave; 12 and any other value as mode 0.
+TEST_F(FrameRenderersTest, TheBattleDrawsThePlainMapWhereTheFieldDecoratesOrWaves) {
+  SavedGlobal<std::array<std::array<uint8_t, 256>, 32>> saved_remap{RemapTables};
+  for (int b = 0; b < 256; ++b) RemapTables[2][b] = static_cast<uint8_t>(255 - b);
+  for (const int bank : {385, 462, 464, 656}) {
+    for (int t = 0; t < 16; ++t) {
+      std::memset(Chip + size_t((bank + 224) * 16 + t) * kTileBytes, 150 + t, kTileBytes);
+    }
+    ClassifyChips((bank + 224) * 16, 16);
+  }
+  InstallWholeGrids(784, 847);
+  InstallWholeGrids(1536, 1551);
+  SetCamera(kCameraX, kCameraY, 0, 0);
+  CurrentState.SetI32(GS::kWaveAmplitude, 20);
+  OverlayCallback = RecordingOverlay;
+  for (const int32_t mode : {6, 7, 8, 9, 11, 12, 14}) {
+    SCOPED_TRACE(::testing::Message() << "mode " << mode);
+    CurrentState.SetI32(GS::kRenderMode, mode);
+    CurrentState.SetI32(GS::kLayerFineX, 40);
+    OverlayCalls = 0;
+    platform::Fill(platform::kBackSurface, {0, 0, 640, 480}, kBackground);
+    RenderBattle();
+    EXPECT_EQ(OverlayCalls, 1);
+    EXPECT_TRUE(ViewEquals(Snapshot(platform::kBackSurface), MainLayerFrame()));
+    if (mode == 12 || mode == 14) continue;
+    platform::Fill(platform::kBackSurface, {0, 0, 640, 480}, kBackground);
+    RenderField();
+    EXPECT_FALSE(ViewEquals(Snapshot(platform::kBackSurface), MainLayerFrame()))
+        << "the field draws something of its own";
+  }
+}
+
+// Mode 10's quake moves the second layer with the camera; the layer's position is put back.
+TEST_F(FrameRenderersTest, AQuakeInModeTenMovesTheSecondLayerToo) {
+  FillPlane(0, kEmptyChip);
+  CurrentState.SetI32(GS::kRenderMode, 10);
+  CurrentState.SetI32(GS::kLayerFineY, 40);
+  CurrentState.SetI32(GS::kQuake, 32);  // the first frame's offset is entry 7, -16
+  RenderField();
+  EXPECT_EQ(CurrentState.I32(GS::kLayerFineY), 40);
+  Frame expected = BackgroundFrame();
+  for (int vy = 0; vy < kViewHeight; ++vy) {
+    for (int vx = 0; vx < kViewWidth; ++vx) {
+      At(expected, 32 + vx, 16 + vy) = PlanePixel(2, vx, vy + 40 - 16, false);
+    }
+  }
+  EXPECT_TRUE(ViewEquals(Snapshot(platform::kBackSurface), expected));
+}
+
+// Mode 4 shows the second layer's corner cell, moving with the camera's sub-cell scroll only:
+// +0x54 keeps the sub-cell x, +0x58 is put back.
+TEST_F(FrameRenderersTest, ModeFourShowsTheSecondLayersCornerAtTheCamerasSubCellOffset) {
+  FillPlane(0, kEmptyChip);
+  CurrentState.SetI32(GS::kRenderMode, 4);
+  CurrentState.SetI32(GS::kLayerFineX, 16 * 9 + 2);
+  CurrentState.SetI32(GS::kLayerFineY, 16 * 7 + 1);
+  SetCamera(kCameraX, kCameraY, 11, 6);
+  RenderField();
+  EXPECT_EQ(CurrentState.I32(GS::kLayerFineX), 11);
+  EXPECT_EQ(CurrentState.I32(GS::kLayerFineY), 16 * 7 + 1);
+  Frame expected = BackgroundFrame();
+  for (int vy = 0; vy < kViewHeight; ++vy) {
+    for (int vx = 0; vx < kViewWidth; ++vx) {
+      At(expected, 32 + vx, 16 + vy) = PlanePixel(2, vx + 11, vy + 6, false);
+    }
+  }
+  EXPECT_TRUE(ViewEquals(Snapshot(platform::kBackSurface), expected));
 }
 
 }  // namespace

@@ -188,6 +188,28 @@ TEST_F(Boss146Test, ItStepsItsPoseGroupEachFrameUnlessAsleepStoppedStoneOrEnding
   }
 }
 
+TEST_F(Boss146Test, AQueuedStateWaitsThroughTheHoldingStates) {
+  struct Case {
+    uint8_t state;
+    bool holds;
+  };
+  const Case cases[] = {{1, true},  {10, true},  {11, true},  {12, true},  {13, true}, {14, true},
+                        {15, true}, {21, true},  {22, true},  {32, true},  {35, true}, {0, false},
+                        {2, false}, {16, false}, {20, false}, {28, false}, {33, false}};
+  for (const Case& c : cases) {
+    ClearSlots();
+    BattleChar& boss = Boss(6, 146, {20, 5});
+    boss.SetU8(BC::kState, c.state);
+    boss.SetU16(BC::kStateFrame, 50);
+    boss.SetU16(BC::kTarget, 0);
+    boss.SetU8(BC::kNextState, 8);
+    UpdateBoss146(boss);
+    SCOPED_TRACE(static_cast<int>(c.state));
+    EXPECT_EQ(boss.U8(BC::kNextState), c.holds ? 8 : 0);
+    if (!c.holds) EXPECT_EQ(boss.U16(BC::kTarget), BC::kNone);
+  }
+}
+
 TEST_F(Boss146Test, ItStartsDyingAtOnceEvenDuringAnotherTurn) {
   BattleChar& boss = Boss(6, 146, {20, 5});
   boss.SetU8(BC::kState, 8);

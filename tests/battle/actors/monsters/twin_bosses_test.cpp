@@ -324,6 +324,28 @@ TEST_F(TwinBossTest, TheWingsBeatFasterAsTheCastComesDue) {
   EXPECT_EQ(FrameOf(6), 7);
 }
 
+TEST_F(TwinBossTest, AQueuedStateWaitsThroughTheHoldingStates) {
+  struct Case {
+    uint8_t state;
+    bool holds;
+  };
+  const Case cases[] = {{1, true},  {10, true},  {11, true},  {12, true},  {13, true},
+                        {21, true}, {22, true},  {32, true},  {35, true},  {0, false},
+                        {2, false}, {14, false}, {15, false}, {28, false}, {33, false}};
+  for (const Case& c : cases) {
+    Populate();
+    BattleChar& boss = BattleChars[6];
+    boss.SetU8(BC::kState, c.state);
+    boss.SetU16(BC::kStateFrame, 50);
+    boss.SetU16(BC::kTarget, 0);
+    boss.SetU8(BC::kNextState, kIdle);
+    UpdateBoss109(boss);
+    SCOPED_TRACE(static_cast<int>(c.state));
+    EXPECT_EQ(boss.U8(BC::kNextState), c.holds ? kIdle : 0);
+    if (!c.holds) EXPECT_EQ(boss.U16(BC::kTarget), BC::kNone);
+  }
+}
+
 TEST_F(TwinBossTest, TheTailHangsBetweenHeadAndItsLastPartAndSwingsWithTheCounter) {
   struct Case {
     int32_t counter;  // the head's animation counter

@@ -86,6 +86,30 @@ TEST_F(Boss112Test, AReactionThatDoesNotStartLeavesTheQueueAndTheBattleGoesOn) {
   EXPECT_EQ(body_->U8(BC::kNextState), 0);
 }
 
+// A loss in a busy state queues the reaction; in any other (a rest among them) it is cast at once.
+TEST_F(Boss112Test, ALossQueuesTheReactionOnlyInTheBusyStates) {
+  struct Case {
+    uint8_t state;
+    bool queued;
+  };
+  const Case cases[] = {{1, true},  {10, true}, {11, true}, {12, true}, {15, true},  {21, true},
+                        {22, true}, {32, true}, {0, false}, {2, false}, {13, false}, {35, false}};
+  uint32_t hp = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.state));
+    Log().casts.clear();
+    ClearActionQueue();
+    SetActorState(*body_, c.state);
+    body_->SetU16(BC::kStateFrame, 50);
+    body_->SetU16(BC::kWait, 0);
+    body_->SetU8(BC::kNextState, 0);
+    Part(6).SetU32(BC::kHp, --hp);
+    UpdateBoss112(*body_);
+    EXPECT_EQ(Log().casts.empty(), c.queued);
+    if (c.queued) EXPECT_EQ(body_->U8(BC::kNextState), 5);
+  }
+}
+
 // In state 35 the body already stands queued for the effect being shown: the failed reaction
 // takes out only its own entry, so the battle still waits for that effect.
 TEST_F(Boss112Test, AReactionThatDoesNotStartWhileAnEffectRunsLeavesThatEffectQueued) {

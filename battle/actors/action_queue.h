@@ -20,4 +20,16 @@ void QueueActorAction(BattleChar& actor);
 // Takes every entry of the participant's slot out of the queue.
 void DequeueActorAction(BattleChar& actor);
 
+// One QueueActorAction as it can be taken back: the entry it wrote (kFreeQueueEntry when the
+// queue was full) and whether the participant stood queued already.
+struct QueuedAction {
+  int32_t entry = kFreeQueueEntry;
+  bool was_queued = false;
+};
+// QueueActorAction, telling what it changed.
+QueuedAction QueueActorActionUndoable(BattleChar& actor);
+// Takes back only what that call queued: a participant queued before, for an action still being
+// shown, stays queued for it.
+void TakeBackQueuedAction(BattleChar& actor, const QueuedAction& queued);
+
 }  // namespace zr3

@@ -55,7 +55,7 @@ constexpr uint32_t kInputMode = kInputModeConfirm;
 
 // The field cursor's record.
 constexpr int32_t kCursorPatterns = 0x58C;
-constexpr int32_t kCursorDisplay = 0x280;
+constexpr int32_t kCursorChipBank = 0x280;  // its display value: it lies among the shadows' chips
 constexpr int32_t kCursorState = 0x440;
 
 // Next states of a commanded member.
@@ -101,7 +101,7 @@ class FieldCursor {
     InitSpriteFromTemplate(record_, body);
     SetSpriteField(record_, GS::kActorSpriteBase, kCursorPatterns);
     SetSpriteField(record_, GS::kActorPattern, 0);
-    SetSpriteField(record_, GS::kActorDrawVariant, kCursorDisplay);
+    SetSpriteField(record_, GS::kActorTileBank, kCursorChipBank);
     SetSpriteField(record_, GS::kActorSizeClass, SpriteField(body, GS::kActorSizeClass));
     SetSpriteField(record_, GS::kActorFlags, kCursorState);
     SetSpriteField(record_, GS::kActorNextLinked, kNoSprite);

@@ -190,7 +190,9 @@ void MarkCommander(int32_t character_id) {
 // ---- SelectMoveDestination
 
 constexpr int32_t kMarkerBank = 0x590;
-constexpr int32_t kMarkerDisplay = 0x280;
+// The display value is the record's chip bank: the footprints lie among the shadows' chips. The
+// copy keeps the member's tint and marks.
+constexpr int32_t kMarkerChipBank = 0x280;
 constexpr int32_t kMarkerState = 0x440;
 constexpr int kCellPixels = 16;
 constexpr int kLastColumn = 35;
@@ -213,7 +215,7 @@ int32_t TakeMarker(uint32_t body) {
   }
   SetActorField(m, GS::kActorSpriteBase, kMarkerBank);
   SetActorField(m, GS::kActorPattern, ActorField(body, GS::kActorSizeClass) & 0x0F);
-  SetActorField(m, GS::kActorDrawVariant, kMarkerDisplay);
+  SetActorField(m, GS::kActorTileBank, kMarkerChipBank);
   SetActorField(m, GS::kActorFlags, kMarkerState);
   SetActorField(m, GS::kActorNextLinked, kNoSprite);
   return marker;

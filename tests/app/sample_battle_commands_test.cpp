@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "battle/commands/command_ring.h"
 #include "battle/commands/member_select.h"
 #include "engine/game_mode.h"
 #include "field/actors/actors.h"
+#include "field/view/status_panels.h"
 #include "rules/items.h"
 #include "state/battle_actors.h"
 #include "state/game_state.h"
@@ -192,6 +194,78 @@ TEST_F(CommandedBattleTest, AHerbAndAnAttackByKeysThenTheHeroWinsAlone) {
   EXPECT_EQ(Herbs(), 2);
   EXPECT_EQ(CurrentState.U8(GS::kMonsterDefeatCounts + 1), 1);
   EXPECT_EQ(CurrentState.U8(GS::kMonsterDefeatCounts + 2), 1);
+}
+
+// The hero's status panel as the player reads it: its text (the panels' normal text colour) and
+// the colours right beside the text's pixels. Colours seen beside the text on the plain panel
+// (its background, labels and icons) are known; the colours new to a highlighted panel are its
+// highlight, and each must stand clear of the text.
+struct PanelSeen {
+  std::set<std::tuple<int, int, int>> plain;  // beside the text while nothing is highlighted
+  int selected_frames = 0;                    // frames that show the commanded highlight
+  int targeted_frames = 0;                    // and the target cursor's
+  double worst = 21;                          // the lowest contrast of the text with a highlight
+  Rgb3 worst_ground{};
+};
+PanelSeen Panel;
+
+constexpr Rect kHeroPanel{24, 373, 236, 35};
+constexpr uint8_t kPanelText = 224 + 0x15;
+
+std::set<std::tuple<int, int, int>> BesideText(const PresentRecord& frame, Rgb3 text) {
+  std::set<std::tuple<int, int, int>> beside;
+  const Rect& r = kHeroPanel;
+  for (int y = r.y + 1; y < r.y + r.h - 1; ++y) {
+    for (int x = r.x + 1; x < r.x + r.w - 1; ++x) {
+      if (!(testing::SeenAt(frame, x, y) == text)) continue;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const Rgb3 c = testing::SeenAt(frame, x + dx, y + dy);
+          if (!(c == text)) beside.insert({c.r, c.g, c.b});
+        }
+      }
+    }
+  }
+  return beside;
+}
+
+void WatchPanel(const PresentRecord& frame) {
+  Watch(frame);  // the hero wounded and given the herbs
+  if (GetGameMode() != kBattleMode) return;
+  const Rgb3 text = Of(frame.palette[kPanelText]);
+  const auto beside = BesideText(frame, text);
+  if (beside.empty()) return;
+  const uint32_t marks = PanelHighlight[0];
+  if (marks == 0) {
+    Panel.plain.insert(beside.begin(), beside.end());
+    return;
+  }
+  bool highlighted = false;
+  for (const auto& [r, g, b] : beside) {
+    if (Panel.plain.count({r, g, b}) != 0) continue;
+    highlighted = true;
+    const double ratio = testing::ContrastRatio(text, {r, g, b});
+    if (ratio < Panel.worst) {
+      Panel.worst = ratio;
+      Panel.worst_ground = {r, g, b};
+    }
+  }
+  if (!highlighted) return;  // the panel is not redrawn yet
+  ++((marks & 2) != 0 ? Panel.targeted_frames : Panel.selected_frames);
+}
+
+TEST_F(CommandedBattleTest, TheHerosPanelTextStaysLegibleWhenSelectedAndWhenTargeted) {
+  Panel = PanelSeen();
+  // Return opens the member cursor on the hero and return again its ring; left twice turns to
+  // the items, return opens the list and takes the herb, down puts the target cursor on the hero.
+  const std::string keys = ToTheFight() + Press(55000, "return") + Press(55400, "return") +
+                           Press(56200, "left") + Press(56600, "left") + Press(57000, "return") +
+                           Press(57400, "return") + Press(57800, "down") + "59000 key-up f1\n";
+  Play(keys, "", WatchPanel);
+  EXPECT_FALSE(Panel.plain.empty());
+  EXPECT_GE(Panel.selected_frames, 10);
+  EXPECT_GE(Panel.targeted_frames, 10);
+  EXPECT_GE(Panel.worst, 4.5) << "white text on " << Panel.worst_ground;
 }
 
 // Where the sample battle's figures and the ring's places show once the fight starts: the hero's

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <set>
 #include <string>
 #include <tuple>
@@ -33,6 +35,20 @@ inline Rgb3 SeenAt(const platform::headless::PresentRecord& frame, int x, int y)
 // Near black to the eye: every channel at most 24.
 inline bool Dark(Rgb3 c) {
   return c.r <= 24 && c.g <= 24 && c.b <= 24;
+}
+
+// How far apart two colours stand to the eye: the ratio of their relative luminances (each + 0.05,
+// lighter over darker), from 1 (the same) to 21 (black and white). Text reads well from 4.5.
+inline double ContrastRatio(Rgb3 a, Rgb3 b) {
+  const auto linear = [](int channel) {
+    const double c = channel / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  const auto luminance = [&](Rgb3 c) {
+    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 struct Seen {

@@ -393,9 +393,10 @@ PictureData ScrollFramePicture() {
   return InterfacePicture(c);
 }
 
+// Each background keeps to the dark end of its ramp: the panels' text is white, yellow and orange.
 PictureData MenuPicture() {
   constexpr int kRows[12] = {5, 40, 75, 117, 152, 187, 229, 264, 299, 341, 376, 411};
-  constexpr int kRamps[4][2] = {{kBlue + 1, 6}, {kGrey + 1, 6}, {kGold, 6}, {56, 4}};
+  constexpr int kRamps[4][2] = {{kBlue + 1, 6}, {kGrey + 1, 4}, {kGold, 2}, {56, 4}};
   Canvas c(236, 446, kBlue);
   for (int k = 0; k < 12; ++k) {
     const int first = kRamps[k / 3][0], count = kRamps[k / 3][1];

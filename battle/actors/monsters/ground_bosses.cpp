@@ -65,15 +65,16 @@ bool HeldByExclusiveTurn(BC& a) {
 }
 
 // Magic 79 at once. The body stands queued in state 32 until the effect ends; a cast that does
-// not start takes it out of the queue again, as nothing would ever end the wait.
+// not start takes back what it queued, as nothing would ever end the wait. A body already queued
+// for an effect still running (state 35) stays queued for that one.
 void ReactAtOnce(BC& a) {
   DropControl(a, BattleControl::kApproaching | BattleControl::kAutomatic);
   const int32_t self = SlotNumber(a);
   a.SetU16(BC::kMove, kReaction);
   a.SetU16(BC::kTarget, static_cast<uint16_t>(self));
   SetActorState(a, S::kCastEnd);
-  QueueActorAction(a);
-  if (!CastMagic(a, self, kReaction, false)) DequeueActorAction(a);
+  const QueuedAction queued = QueueActorActionUndoable(a);
+  if (!CastMagic(a, self, kReaction, false)) TakeBackQueuedAction(a, queued);
   a.SetU8(BC::kNextState, 0);
 }
 

@@ -5,7 +5,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <numbers>
 
 #include "battle/actions/actor_parts.h"
 #include "battle/actors/actor_animation.h"
@@ -46,6 +45,7 @@ constexpr uint8_t kFlying = S::kMoveRunning;  // state 7
 constexpr int32_t kFlightSteps = 32;
 constexpr double kFlightStepLength = 0.03125;
 constexpr int32_t kTailParts = 4;
+constexpr double kPerDegree = 0.017453292519444445;  // pi' / 180, as the battle's angles take it
 
 constexpr size_t kFirstBoss = 6;
 constexpr size_t kAttendants[2] = {8, 9};
@@ -122,7 +122,7 @@ void PlaceSwingingPart(int32_t head, int32_t part, int32_t last, int32_t i, int3
   const int64_t x = hx + (SpriteField(last, F::kFineX) - hx) * i / 3;
   const int64_t y = hy + (SpriteField(last, F::kFineY) - hy) * i / 3;
   const int32_t angle = SpriteField(part, kSwingAngle);
-  const auto swing = static_cast<int32_t>(std::sin(angle * std::numbers::pi / 180.0) * amplitude);
+  const auto swing = static_cast<int32_t>(std::sin(angle * kPerDegree) * amplitude);
   SetSpriteField(part, F::kFineX, static_cast<int32_t>(x + swing));
   SetSpriteField(part, F::kFineY, static_cast<int32_t>(y));
   SetSpriteField(part, kSwingAngle, (angle + 4) % 360);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "battle/commands/command_memory.h"
@@ -266,6 +268,53 @@ TEST_F(MenuTest, AllEightyItemsAreListedAndEitherEndCanBeUsed) {
     EXPECT_EQ(Member().U16(BattleChar::kSavedMove), c.item);
     EXPECT_EQ(CommandMemory[kSlot].items.scroll_top, c.position.scroll_top) << c.item;
     EXPECT_EQ(CommandMemory[kSlot].items.cursor_row, c.position.cursor_row) << c.item;
+    Settle();
+  }
+}
+
+// ---- Where the menus stand
+
+struct Placed {
+  int32_t x, y, width_units, height_units;
+  bool operator<(const Placed& o) const {
+    return std::tie(x, y, width_units, height_units) <
+           std::tie(o.x, o.y, o.width_units, o.height_units);
+  }
+  bool operator==(const Placed&) const = default;
+};
+std::set<Placed> PlacesSeen;
+void RecordPlaces(const platform::headless::PresentRecord&) {
+  for (const WindowObject* w : OpenWindowList) {
+    if (const auto* window = dynamic_cast<const Window*>(w)) {
+      PlacesSeen.insert({window->x, window->y, window->width_units, window->height_units});
+    }
+  }
+}
+
+// A window of c columns is c + 2 units wide; one of r rows of 20 pixels r * 5 + 2 units high.
+TEST_F(MenuTest, TheListsTheirHelpAndTheRetreatQuestionStandWhereTheyShould) {
+  SetSkills(kCharacter, {20});
+  HoldItem(0, 302, 1);
+  const Placed help{96, 240, 54, 22};
+  struct Case {
+    bool (*run)();
+    std::set<Placed> places;
+  };
+  const Case cases[] = {
+      {[] { return SkillListMenu(kCharacter, 1); }, {{200, 32, 28, 42}, help}},
+      {[] { return BattleItemMenu(kCharacter); }, {{212, 32, 25, 42}, help}},
+      {[] { return ConfirmRetreat(); }, {{248, 240, 16, 12}}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(Script(Keys({"escape"})));
+    PlacesSeen.clear();
+    platform::headless::SetPresentObserver(RecordPlaces);
+    EXPECT_FALSE(c.run());
+    platform::headless::SetPresentObserver(nullptr);
+    for (const Placed& p : c.places) {
+      EXPECT_EQ(PlacesSeen.count(p), 1u)
+          << p.x << ", " << p.y << ": " << p.width_units << " x " << p.height_units;
+    }
     Settle();
   }
 }

@@ -11,6 +11,7 @@
 #include "battle/commands/command_ring.h"
 #include "battle/commands/member_select.h"
 #include "battle/grid/route_floods.h"
+#include "battle/magic/effect_sprites.h"
 #include "engine/mouse.h"
 #include "engine/ui/camp_windows.h"
 #include "engine/ui/pointer.h"
@@ -176,6 +177,26 @@ TEST_F(CommandPartyTest, ClickingAFreeCellCommandsTheMove) {
   EXPECT_EQ(member_->U8(BC::kCommand), 0);
   EXPECT_EQ(member_->U16(BC::kControl), 0x0002);
   EXPECT_EQ(CommandMemory[1].command, kCommandMove);
+}
+
+// The field cursor is a copy of the member's record drawn from the shadows' chip bank (its
+// display value), on the cell under the pointer; the ring frees it when it closes.
+TEST_F(CommandPartyTest, TheFieldCursorStandsOnThePointedCellInTheShadowsChipBank) {
+  SetActorField(1, GS::kActorTileBank, 64);
+  SetActorField(1, GS::kActorDrawVariant, 0x0003);
+  UsePointer(300, 300);
+  ASSERT_TRUE(Script(Click(400, 32 + 15 * 16 + 3, 16 + 12 * 16 + 15)));
+  EXPECT_TRUE(CommandPartyMember(kId));
+  constexpr uint32_t kCursor = kFirstEffectSprite;  // the first free record
+  EXPECT_EQ(ActorField(kCursor, GS::kActorSpriteBase), 0x58C);
+  EXPECT_EQ(ActorField(kCursor, GS::kActorPattern), 0);
+  EXPECT_EQ(ActorField(kCursor, GS::kActorTileBank), 0x280);
+  EXPECT_EQ(ActorField(kCursor, GS::kActorDrawVariant), 0);  // a copy starts untinted
+  EXPECT_EQ(ActorField(kCursor, GS::kActorSizeClass), ActorField(1, GS::kActorSizeClass));
+  EXPECT_EQ(ActorField(kCursor, GS::kActorNextLinked), -1);
+  EXPECT_EQ(ActorField(kCursor, GS::kActorFineX), (BattleOriginX + 15) * 16);
+  EXPECT_EQ(ActorField(kCursor, GS::kActorFineY), (BattleOriginY + 12) * 16);
+  EXPECT_EQ(ActorField(kCursor, GS::kActorFlags), 0x80) << "freed";
 }
 
 TEST_F(CommandPartyTest, ClickingAnIconTakesItsCommand) {

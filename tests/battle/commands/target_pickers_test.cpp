@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "battle/combat/enemy_panels.h"
+#include "battle/commands/battle_marks.h"
 #include "battle/magic/effect_sprites.h"
 #include "battle/magic/magic_hooks.h"
 #include "engine/game_mode.h"
@@ -360,8 +361,10 @@ TEST_F(DestinationTest, APointerOffTheFieldIsIgnoredAndTheMarkerFollowsTheCursor
   EXPECT_EQ(ActorField(kMarker, F::kActorFineX), 800);
   EXPECT_EQ(ActorField(kMarker, F::kActorFineY), 640);
   EXPECT_EQ(ActorField(kMarker, F::kActorSpriteBase), 0x590);
-  EXPECT_EQ(ActorField(kMarker, F::kActorPattern), 2);  // the size class
-  EXPECT_EQ(ActorField(kMarker, F::kActorDrawVariant), 0x280);
+  EXPECT_EQ(ActorField(kMarker, F::kActorPattern), 2);       // the size class
+  EXPECT_EQ(ActorField(kMarker, F::kActorTileBank), 0x280);  // its display value
+  // The copy keeps the member's word, with the commanded mark set just before.
+  EXPECT_EQ(ActorField(kMarker, F::kActorDrawVariant), kActorMarkCommanded);
   EXPECT_EQ(ActorField(kMarker, F::kActorNextLinked), -1);
   EXPECT_EQ(ActorField(kMarker, F::kActorFlags), 0x80) << "freed";
   Settle();

@@ -269,5 +269,49 @@ TEST_F(HudFontTest, DrawPlacesGaugesAndBlinkingNumbersInsideThePlayView) {
   EXPECT_TRUE(std::all_of(hidden.begin(), hidden.end(), [](uint8_t p) { return p == 0; }));
 }
 
+// The number's colour by (timer / 4) mod 4: phase 2 when it starts (timer 90), then 1, 0, 3.
+TEST_F(HudFontTest, NumbersBlinkInTheirOwnColoursAndStayInsideThePlayView) {
+  EmptySlots();
+  BattleOriginX = 10;
+  BattleOriginY = 20;
+  const auto body_at = [](uint32_t k, int32_t x, int32_t y) {
+    SetActorField(k, GS::kActorFineX, x);
+    SetActorField(k, GS::kActorFineY, y);
+    SetActorField(k, GS::kActorFineZ, 0);
+  };
+  const BC& hit = Member(0, 50, 100);
+  body_at(0, 160 + 200, 320 + 100);
+  const BC& healed = Member(2, 50, 100);
+  body_at(2, 160 + 300, 320 + 100);
+  const BC& left = Member(3, 50, 100);
+  body_at(3, 160 - 100, 320 - 100);  // above and left of the view
+  const BC& right = Member(4, 50, 100);
+  body_at(4, 160 + 700, 320 + 500);  // below and right of it
+  CurrentState.SetU32(GS::kSystemFlags, 0);
+  struct Case {
+    int updates;  // after the hit: the timer is 90 less this
+    uint8_t damage, heal;
+  };
+  const Case cases[] = {{0, 247, 243}, {3, 245, 245}, {7, 247, 243}, {11, 245, 245}};
+  for (const Case& c : cases) {
+    InitBattleHud();
+    ShowBattleHud();
+    ShowDamageNumber(hit, 5);
+    ShowHealNumber(healed, 6);
+    ShowDamageNumber(left, 7);
+    ShowDamageNumber(right, 8);
+    for (int i = 0; i < c.updates; ++i) UpdateBattleHud();
+    const int32_t rise = BattleHudObject.At(0).rise;
+    FillSurface(1, [](int, int) { return uint8_t{0}; });
+    DrawBattleHud();
+    const Page page = SurfacePage(1);
+    const auto at = [&](int x, int y) { return PageAt(page, x, y); };
+    EXPECT_EQ(DigitIn(at, 236 + 16, 124 - rise, c.damage), 5) << c.updates;
+    EXPECT_EQ(DigitIn(at, 336 + 16, 124 - rise, c.heal), 6) << c.updates;
+    EXPECT_EQ(DigitIn(at, 32 + 16, 16, c.damage), 7) << c.updates;
+    EXPECT_EQ(DigitIn(at, 583 + 16, 351, c.damage), 8) << c.updates;
+  }
+}
+
 }  // namespace
 }  // namespace zr3

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -58,6 +59,7 @@ TEST_F(Boss112Test, ABusyBodyQueuesTheReactionAndCastsItOnceItsQueuedStateMayBeT
   // Resting, it still keeps the queued state.
   SetActorState(*body_, S::kRest);
   body_->SetU16(BC::kStateFrame, 50);
+  body_->SetU16(BC::kWait, 0);  // the attack's wait would end the frame before the queue
   UpdateBoss112(*body_);
   EXPECT_TRUE(Log().casts.empty());
   // Once it re-decides, the queued reaction is cast.
@@ -82,6 +84,73 @@ TEST_F(Boss112Test, AReactionThatDoesNotStartLeavesTheQueueAndTheBattleGoesOn) {
   EXPECT_EQ(ActionQueue[0], kFreeQueueEntry);
   EXPECT_EQ(StateOf(*body_), S::kRest);
   EXPECT_EQ(body_->U8(BC::kNextState), 0);
+}
+
+// A loss in a busy state queues the reaction; in any other (a rest among them) it is cast at once.
+TEST_F(Boss112Test, ALossQueuesTheReactionOnlyInTheBusyStates) {
+  struct Case {
+    uint8_t state;
+    bool queued;
+  };
+  const Case cases[] = {{1, true},  {10, true}, {11, true}, {12, true}, {15, true},  {21, true},
+                        {22, true}, {32, true}, {0, false}, {2, false}, {13, false}, {35, false}};
+  uint32_t hp = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.state));
+    Log().casts.clear();
+    ClearActionQueue();
+    SetActorState(*body_, c.state);
+    body_->SetU16(BC::kStateFrame, 50);
+    body_->SetU16(BC::kWait, 0);
+    body_->SetU8(BC::kNextState, 0);
+    Part(6).SetU32(BC::kHp, --hp);
+    UpdateBoss112(*body_);
+    EXPECT_EQ(Log().casts.empty(), c.queued);
+    if (c.queued) EXPECT_EQ(body_->U8(BC::kNextState), 5);
+  }
+}
+
+// In state 35 the body already stands queued for the effect being shown: the failed reaction
+// takes out only its own entry, so the battle still waits for that effect.
+TEST_F(Boss112Test, AReactionThatDoesNotStartWhileAnEffectRunsLeavesThatEffectQueued) {
+  SetActorState(*body_, S::kCastAtOnce);
+  QueueActorAction(*body_);
+  Log().refused.insert(79);
+  Part(8).SetU32(BC::kHp, 0);
+  UpdateBoss112(*body_);
+  EXPECT_EQ(Log().casts, (std::vector<CastCall>{{11, 11, 79}}));
+  EXPECT_NE(body_->U8(BC::kTactics) & BattleTactics::kQueued, 0);
+  EXPECT_EQ(ActionInProgress, 1);
+  EXPECT_EQ(std::count(ActionQueue.begin(), ActionQueue.end(), 11), 1);
+  EXPECT_EQ(StateOf(*body_), S::kCastEnd);  // waiting for that effect's end
+  DequeueActorAction(*body_);               // the effect ends
+  UpdateBoss112(*body_);
+  EXPECT_EQ(StateOf(*body_), S::kRest);
+}
+
+// The queued reaction is taken only outside the states that hold a queued state.
+TEST_F(Boss112Test, AQueuedReactionWaitsThroughTheHoldingStates) {
+  struct Case {
+    uint8_t state;
+    bool cast;
+  };
+  const Case cases[] = {{1, false},  {10, false}, {11, false}, {12, false}, {13, false},
+                        {15, false}, {21, false}, {22, false}, {32, false}, {0, true},
+                        {2, true},   {14, true},  {28, true},  {33, true},  {35, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.state));
+    Log().casts.clear();
+    SetActorState(*body_, c.state);
+    body_->SetU16(BC::kStateFrame, 50);
+    body_->SetU16(BC::kWait, 0);
+    body_->SetU16(BC::kControl, 0);
+    body_->SetU8(BC::kNextState, 5);
+    body_->SetU16(BC::kSavedMove, 79);
+    UpdateBoss112(*body_);
+    EXPECT_EQ(Log().casts.size(), c.cast ? 1u : 0u);
+    if (!c.cast) EXPECT_EQ(body_->U8(BC::kNextState), 5);
+    ClearActionQueue();
+  }
 }
 
 TEST_F(Boss112Test, ADyingPartHoldsTheSumBackAndFiveDefeatedPartsDefeatTheBody) {
@@ -140,6 +209,28 @@ TEST_F(Boss146Test, ItStepsItsPoseGroupEachFrameUnlessAsleepStoppedStoneOrEnding
     UpdateBoss146(boss);
     EXPECT_EQ(FrameOf(6), c.frame_after) << c.frame << " " << c.status;
     EXPECT_NE(Field(6, EffectField::kAttributes) & 0x800, 0);
+  }
+}
+
+TEST_F(Boss146Test, AQueuedStateWaitsThroughTheHoldingStates) {
+  struct Case {
+    uint8_t state;
+    bool holds;
+  };
+  const Case cases[] = {{1, true},  {10, true},  {11, true},  {12, true},  {13, true}, {14, true},
+                        {15, true}, {21, true},  {22, true},  {32, true},  {35, true}, {0, false},
+                        {2, false}, {16, false}, {20, false}, {28, false}, {33, false}};
+  for (const Case& c : cases) {
+    ClearSlots();
+    BattleChar& boss = Boss(6, 146, {20, 5});
+    boss.SetU8(BC::kState, c.state);
+    boss.SetU16(BC::kStateFrame, 50);
+    boss.SetU16(BC::kTarget, 0);
+    boss.SetU8(BC::kNextState, 8);
+    UpdateBoss146(boss);
+    SCOPED_TRACE(static_cast<int>(c.state));
+    EXPECT_EQ(boss.U8(BC::kNextState), c.holds ? 8 : 0);
+    if (!c.holds) EXPECT_EQ(boss.U16(BC::kTarget), BC::kNone);
   }
 }
 

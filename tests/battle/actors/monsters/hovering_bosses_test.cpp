@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -122,6 +123,34 @@ TEST_F(HoveringBossTest, BossesBroughtToZeroHpDuringAnotherTurnStartDyingOnlyAft
     EXPECT_NE(boss.U16(BC::kBattleFlags) & BattleFlag::kDying, 0) << monster;
     EXPECT_EQ(boss.U16(BC::kControl) & 0x07, 0) << monster;
     EXPECT_EQ(boss.U16(BC::kTarget), BC::kNone);
+  }
+}
+
+// A queued state waits while the boss is in one of the states that hold it; any other takes it.
+TEST_F(HoveringBossTest, AQueuedStateWaitsThroughTheHoldingStates) {
+  const uint8_t holding[] = {1, 10, 11, 12, 13, 21, 22, 32, 35};
+  const uint8_t taking[] = {0, 2, 14, 15, 20, 28, 33};
+  for (const uint16_t monster : {138, 139, 140, 141}) {
+    for (const bool holds : {true, false}) {
+      for (const uint8_t state : holds
+                                     ? std::vector<uint8_t>(std::begin(holding), std::end(holding))
+                                     : std::vector<uint8_t>(std::begin(taking), std::end(taking))) {
+        ClearSlots();
+        BattleChar& boss = Boss(6, monster, {20, 5}, {20});
+        boss.SetU8(BC::kState, state);
+        boss.SetU16(BC::kStateFrame, 50);
+        boss.SetU16(BC::kTarget, 0);
+        boss.SetU8(BC::kNextState, kIdle);
+        UpdateSpecialActor(boss);
+        if (holds) {
+          EXPECT_EQ(boss.U8(BC::kNextState), kIdle) << monster << " in " << int{state};
+        } else {
+          EXPECT_EQ(boss.U8(BC::kNextState), 0) << monster << " in " << int{state};
+          EXPECT_EQ(StateOf(boss), kIdle) << monster << " in " << int{state};
+          EXPECT_EQ(boss.U16(BC::kTarget), BC::kNone) << monster << " in " << int{state};
+        }
+      }
+    }
   }
 }
 

@@ -68,6 +68,8 @@ class TwinBossTest : public BossWorld {
   }
 };
 
+constexpr double kPiPrimeDegree = 3.1415926535 / 180;
+
 constexpr int32_t kDestX[8] = {89, 85, 95, 97, 111, 115, 103, 105};
 constexpr int32_t kDestY[8] = {76, 72, 74, 69, 72, 75, 72, 69};
 
@@ -322,6 +324,28 @@ TEST_F(TwinBossTest, TheWingsBeatFasterAsTheCastComesDue) {
   EXPECT_EQ(FrameOf(6), 7);
 }
 
+TEST_F(TwinBossTest, AQueuedStateWaitsThroughTheHoldingStates) {
+  struct Case {
+    uint8_t state;
+    bool holds;
+  };
+  const Case cases[] = {{1, true},  {10, true},  {11, true},  {12, true},  {13, true},
+                        {21, true}, {22, true},  {32, true},  {35, true},  {0, false},
+                        {2, false}, {14, false}, {15, false}, {28, false}, {33, false}};
+  for (const Case& c : cases) {
+    Populate();
+    BattleChar& boss = BattleChars[6];
+    boss.SetU8(BC::kState, c.state);
+    boss.SetU16(BC::kStateFrame, 50);
+    boss.SetU16(BC::kTarget, 0);
+    boss.SetU8(BC::kNextState, kIdle);
+    UpdateBoss109(boss);
+    SCOPED_TRACE(static_cast<int>(c.state));
+    EXPECT_EQ(boss.U8(BC::kNextState), c.holds ? kIdle : 0);
+    if (!c.holds) EXPECT_EQ(boss.U16(BC::kTarget), BC::kNone);
+  }
+}
+
 TEST_F(TwinBossTest, TheTailHangsBetweenHeadAndItsLastPartAndSwingsWithTheCounter) {
   struct Case {
     int32_t counter;  // the head's animation counter
@@ -340,13 +364,20 @@ TEST_F(TwinBossTest, TheTailHangsBetweenHeadAndItsLastPartAndSwingsWithTheCounte
     EXPECT_EQ(FineY(22), 560);
     EXPECT_EQ(FineX(20), 1000 + 104 / 3 + c.amplitude) << c.counter;
     EXPECT_EQ(FineY(20), 500 + 60 / 3);
-    const int32_t swing2 =
-        static_cast<int32_t>(std::sin(358 * std::acos(-1.0) / 180) * c.amplitude);
+    const int32_t swing2 = static_cast<int32_t>(std::sin(358 * kPiPrimeDegree) * c.amplitude);
     EXPECT_EQ(FineX(21), 1000 + 208 / 3 + swing2) << c.counter;
     EXPECT_EQ(FineY(21), 500 + 120 / 3);
     EXPECT_EQ(Field(20, F::kW34), 94);
     EXPECT_EQ(Field(21, F::kW34), 2);
   }
+  // Degrees are taken with pi' = 3.1415926535, so sin 150 lies just above one half and sin 210
+  // just above minus one half: with an amplitude of 2 they swing by 1 and 0.
+  SetSpriteField(6, F::kW24, 10);
+  SetSpriteField(20, F::kW34, 150);
+  SetSpriteField(21, F::kW34, 210);
+  Boss109Animate(BattleChars[6], true, false);
+  EXPECT_EQ(FineX(20), 1000 + 104 / 3 + 1);
+  EXPECT_EQ(FineX(21), 1000 + 208 / 3);
   // While it strikes the tail stays where it is.
   SetActorState(BattleChars[6], S::kMeleeAttack);
   SetSpriteField(22, F::kFineX, 1105);

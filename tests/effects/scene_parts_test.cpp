@@ -491,6 +491,31 @@ TEST(SceneAnimation, SceneZeroDrawsItsSecondSpriteOnlyAfterFrame100) {
   EXPECT_EQ(s.At(120 + static_cast<int>(x), 80 + static_cast<int>(y)), 0) << "transparent corner";
 }
 
+// The second sprite flies from frame 101: after 185 flights its distance is 200 (4, 3 x 4, 2 x 4,
+// 1 x 3, then 1 a flight: 27 after 12, then 173 more), the end of its path at (0, 179); one
+// flight more and it is no longer drawn.
+TEST(SceneAnimation, SceneZerosSpriteIsDrawnUpToDistance200) {
+  const SavedGlobal<GameState> saved_state(CurrentState);
+  ResetSplineWorks();
+  Bytes b = Picture(420, 600, [](int x, int y) { return y >= 552 && x >= 16 && x < 32 ? 61 : 20; });
+  ScenePicture p(b);
+  SceneAnimation a(0, &p);
+  const auto drawn = [&a] {
+    Screen s;
+    std::memset(s.bytes.data(), 0, s.bytes.size());
+    a.DrawSprites(s.View());
+    int n = 0;
+    for (int y = 0; y < 480; ++y) {
+      for (int x = 0; x < 640; ++x) n += s.At(x, y) == 61;
+    }
+    return std::pair<int, uint8_t>(n, s.At(120, 80 + 179));
+  };
+  for (int f = 0; f < 102 + 184; ++f) a.Advance();
+  EXPECT_EQ(drawn(), (std::pair<int, uint8_t>(256, 61)));
+  a.Advance();
+  EXPECT_EQ(drawn().first, 0);
+}
+
 TEST(SceneAnimation, SpritesDrawOnlyOverPixelsBelow208) {
   const SavedGlobal<GameState> saved_state(CurrentState);
   ResetSplineWorks();

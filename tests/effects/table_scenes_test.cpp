@@ -300,6 +300,34 @@ TEST_F(SpecialScenesTest, OrbitPlacesFlaggedActorsOnTheirCircleWithTheAngleWrapp
   EXPECT_EQ(ActorField(7, GS::kActorFineX), 0);
 }
 
+// Each flag places the actor in turn, bringing the angle in by one turn each time: with both,
+// an angle more than two turns out is wrapped twice and the second radius wins.
+TEST_F(SpecialScenesTest, BothOrbitFlagsWrapTheAngleOncePerPlacing) {
+  SetActorField(24, GS::kActorFineX, 3200);
+  SetActorField(24, GS::kActorFineY, 1600);
+  SetActorField(24, kRadiusA, 100);
+  SetActorField(24, kRadiusB, 40);
+  struct Case {
+    uint32_t actor, flags;
+    int32_t angle, used;
+  };
+  const Case cases[] = {
+      {1, 0x0C, 1441, 1}, {2, 0x0C, -721, 719}, {3, 0x04, 1441, 721}, {4, 0x08, -721, -1}};
+  for (const Case& c : cases) {
+    SetActorField(c.actor, GS::kActorFlags, c.flags);
+    SetActorField(c.actor, kAngle, c.angle);
+  }
+  RunEffect(8);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "actor " << c.actor);
+    const double a = c.used * 0.008726646259722222;
+    const int32_t r = (c.flags & 0x08) ? 40 : 100;
+    EXPECT_EQ(ActorField(c.actor, kAngle), c.used);
+    EXPECT_EQ(ActorField(c.actor, GS::kActorFineX), 3200 + static_cast<int32_t>(std::sin(a) * r));
+    EXPECT_EQ(ActorField(c.actor, GS::kActorFineY), 1600 + static_cast<int32_t>(std::cos(a) * r));
+  }
+}
+
 class FloorPuzzleTest : public SpecialScenesTest {
  protected:
   void SetUp() override {

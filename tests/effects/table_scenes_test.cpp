@@ -217,6 +217,34 @@ TEST_F(SpecialScenesTest, WhiteFlashUploadsSixtyFiveStepsUpAndSeventeenDown) {
   for (uint32_t k : {8u, 15u, 22u, 23u}) EXPECT_EQ(ActorField(k, GS::kActorFlags), 0x01);
 }
 
+int FlashRenders = 0;
+
+// At full white the flash fades the sound effects out over 30 units of 16 ms, then renders and
+// presents the scene twice with no overlay and waits out a 10-frame wait of 11 x 17 ms, before
+// its first step down (two units, then the vertical blank). Each wait may cost the headless
+// clock a millisecond of polling, and a step down waits at most one blank period for it.
+TEST_F(SpecialScenesTest, WhiteFlashHoldsWhiteThroughTheSoundFadeAndTwoRenderedFrames) {
+  SetByte(30, 0x50);
+  OverlayCallback = [] {};
+  FlashRenders = 0;
+  RenderCallback = [] { ++FlashRenders; };
+  platform::headless::ClearRecords();
+  RunEffect(10);
+  EXPECT_EQ(FlashRenders, 2);
+  EXPECT_EQ(OverlayCallback, nullptr);
+  const auto& ups = platform::headless::PaletteUploads();
+  ASSERT_EQ(ups.size(), 65u + 17u);
+  const uint32_t white = ups[64].time_ms, down = ups[65].time_ms;
+  const auto& presents = platform::headless::Presents();
+  ASSERT_EQ(presents.size(), 2u);
+  const uint32_t shown = presents[0].time_ms;
+  EXPECT_EQ(presents[1].time_ms, shown);
+  EXPECT_GE(shown - white, 30u * 16);
+  EXPECT_LE(shown - white, 30u * (16 + 2));
+  EXPECT_GE(down - shown, 11u * 17 + 2 * 16);
+  EXPECT_LE(down - shown, 11u * 17 + 2 * 16 + 17 + 4);
+}
+
 TEST_F(SpecialScenesTest, DoublesAreCopiesOfTheSnapshotLinkedBehindTheirActors) {
   RamSnapshot = GameState{};
   for (uint32_t k = 8; k <= 15; ++k) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -80,6 +81,31 @@ class SpecialScenesTest : public UiTest {
   std::string dir_;
   std::unique_ptr<ScriptBlock> block_;
 };
+
+TEST(ScriptFxTable, HoldsEachRoutineInItsSlotAndFiveEmptySlots) {
+  struct Row {
+    size_t slot;
+    ScriptFx routine;
+  };
+  const Row rows[] = {{0, RunScriptFx0},         {2, RunScriptFxPoker}, {5, RunScriptFxRoulette},
+                      {6, RunScriptFxBlackjack}, {7, RunScriptFx7},     {8, SceneOrbit},
+                      {9, SceneTileAnim},        {10, SceneWhiteFlash}, {11, SceneStartScroll},
+                      {12, SceneSetWindow},      {13, SceneGameEnd}};
+  std::array<ScriptFx, kScriptFxSlots> expected{};
+  for (const Row& r : rows) expected[r.slot] = r.routine;
+  for (size_t slot = 0; slot < kScriptFxSlots; ++slot) {
+    EXPECT_EQ(ScriptFxTable[slot], expected[slot]) << "slot " << slot;
+  }
+}
+
+TEST(PictureSceneTable, HoldsTheScenesByTheirNumbers) {
+  const std::array<PictureScene, kPictureScenes> expected = {RunScene0, RunScene1, RunScene2,
+                                                             RunScene3, RunScene4, RunScene5,
+                                                             RunScene6, RunScene7, RunScene8};
+  for (size_t n = 0; n < kPictureScenes; ++n) {
+    EXPECT_EQ(PictureSceneTable[n], expected[n]) << "scene " << n;
+  }
+}
 
 TEST_F(SpecialScenesTest, OperandsOutsideTheTableAndEmptySlotsAreRefusedOnceEach) {
   testing::internal::CaptureStderr();

@@ -44,6 +44,17 @@ int32_t OrbitOffset(double angle, int32_t radius, double (*wave)(double)) {
   return static_cast<int32_t>(wave(angle * kHalfDegree) * radius);
 }
 
+// Brings actor k's angle into 0 to 720 by one turn at most and puts it on the circle of radius
+// about the centre.
+void PlaceOnOrbit(uint32_t k, int32_t cx, int32_t cy, int32_t radius) {
+  int32_t angle = ActorField(k, kOrbitAngle);
+  if (angle > 720) angle -= 720;
+  if (angle < 0) angle += 720;
+  SetActorField(k, kOrbitAngle, angle);
+  SetActorField(k, GS::kActorFineX, cx + OrbitOffset(angle, radius, std::sin));
+  SetActorField(k, GS::kActorFineY, cy + OrbitOffset(angle, radius, std::cos));
+}
+
 // ---- SceneTileAnim
 
 constexpr int32_t kPuzzleBlockX = 17;
@@ -194,14 +205,9 @@ void SceneOrbit(ScriptContext& /*ctx*/) {
   for (uint32_t k = 0; k < kOrbitActors; ++k) {
     const uint32_t flags = static_cast<uint32_t>(ActorField(k, GS::kActorFlags));
     if (flags & ActorFlag::kDisabled) continue;
-    if ((flags & (kOrbitOnA | kOrbitOnB)) == 0) continue;
-    int32_t angle = ActorField(k, kOrbitAngle);
-    if (angle > 720) angle -= 720;
-    if (angle < 0) angle += 720;
-    SetActorField(k, kOrbitAngle, angle);
-    const int32_t radius = (flags & kOrbitOnB) ? radius_b : radius_a;
-    SetActorField(k, GS::kActorFineX, cx + OrbitOffset(angle, radius, std::sin));
-    SetActorField(k, GS::kActorFineY, cy + OrbitOffset(angle, radius, std::cos));
+    // With both flags the second placing wins, its angle wrapped once more.
+    if (flags & kOrbitOnA) PlaceOnOrbit(k, cx, cy, radius_a);
+    if (flags & kOrbitOnB) PlaceOnOrbit(k, cx, cy, radius_b);
   }
 }
 

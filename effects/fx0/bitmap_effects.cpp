@@ -10,6 +10,7 @@
 #include "effects/fx7/fx7_work.h"
 #include "effects/raster/raster_spans.h"
 #include "effects/runtime_random.h"
+#include "engine/ui/debug_mess.h"
 #include "field/view/overlay.h"
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -60,7 +61,11 @@ bool FxLoadBomber() {
   if (FxSubStage != 0) return true;
   FxRingOuter = 0;
   FxRingInner = -100;
-  if (!MakeAndLoad(512, 128, "Bomber.bmp", FxBitmap::kBomber)) return false;
+  if (!CreateFxSurface(512, 128)) return false;
+  if (!FxLoadBitmap("Bomber.bmp", FxBitmap::kBomber)) {
+    DebugMess("");
+    return false;
+  }
   FxCounterA = 0;
   FxOriginX = 300;
   FxOriginY = 200;

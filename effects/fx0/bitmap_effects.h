@@ -9,7 +9,8 @@
 namespace zr3 {
 
 // The action of number key n (1 to 9). False when a surface cannot be made or a bitmap cannot
-// be loaded: the routine's call then ends, with no overlay change.
+// be loaded (the Bomber's first shows the diagnostic box, empty): the routine's call then ends,
+// with no overlay change.
 bool RunFxKey(int n);
 
 // Overlay routines.

@@ -80,6 +80,7 @@ void Observe(const platform::headless::PresentRecord& r) {
     if (Watch->scene_frames == k) Watch->kept[k] = r.pixels;
   }
   Watch->last = r.pixels;
+  Watch->frame_times.push_back(r.time_ms);
   Watch->top_row.push_back(r.pixels[80 * 640 + 320]);
   if (Watch->scene_frames == Watch->restart_at) DemoRestartFlag = 1;
   ++Watch->scene_frames;
@@ -253,6 +254,37 @@ TEST_F(PictureSceneTest, EachSceneTakesItsOwnPicturesMusicAndPalette) {
     EXPECT_EQ(grey(207), (std::vector<int>{237, 237, 237}));
     EXPECT_EQ(grey(16), (std::vector<int>{10, 20, 30}));
     EXPECT_EQ(grey(127), (std::vector<int>{200, 150, 100}));
+  }
+}
+
+// Scene 6 runs its 579 frames of text, one every 3 x 17 ms, and when the player closes it the
+// four stone slots of member 1 are empty; members 0 and 2 keep theirs.
+TEST_F(PictureSceneTest, SceneSixPacesItsFramesAndEmptiesMemberOnesStonesAtItsEnd) {
+  content_.more[0x9026] = tools::PictureEntry(tools::PlainPicture(400, 400, 0));
+  content_.more[0x901A] = tools::PictureEntry(MakePicture(400, 700, [](int, int) { return 46; }));
+  Install();
+  for (size_t member = 0; member < 3; ++member) {
+    for (size_t k = 0; k < GameState::kGemSlotCount; ++k) {
+      CurrentState.SetU32(GameState::GemSlot(member, k), static_cast<uint32_t>(180 + k));
+    }
+  }
+  ASSERT_TRUE(Script(Presses(Press(60000, "return"), Press(70000, "return"))));
+  ASSERT_TRUE(RunScene(6));
+  // 8 lines of 42 frames, 3 groups of 5 pauses and a 17-frame wipe, the closing 42.
+  EXPECT_GT(Watch->scene_frames, 579);
+  const std::vector<uint32_t>& t = Watch->frame_times;
+  ASSERT_GT(t.size(), 579u);
+  // The frame timer's 3 x 17 ms, and the few virtual milliseconds the headless clock's polls
+  // between its end and its restart cost.
+  for (size_t i = 1; i < 579; ++i) {
+    ASSERT_GE(t[i] - t[i - 1], 51u) << "frame " << i;
+    ASSERT_LE(t[i] - t[i - 1], 54u) << "frame " << i;
+  }
+  for (size_t k = 0; k < GameState::kGemSlotCount; ++k) {
+    SCOPED_TRACE(testing::Message() << "slot " << k);
+    EXPECT_EQ(CurrentState.U32(GameState::GemSlot(0, k)), 180 + k);
+    EXPECT_EQ(CurrentState.U32(GameState::GemSlot(1, k)), 0u);
+    EXPECT_EQ(CurrentState.U32(GameState::GemSlot(2, k)), 180 + k);
   }
 }
 

@@ -390,6 +390,58 @@ TEST(SceneAnimation, SceneFourCopiesItsPhaseBlockIntoThePicture) {
   EXPECT_EQ(p.At(112, 50), 30);
 }
 
+// Scene 0's back layer starts at column 0 and its front layer at width - 400; every fourth frame,
+// from the first, the back one moves right and the front one left, until width - 410 and 10.
+TEST(SceneAnimation, SceneZeroPansItsTwoLayersEveryFourthFrameToTheirEnds) {
+  const SavedGlobal<GameState> saved_state(CurrentState);
+  ResetSplineWorks();
+  Bytes b = Picture(430, 600, [](int, int) { return 20; });
+  ScenePicture p(b);
+  SceneAnimation a(0, &p);
+  struct Case {
+    int frames, back_x, front_x;
+  };
+  const Case cases[] = {{0, 0, 30}, {1, 1, 29},   {4, 1, 29},
+                        {5, 2, 28}, {77, 20, 10}, {200, 20, 10}};
+  int done = 0;
+  for (const Case& c : cases) {
+    for (; done < c.frames; ++done) a.Advance();
+    const SceneLayers l = a.Layers();
+    EXPECT_EQ(l.back_x, c.back_x) << "after " << c.frames;
+    EXPECT_EQ(l.front_x, c.front_x) << "after " << c.frames;
+    EXPECT_EQ(l.back_y, 60);
+    EXPECT_EQ(l.front_y, 308);
+    EXPECT_TRUE(l.front);
+    EXPECT_EQ(l.front_from, 0) << "the front layer over the whole window";
+  }
+}
+
+TEST(SceneAnimation, SceneFiveCopiesItsTwelvePhaseBlocksIntoThePicture) {
+  const SavedGlobal<GameState> saved_state(CurrentState);
+  // Block k (0 .. 11) is the 88 x 70 block at column 100 (k % 4), row 290 + 70 (k / 4); pixel
+  // 30 + k; 1 elsewhere.
+  Bytes b = Picture(400, 500, [](int x, int y) {
+    if (y < 290 || x % 100 >= 88) return 1;
+    return 30 + (y - 290) / 70 * 4 + x / 100;
+  });
+  ScenePicture p(b);
+  SceneAnimation a(5, &p);
+  struct Case {
+    int frame, block;
+  };
+  int done = 0;
+  for (const Case& c : {Case{0, 0}, Case{3, 0}, Case{4, 1}, Case{15, 3}, Case{16, 4}, Case{44, 11},
+                        Case{47, 11}, Case{48, 0}}) {
+    for (; done <= c.frame; ++done) a.Advance();
+    SCOPED_TRACE(testing::Message() << "frame " << c.frame);
+    EXPECT_EQ(p.At(152, 180), 30 + c.block);
+    EXPECT_EQ(p.At(152 + 87, 180 + 69), 30 + c.block);
+  }
+  EXPECT_EQ(p.At(152 + 88, 180), 1);
+  EXPECT_EQ(p.At(152, 180 + 70), 1);
+  EXPECT_EQ(p.At(151, 180), 1);
+}
+
 TEST(SceneAnimation, SceneZeroDrawsItsSecondSpriteOnlyAfterFrame100) {
   const SavedGlobal<GameState> saved_state(CurrentState);
   ResetSplineWorks();
@@ -437,6 +489,31 @@ TEST(SceneAnimation, SceneZeroDrawsItsSecondSpriteOnlyAfterFrame100) {
   EXPECT_EQ(count(s, 61), 255);
   EXPECT_EQ(s.At(120 + static_cast<int>(x) + 1, 80 + static_cast<int>(y)), 61);
   EXPECT_EQ(s.At(120 + static_cast<int>(x), 80 + static_cast<int>(y)), 0) << "transparent corner";
+}
+
+// The second sprite flies from frame 101: after 185 flights its distance is 200 (4, 3 x 4, 2 x 4,
+// 1 x 3, then 1 a flight: 27 after 12, then 173 more), the end of its path at (0, 179); one
+// flight more and it is no longer drawn.
+TEST(SceneAnimation, SceneZerosSpriteIsDrawnUpToDistance200) {
+  const SavedGlobal<GameState> saved_state(CurrentState);
+  ResetSplineWorks();
+  Bytes b = Picture(420, 600, [](int x, int y) { return y >= 552 && x >= 16 && x < 32 ? 61 : 20; });
+  ScenePicture p(b);
+  SceneAnimation a(0, &p);
+  const auto drawn = [&a] {
+    Screen s;
+    std::memset(s.bytes.data(), 0, s.bytes.size());
+    a.DrawSprites(s.View());
+    int n = 0;
+    for (int y = 0; y < 480; ++y) {
+      for (int x = 0; x < 640; ++x) n += s.At(x, y) == 61;
+    }
+    return std::pair<int, uint8_t>(n, s.At(120, 80 + 179));
+  };
+  for (int f = 0; f < 102 + 184; ++f) a.Advance();
+  EXPECT_EQ(drawn(), (std::pair<int, uint8_t>(256, 61)));
+  a.Advance();
+  EXPECT_EQ(drawn().first, 0);
 }
 
 TEST(SceneAnimation, SpritesDrawOnlyOverPixelsBelow208) {

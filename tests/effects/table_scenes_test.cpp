@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -80,6 +81,31 @@ class SpecialScenesTest : public UiTest {
   std::string dir_;
   std::unique_ptr<ScriptBlock> block_;
 };
+
+TEST(ScriptFxTable, HoldsEachRoutineInItsSlotAndFiveEmptySlots) {
+  struct Row {
+    size_t slot;
+    ScriptFx routine;
+  };
+  const Row rows[] = {{0, RunScriptFx0},         {2, RunScriptFxPoker}, {5, RunScriptFxRoulette},
+                      {6, RunScriptFxBlackjack}, {7, RunScriptFx7},     {8, SceneOrbit},
+                      {9, SceneTileAnim},        {10, SceneWhiteFlash}, {11, SceneStartScroll},
+                      {12, SceneSetWindow},      {13, SceneGameEnd}};
+  std::array<ScriptFx, kScriptFxSlots> expected{};
+  for (const Row& r : rows) expected[r.slot] = r.routine;
+  for (size_t slot = 0; slot < kScriptFxSlots; ++slot) {
+    EXPECT_EQ(ScriptFxTable[slot], expected[slot]) << "slot " << slot;
+  }
+}
+
+TEST(PictureSceneTable, HoldsTheScenesByTheirNumbers) {
+  const std::array<PictureScene, kPictureScenes> expected = {RunScene0, RunScene1, RunScene2,
+                                                             RunScene3, RunScene4, RunScene5,
+                                                             RunScene6, RunScene7, RunScene8};
+  for (size_t n = 0; n < kPictureScenes; ++n) {
+    EXPECT_EQ(PictureSceneTable[n], expected[n]) << "scene " << n;
+  }
+}
 
 TEST_F(SpecialScenesTest, OperandsOutsideTheTableAndEmptySlotsAreRefusedOnceEach) {
   testing::internal::CaptureStderr();
@@ -217,6 +243,34 @@ TEST_F(SpecialScenesTest, WhiteFlashUploadsSixtyFiveStepsUpAndSeventeenDown) {
   for (uint32_t k : {8u, 15u, 22u, 23u}) EXPECT_EQ(ActorField(k, GS::kActorFlags), 0x01);
 }
 
+int FlashRenders = 0;
+
+// At full white the flash fades the sound effects out over 30 units of 16 ms, then renders and
+// presents the scene twice with no overlay and waits out a 10-frame wait of 11 x 17 ms, before
+// its first step down (two units, then the vertical blank). Each wait may cost the headless
+// clock a millisecond of polling, and a step down waits at most one blank period for it.
+TEST_F(SpecialScenesTest, WhiteFlashHoldsWhiteThroughTheSoundFadeAndTwoRenderedFrames) {
+  SetByte(30, 0x50);
+  OverlayCallback = [] {};
+  FlashRenders = 0;
+  RenderCallback = [] { ++FlashRenders; };
+  platform::headless::ClearRecords();
+  RunEffect(10);
+  EXPECT_EQ(FlashRenders, 2);
+  EXPECT_EQ(OverlayCallback, nullptr);
+  const auto& ups = platform::headless::PaletteUploads();
+  ASSERT_EQ(ups.size(), 65u + 17u);
+  const uint32_t white = ups[64].time_ms, down = ups[65].time_ms;
+  const auto& presents = platform::headless::Presents();
+  ASSERT_EQ(presents.size(), 2u);
+  const uint32_t shown = presents[0].time_ms;
+  EXPECT_EQ(presents[1].time_ms, shown);
+  EXPECT_GE(shown - white, 30u * 16);
+  EXPECT_LE(shown - white, 30u * (16 + 2));
+  EXPECT_GE(down - shown, 11u * 17 + 2 * 16);
+  EXPECT_LE(down - shown, 11u * 17 + 2 * 16 + 17 + 4);
+}
+
 TEST_F(SpecialScenesTest, DoublesAreCopiesOfTheSnapshotLinkedBehindTheirActors) {
   RamSnapshot = GameState{};
   for (uint32_t k = 8; k <= 15; ++k) {
@@ -298,6 +352,34 @@ TEST_F(SpecialScenesTest, OrbitPlacesFlaggedActorsOnTheirCircleWithTheAngleWrapp
   EXPECT_EQ(ActorField(5, GS::kActorFineX), 3240);
   EXPECT_EQ(ActorField(44, GS::kActorFineX), 0);
   EXPECT_EQ(ActorField(7, GS::kActorFineX), 0);
+}
+
+// Each flag places the actor in turn, bringing the angle in by one turn each time: with both,
+// an angle more than two turns out is wrapped twice and the second radius wins.
+TEST_F(SpecialScenesTest, BothOrbitFlagsWrapTheAngleOncePerPlacing) {
+  SetActorField(24, GS::kActorFineX, 3200);
+  SetActorField(24, GS::kActorFineY, 1600);
+  SetActorField(24, kRadiusA, 100);
+  SetActorField(24, kRadiusB, 40);
+  struct Case {
+    uint32_t actor, flags;
+    int32_t angle, used;
+  };
+  const Case cases[] = {
+      {1, 0x0C, 1441, 1}, {2, 0x0C, -721, 719}, {3, 0x04, 1441, 721}, {4, 0x08, -721, -1}};
+  for (const Case& c : cases) {
+    SetActorField(c.actor, GS::kActorFlags, c.flags);
+    SetActorField(c.actor, kAngle, c.angle);
+  }
+  RunEffect(8);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "actor " << c.actor);
+    const double a = c.used * 0.008726646259722222;
+    const int32_t r = (c.flags & 0x08) ? 40 : 100;
+    EXPECT_EQ(ActorField(c.actor, kAngle), c.used);
+    EXPECT_EQ(ActorField(c.actor, GS::kActorFineX), 3200 + static_cast<int32_t>(std::sin(a) * r));
+    EXPECT_EQ(ActorField(c.actor, GS::kActorFineY), 1600 + static_cast<int32_t>(std::cos(a) * r));
+  }
 }
 
 class FloorPuzzleTest : public SpecialScenesTest {

@@ -15,6 +15,7 @@
 #include "effects/script_effects.h"
 #include "engine/display.h"
 #include "engine/shell.h"
+#include "engine/ui/debug_mess.h"
 #include "engine/work_areas.h"
 #include "field/view/overlay.h"
 #include "platform/backend.h"
@@ -22,9 +23,12 @@
 #include "platform/headless/headless.h"
 #include "platform/system.h"
 #include "state/game_state.h"
+#include "tests/support/engine_globals.h"
 #include "tests/support/headless_backend.h"
+#include "tests/support/pages.h"
 #include "tests/support/saved_globals.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/ui_fixture.h"
 #include "tools/bitmap_writer.h"
 
 namespace zr3 {
@@ -373,6 +377,63 @@ TEST_F(BitmapFxTest, BomberCycleEndsItsSpriteAndANewRunStartsFromScaleZero) {
   CallWith({Key::Digit8});
   OverlayCallback();
   EXPECT_FLOAT_EQ(FxBitmapState.bomber_scale, 0.05f);
+}
+
+// The diagnostic box over the bitmap effects: fonts on fake glyphs, frame patterns that show,
+// and the run's one box still to come at the start and the end of each test.
+class BomberBoxTest : public BitmapFxTest {
+  SavedEngineGlobals saved_engine_;
+  SavedFonts saved_fonts_;
+
+ protected:
+  void SetUp() override {
+    detail::ForgetDebugMess();
+    BitmapFxTest::SetUp();
+    ASSERT_TRUE(InitTestFonts());
+    FillFramePatterns();
+    ResetControlLayer(0x10);
+  }
+  void TearDown() override {
+    BitmapFxTest::TearDown();
+    detail::ForgetDebugMess();
+  }
+};
+
+// A Bomber bitmap that is missing or damaged puts up the diagnostic box with an empty message
+// (a blank top band over the screen as it was) before the call ends with nothing changed; the
+// other bitmaps fail without a box.
+TEST_F(BomberBoxTest, ABomberBitmapThatCannotBeLoadedShowsAnEmptyDiagnosticBox) {
+  // "Go on" chosen in each box; the second opens about 0.6 s in.
+  ASSERT_TRUE(Script(Presses(Press(300, "down"), Press(500, "return"), Press(1300, "down"),
+                             Press(1500, "return"))));
+  for (const bool damaged : {false, true}) {
+    SCOPED_TRACE(damaged ? "damaged" : "missing");
+    detail::ForgetDebugMess();
+    if (damaged) WriteText("Bomber.bmp", "not a bitmap");
+    OverlayCallback = Sentinel;
+    SetEffectByte(25, 3);
+    FillBack(0x55);
+    platform::headless::ClearRecords();
+    CallWith({Key::Digit8});
+    ASSERT_FALSE(platform::headless::Presents().empty()) << "no box";
+    const Page& shown = platform::headless::Presents().back().pixels;
+    int lit = 0;
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 640; ++x) lit += PageAt(shown, x, y) != 0;
+    }
+    EXPECT_EQ(lit, 0) << "the message band holds no text";
+    EXPECT_EQ(PageAt(shown, 320, 16), 0x55);
+    EXPECT_EQ(PageAt(shown, 40, 240), PatternRowValue(0)) << "the box's frame";
+    EXPECT_EQ(DebugMessWindow.cursor_row, 1) << "closed by going on";
+    EXPECT_EQ(GetControlLayer(), 0x10u);
+    EXPECT_EQ(OverlayCallback, Sentinel);
+    EXPECT_EQ(EffectByte(25), 3);
+  }
+  detail::ForgetDebugMess();
+  platform::headless::ClearRecords();
+  CallWith({Key::Digit7});  // no Meteo.bmp
+  EXPECT_TRUE(platform::headless::Presents().empty());
+  EXPECT_EQ(OverlayCallback, Sentinel);
 }
 
 // The thunder's draw turns frame f's tile of whatever surface is held and spreads the work

@@ -140,5 +140,54 @@ TEST_F(Fx0Frames, BeamsOfTheFirstAndLastSubStages) {
   EXPECT_EQ(last.bytes, want.bytes);
 }
 
+// Sub-stages 2 to 4 beam by beam, each drawn as the table of the rise gives it: its glow and
+// core, its rectangle through its row, and its edge lines when it has them.
+TEST_F(Fx0Frames, BeamsOfTheMiddleSubStagesFollowTheirTable) {
+  enum Kind { kNone, kRising, kFinished, kFinishedLow };
+  struct Beam {
+    Kind kind;
+    int row;
+    bool edges;
+  };
+  const Beam steps[3][4] = {
+      {{kFinished, 13, true}, {kRising, 13, true}, {kNone, 0, false}, {kNone, 0, false}},
+      {{kFinished, 14, false}, {kFinished, 13, true}, {kRising, 13, true}, {kNone, 0, false}},
+      {{kFinished, 14, false},
+       {kFinishedLow, 13, true},
+       {kFinished, 13, true},
+       {kRising, 13, true}},
+  };
+  const int feet[4][2] = {{127, 104}, {127, 264}, {510, 104}, {510, 264}};
+  for (int sub = 2; sub <= 4; ++sub) {
+    for (int toggle : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << "sub-stage " << sub << ", toggle " << toggle);
+      FxSubStage = sub;
+      FxCounterA = 100;  // a rising beam's top
+      FxCounterB = 75;   // its half width 7
+      FxBeamToggle = toggle;
+      Screen drawn, want;
+      DrawFxBeams(drawn.View());
+      const PixelView r = want.View();
+      for (int k = 0; k < 4; ++k) {
+        const Beam& b = steps[sub - 2][k];
+        if (b.kind == kNone) continue;
+        const int x = feet[k][0], y = feet[k][1];
+        RemapDisc(r, x, y, 20, 16, 13);
+        FillDisc(r, x, y, 18, 14, 17);
+        const int w = b.kind == kRising ? 7 : 12;
+        const int top = b.kind == kRising ? 100 : 16;
+        RemapRect(r, x - w, b.kind == kFinishedLow ? 104 : top, x + w, y, b.row);
+        if (!b.edges) continue;
+        for (int side : {-1, 1}) {
+          DrawVLine(r, x + side * (w + 1), top, y + 5, 21);
+          DrawVLine(r, x + side * (w + 2), top, y + 4, 21);
+          if (toggle != 0) DrawVLine(r, x + side * (w + 3), top, y, 22);
+        }
+      }
+      EXPECT_EQ(drawn.bytes, want.bytes);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zr3

@@ -51,6 +51,20 @@ TEST(FillPolygon, FillsFromTheFirstRowUpToTheBottomRowBothEndsIncluded) {
   }));
 }
 
+// Row 70 passes through the left corner, where the first two edges meet at the same x: the
+// second of those crossings is dropped and the third edge gives the right end.
+TEST(FillPolygon, ARowThroughASideCornerTakesItsSecondCrossingFromALaterEdge) {
+  Screen s;
+  const auto kite = Closed({{150, 40}, {90, 70}, {150, 100}});
+  FillPolygon(s.View(), kite, 3, 17);
+  EXPECT_TRUE(Matches(s, Background, [](int x, int y, int p) {
+    if (y <= 40 || y >= 100) return p;
+    const int left = y <= 70 ? 150 - 2 * (y - 40) : 90 + 2 * (y - 70);
+    return x >= left && x <= 150 ? 17 : p;
+  }));
+  EXPECT_EQ(s.At(90, 70), 17);
+}
+
 TEST(FillPolygon, IsCutAtTheViewsEdges) {
   Screen s;
   const auto box = Closed({{-20, 0}, {640, 0}, {640, 30}, {-20, 30}});

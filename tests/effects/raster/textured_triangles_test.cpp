@@ -10,6 +10,7 @@
 
 #include "effects/raster/textured_triangles.h"
 #include "tests/effects/raster/raster_screen.h"
+#include "tests/support/saved_globals.h"
 
 namespace zr3 {
 namespace {
@@ -150,6 +151,27 @@ TEST(SpanFillTextureWave, SwaysRowsAlongASineAndAdvancesItsPhasePerHalf) {
       const uint8_t texel = Texel(x - shift - 200, y - 40);
       const int want = in && texel != 16 ? texel : Background(x, y);
       ASSERT_EQ(swayed.At(x, y), want) << x << ", " << y << " shifted by " << shift;
+    }
+  }
+}
+
+// A flat-topped triangle from row 0 has one half, rows 16 to 99 once clipped: its sway starts at
+// half those 84 rows, 42 pixels, and falls by half a pixel a row.
+TEST(SpanFillTextureWave, TakesItsAmplitudeFromTheRowsLeftAfterClipping) {
+  const SavedGlobal<double> saved_phase(SpanWavePhase);
+  SpanWavePhase = 0.0;
+  const int32_t offset = 0;
+  Screen s;
+  DrawTexturedTriangle(s.View(), Tex(), At(100, 0, 100, 0), At(300, 0, 100, 0),
+                       At(100, 100, 100, 0), 1, &offset);
+  EXPECT_DOUBLE_EQ(SpanWavePhase, 0.01) << "one half drawn";
+  for (const auto& [y, amplitude] : {std::pair{16, 42.0}, std::pair{40, 30.0}}) {
+    const int shift = static_cast<int>(std::sin(y * 0.0174532925194444 + 0.01) * amplitude);
+    for (int x = 32; x < 400; ++x) {
+      const bool in = x >= 100 + shift && x < 300 - 2 * y + shift;
+      const uint8_t texel = Texel(x - shift - 100, y);
+      const int want = in && texel != 16 ? texel : Background(x, y);
+      ASSERT_EQ(s.At(x, y), want) << x << ", " << y << " shifted by " << shift;
     }
   }
 }

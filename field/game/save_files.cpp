@@ -310,6 +310,8 @@ void ContinueGame(bool (*ask_resume)()) {
     return;
   }
   if (LoadSaveSlot(0, kLatestCopyEntry)) return;
+  // Back at the title the live state is the game just ended (a lost battle, a quit): playing on
+  // it would resume that game, so nothing to load starts a new one with the player's options.
   const uint32_t options = CurrentState.U32(GS::kSystemFlags);
   InitNewGame();
   CurrentState.SetU32(GS::kSystemFlags, options);

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,13 @@
 #include "app/title_menu.h"
 #include "cutscene/demo_player.h"
 #include "engine/display.h"
+#include "engine/frame_step.h"
 #include "engine/game_mode.h"
+#include "engine/loaders.h"
 #include "engine/settings.h"
 #include "engine/shell.h"
+#include "engine/ui/font.h"
+#include "engine/ui/pointer.h"
 #include "engine/ui/window_list.h"
 #include "engine/work_areas.h"
 #include "field/field_hooks.h"
@@ -36,6 +41,7 @@
 #include "sound/bgm.h"
 #include "sound/sound_effects.h"
 #include "sound/wave_bgm.h"
+#include "state/game_state.h"
 #include "tests/support/child_process.h"
 #include "tests/support/engine_globals.h"
 #include "tests/support/game_data.h"
@@ -44,6 +50,7 @@
 #include "tests/support/program_run.h"
 #include "tests/support/saved_globals.h"
 #include "tests/support/temp_dir.h"
+#include "tools/start_up_archive.h"
 
 namespace zr3 {
 namespace {
@@ -306,6 +313,54 @@ TEST(TitleMenu, AnAnswerOutsideTheMenuEndsTheLoopAtOnceWithoutTheFade) {
   }
   EXPECT_TRUE(Presents().empty());
   EXPECT_TRUE(platform::headless::PaletteUploads().empty());
+  platform::StopBackend();
+}
+
+void FakeRenderer() {}
+
+// What "InitEtc" leaves for the game: the fonts up, the world block table read, no overlay chip
+// (every attribute byte 1), no snapshot to go back to, an empty map cache, the arrow pointer and
+// the empty renderer.
+TEST(InitEtc, LeavesTheFontsUpAndEveryTableAndHookAtItsStart) {
+  const SavedEngineGlobals saved_engine;
+  const SavedGlobal<uint8_t> saved_snapshot(RamSnapshotValid);
+  const SavedGlobal<std::array<MapCacheSlot, kMapCacheSlots>> saved_cache(MapCacheSlots);
+  const int32_t shape = GetCursorShape();
+  const TempDir data;
+  tools::StartUpContent content = tools::MinimalStartUpContent();
+  for (size_t i = 0; i < content.world_block_table.size(); ++i) {
+    content.world_block_table[i] = static_cast<uint8_t>(i % 251);
+  }
+  ASSERT_TRUE(tools::WriteStartUpData(data.path(), content));
+  platform::SetProgramDirectory(data.path());
+  ASSERT_TRUE(StartHeadless());
+  platform::UseFakeGlyphs(true);
+  ASSERT_TRUE(AllocWorkAreas());
+  LoadArchiveIndexes();
+  const std::span<uint8_t> overlay = WorkAreaBytes(WorkArea::OvlChipWork);
+  std::fill(overlay.begin(), overlay.end(), 0);
+  RenderCallback = FakeRenderer;
+  RamSnapshotValid = 1;
+  MapCacheSlots.fill({0x0100, 50});
+  SetCursorShape(0);
+
+  EXPECT_TRUE(InitEtc());
+  EXPECT_EQ(overlay.size(), 16896u);
+  EXPECT_TRUE(std::all_of(overlay.begin(), overlay.end(), [](uint8_t b) { return b == 1; }));
+  EXPECT_EQ(RenderCallback, NullHandler);
+  EXPECT_EQ(RamSnapshotValid, 0);
+  for (const MapCacheSlot& slot : MapCacheSlots) {
+    EXPECT_EQ(slot.id, -1);
+    EXPECT_EQ(slot.age, 0);
+  }
+  EXPECT_EQ(GetCursorShape(), 8);
+  EXPECT_TRUE(
+      std::equal(content.world_block_table.begin(), content.world_block_table.end(), MapTable));
+  EXPECT_TRUE(GothicFont.Initialised());
+  EXPECT_TRUE(MinchoFont.Initialised());
+
+  FreeResources();
+  SetCursorShape(shape);
   platform::StopBackend();
 }
 

@@ -97,6 +97,14 @@ TEST_F(FileTest, DosTimeFailsOutsideWhatADosDateHolds) {
   EXPECT_EQ(t.year, 1);  // unchanged on failure
   EXPECT_TRUE(ToDosTime(LocalTime(1980, 1, 1, 0, 0, 1), &t));
   EXPECT_EQ(t.second, 0);
+  // Seven bits of year: 2107 is the last a DOS date holds.
+  EXPECT_TRUE(ToDosTime(LocalTime(2107, 12, 31, 23, 59, 59), &t));
+  EXPECT_EQ(t.year, 2107);
+  EXPECT_EQ(t.month, 12);
+  EXPECT_EQ(t.day, 31);
+  EXPECT_EQ(t.second, 58);
+  EXPECT_FALSE(ToDosTime(LocalTime(2108, 1, 1, 0, 0, 0), &t));
+  EXPECT_EQ(t.year, 2107);
   File closed;
   EXPECT_FALSE(closed.GetDosTime(&t));
 }

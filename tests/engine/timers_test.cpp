@@ -308,7 +308,8 @@ TEST_F(TimersTest, MeasureFrameRateKeepsEightToSixteen) {
     uint8_t hardware;
     uint32_t flame_speed;
   };
-  const Case cases[] = {{10, 1, 10}, {16, 1, 16}, {20, 1, 16}, {8, 1, 8}, {7, 1, 16}, {10, 0, 16}};
+  const Case cases[] = {{10, 1, 10}, {16, 1, 16}, {17, 1, 16}, {20, 1, 16},
+                        {8, 1, 8},   {7, 1, 16},  {10, 0, 16}};
   for (const Case& c : cases) {
     // A measured pass is one idle poll of the pump (1 ms) and one present.
     Start(0, c.period - 1);

@@ -323,6 +323,27 @@ TEST_F(WipeTest, ColouredWipesFillTheCellsOfEachStepAndLeaveTheirTint) {
   }
 }
 
+// Every row of the pattern table: its steps (a wipe presents each step, then once more) and its
+// frames per step, which pace each step for that many frames plus one of 17 ms.
+TEST_F(WipeTest, EachPatternTakesItsOwnStepsAndFramesPerStep) {
+  const struct {
+    int steps;
+    int frames_per_step;
+  } patterns[] = {{52, 1}, {38, 1}, {52, 1}, {38, 1}, {18, 2}, {18, 2}, {18, 2}, {18, 2}, {18, 2}};
+  for (int p = 0; p < 9; ++p) {
+    SCOPED_TRACE(testing::Message() << "pattern " << p);
+    platform::headless::ClearRecords();
+    WipeIn(p, 80);
+    ASSERT_EQ(Presents().size(), static_cast<size_t>(patterns[p].steps + 2));
+    const uint32_t step_ms = (patterns[p].frames_per_step + 1) * 17;
+    for (int k = 1; k <= patterns[p].steps; ++k) {
+      const uint32_t took = Presents()[k].time_ms - Presents()[k - 1].time_ms;
+      EXPECT_GE(took, step_ms) << "step " << k;
+      EXPECT_LT(took, step_ms + 17) << "step " << k;
+    }
+  }
+}
+
 TEST_F(WipeTest, StepCountsComeFromThePatternOrFromFramesInColouredModes) {
   struct Case {
     bool in;

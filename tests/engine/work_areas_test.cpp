@@ -123,6 +123,46 @@ TEST_F(WorkAreasTest, SubAreasLieAtTheirOffsetsAndEveryAreaStartsZeroed) {
   FreeWorkAreas();
 }
 
+TEST_F(WorkAreasTest, EverySubAreaStartsAtItsOwnOffset) {
+  ASSERT_TRUE(AllocWorkAreas());
+  const struct {
+    const char* name;
+    const uint8_t* pointer;
+    const uint8_t* base;
+    size_t offset;
+  } cases[] = {
+      {"map chip set", MapChipSet, Chip, 0},
+      {"pattern chips", PatternChips, Chip, 0x80000},
+      {"cell scratch chips", CellScratchChips, Chip, 0xC0000},
+      {"chip banks", ChipBanks, Chip, 0xE0000},
+      {"composite chip cache", CompositeChipCache, Chip, 0x3D0000},
+      {"icon sheet", IconSheet, Chip, 0x410000},
+      {"plane 0", MapPlanes[0], Map, 0},
+      {"plane 1", MapPlanes[1], Map, 0x2B200},
+      {"plane 2", MapPlanes[2], Map, 0x56400},
+      {"plane 3", MapPlanes[3], Map, 0x81600},
+      {"attribute plane", AttributePlane, Map, 0xAC800},
+      {"map cache", MapCache, Map, 0xD7A00},
+      {"display table 0", DispWorkTables[0], DispWork, 0},
+      {"display table 1", DispWorkTables[1], DispWork, 0x6A6},
+      {"display table 7", DispWorkTables[7], DispWork, 7 * 0x6A6},
+      {"general scratch", BuffScratch, BuffWork, 0},
+      {"minigame pictures", MinigameBuff, BuffWork, 0x20000},
+      {"effect scratch", EffectBuff, BuffWork, 0x30000},
+      {"play-view save", GameViewSave, BuffWork, 0x40000},
+      {"magic effect scratch", MagicEffectBuff, BuffWork, 0x8B000},
+      {"frame cache", FrameCache, BuffWork, 0x121000},
+      {"screen picture", ScreenPicture, BuffWork, 0x16C000},
+      {"menu picture", MenuPicture, BuffWork, 0x1B7008},
+      {"loader staging", LoaderStaging, BuffWork, 0x1D7010},
+  };
+  for (const auto& c : cases) {
+    ASSERT_NE(c.base, nullptr) << c.name;
+    EXPECT_EQ(c.pointer - c.base, static_cast<ptrdiff_t>(c.offset)) << c.name;
+  }
+  FreeWorkAreas();
+}
+
 TEST_F(WorkAreasTest, MemBlockRefusesASecondAllocAndIgnoresAFreeOfNothing) {
   LogEnabled = 1;
   OpenDebugLog();

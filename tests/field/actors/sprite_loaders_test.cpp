@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,60 @@ TEST_F(SpriteLoadersTest, EachPartyMemberGetsItsSlotsAndEmptySlotsAreSkipped) {
   EXPECT_EQ(SheetCell(96, 0, 0), 301);
   EXPECT_EQ(SheetCell(32, 0, 0), 0xEEEE);
   EXPECT_EQ(SheetCell(128, 0, 0), 0xEEEE);
+}
+
+// Every member and every extra set reads its own two entries: each entry's one unit of chips
+// and one pattern carry a mark of that entry alone (pixel values 64..127 survive the extra
+// sets' conversion).
+TEST_F(SpriteLoadersTest, EveryMemberAndExtraSetReadsItsOwnEntries) {
+  struct Case {
+    const char* what;
+    int32_t member;  // -1: the extra set
+    int32_t extra_set;
+    int32_t chips, patterns;
+  };
+  const Case cases[] = {
+      {"member 0", 0, -1, 0x2002, 0x2014},    {"member 1", 1, -1, 0x2003, 0x2015},
+      {"member 17", 17, -1, 0x2013, 0x2025},  {"member 18", 18, -1, 0x20FF, 0x2100},
+      {"member 19", 19, -1, 0x2151, 0x2152},  {"member 20 as 6", 20, -1, 0x2008, 0x201A},
+      {"extra set 0", -1, 0, 0x220E, 0x2213}, {"extra set 1", -1, 1, 0x220F, 0x2214},
+      {"extra set 2", -1, 2, 0x2217, 0x221C}, {"extra set 3", -1, 3, 0x2218, 0x221D},
+      {"extra set 4", -1, 4, 0x2219, 0x221E}, {"extra set 5", -1, 5, 0x221A, 0x221F},
+      {"extra set 6", -1, 6, 0x221B, 0x2220}, {"extra set 7", -1, 7, 0x2221, 0x2226},
+      {"extra set 8", -1, 8, 0x2222, 0x2227},
+  };
+  // The sprite entries of every member 0..19 and every extra set, each with its own mark.
+  std::vector<int32_t> ids;
+  for (int32_t k = 0; k < 18; ++k) ids.insert(ids.end(), {0x2002 + k, 0x2014 + k});
+  ids.insert(ids.end(), {0x20FF, 0x2100, 0x2151, 0x2152});
+  for (const Case& c : cases) {
+    if (c.member < 0) ids.insert(ids.end(), {c.chips, c.patterns});
+  }
+  std::map<int32_t, uint8_t> chip_marks;
+  for (size_t i = 0; i < ids.size(); i += 2) chip_marks[ids[i]] = static_cast<uint8_t>(64 + i / 2);
+  auto pattern_mark = [](int32_t id) { return static_cast<uint16_t>(id & 0xFFF); };
+  for (size_t i = 0; i < ids.size(); i += 2) {
+    entries_[ids[i]] = Bank(1, 70, chip_marks[ids[i]]);
+    entries_[ids[i + 1]] = Patterns(1, pattern_mark(ids[i + 1]));
+  }
+  Install();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::memset(ChipBanks, 0xEE, 752 * 4096);
+    std::memset(CharPat, 0xEE, WorkAreaSize(WorkArea::CharPat));
+    int unit = kEffectBank;
+    int slot = kEffectPatternSlot;
+    if (c.member >= 0) {
+      LoadCharSprite(c.member, 1);
+      unit = kPartyBankUnits;
+      slot = kPartyPatternSlots;
+    } else {
+      LoadExtraSprite(c.extra_set);
+    }
+    EXPECT_EQ(BankPixel(unit), chip_marks[c.chips]);
+    EXPECT_EQ(SheetCell(slot, 0, 63), pattern_mark(c.patterns));
+  }
+  EXPECT_EQ(Exits, 0);
 }
 
 TEST_F(SpriteLoadersTest, ShadowChipsAreConvertedBeforeTheyAreClassed) {

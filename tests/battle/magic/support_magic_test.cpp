@@ -190,6 +190,30 @@ TEST_F(SupportMagicTest, TheDoubleIsBuiltFromItsCasterAndTakesItsPlaceInTheEnd) 
   EXPECT_EQ(CharLoads().back(), (std::pair<int32_t, int32_t>{16, 2}));
 }
 
+// A body already standing on the chosen cell does not move the summon or the double off it: each
+// lands on the cell itself, and the battle goes on with two bodies on one cell.
+TEST_F(SupportMagicTest, TheSummonAndTheDoubleLandOnTheChosenCellEvenWhereABodyStands) {
+  // The enemy stands on field cell (5, 6): (10 + 5, 20 + 6) x 16.
+  Place(kEnemy, 7, (10 + 5) * 16, (20 + 6) * 16, BC::kEnemySide);
+  Slot(kCaster).SetU32(BC::kMagicCell, 5 << 8 | 6);
+  ASSERT_TRUE(Cast(kCaster, kEnemy, 25));
+  EXPECT_EQ(Field(14, F::kCellX), 10 + 5);
+  EXPECT_EQ(Field(14, F::kCellY), 20 + 6);
+  EXPECT_EQ(Field(14, F::kFineX), (10 + 5) * 16);
+  EXPECT_EQ(Field(14, F::kFineY), (20 + 6) * 16);
+
+  // The double's cell is its caster's own, field cell (3, 4).
+  Place(2, 3, (10 + 3) * 16, (20 + 4) * 16, BC::kPartySide);
+  Slot(2).SetU32(BC::kMagicCell, 3 << 8 | 4);
+  ASSERT_TRUE(Cast(2, 0xFFFF, 145));
+  Frames(300);
+  EXPECT_EQ(CountRunningMagicTasks(), 0u);
+  EXPECT_EQ(Field(15, F::kCellX), 10 + 3);
+  EXPECT_EQ(Field(15, F::kCellY), 20 + 4);
+  EXPECT_EQ(Field(15, F::kFineX), Field(3, F::kFineX)) << "on its caster's place";
+  EXPECT_EQ(Field(15, F::kFineY), Field(3, F::kFineY));
+}
+
 // ---- Status magic
 
 TEST_F(SupportMagicTest, StatusMagicIsRefusedByItsGuards) {

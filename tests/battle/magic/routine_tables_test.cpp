@@ -1,7 +1,7 @@
 // The three routine tables walked over every magic id: each id runs the cast and update routines
-// that its row names, the ids without magic run nothing, the
-// draw routines sit exactly where the effects draw themselves, and only the routines of the
-// issues still open stand in. When an issue lands its ids leave these lists.
+// that its row names, the ids without magic run nothing, the draw routines sit exactly where the
+// effects draw themselves, and only the routines of the issues still open stand in. When an
+// issue lands its ids leave these lists.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -30,6 +30,10 @@ void MakePartCopy(int32_t part, int32_t body);
 // free (the caller stores it as a missing part).
 int32_t TakePartCopy(int32_t body);
 
+// The fine x at which a path aims at a body: 8 pixels left for size class 4 and 8 right for size
+// class 5 (the low four bits of the size word), where a copy of the body stands.
+int32_t AimX(int32_t body);
+
 // Gives path the points from, the midpoint and to (fine positions of the two records).
 void SetFlightPath(int32_t path, int32_t from, int32_t to);
 // Gives path the points from, P and to, P being from moved 32 + 8 x Random(4) pixels in x and,

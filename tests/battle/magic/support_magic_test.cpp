@@ -367,6 +367,49 @@ std::vector<int32_t> PeekDraws(std::initializer_list<uint32_t> ranges) {
   return draws;
 }
 
+// A try off the right or bottom edge of the view is refused and the next try is taken: the
+// last column and row a warp may use are 35 and 21. The view is at the battle origin (10, 20);
+// the generator is moved on until the tries fall as each case wants.
+TEST_F(SupportMagicTest, AWarpTakesTheLastColumnAndRowOfTheViewButNotThoseBeyond) {
+  SavedGlobal<uint32_t> saved_random{RandomState};
+  CurrentState.SetI32(GameState::kCameraX, 10);
+  CurrentState.SetI32(GameState::kCameraY, 20);
+  struct Case {
+    int32_t magic, radius;
+    FieldCell caster, target;
+    bool bottom;  // the row edge, else the column edge
+  };
+  const Case cases[] = {{100, 15, {28, 11}, {30, 9}, false}, {99, 10, {20, 15}, {20, 17}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bottom ? "row" : "column");
+    ResetMagicEffectTasks();
+    Place(kCaster, 1, (10 + c.caster.x) * 16, (20 + c.caster.y) * 16, BC::kPartySide);
+    Place(kEnemy, 7, (10 + c.target.x) * 16, (20 + c.target.y) * 16, BC::kEnemySide);
+    const auto span = static_cast<uint32_t>(2 * c.radius);
+    int32_t x = 0;
+    int32_t y = 0;
+    bool found = false;
+    for (int i = 0; i < 100000; ++i, Random(2)) {
+      const std::vector<int32_t> d = PeekDraws({span, span, span, span});
+      const int32_t x1 = c.target.x + d[0] - c.radius;
+      const int32_t y1 = c.target.y + d[1] - c.radius;
+      x = c.target.x + d[2] - c.radius;
+      y = c.target.y + d[3] - c.radius;
+      if (c.bottom) {
+        // The first try one row below the view, over ground that the caster reaches.
+        found = y1 == 22 && x1 >= 13 && x1 <= 27 && y == 21 && x >= 12 && x <= 28;
+      } else {
+        found = x1 == 36 && y1 >= 0 && y1 < 22 && x == 35 && y >= 1 && y <= 20 && y != 9 && y != 11;
+      }
+      if (found) break;
+    }
+    ASSERT_TRUE(found);
+    ASSERT_TRUE(Cast(kCaster, kEnemy, c.magic));
+    EXPECT_EQ(FirstTask().work[1], x);
+    EXPECT_EQ(FirstTask().work[2], y);
+  }
+}
+
 // The view starts at the battle origin (10, 20); the caster stands on view cell (10, 6), the
 // target on (12, 8). The generator is moved on until the first try falls above the view and the
 // second lands on open ground within 7 cells of the caster, off the rows the bodies stand on.

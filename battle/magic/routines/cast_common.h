@@ -52,7 +52,8 @@ void ClearAttributes(int32_t part, int32_t bits);
 // Puts the part on field cell (x, y): the cell x columns right of and y rows below the battle
 // field's corner, its fine position that cell x 16.
 void PlaceAtFieldCell(int32_t part, int32_t x, int32_t y);
-// Chains the part directly behind the record: the part takes the record's link.
+// Chains the part directly behind the record: the part takes the record's link, so that parts
+// already riding on a body (another mark, a status) stay on its chain.
 void LinkAfter(int32_t record, int32_t part);
 
 // Whether the participant is one of the caster's opponents (in a slot, not dying, on a side the

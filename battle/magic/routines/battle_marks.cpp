@@ -122,14 +122,9 @@ bool StartMagic077(BattleChar& caster_arg, int32_t target_slot, int32_t magic) {
   if (body == kNoSprite) return false;
   MagicEffectTask* task = TakeMagicTask();
   if (task == nullptr) return false;
-  const int32_t part = FindFreeEffectSpriteIndex();
-  if (part == kNoSprite) return false;
-
-  MakePartCopy(part, body);
-  SetSpriteField(part, F::kChipBank, kCommonSetABank);
-  SetSpriteField(part, F::kPatternBase, kReboundPatterns);
+  // Without a free record the rebound still runs and hits, unseen.
+  const int32_t part = TakeMark(body, kReboundPatterns, kReboundAttributes);
   SetSpriteField(part, F::kFrame, kReboundFrame);
-  SetSpriteField(part, F::kAttributes, kReboundAttributes);
 
   StartMagicTask(*task, magic, &caster, target, part);
   task->work[1] = caster.U16(BattleChar::kMove);

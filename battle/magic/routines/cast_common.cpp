@@ -48,6 +48,18 @@ int32_t TakePartCopy(int32_t body) {
   return part;
 }
 
+int32_t AimX(int32_t body) {
+  const int32_t x = SpriteField(body, F::kFineX);
+  switch (SpriteField(body, F::kSize) & 0x0F) {
+    case 4:
+      return x - 8;
+    case 5:
+      return x + 8;
+    default:
+      return x;
+  }
+}
+
 void SetFlightPath(int32_t path, int32_t from, int32_t to) {
   const double x0 = SpriteField(from, F::kFineX);
   const double y0 = SpriteField(from, F::kFineY);

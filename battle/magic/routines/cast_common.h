@@ -30,6 +30,10 @@ void MakePartCopy(int32_t part, int32_t body);
 // free (the caller stores it as a missing part).
 int32_t TakePartCopy(int32_t body);
 
+// The fine x at which a path aims at a body: 8 pixels left for size class 4 and 8 right for size
+// class 5 (the low four bits of the size word), where a copy of the body stands.
+int32_t AimX(int32_t body);
+
 // Gives path the points from, the midpoint and to (fine positions of the two records).
 void SetFlightPath(int32_t path, int32_t from, int32_t to);
 // Gives path the points from, P and to, P being from moved 32 + 8 x Random(4) pixels in x and,
@@ -48,7 +52,8 @@ void ClearAttributes(int32_t part, int32_t bits);
 // Puts the part on field cell (x, y): the cell x columns right of and y rows below the battle
 // field's corner, its fine position that cell x 16.
 void PlaceAtFieldCell(int32_t part, int32_t x, int32_t y);
-// Chains the part directly behind the record: the part takes the record's link.
+// Chains the part directly behind the record: the part takes the record's link, so that parts
+// already riding on a body (another mark, a status) stay on its chain.
 void LinkAfter(int32_t record, int32_t part);
 
 // Whether the participant is one of the caster's opponents (in a slot, not dying, on a side the

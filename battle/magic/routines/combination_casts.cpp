@@ -313,10 +313,9 @@ bool StartMagic074(BattleChar& caster_arg, int32_t target_slot, int32_t magic) {
   task->work[5] = path;
   if (path >= 0) {
     const DirVector d = GetDirVector(facing);
-    const int32_t size = Get(to, F::kSize);
     const double x0 = Get(from, F::kFineX) + 32 * d.dx;
     const double y0 = Get(from, F::kFineY) + 32 * d.dy;
-    const double x2 = Get(to, F::kFineX) + (size == 4 ? -8 : size == 5 ? 8 : 0);
+    const double x2 = AimX(to);
     const double y2 = Get(to, F::kFineY);
     const double xs[] = {x0, (x0 + x2) * 0.5, x2};
     const double ys[] = {y0, (y0 + y2) * 0.5, y2};

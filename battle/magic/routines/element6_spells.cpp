@@ -43,9 +43,8 @@ bool StartMagic021(BattleChar& caster_arg, int32_t target_slot, int32_t magic) {
   if (path < 0) return false;
   MakePartCopy(centre, from);
   Put(centre, F::kAttributes, kHiddenPart);
-  const int32_t size = Get(to, F::kSize);
   const double x0 = Get(from, F::kFineX), y0 = Get(from, F::kFineY);
-  const double x2 = Get(to, F::kFineX) + (size == 4 ? -8 : size == 5 ? 8 : 0);
+  const double x2 = AimX(to);
   const double y2 = Get(to, F::kFineY);
   const double xs[] = {x0, (x0 + x2) * 0.5, x2};
   const double ys[] = {y0, (y0 + y2) * 0.5, y2};

@@ -348,6 +348,9 @@ bool StartMagic117(BattleChar& caster_arg, int32_t target_slot, int32_t magic) {
     const int32_t image = FindFreeEffectSpriteIndex();
     if (image == kNoSprite) break;
     InitSpriteFromTemplate(image, part);
+    // A copy takes the part's link too, which names the first copy by now: without this the
+    // second copy would link back to the first and the chain would close on itself.
+    SetSpriteField(image, F::kLink, kNoSprite);
     SetSpriteField(image, F::kTint, tint);
     SetSpriteField(last, F::kLink, image);
     last = image;

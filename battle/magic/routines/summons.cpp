@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 
 #include "battle/actors/battle_field.h"
 #include "battle/grid/battle_bodies.h"
@@ -79,42 +78,14 @@ void ReadyRecord(BattleChar& who, uint16_t id_word, int32_t body) {
   who.SetI32(BC::kActorLink, body);
 }
 
-// The caster's destination cell, relative to the battle field.
+// The caster's destination cell, relative to the battle field. The picker gives a cell of the
+// field, but a cast no picker preceded (automatic tactics) reads whatever the member's record
+// holds, and that record comes from a save file: the cell is held inside the field.
 FieldCell DestinationOf(const BattleChar& caster) {
   const uint32_t cell = caster.U32(BC::kMagicCell);
-  return {static_cast<int32_t>((cell >> 8) & 0xFF), static_cast<int32_t>(cell & 0xFF)};
-}
-
-bool Blocked(FieldCell c) {
-  return WorkCell(FieldIndexOf(c)) != 0;
-}
-
-// The destination held inside the route area of the field and moved, when a body stands there,
-// to the nearest cell where the caster's body would stand free (the first such cell of the
-// smallest square ring around it, row by row); the held cell itself when none is free.
-FieldCell FreeCellNear(const BattleChar& caster, FieldCell want) {
-  want.x = std::clamp(want.x, 0, kRouteColumns - 1);
-  want.y = std::clamp(want.y, 0, kRouteRows - 1);
-  const uint32_t body = BodyRecord(caster);
-  LoadWorkMap(BodySizeClass(body));
-  MarkOccupiedCells(caster);
-  // The caster's own place is not free either.
-  const BodySpan span = BodySpanOf(BodySizeClass(body));
-  const FieldCell home = BodyCell(body);
-  for (int32_t x = home.x + span.first - span.last; x <= home.x + span.last - span.first; ++x) {
-    const int32_t index = FieldIndexOf({x, home.y});
-    if (index >= 0) SetWorkCell(index, kWorkBlocked);
-  }
-  for (int32_t r = 0; r < kRouteColumns; ++r) {
-    for (int32_t y = want.y - r; y <= want.y + r; ++y) {
-      for (int32_t x = want.x - r; x <= want.x + r; ++x) {
-        if (std::max(std::abs(x - want.x), std::abs(y - want.y)) != r) continue;
-        if (x < 0 || y < 0 || x >= kRouteColumns || y >= kRouteRows) continue;
-        if (!Blocked({x, y})) return {x, y};
-      }
-    }
-  }
-  return want;
+  const auto x = static_cast<int32_t>((cell >> 8) & 0xFF);
+  const auto y = static_cast<int32_t>(cell & 0xFF);
+  return {std::min(x, kRouteColumns - 1), std::min(y, kRouteRows - 1)};
 }
 
 void BuildSummon(BattleChar& summon, const BattleChar& caster, int32_t magic) {
@@ -147,7 +118,7 @@ void PlaceSummonBody(const BattleChar& caster) {
   SetSpriteField(record, F::kPatternBase, kSummonPatterns);
   SetSpriteField(record, F::kFrame, SpriteField(record, F::kFacing) / 2);
   SetSpriteField(record, F::kLink, kNoSprite);
-  const FieldCell cell = FreeCellNear(caster, DestinationOf(caster));
+  const FieldCell cell = DestinationOf(caster);
   PlaceAtFieldCell(record, cell.x, cell.y);
   SetSpriteField(record, F::kHeight, kStandingHeight);
   SetSpriteField(record, F::kSavedHeight, 1);
@@ -184,7 +155,7 @@ void SendDouble(const BattleChar& caster, int32_t path) {
   InitSpriteFromTemplate(record, body);
   SetSpriteField(record, F::kAttributes, kDoubleAttributes);
   SetSpriteField(record, F::kLink, kNoSprite);
-  const FieldCell cell = FreeCellNear(caster, DestinationOf(caster));
+  const FieldCell cell = DestinationOf(caster);
   const int32_t x0 = SpriteField(body, F::kFineX);
   const int32_t y0 = SpriteField(body, F::kFineY);
   const int32_t x1 = (BattleOriginX + cell.x) * kFine;

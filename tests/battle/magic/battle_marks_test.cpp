@@ -123,6 +123,14 @@ TEST_F(BattleMarksTest, SingleMarksRefuseWithoutAFreeRecord) {
   EXPECT_EQ(CountRunningMagicTasks(), 0u);
   EXPECT_TRUE(CastMagic(Slot(kCaster), kEnemy, 60, false)) << "the aura goes on without";
   EXPECT_EQ(MagicEffectTaskPool[0].work[1], kNoSprite);
+  // The rebound goes on without its picture, and its blow still lands on update 76.
+  ResetMagicEffectTasks();
+  Slot(kCaster).SetU16(BattleChar::kMove, 1);
+  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 77, false));
+  EXPECT_EQ(MagicEffectTaskPool[0].sprite, kNoSprite);
+  Frames(76);
+  EXPECT_EQ(WorldLog().damage, (std::vector<DamageCall>{{kCaster, kEnemy, 1, 30, true}}));
+  EXPECT_EQ(CountRunningMagicTasks(), 0u);
 }
 
 TEST_F(BattleMarksTest, TheCastingAuraLoopsWhileCastingAndHidesWhileAnActionIsShown) {

@@ -3,18 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <thread>
 
+#include "engine/game_mode.h"
 #include "engine/log.h"
 #include "engine/ui/debug_mess.h"
+#include "platform/display.h"
 #include "platform/system.h"
 #include "state/battle_actors.h"
 #include "tests/support/item_tables.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text_on_screen.h"
+#include "tests/support/ui_fixture.h"
 
 namespace zr3 {
 namespace {
@@ -67,6 +72,41 @@ TEST_F(CastMagicLogTest, ATargetOutsideTheSlotsIsLoggedAndRefused) {
       30);
   EXPECT_NE(log.find(first), std::string::npos);
   EXPECT_NE(log.find(second), std::string::npos);
+}
+
+class CastMagicBoxTest : public UiTest {
+  SavedContentTables saved_tables_;
+
+ protected:
+  void SetUp() override {
+    detail::ForgetDebugMess();
+    UiTest::SetUp();
+    ASSERT_TRUE(InitTestFonts());
+    InstallItemTables();
+    InstallMagicTables();
+    SetGameMode(1);
+    ResetControlLayer(0x10);
+  }
+  void TearDown() override {
+    UiTest::TearDown();
+    detail::ForgetDebugMess();
+  }
+};
+
+TEST_F(CastMagicBoxTest, TheBoxNamesTheMagicAndThenTheTarget) {
+  ASSERT_TRUE(Script(Presses(Press(300, "down"), Press(500, "return"))));  // "強制継続"
+  std::array<platform::PaletteEntry, 256> palette{};  // every entry a colour of its own
+  for (size_t i = 0; i < palette.size(); ++i) {
+    palette[i] = {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), 7, 0};
+  }
+  platform::SetPalette(0, palette);
+  BattleChar& caster = BattleChars[0];
+  caster.SetU16(BattleChar::kIdWord, 0x10);
+  EXPECT_FALSE(CastMagic(caster, 16, 1, false));
+  ASSERT_FALSE(platform::headless::Presents().empty());
+  EXPECT_TRUE(testing::ShowsLine(
+      platform::headless::Presents().back(), 0, 0,
+      "魔法のターゲットエラー！！！プログラマーを呼んでください！！( 1 : 16 )", 640));
 }
 
 }  // namespace

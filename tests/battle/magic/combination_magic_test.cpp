@@ -4,6 +4,7 @@
 // target, the parts that the effects release early, and each effect's sounds.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "battle/magic/cast_magic.h"
@@ -132,6 +133,28 @@ TEST_F(CombinationMagicTest, ThePartnerPaysWhenThereWithTheMpEvenIfNoTaskIsFree)
     EXPECT_TRUE(WorldLog().sprite_loads.empty());
     EXPECT_TRUE(WorldLog().queued.empty());
     EXPECT_TRUE(WorldLog().dequeued.empty());
+  }
+}
+
+// The path of magic 74 ends where a copy of the target stands: 8 pixels left of a body of size
+// class 4, 8 right of one of class 5, whatever the size word's other bits.
+TEST_F(CombinationMagicTest, Magic074AimsAtTheMiddleOfAWideTarget) {
+  const std::pair<int32_t, int32_t> cases[] = {{0x03, 0},  {0x04, -8}, {0x05, 8},
+                                               {0x14, -8}, {0x35, 8},  {0x06, 0}};
+  for (const auto& [size_word, dx] : cases) {
+    SCOPED_TRACE(size_word);
+    ResetMagicEffectTasks();
+    ResetSplineWorks();
+    for (int32_t k = kFirstEffectSprite; k < 128; ++k)
+      SetSpriteField(k, F::kAttributes, kSpriteFree);
+    Slot(kPartner).SetU32(BattleChar::kMp, 50);
+    SetSpriteField(7, F::kSize, size_word);  // the enemy's body, at (320, 192)
+    ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 74, false));
+    double x = 0;
+    double y = 0;
+    EvalSpline(RunningTask()->work[5], 1.0, &x, &y);
+    EXPECT_EQ(x, 320 + dx);
+    EXPECT_EQ(y, 192);
   }
 }
 

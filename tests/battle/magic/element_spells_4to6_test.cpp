@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "battle/magic/cast_magic.h"
 #include "battle/magic/magic_tables.h"
@@ -284,6 +285,28 @@ TEST_F(ElementSpells4to6Test, Magic022DropsWaitTheirWholeDelayThenFallFromTheTop
     EXPECT_EQ(s.next_x, s.x - speeds[kind]);
     EXPECT_EQ(s.next_y, 50 + speeds[kind]);
     EXPECT_EQ(s.past, s.entered + 18);
+  }
+}
+
+// The centre's path ends where a copy of the target stands: 8 pixels left of a body of size
+// class 4, 8 right of one of class 5, whatever the size word's other bits.
+TEST_F(ElementSpells4to6Test, Magic021AimsAtTheMiddleOfAWideTarget) {
+  const std::pair<int32_t, int32_t> cases[] = {{0x03, 0},  {0x04, -8}, {0x05, 8},
+                                               {0x14, -8}, {0x35, 8},  {0x06, 0}};
+  for (const auto& [size_word, dx] : cases) {
+    SCOPED_TRACE(size_word);
+    ResetMagicEffectTasks();
+    ResetSplineWorks();
+    for (int32_t k = kFirstEffectSprite; k < 128; ++k)
+      SetSpriteField(k, F::kAttributes, kSpriteFree);
+    SetSpriteField(7, F::kSize, size_word);  // the enemy's body, at (320, 192)
+    MagicEffectTask* task = Cast(21);
+    ASSERT_NE(task, nullptr);
+    double x = 0;
+    double y = 0;
+    EvalSpline(Field(task->sprite, F::kW34), 1.0, &x, &y);
+    EXPECT_EQ(x, 320 + dx);
+    EXPECT_EQ(y, 192);
   }
 }
 

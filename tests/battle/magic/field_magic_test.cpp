@@ -12,7 +12,9 @@
 #include "tests/support/camp_fixture.h"
 #include "tests/support/input_globals.h"
 #include "tests/support/saved_globals.h"
+#include "tests/support/script_run.h"
 #include "tools/content_tables.h"
+#include "tools/script_assembler.h"
 
 namespace zr3 {
 namespace {
@@ -232,6 +234,76 @@ TEST_F(FieldMagicTest, NothingIsPaidWithoutATargetOrWithoutEnoughMp) {
     Use(magic);
     EXPECT_EQ(Mp(kCaster), 15u) << magic;
     EXPECT_TRUE(Sounds().empty()) << magic;
+  }
+}
+
+// The map's use script (the script header's word at 6) runs before the chosen magic is looked
+// at, so also when none is chosen.
+TEST_F(FieldMagicTest, TheMapsUseScriptRunsFirstEvenWithoutAMagic) {
+  constexpr uint16_t kMarker = 0x2DC;
+  std::vector<uint8_t> bytes = {0, 0, 0, 0, 0, 0, 8, 0};
+  const std::vector<uint8_t> mark = tools::ScriptAssembler::Encode(
+      "Expr", {tools::Expr().Ref8(kMarker).Imm(1).Op(tools::ExprOp::Set)});
+  bytes.insert(bytes.end(), mark.begin(), mark.end());
+  bytes.push_back(0);
+  const ScriptBlock block(bytes);
+  SetScriptBase(block.Span());
+  Use(0);
+  EXPECT_EQ(CurrentState.U8(kMarker), 1);
+  SetScriptBase({});
+}
+
+// Every row of the field magic with its effect on member 1 (50 of 1000 HP, status 0x200F, battle
+// flags 0x00C1; HP 0 for a revive), and ids that are no field magic: nothing chosen is paid for.
+TEST_F(FieldMagicTest, EachFieldMagicRowHasItsEffectAndOtherIdsNone) {
+  enum Effect { kHeal, kRevive, kCure1, kCure4And8, kCure4, kNone };
+  struct Row {
+    std::vector<int32_t> ids;
+    Effect effect;
+  };
+  const Row rows[] = {
+      {{31, 32, 34, 87, 88, 129, 133, 136, 150, 151, 152}, kHeal},
+      {{35, 36, 37, 138, 139}, kRevive},
+      {{38, 90, 134}, kCure1},
+      {{39, 137}, kCure4And8},
+      {{91}, kCure4},
+      {{30, 43, 92, 135, 153, 156}, kNone},
+  };
+  std::vector<tools::MagicRow> table = {{.id = 0, .name = "なし", .level = 1}};
+  for (const Row& row : rows) {
+    for (int32_t id : row.ids) {
+      table.push_back({.id = id,
+                       .name = "m",
+                       .flags = 0x80,
+                       .target = 1,
+                       .mp_cost = 3,
+                       .level = 1,
+                       .power = 40});
+    }
+  }
+  InstallMagicTables(table);
+  for (const Row& row : rows) {
+    for (int32_t id : row.ids) {
+      SCOPED_TRACE(id);
+      const uint32_t hp = row.effect == kRevive ? 0 : 50;
+      Join(0, kCaster, {.character = 4, .hp = 80, .max_hp = 100, .mp = 20, .id_word = kPartySide});
+      Join(1, 1,
+           {.character = 1, .hp = hp, .max_hp = 1000, .status = 0x200F, .id_word = kPartySide | 1});
+      CurrentState.SetU16(MemberAt(1, 0x02), 0x00C1);
+      Sounds().clear();
+      Use(id, {"down", "return"});
+      const uint32_t status[] = {0x200F, 0x200F, 0x200E, 0x2003, 0x200B, 0x200F};
+      const int32_t sound[] = {11, 12, 30, 30, 30, 0};
+      EXPECT_EQ(Hp(1), row.effect == kHeal || row.effect == kRevive ? hp + 40 : hp);
+      EXPECT_EQ(Status(1), status[row.effect]);
+      EXPECT_EQ(Flags(1), row.effect == kRevive ? 0x0001 : 0x00C1);
+      EXPECT_EQ(Mp(kCaster), row.effect == kNone ? 20u : 17u);
+      for (int32_t effect_sound : {11, 12, 30}) {
+        EXPECT_EQ(std::count(Sounds().begin(), Sounds().end(), effect_sound),
+                  sound[row.effect] == effect_sound ? 1 : 0)
+            << effect_sound;
+      }
+    }
   }
 }
 

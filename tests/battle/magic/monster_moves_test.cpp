@@ -327,6 +327,40 @@ TEST_F(MonsterMovesTest, LineHitsHoldEightAndPlayNoHitSoundWithoutVictims) {
   EXPECT_EQ(WorldLog().sounds, std::vector<int32_t>{123});
 }
 
+// The line in each of the four directions: the caster at fine (320, 320) faces its target (slot
+// 0, 48 pixels ahead); slot 1 stands 16 pixels across the line ahead (in it), slot 2 17 pixels
+// across (out), slot 3 16 pixels behind on the line (out), slot 4 level with the caster, 16
+// across (in: neither ahead nor behind).
+TEST_F(MonsterMovesTest, LineHitsTakeTheLineAheadInEachDirection) {
+  struct Case {
+    int32_t dx, dy;  // a step ahead
+    int32_t facing;
+  };
+  const Case cases[] = {{-1, 0, 0}, {0, -1, 2}, {1, 0, 4}, {0, 1, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.facing);
+    ResetMagicEffectTasks();
+    for (int32_t k = kPart; k < 128; ++k) SetSpriteField(k, F::kAttributes, kSpriteFree);
+    const int32_t across_x = c.dy != 0 ? 1 : 0;  // across the line
+    const int32_t across_y = c.dx != 0 ? 1 : 0;
+    Place(kMonster, kMonsterBody, 320, 320, BattleChar::kEnemySide);
+    Place(0, 1, 320 + 48 * c.dx, 320 + 48 * c.dy, BattleChar::kPartySide);
+    Place(1, 2, 320 + 32 * c.dx + 16 * across_x, 320 + 32 * c.dy + 16 * across_y,
+          BattleChar::kPartySide);
+    Place(2, 3, 320 + 32 * c.dx + 17 * across_x, 320 + 32 * c.dy + 17 * across_y,
+          BattleChar::kPartySide);
+    Place(3, 4, 320 - 16 * c.dx, 320 - 16 * c.dy, BattleChar::kPartySide);
+    Place(4, 5, 320 + 16 * across_x, 320 + 16 * across_y, BattleChar::kPartySide);
+    ASSERT_TRUE(CastMagic(Monster(), 0, 177, false));
+    EXPECT_EQ(Field(kMonsterBody, F::kFacing), c.facing);
+    std::vector<int32_t> slots;
+    for (size_t i = 1; i <= 8 && Task().work[i] != kNoSprite; ++i) {
+      slots.push_back(Field(Task().work[i], F::kW34));
+    }
+    EXPECT_EQ(slots, (std::vector<int32_t>{0, 1, 4}));
+  }
+}
+
 TEST_F(MonsterMovesTest, PulsingImageDrainsFiftyMpHitsOrBothAndEndsAfterTwoHundredOne) {
   struct Case {
     int32_t id;

@@ -352,6 +352,8 @@ TEST_F(SpecialMovesTest, LungePathsEndOnTheTargetAt256PixelsOrBelowATargetAbove)
     for (int32_t k = kPart; k < 20; ++k) SetSpriteField(k, F::kAttributes, kSpriteFree);
     Place(kCaster, kCasterBody, 160, 96, BattleChar::kPartySide);
     Place(kEnemy, kEnemyBody, c.enemy_x, c.enemy_y, BattleChar::kEnemySide);
+    SetSpriteField(kCasterBody, F::kLink, 40);  // a mark chained to the body
+    SetSpriteField(40, F::kAttributes, 0x440);
     ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, c.id, false));
     const MagicEffectTask& task = MagicEffectTaskPool[0];
     const PathPoints p = PointsOf(task.work[1]);
@@ -367,7 +369,9 @@ TEST_F(SpecialMovesTest, LungePathsEndOnTheTargetAt256PixelsOrBelowATargetAbove)
       EXPECT_EQ(Field(image, F::kAttributes), c.afterimage_attributes);
       EXPECT_EQ(Frame(image), c.frame) << "the body as just changed";
       EXPECT_EQ(Field(image, F::kChipBank), 100) << "the caster's own set";
+      EXPECT_EQ(Field(image, F::kLink), kNoSprite) << "not the body's chain";
     }
+    EXPECT_EQ(Field(kCasterBody, F::kLink), 40);
     EXPECT_TRUE(WorldLog().sprite_loads.empty());
   }
 }
@@ -516,7 +520,9 @@ TEST_F(SpecialMovesTest, TheDashLaysItsFirstLegOnItsFirstUpdateAndTurnsBackWitho
   const int32_t second = Field(task.sprite, F::kLink);
   ASSERT_NE(second, kNoSprite);
   EXPECT_EQ(Field(second, F::kTint), 20);
-  EXPECT_EQ(Field(Field(second, F::kLink), F::kTint), 22);
+  const int32_t third = Field(second, F::kLink);
+  EXPECT_EQ(Field(third, F::kTint), 22);
+  EXPECT_EQ(Field(third, F::kLink), kNoSprite) << "the chain ends with the second copy";
   Frames(1);  // n = 2: the first leg's path
   EXPECT_EQ(WorldLog().sounds, std::vector<int32_t>{31});
   EXPECT_EQ(Field(kCasterBody, F::kFacing), 4);

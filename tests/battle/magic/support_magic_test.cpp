@@ -190,6 +190,30 @@ TEST_F(SupportMagicTest, TheDoubleIsBuiltFromItsCasterAndTakesItsPlaceInTheEnd) 
   EXPECT_EQ(CharLoads().back(), (std::pair<int32_t, int32_t>{16, 2}));
 }
 
+// A body already standing on the chosen cell does not move the summon or the double off it: each
+// lands on the cell itself, and the battle goes on with two bodies on one cell.
+TEST_F(SupportMagicTest, TheSummonAndTheDoubleLandOnTheChosenCellEvenWhereABodyStands) {
+  // The enemy stands on field cell (5, 6): (10 + 5, 20 + 6) x 16.
+  Place(kEnemy, 7, (10 + 5) * 16, (20 + 6) * 16, BC::kEnemySide);
+  Slot(kCaster).SetU32(BC::kMagicCell, 5 << 8 | 6);
+  ASSERT_TRUE(Cast(kCaster, kEnemy, 25));
+  EXPECT_EQ(Field(14, F::kCellX), 10 + 5);
+  EXPECT_EQ(Field(14, F::kCellY), 20 + 6);
+  EXPECT_EQ(Field(14, F::kFineX), (10 + 5) * 16);
+  EXPECT_EQ(Field(14, F::kFineY), (20 + 6) * 16);
+
+  // The double's cell is its caster's own, field cell (3, 4).
+  Place(2, 3, (10 + 3) * 16, (20 + 4) * 16, BC::kPartySide);
+  Slot(2).SetU32(BC::kMagicCell, 3 << 8 | 4);
+  ASSERT_TRUE(Cast(2, 0xFFFF, 145));
+  Frames(300);
+  EXPECT_EQ(CountRunningMagicTasks(), 0u);
+  EXPECT_EQ(Field(15, F::kCellX), 10 + 3);
+  EXPECT_EQ(Field(15, F::kCellY), 20 + 4);
+  EXPECT_EQ(Field(15, F::kFineX), Field(3, F::kFineX)) << "on its caster's place";
+  EXPECT_EQ(Field(15, F::kFineY), Field(3, F::kFineY));
+}
+
 // ---- Status magic
 
 TEST_F(SupportMagicTest, StatusMagicIsRefusedByItsGuards) {
@@ -341,6 +365,49 @@ std::vector<int32_t> PeekDraws(std::initializer_list<uint32_t> ranges) {
   for (const uint32_t n : ranges) draws.push_back(Random(n));
   RandomState = seed;
   return draws;
+}
+
+// A try off the right or bottom edge of the view is refused and the next try is taken: the
+// last column and row a warp may use are 35 and 21. The view is at the battle origin (10, 20);
+// the generator is moved on until the tries fall as each case wants.
+TEST_F(SupportMagicTest, AWarpTakesTheLastColumnAndRowOfTheViewButNotThoseBeyond) {
+  SavedGlobal<uint32_t> saved_random{RandomState};
+  CurrentState.SetI32(GameState::kCameraX, 10);
+  CurrentState.SetI32(GameState::kCameraY, 20);
+  struct Case {
+    int32_t magic, radius;
+    FieldCell caster, target;
+    bool bottom;  // the row edge, else the column edge
+  };
+  const Case cases[] = {{100, 15, {28, 11}, {30, 9}, false}, {99, 10, {20, 15}, {20, 17}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bottom ? "row" : "column");
+    ResetMagicEffectTasks();
+    Place(kCaster, 1, (10 + c.caster.x) * 16, (20 + c.caster.y) * 16, BC::kPartySide);
+    Place(kEnemy, 7, (10 + c.target.x) * 16, (20 + c.target.y) * 16, BC::kEnemySide);
+    const auto span = static_cast<uint32_t>(2 * c.radius);
+    int32_t x = 0;
+    int32_t y = 0;
+    bool found = false;
+    for (int i = 0; i < 100000; ++i, Random(2)) {
+      const std::vector<int32_t> d = PeekDraws({span, span, span, span});
+      const int32_t x1 = c.target.x + d[0] - c.radius;
+      const int32_t y1 = c.target.y + d[1] - c.radius;
+      x = c.target.x + d[2] - c.radius;
+      y = c.target.y + d[3] - c.radius;
+      if (c.bottom) {
+        // The first try one row below the view, over ground that the caster reaches.
+        found = y1 == 22 && x1 >= 13 && x1 <= 27 && y == 21 && x >= 12 && x <= 28;
+      } else {
+        found = x1 == 36 && y1 >= 0 && y1 < 22 && x == 35 && y >= 1 && y <= 20 && y != 9 && y != 11;
+      }
+      if (found) break;
+    }
+    ASSERT_TRUE(found);
+    ASSERT_TRUE(Cast(kCaster, kEnemy, c.magic));
+    EXPECT_EQ(FirstTask().work[1], x);
+    EXPECT_EQ(FirstTask().work[2], y);
+  }
 }
 
 // The view starts at the battle origin (10, 20); the caster stands on view cell (10, 6), the

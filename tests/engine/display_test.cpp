@@ -2,15 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "engine/frame_step.h"
 #include "engine/work_areas.h"
 
 #include "engine/game_mode.h"
+#include "engine/log.h"
 #include "engine/settings.h"
 #include "engine/shell.h"
 #include "engine/timers.h"
+#include "engine/ui/sjis.h"
 #include "engine/ui/window.h"
 #include "engine/ui/window_list.h"
 #include "platform/backend.h"
@@ -18,6 +24,7 @@
 #include "platform/headless/headless.h"
 #include "tests/support/engine_globals.h"
 #include "tests/support/headless_backend.h"
+#include "tests/support/temp_dir.h"
 
 namespace zr3 {
 namespace {
@@ -99,6 +106,26 @@ TEST_F(DisplayTest, InitDrawBlanksBothPagesAndKeysEverySurfaceOn16) {
     EXPECT_EQ(PixelOf(dst, 0, 0), 7) << "surface " << src;
     EXPECT_EQ(PixelOf(dst, 1, 0), 9) << "surface " << src;
   }
+}
+
+// The display's refresh rate goes to the log as a line and then the number alone, each piece
+// with its zero byte.
+TEST_F(DisplayTest, InitDrawLogsTheRefreshRateAfterItsLine) {
+  const TempDir temp_dir;
+  const std::filesystem::path dir = temp_dir.path();
+  std::filesystem::current_path(dir);
+  LogEnabled = 1;
+  OpenDebugLog();
+  ASSERT_TRUE(InitDraw());
+  CloseDebugLog();
+  std::ifstream in(dir / "ZR3TXT.LOG", std::ios::binary);
+  const std::string log(std::istreambuf_iterator<char>(in), {});
+  const SjisLiteral line("リフレッシュレート=\n");
+  const std::string pieces = std::string(line.c_str()) + '\0' + "60" + '\0';
+  const size_t at = log.find(pieces);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_NE(log.substr(at + pieces.size(), 2), std::string("\n") + '\0') << "no line end";
+  EXPECT_EQ(log.find(SjisLiteral("失敗").c_str()), std::string::npos) << "the 60 Hz mode was set";
 }
 
 // Two frames A and B presented in turn: what the player saw, what the back buffer holds, how

@@ -2,20 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "engine/frame_step.h"
 #include "engine/work_areas.h"
 
 #include "engine/game_mode.h"
+#include "engine/log.h"
 #include "engine/settings.h"
 #include "engine/shell.h"
 #include "engine/timers.h"
+#include "engine/ui/sjis.h"
+#include "engine/ui/window.h"
+#include "engine/ui/window_list.h"
 #include "platform/backend.h"
 #include "platform/display.h"
 #include "platform/headless/headless.h"
 #include "tests/support/engine_globals.h"
 #include "tests/support/headless_backend.h"
+#include "tests/support/temp_dir.h"
 
 namespace zr3 {
 namespace {
@@ -97,6 +106,26 @@ TEST_F(DisplayTest, InitDrawBlanksBothPagesAndKeysEverySurfaceOn16) {
     EXPECT_EQ(PixelOf(dst, 0, 0), 7) << "surface " << src;
     EXPECT_EQ(PixelOf(dst, 1, 0), 9) << "surface " << src;
   }
+}
+
+// The display's refresh rate goes to the log as a line and then the number alone, each piece
+// with its zero byte.
+TEST_F(DisplayTest, InitDrawLogsTheRefreshRateAfterItsLine) {
+  const TempDir temp_dir;
+  const std::filesystem::path dir = temp_dir.path();
+  std::filesystem::current_path(dir);
+  LogEnabled = 1;
+  OpenDebugLog();
+  ASSERT_TRUE(InitDraw());
+  CloseDebugLog();
+  std::ifstream in(dir / "ZR3TXT.LOG", std::ios::binary);
+  const std::string log(std::istreambuf_iterator<char>(in), {});
+  const SjisLiteral line("リフレッシュレート=\n");
+  const std::string pieces = std::string(line.c_str()) + '\0' + "60" + '\0';
+  const size_t at = log.find(pieces);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_NE(log.substr(at + pieces.size(), 2), std::string("\n") + '\0') << "no line end";
+  EXPECT_EQ(log.find(SjisLiteral("失敗").c_str()), std::string::npos) << "the 60 Hz mode was set";
 }
 
 // Two frames A and B presented in turn: what the player saw, what the back buffer holds, how
@@ -256,22 +285,31 @@ void MarkRender() {
   UnlockSurface();
 }
 
+// An open window that marks pixel (200, 200) with 23.
+struct MarkWindow : WindowObject {
+  void Draw(const PixelView& view) override { view.Row(200)[200] = 23; }
+};
+
 TEST_F(DisplayTest, RedrawRepaintsTheScreenOfTheGameModeOnBothPages) {
   std::vector<uint8_t> picture(8 + 640 * 480, 21);
   const uint8_t size[8] = {0x80, 0x02, 0, 0, 0xE0, 0x01, 0, 0};  // 640, 480
   std::copy(size, size + 8, picture.begin());
   ScreenPicture = picture.data();
   RenderCallback = MarkRender;
+  MarkWindow window;
+  OpenWindow(&window, 0);
 
   const struct {
     uint32_t mode;
     size_t presents;
     uint8_t background;  // at (0, 0)
     uint8_t at_mark;     // at (100, 100)
+    uint8_t at_window;   // at (200, 200)
     int demo_restart;
   } cases[] = {
-      {1, 2, 21, 22, 0}, {2, 2, 21, 22, 0}, {4, 2, 21, 22, 0}, {6, 2, 21, 22, 0}, {8, 2, 21, 22, 0},
-      {5, 2, 21, 21, 0}, {7, 2, 21, 21, 0}, {3, 2, 0, 0, 1},   {9, 0, 9, 9, 0},
+      {1, 2, 21, 22, 23, 0}, {2, 2, 21, 22, 23, 0}, {4, 2, 21, 22, 23, 0},
+      {6, 2, 21, 22, 23, 0}, {8, 2, 21, 22, 23, 0}, {5, 2, 21, 21, 23, 0},
+      {7, 2, 21, 21, 21, 0}, {3, 2, 0, 0, 0, 1},    {9, 0, 9, 9, 9, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "GameMode " << c.mode);
@@ -290,10 +328,12 @@ TEST_F(DisplayTest, RedrawRepaintsTheScreenOfTheGameModeOnBothPages) {
     for (int page : {0, 1}) {
       EXPECT_EQ(PixelOf(page, 0, 0), c.background) << "page " << page;
       EXPECT_EQ(PixelOf(page, 100, 100), c.at_mark) << "page " << page;
+      EXPECT_EQ(PixelOf(page, 200, 200), c.at_window) << "page " << page;
     }
     EXPECT_EQ(DemoRestartFlag, c.demo_restart);
     ReleaseDraw();
   }
+  CloseAllWindows();
   ScreenPicture = nullptr;
 }
 

@@ -14,6 +14,7 @@
 #include "engine/shell.h"
 #include "engine/ui/select_menu.h"
 #include "platform/backend.h"
+#include "platform/display.h"
 #include "platform/events.h"
 #include "platform/headless/headless.h"
 #include "platform/input.h"
@@ -352,6 +353,56 @@ TEST_F(InputTest, NoJoystickMeansNoJoystickInput) {
   Settings.Joystick = 1;
   JoystickAvailable = 1;
   EXPECT_EQ(ReadJoyStick(), 0);
+}
+
+// A direction does not end the wait; a left click confirms and a right click cancels, as keys do.
+TEST_F(InputTest, WaitConfirmEndsOnConfirmOrCancelFromKeysOrButtons) {
+  struct Case {
+    const char* press;  // at 80 ms, after Up was held from 30 to 60 ms
+    uint16_t bits;
+  };
+  const Case cases[] = {
+      {"mouse-down left", kInputConfirm},
+      {"mouse-down right", kInputCancel},
+      {"key-down return", kInputConfirm},
+      {"key-down escape", kInputCancel},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.press);
+    platform::StopBackend();
+    ASSERT_TRUE(StartHeadless());
+    ASSERT_TRUE(platform::OpenDisplay());
+    std::string error;
+    ASSERT_TRUE(platform::headless::LoadInputScript(
+        std::string("30 key-down up\n60 key-up up\n80 ") + c.press + "\n100000 quit\n", &error))
+        << error;
+    EXPECT_EQ(WaitConfirm(false), c.bits);
+    EXPECT_EQ(InputRaw, c.bits);
+    EXPECT_GE(platform::headless::VirtualNow(), 80u);
+    EXPECT_LT(platform::headless::VirtualNow(), 120u);
+    Release(Key::Return);
+    Release(Key::Escape);
+    for (uint32_t& b : MouseButtons) b = 0;
+  }
+}
+
+TEST_F(InputTest, KeyStateThroughTheKeyTableOnlyWithDirectInput) {
+  Press(Key::Space);
+  Press(Key::F10);
+  DirectInputAvailable = 1;
+  EXPECT_EQ(VirtualKeyToDik(Key::Space), Key::Space);
+  EXPECT_EQ(VirtualKeyToDik(Key::NumpadEnter), Key::NumpadEnter);  // the table's last entry
+  EXPECT_EQ(VirtualKeyToDik(Key::F10), Key::None);
+  EXPECT_TRUE(IsKeyDown(Key::Space));
+  EXPECT_FALSE(IsKeyDown(Key::F10)) << "not in the key table";
+  EXPECT_FALSE(IsKeyDown(Key::Return)) << "not held";
+  EXPECT_TRUE(IsVirtualKeyDown(Key::F10)) << "the keyboard's own state";
+  DirectInputAvailable = 0;
+  EXPECT_FALSE(IsKeyDown(Key::Space)) << "no keyboard device";
+  EXPECT_TRUE(IsVirtualKeyDown(Key::Space));
+  EXPECT_FALSE(IsVirtualKeyDown(Key::Return));
+  Release(Key::Space);
+  Release(Key::F10);
 }
 
 TEST_F(InputTest, ReleaseArrowKeysForgetsOnlyDirectionKeys) {

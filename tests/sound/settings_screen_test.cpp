@@ -26,8 +26,10 @@ class PlayingPlayer : public BgmPlayer {
   explicit PlayingPlayer(int32_t track) { current_track_ = track; }
   void Stop() override { stopped = true; }
   void Release() override { released = true; }
+  void SetVolume(int32_t level) override { volume = level; }
   bool stopped = false;
   bool released = false;
+  int32_t volume = -1;  // the last level set
 };
 
 // The tracks that PlayBgm started, with the music mode each met.
@@ -44,6 +46,27 @@ std::optional<uint32_t> Stored(const char* name) {
   const auto& b = value->bytes;
   return b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
 }
+
+// The twelve stored settings with their defaults.
+struct StoredSetting {
+  const char* name;
+  uint32_t SettingsRecord::*field;
+  uint32_t default_value;
+};
+const StoredSetting kStoredSettings[] = {
+    {"BGM", &SettingsRecord::Bgm, 1},
+    {"BgmVolume", &SettingsRecord::BgmVolume, 9},
+    {"BgmVolumeCD", &SettingsRecord::BgmVolumeCD, 9},
+    {"SE", &SettingsRecord::SE, 1},
+    {"SEVolume", &SettingsRecord::SEVolume, 9},
+    {"DirectSound", &SettingsRecord::DirectSound, 1},
+    {"DirectInput", &SettingsRecord::DirectInput, 1},
+    {"Joystick", &SettingsRecord::Joystick, 0},
+    {"Video", &SettingsRecord::Video, 1},
+    {"Frame", &SettingsRecord::Frame, 0},
+    {"Flip", &SettingsRecord::Flip, 1},
+    {"Surface", &SettingsRecord::Surface, 1},
+};
 
 // Lets the last key of a script be released before the next script replaces it.
 void Settle() {
@@ -76,6 +99,50 @@ class SettingsScreenTest : public UiTest {
     UiTest::TearDown();
   }
 };
+
+// Each entry of the screen, in its order, opens the menu of its own setting; the change made
+// there is stored when the screen is left.
+TEST_F(SettingsScreenTest, EachEntryOpensItsOwnMenuAndLeavingStoresTheChange) {
+  struct Case {
+    const char* entry;
+    ScriptLines keys;
+    uint32_t SettingsRecord::*field;
+    uint32_t value;
+  };
+  const Case cases[] = {
+      {"BGM", Keys({"return", "up", "return", "escape"}), &SettingsRecord::Bgm, 0},
+      {"SE", Keys({"down", "return", "down", "return", "escape"}), &SettingsRecord::SE, 0},
+      {"volume",
+       Keys({"down", "down", "return", "down", "return", "left", "return", "escape", "escape",
+             "escape"}),
+       &SettingsRecord::SEVolume, 8},
+      {"drawing", Keys({"down", "down", "down", "return", "down", "return", "return", "escape"}),
+       &SettingsRecord::Frame, 1},
+      {"joystick", Keys({"down", "down", "down", "down", "return", "up", "return", "escape"}),
+       &SettingsRecord::Joystick, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    InitSettings();
+    PlayingPlayer wave(-1);
+    CurrentBgm = &wave;
+    BgmMode = 1;
+    ASSERT_TRUE(Script(c.keys));
+    SettingsScreen();
+    for (const StoredSetting& setting : kStoredSettings) {
+      const uint32_t expected = setting.field == c.field ? c.value : setting.default_value;
+      EXPECT_EQ(Settings.*setting.field, expected) << setting.name;
+      EXPECT_EQ(Stored(setting.name), expected) << setting.name;
+    }
+    ASSERT_NE(ActiveWindow, nullptr);
+    EXPECT_EQ(ActiveWindow->x, 240) << "the screen's own menu ran last";
+    EXPECT_EQ(ActiveWindow->y, 280);
+    EXPECT_EQ(ActiveWindow->visible_rows, 5);
+    CloseAllWindows();
+    CurrentBgm = &NullBgmPlayer;
+    Settle();
+  }
+}
 
 TEST_F(SettingsScreenTest, LeavingWithCancelWritesAllTwelveSettingsEvenWhenNothingChanged) {
   const char* names[] = {"BGM",      "BgmVolume",   "BgmVolumeCD", "SE",
@@ -138,6 +205,8 @@ TEST_F(SettingsScreenTest,
       {1, 0, 0,
        Presses(Press(200, "down"), Press(400, "return"), Press(600, "down"), Press(800, "return"),
                Press(1000, "escape"))},  // MIDI, MIDI stream
+      {0, 0, 1,
+       Presses(Keys({"down", "down", "down", "down", "down", "return", "escape"}))},  // ADPCM
   };
   for (const Case& c : cases) {
     PlayingPlayer player(3);
@@ -206,6 +275,75 @@ TEST_F(SettingsScreenTest, DrawingPrecisionSetsTheSkipThenAsksThePresentModeWith
   DrawingPrecisionMenu(true);
   EXPECT_EQ(Settings.Frame, 2u) << "cancel changes nothing";
   EXPECT_EQ(Settings.Flip, 0u);
+}
+
+// Off and CD audio can be chosen whatever device works.
+TEST_F(SettingsScreenTest, OffAndCdAudioNeedNoDevice) {
+  struct Case {
+    uint32_t mode;
+    ScriptLines keys;
+    uint32_t chosen;
+  };
+  const Case cases[] = {
+      {1, Keys({"up", "return"}), 0},
+      {0, Keys({"down", "down", "down", "down", "return"}), 4},
+  };
+  SoundAvailable = 0;
+  MidiAvailable = 0;
+  for (const Case& c : cases) {
+    PlayingPlayer player(-1);
+    CurrentBgm = &player;
+    BgmMode = static_cast<int32_t>(c.mode);
+    Settings.Bgm = c.mode;
+    ASSERT_TRUE(Script(c.keys));
+    BgmModeMenu(false);
+    EXPECT_EQ(Settings.Bgm, c.chosen) << "from mode " << c.mode;
+    EXPECT_EQ(BgmMode, static_cast<int32_t>(c.chosen)) << "from mode " << c.mode;
+    CloseAllWindows();
+    CurrentBgm = &NullBgmPlayer;
+    Settle();
+  }
+}
+
+// From the system menu: the volume list at (312, 32); the music slider sets the player's volume
+// at once and stores the music level alone.
+TEST_F(SettingsScreenTest, TheMusicSliderSetsThePlayersVolumeAndStoresTheMusicLevel) {
+  PlayingPlayer wave(5);
+  CurrentBgm = &wave;
+  BgmMode = 1;
+  ASSERT_TRUE(Script(Keys({"return", "left", "left", "return", "escape", "escape"})));
+  VolumeMenu(true);
+  EXPECT_EQ(wave.volume, 7);
+  EXPECT_EQ(Settings.BgmVolume, 7u);
+  EXPECT_EQ(Settings.SEVolume, 9u);
+  EXPECT_EQ(Settings.BgmVolumeCD, 9u);
+  ASSERT_NE(ActiveWindow, nullptr);
+  EXPECT_EQ(ActiveWindow->x, 312);
+  EXPECT_EQ(ActiveWindow->y, 32);
+  CurrentBgm = &NullBgmPlayer;
+}
+
+// The skip list starts on "Frame", the present-mode list on "同  期" when "Flip" is 0.
+TEST_F(SettingsScreenTest, TheDrawingMenusStartOnTheSettingsInForce) {
+  for (uint32_t frame : {1u, 2u}) {
+    Settings.Frame = frame;
+    Settings.Flip = 0;
+    ASSERT_TRUE(Script(Keys({"return", "return"})));
+    DrawingPrecisionMenu(false);
+    EXPECT_EQ(Settings.Frame, frame);
+    EXPECT_EQ(Settings.Flip, 0u);
+    ASSERT_NE(ActiveWindow, nullptr);
+    EXPECT_EQ(ActiveWindow->x, 544);
+    EXPECT_EQ(ActiveWindow->y, 280);
+    CloseAllWindows();
+    Settle();
+  }
+  Settings.Flip = 1;
+  ASSERT_TRUE(Script(Keys({"return", "return"})));
+  DrawingPrecisionMenu(true);
+  EXPECT_EQ(Settings.Flip, 1u) << "自  動";
+  EXPECT_EQ(ActiveWindow->x, 440) << "opened from the system menu";
+  EXPECT_EQ(ActiveWindow->y, 32);
 }
 
 // "BGM MIDIStream" is the widest mode name; no entry runs past the list's frame.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/game_mode.h"
+#include "engine/input.h"
 #include "engine/mouse.h"
 #include "engine/ui/select_menu.h"
 #include "engine/ui/window_list.h"
@@ -145,6 +146,26 @@ TEST_F(PointerTest, AfterAPageFlipTheBackgroundIsPutBackOnThePageThatWasDrawn) {
   EXPECT_EQ(PageAt(SurfacePage(0), 200, 200), SheetValue(2, 6, 8));
   RestoreMouseCursor(0);
   EXPECT_TRUE(SamePage(background, SurfacePage(0)));
+}
+
+// The confirm wait of the battle's messages animates the pointer in every frame it shows and
+// puts the background back after each; the plain wait shows the frames as they are.
+TEST_F(PointerTest, TheConfirmWaitDrawsThePointerIntoItsFramesOnlyWhenAnimated) {
+  SetGameMode(2);  // the battle's arrow
+  const Page background = SurfacePage(1);
+  for (bool animate : {false, true}) {
+    SCOPED_TRACE(animate ? "animated" : "plain");
+    SetMousePos(300, 200);
+    ASSERT_TRUE(Script({{100, "mouse-down left"}, {140, "mouse-up left"}}));
+    platform::headless::ClearRecords();
+    EXPECT_EQ(WaitConfirm(animate), kInputConfirm);
+    ASSERT_GE(Presents().size(), 3u);
+    for (const auto& frame : Presents()) {
+      EXPECT_EQ(SamePage(background, frame.pixels), !animate);
+    }
+    EXPECT_TRUE(SamePage(background, SurfacePage(1))) << "the back buffer without the pointer";
+    for (uint32_t& b : MouseButtons) b = 0;
+  }
 }
 
 // A menu whose hit test always names shape 12.

@@ -436,6 +436,9 @@ void DecideExchange(int h) {
 void NewDeal() {
   SetGameMode(6);
   for (size_t n = kExchanges; n < kPotShares + kPokerHands; ++n) SetEffectByte(n, 0);
+  // The player's count starts again: the indicator would otherwise show the last deal's until
+  // the first exchange.
+  DrawIndicator();
   for (int h = 0; h < kPokerHands; ++h) {
     for (int x = kCardColumn; x <= kExchangedColumn + kHandCards - 1; ++x) {
       DrawPokerCard(x, HandRow(h), kEmptyPlace, 0);

@@ -321,6 +321,21 @@ TEST_F(PokerTest, AWholeGameByKeysPaysThePotToTheBestHand) {
   EXPECT_EQ(GetGameMode(), 1u);
 }
 
+// A new game and a new deal both start with five exchanges left, and the indicator says so
+// whatever the last deal left in the player's count.
+TEST_F(PokerTest, EveryDealShowsFiveExchangesLeft) {
+  for (const uint8_t state : {20, 25}) {
+    SCOPED_TRACE(testing::Message() << "state " << int{state});
+    SetCoins(50);
+    SetByte(23, 2);
+    SetMapCell(0, 5, 20, 227);
+    SetByte(31, state);
+    Run();
+    EXPECT_EQ(Byte(23), 0);
+    EXPECT_EQ(MapCell(0, 5, 20), 229);
+  }
+}
+
 // The top-left cell of a card: its rank, in the colour of its suit.
 uint16_t RankCell(uint8_t card) {
   return static_cast<uint16_t>(1216 - 64 * (card / 13) + card % 13);

@@ -119,7 +119,8 @@ void DrawHand(int h, int last = -1) {
   if (last >= 0) DrawCardOf(h, last);
 }
 
-// The hand with its marked cards taken out to the exchanged column.
+// The hand with its marked cards taken out to the exchanged column, with the card sound when
+// there are any.
 void DrawHandWithExchanged(int h) {
   int shown = 0;
   for (int k = 0; k < kHandCards; ++k) {
@@ -134,6 +135,7 @@ void DrawHandWithExchanged(int h) {
       DrawPokerCard(kExchangedColumn + shown++, HandRow(h), Poker.hands[h][k], 0);
     }
   }
+  if (shown > 0) Sound(kSoundCard);
 }
 
 void ClearExchangedColumns() {

@@ -128,6 +128,25 @@ TEST_F(BlackjackTest, TheDealGivesACardEveryThirtyCalls) {
   EXPECT_EQ(MapCell(0, 6, 39), 279);
 }
 
+class BlackjackSoundTest : public CasinoSoundTest {
+ protected:
+  void Run() { Step(RunScriptFxBlackjack); }
+};
+
+// Sound 73 for every card dealt or drawn, and nothing between the cards of the deal.
+TEST_F(BlackjackSoundTest, EveryCardDealtOrDrawnSounds) {
+  SetCoins(100);
+  SetByte(31, 20);
+  Run();
+  for (int call = 1; call < 30; ++call) Run();
+  EXPECT_EQ(Sounding(), std::vector<int>{});
+  Run();
+  EXPECT_EQ(Sounding(), std::vector<int>{73});
+  SetByte(31, 90);
+  Run();
+  EXPECT_EQ(Sounding(), std::vector<int>{73});
+}
+
 struct DealerCase {
   std::initializer_list<uint8_t> dealer;
   std::initializer_list<uint8_t> player;  // the first card is hidden from the dealer

@@ -469,6 +469,55 @@ TEST_F(PokerTest, EveryDealShowsFiveExchangesLeft) {
   }
 }
 
+class PokerSoundTest : public CasinoSoundTest {
+ protected:
+  void Run() { CasinoTest::Step(RunScriptFxPoker); }
+};
+
+// Sound 73 for a card dealt, a hand's exchanged cards shown and an exchange paid, none for a hand
+// that stands; 74 for the player's first place at the showdown, 75 for any other; 77 for a coin
+// of the pot.
+TEST_F(PokerSoundTest, EachStepPlaysItsSound) {
+  const Hand high = {C(0, 2), C(1, 5), C(2, 8), C(3, 10), C(0, 13)};
+  const Hand pair = {C(0, 3), C(1, 3), C(2, 8), C(3, 10), C(0, 13)};
+  const Hand straight = {C(0, 5), C(1, 6), C(2, 7), C(3, 8), C(0, 9)};
+  struct SoundCase {
+    const char* name;
+    uint8_t state;
+    int calls;  // the last of them is heard
+    std::array<Hand, 4> hands;
+    std::vector<int> sounds;
+  };
+  const SoundCase cases[] = {
+      {"the first card dealt", 40, 10, {high, high, high, high}, {73}},
+      {"the calls between two cards", 40, 9, {high, high, high, high}, {}},
+      {"hand 1's exchanged cards shown", 100, 1, {high, pair, high, high}, {73}},
+      {"hand 1 stands", 100, 1, {high, straight, high, high}, {}},
+      {"hand 1's exchange paid", 110, 1, {high, high, high, high}, {73}},
+      {"the player wins the showdown", 170, 1, {high, high, high, pair}, {74}},
+      {"the player loses it", 170, 1, {pair, high, high, high}, {75}},
+      {"a coin of the pot", 190, 1, {high, high, high, high}, {77}},
+  };
+  for (const SoundCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Poker.hands = c.hands;
+    Poker.stands = {};
+    Poker.stacks = {100, 100, 100, 100};
+    Poker.marks = {1, 0, 0, 0, 0};  // for the exchange paid
+    Poker.ranking = {0, 1, 2, 3};
+    Poker.payout_done = false;
+    for (int b = 20; b < 28; ++b) SetByte(b, b == 24 ? 2 : 0);
+    Deck.position = 0;
+    Deck.end = 52;
+    GameFrameCounter = 0;
+    SetByte(31, c.state);
+    for (int call = 1; call < c.calls; ++call) Run();
+    Sounding();
+    Run();
+    EXPECT_EQ(Sounding(), c.sounds);
+  }
+}
+
 // The top-left cell of a card: its rank, in the colour of its suit.
 uint16_t RankCell(uint8_t card) {
   return static_cast<uint16_t>(1216 - 64 * (card / 13) + card % 13);

@@ -362,6 +362,42 @@ TEST_F(RouletteTest, SpinWithNoChipDownWaitsForTheScript) {
   EXPECT_TRUE(button(264, 280));
 }
 
+class RouletteSoundTest : public CasinoSoundTest {
+ protected:
+  void SetUp() override {
+    CasinoSoundTest::SetUp();
+    SetCoins(100);
+    SetByte(30, 10);
+    Run();
+  }
+  void TearDown() override {
+    Roulette.reset();
+    CasinoSoundTest::TearDown();
+  }
+  void Run() { Step(RunScriptFxRoulette); }
+};
+
+// The wheel's sound 76 and the coin's 77 are only loaded at the start; 76 sounds with the spin
+// and stops once the ball has stopped; 77 sounds for each coin paid.
+TEST_F(RouletteSoundTest, TheWheelSoundsFromTheSpinUntilTheBallStopsAndEachCoinSounds) {
+  EXPECT_EQ(Sounding(), std::vector<int>{});
+  SetByte(30, 60);
+  Run();
+  ASSERT_EQ(Byte(30), 70);
+  Wheel.ball_speed = 1.0f;
+  StepRouletteBall();
+  EXPECT_EQ(Sounding(), std::vector<int>{76});
+  SetByte(30, 60);
+  Run();
+  Wheel.ball_speed = 0.0f;
+  StepRouletteBall();
+  EXPECT_EQ(Sounding(), std::vector<int>{});
+  Roulette->still_to_pay = 2;
+  SetByte(30, 50);
+  Run();
+  EXPECT_EQ(Sounding(), std::vector<int>{77});
+}
+
 // Spot 0 wins: the winnings list, then one coin every 50 ms until all 36 are paid.
 TEST_F(RouletteTest, AWinIsListedAndPaidCoinByCoin) {
   Bet(0, 1);

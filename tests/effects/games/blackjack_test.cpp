@@ -221,7 +221,7 @@ TEST_F(BlackjackTest, TheBetIsNeverMoreThanTheCoinsAndThePayoutStopsAt9999) {
 // The payout: the bet four times when the script marked the player's total with 255, else twice;
 // then the bet 0 drawn, both totals 0 and every card place empty.
 TEST_F(BlackjackTest, ThePayoutPaysTwiceTheBetOrFourTimesOn255AndClearsTheTable) {
-  for (const auto [total, coins] : {std::pair{20, 120}, std::pair{255, 140}}) {
+  for (const auto& [total, coins] : {std::pair{20, 120}, std::pair{255, 140}}) {
     SCOPED_TRACE(testing::Message() << "total " << total);
     SetCoins(100);
     SetByte(23, 10);

@@ -119,7 +119,8 @@ void DrawHand(int h, int last = -1) {
   if (last >= 0) DrawCardOf(h, last);
 }
 
-// The hand with its marked cards taken out to the exchanged column.
+// The hand with its marked cards taken out to the exchanged column, with the card sound when
+// there are any.
 void DrawHandWithExchanged(int h) {
   int shown = 0;
   for (int k = 0; k < kHandCards; ++k) {
@@ -134,6 +135,7 @@ void DrawHandWithExchanged(int h) {
       DrawPokerCard(kExchangedColumn + shown++, HandRow(h), Poker.hands[h][k], 0);
     }
   }
+  if (shown > 0) Sound(kSoundCard);
 }
 
 void ClearExchangedColumns() {
@@ -436,6 +438,9 @@ void DecideExchange(int h) {
 void NewDeal() {
   SetGameMode(6);
   for (size_t n = kExchanges; n < kPotShares + kPokerHands; ++n) SetEffectByte(n, 0);
+  // The player's count starts again: the indicator would otherwise show the last deal's until
+  // the first exchange.
+  DrawIndicator();
   for (int h = 0; h < kPokerHands; ++h) {
     for (int x = kCardColumn; x <= kExchangedColumn + kHandCards - 1; ++x) {
       DrawPokerCard(x, HandRow(h), kEmptyPlace, 0);

@@ -36,6 +36,10 @@ constexpr uint32_t kFirstChipActor = 8;
 constexpr int kSoundWheel = 76;
 constexpr int kSoundCoin = 77;
 constexpr uint16_t kNumberCells = 2144;
+// The winnings still to pay count down in the wins list's total line, in the three cells after
+// its label.
+constexpr int kPayCountX = 19, kPayCountY = 13;
+constexpr int kTotalCells = 3;
 
 // Grid rows y = 0 to 120: their first spots.
 constexpr int kGridBases[6] = {2, 25, 49, 72, 96, 119};
@@ -438,7 +442,9 @@ uint8_t ShowRouletteWins(int x, int y) {
     return 45;
   }
   for (int i = 0; i < 5; ++i) SetViewCell(x + 1 + i, y + 12, static_cast<uint16_t>(2116 + i));
-  DrawRouletteNumber(g.won, x + 11, y + 12, 5, kNumberCells);
+  // Right after the label: for the list the game shows at (11, 1) that is where the payout then
+  // counts the same number down, so the line holds one number.
+  DrawRouletteNumber(g.won, x + 8, y + 12, kTotalCells, kNumberCells);
   g.list_first_time = 1;
   DrawRouletteNumbers();
   return 40;
@@ -453,7 +459,7 @@ uint8_t PayRouletteStep() {
     PlaySE(kSoundCoin, 1, 0, 0);
     DrawCoins();
     --g.still_to_pay;
-    DrawRouletteNumber(g.still_to_pay, 19, 13, 5, kNumberCells);
+    DrawRouletteNumber(g.still_to_pay, kPayCountX, kPayCountY, kTotalCells, kNumberCells);
   }
   if (g.still_to_pay > 0) return 50;
   g.step_timer = now;

@@ -21,6 +21,7 @@
 #include "tests/support/player_view.h"
 #include "tests/support/program_run.h"
 #include "tests/support/sample_play.h"
+#include "tests/support/text_on_screen.h"
 #include "tools/sample_data/canvas.h"
 #include "tools/sample_data/roulette_room.h"
 
@@ -35,7 +36,7 @@ using GS = GameState;
 // Colours of the sample data set, as the player sees them.
 constexpr Rgb3 kFelt{30, 120, 66}, kFeltDark{20, 90, 50}, kCardFace{248, 248, 240};
 constexpr Rgb3 kGoldDigit{250, 210, 70}, kPointerAmber{255, 170, 0}, kChipBlue{50, 80, 230};
-constexpr Rgb3 kSkin{246, 200, 160};
+constexpr Rgb3 kSkin{246, 200, 160}, kLabelInk{230, 230, 210};
 
 // The card room's walkway (map columns 27 and 28) down the whole view.
 constexpr Rect kWalkway{32 + 27 * 16, 16, 32, 352};
@@ -64,23 +65,32 @@ struct Seen {
   bool asking = false;
   int questions = 0;  // yes/no boxes opened beside a question between the hands
   int text_covered = 0;
+  int yes_no_frames = 0;
+  int frame_lines_in_yes_no = 0;  // pixels of a box's frame inside the open yes/no box
   int bust_frames = 0;
   int dealer_cards_after_bust = 0;  // card face pixels of a third dealer card
   int end_frames = 0;               // after the game, the table lit
   int cards_after_end = 0;
+  int figures_after_end = 0;      // gold digits of the coins and the bet
+  int least_label_ink = 1 << 30;  // of the coins' and the bet's names, while the player decides
 };
 Seen Frames;
 
 // With the camera at the bottom the dealer's places lie in view rows 1 to 6, the player's in rows
 // 15 to 20, from column 1; only a third dealer card reaches columns 7 and 8. Between the hands the
 // dealer's words stand in the text row, inside the message box's frame and left of the walkway,
-// and the yes/no box opens at (64, 140) with its left edge at x 56.
+// and the yes/no box opens at (64, 140) with its left edge at x 56 and its right edge at 151.
+// The coins and the bet end at map column 34 in view rows 8 and 9, 12 and 13, their names in
+// columns 29 and 30.
 constexpr Rect kDealerPlaces{48, 32, 22 * 16, 96}, kPlayerPlaces{48, 256, 22 * 16, 96};
 constexpr Rect kDealerThirdCard{32 + 7 * 16, 32, 32, 96};
 constexpr Rect kBetweenHands{48, 236, 384, 20};  // below the message box
-constexpr Rect kTextRow{104, 140, 360, 28};
+constexpr Rect kTextRow{64, 140, 400, 28};
 constexpr Rect kYesNoEdge{56, 150, 1, 50};
+constexpr Rect kYesNoInside{59, 143, 90, 65};  // within its rounded corners
 constexpr Rgb3 kBoxEdge{170, 200, 255};
+constexpr Rect kCoinsAndBet{32 + 31 * 16, 144, 64, 96};
+constexpr Rect kCoinsName{32 + 29 * 16, 144, 32, 32}, kBetName{32 + 29 * 16, 208, 32, 32};
 
 bool Bright(Rgb3 c) {
   return c.r + c.g + c.b > 300;
@@ -102,6 +112,8 @@ void KeepQuestion(const PresentRecord& frame) {
     if (text.size() > Frames.text.size()) Frames.text = std::move(text);
     return;
   }
+  ++Frames.yes_no_frames;
+  Frames.frame_lines_in_yes_no += CountSeen(frame, kYesNoInside, kBoxEdge);
   if (Frames.asking) return;
   Frames.asking = true;
   // The host's question at the top leaves the row empty.
@@ -120,6 +132,9 @@ void KeepFrame(const PresentRecord& frame) {
     const int cards =
         CountSeen(frame, kDealerPlaces, kCardFace) + CountSeen(frame, kPlayerPlaces, kCardFace);
     Frames.most_card_pixels = std::max(Frames.most_card_pixels, cards);
+    Frames.least_label_ink =
+        std::min({Frames.least_label_ink, CountSeen(frame, kCoinsName, kLabelInk),
+                  CountSeen(frame, kBetName, kLabelInk)});
   }
   // Frames of the fade as the run ends show no felt between the hands; they are not judged.
   const auto lit = [&] {
@@ -142,6 +157,7 @@ void KeepFrame(const PresentRecord& frame) {
     ++Frames.end_frames;
     Frames.cards_after_end +=
         CountSeen(frame, kDealerPlaces, kCardFace) + CountSeen(frame, kPlayerPlaces, kCardFace);
+    Frames.figures_after_end += CountSeen(frame, kCoinsAndBet, kGoldDigit);
   }
   if (state == 80 && Frames.state < 80) ++Frames.hands;
   if (state == 130 && Frames.state != 130) ++Frames.wins;
@@ -201,13 +217,27 @@ struct PokerSeen {
   int place = -1;  // the player's
   int exchanges = -1;
   int felt_in_walkway = 0;
-  int most_dealer = 0;        // the dealer's face as the hero comes up to him
-  int pointer_frames = 0;     // frames of the selection with the card pointer shown
-  int pointer_astray = 0;     // its pixels outside the player's hand
-  int least_hand_faces = -1;  // card faces in the emptiest hand at the showdown
-  int digits = 0;             // the gold digits of the stacks and pot shares at the showdown
+  int most_dealer = 0;            // the dealer's face as the hero comes up to him
+  int pointer_frames = 0;         // frames of the selection with the card pointer shown
+  int pointer_astray = 0;         // its pixels outside the player's hand
+  int least_hand_faces = -1;      // card faces in the emptiest hand at the showdown
+  int digits = 0;                 // the gold digits of the stacks and pot shares at the showdown
+  int least_label_ink = 1 << 30;  // of the figures' names, while the player chooses
+  int end_frames = 0;             // after the game
+  int left_on_table = 0;          // card faces and digits seen on the table after the game
 };
 PokerSeen Poker;
+
+// The names of the figures: each hand's coins and pot share (map rows 2 + 5h and 4 + 5h, two
+// rows high, in columns 29 and 30) and the exchanges left (columns 1 to 4 of row 20, left of
+// the indicator at column 5).
+std::vector<Rect> PokerNames() {
+  std::vector<Rect> names{{32 + 16, 16 + 20 * 16, 64, 16}};
+  for (int h = 0; h < 4; ++h) {
+    for (int row : {2 + 5 * h, 4 + 5 * h}) names.push_back({32 + 29 * 16, 16 + row * 16, 32, 32});
+  }
+  return names;
+}
 
 void KeepPoker(const PresentRecord& frame) {
   if (CurrentState.U32(GS::kMapNumber) != 2) return;
@@ -219,7 +249,15 @@ void KeepPoker(const PresentRecord& frame) {
   if (leader_y >= 6 && leader_y <= 11) {
     Poker.most_dealer = std::max(Poker.most_dealer, CountSeen(frame, {464, 16, 32, 24}, kSkin));
   }
+  if (state == 255) {
+    ++Poker.end_frames;
+    for (int h = 0; h < 4; ++h) Poker.left_on_table += CountSeen(frame, PokerHand(h), kCardFace);
+    Poker.left_on_table += CountSeen(frame, {32 + 31 * 16, 16, 64, 352}, kGoldDigit);
+  }
   if (state == 60) {
+    for (const Rect& name : PokerNames()) {
+      Poker.least_label_ink = std::min(Poker.least_label_ink, CountSeen(frame, name, kLabelInk));
+    }
     const int pointer = CountSeen(frame, testing::kPlayView, kPointerAmber);
     const int in_hand = CountSeen(frame, {32 + 7 * 16, 16 + 16 * 16, 11 * 16, 96}, kPointerAmber);
     Poker.pointer_frames += pointer > 20;
@@ -257,6 +295,11 @@ TEST_F(GameCornerTest, ThePokerDealerPlaysAGameAndPaysThePotToTheBestHand) {
   EXPECT_GT(Poker.least_hand_faces, 11 * 16 * 56 / 2);
   EXPECT_GT(Poker.digits, 8 * 40);
   EXPECT_EQ(Poker.felt_in_walkway, 0);
+  // Every figure beside its name, three letters at the least.
+  EXPECT_GT(Poker.least_label_ink, 3 * 8);
+  // After the game the table is empty, under the camp menu too.
+  EXPECT_GT(Poker.end_frames, 100);
+  EXPECT_EQ(Poker.left_on_table, 0);
 }
 
 TEST_F(GameCornerTest, TheHostGivesCoinsAndTheBlackjackDealerPlaysForThem) {
@@ -276,15 +319,20 @@ TEST_F(GameCornerTest, TheHostGivesCoinsAndTheBlackjackDealerPlaysForThem) {
   EXPECT_GT(Frames.least_player_faces, 96 * 96 / 2);
   EXPECT_EQ(Frames.felt_in_walkway, 0);
   // Every question asked between the hands stays whole beside its yes/no box: three for another
-  // card, two for another hand.
+  // card, two for another hand; no line of the message box's frame runs through the yes/no box.
   EXPECT_EQ(Frames.questions, 5);
   EXPECT_EQ(Frames.text_covered, 0);
-  // Past 21 the hand is lost: the dealer shows no further card, and after the game no card is
-  // left on the table.
+  EXPECT_GT(Frames.yes_no_frames, 30);
+  EXPECT_EQ(Frames.frame_lines_in_yes_no, 0);
+  // The coins and the bet beside their names: five letters and three at the least.
+  EXPECT_GT(Frames.least_label_ink, 3 * 8);
+  // Past 21 the hand is lost: the dealer shows no further card, and after the game neither a
+  // card nor a figure is left on the table.
   EXPECT_GT(Frames.bust_frames, 30);
   EXPECT_EQ(Frames.dealer_cards_after_bust, 0);
   EXPECT_GT(Frames.end_frames, 30);
   EXPECT_EQ(Frames.cards_after_end, 0);
+  EXPECT_EQ(Frames.figures_after_end, 0);
 }
 
 // The same way to the host: yes, and his coins, but no to the card room and so to the roulette
@@ -308,15 +356,17 @@ std::string RouletteKeys() {
 }
 
 // The roulette room's screen: the table picture at (144, 48), with the bets' spots; the wins
-// list's 14 x 14 cells from view cell (11, 1), its TOTAL at (12, 13); the spin button's cells at
-// view columns 4 to 7 under the spin spot, (-48, 176) to (16, 208) of the table.
+// list's 14 x 14 cells from view cell (11, 1), the name of its total at (12, 13), the total (the
+// coins still to pay) in the three cells ending at (19, 13) and nothing after it; the spin
+// button's cells at view columns 4 to 7 under the spin spot, (-48, 176) to (16, 208) of the table.
 constexpr Rect kBets[4] = {{144, 120, 32, 72},
                            {144, 48, 32, 72},
                            {304, 224, 64, 32},
                            {368, 224, 64, 32}};  // 0, 00, RED, BLACK
 constexpr Rect kWinsList{208, 32, 224, 224}, kListTotal{224, 224, 80, 16};
+constexpr Rect kListCount{304, 224, 48, 16}, kAfterListCount{352, 224, 64, 16};
 constexpr Rect kSpinButton{96, 224, 64, 32}, kLeftOfSpin{80, 224, 16, 32};
-constexpr Rgb3 kSpinRed{200, 30, 40}, kLabelInk{230, 230, 210}, kWhite{248, 248, 240};
+constexpr Rgb3 kSpinRed{200, 30, 40}, kWhite{248, 248, 240};
 // Below the table, each figure beside its name: the chosen spot's payout two rows high ending at
 // view column 8, the coins ending at column 17, the coins staked, won and the difference ending
 // at column 28.
@@ -355,6 +405,8 @@ struct RouletteSeen {
   double ball_off = 360;  // degrees between the ball and the middle of the number
   int list_frames = 0;    // the wins list shown whole
   int chips_on_list = 0, chips_beside_list = 0, least_total_ink = 1 << 30;
+  int least_count_ink = 1 << 30, ink_after_count = 0;
+  int number_told = 0;  // frames after the spin with the croupier's words on the winning number
 };
 RouletteSeen Spin;
 
@@ -475,8 +527,14 @@ void KeepRoulette(const PresentRecord& frame) {
     Spin.chips_on_list += CountSeen(frame, kWinsList, kChipBlue);
     Spin.chips_beside_list += CountSeen(frame, kBets[0], kChipBlue) > 40;
     Spin.least_total_ink = std::min(Spin.least_total_ink, CountSeen(frame, kListTotal, kGoldDigit));
+    Spin.least_count_ink = std::min(Spin.least_count_ink, CountSeen(frame, kListCount, kGoldDigit));
+    Spin.ink_after_count += CountSeen(frame, kAfterListCount, kGoldDigit);
   }
-  if (state == 120) Spin.pocket = CurrentState.U8(GS::kEventFlags + 24);
+  if (state == 120) {
+    Spin.pocket = CurrentState.U8(GS::kEventFlags + 24);
+    const std::string number = Spin.pocket == 37 ? "00" : std::to_string(Spin.pocket);
+    Spin.number_told += testing::ShowsLine(frame, 120, 38, "ディーラー「" + number + "番だ。", 0);
+  }
 }
 
 TEST_F(GameCornerTest, TheCroupierSpinsTheWheelAndPaysTheWinningBets) {
@@ -515,6 +573,66 @@ TEST_F(GameCornerTest, TheCroupierSpinsTheWheelAndPaysTheWinningBets) {
   EXPECT_EQ(Spin.chips_on_list, 0);
   EXPECT_EQ(Spin.chips_beside_list, Spin.list_frames);
   EXPECT_GT(Spin.least_total_ink, 5 * 8);
+  // One figure in the total's line: the coins still to pay, right after the name.
+  EXPECT_GT(Spin.least_count_ink, 30);
+  EXPECT_EQ(Spin.ink_after_count, 0);
+  // Then the croupier says which number won.
+  EXPECT_GT(Spin.number_told, 10);
+}
+
+// The way to the croupier as above; the first key shows the marker on the spin button, up to 0,
+// Enter puts a chip there, Escape takes it back, down to the spin button and Enter: with no chip
+// down he asks whether to stop, the cursor on no; up to yes and Enter; Enter (twice) to the way
+// back to the village.
+std::string RouletteLeaveKeys() {
+  std::string keys = ToTheHost() + Press(39000, "escape") + "44000 key-down up\n46000 key-up up\n";
+  for (int t : {48000, 49500, 51000}) keys += Press(t, "return");
+  int t = 53000;
+  for (const char* key : {"down", "up", "return", "escape", "down", "return"}) {
+    keys += Press(t, key);
+    t += 500;
+  }
+  return keys + Press(58000, "up") + Press(58200, "return") + Press(61000, "return") +
+         Press(62500, "return") + "70000 key-up f1\n";
+}
+
+struct RouletteLeaveSeen {
+  int chip_frames = 0;      // betting frames with the chip seen on 0
+  int question_frames = 0;  // the croupier's words on the empty table
+  int32_t coins_in_village = -1;
+  bool judged = false;
+  bool village_shown = false;  // at 67 s, four seconds after the answer
+  std::string why;
+};
+RouletteLeaveSeen Stop;
+
+void KeepRouletteLeave(const PresentRecord& frame) {
+  const uint32_t map = CurrentState.U32(GS::kMapNumber);
+  if (map == 3) {
+    Stop.chip_frames += CountSeen(frame, kBets[0], kChipBlue) > 40;
+    Stop.question_frames +=
+        testing::ShowsLine(frame, 120, 38, "ディーラー「チップが置いてないよ。", 0);
+  }
+  if (Stop.judged || frame.time_ms < 67000) return;
+  Stop.judged = true;
+  if (map != 0) return;
+  Stop.coins_in_village = CurrentState.I32(GS::kCasinoCoins);
+  const ::testing::AssertionResult shown = testing::ShowsPicture(frame, testing::kPlayView, 8, 0.1);
+  Stop.village_shown = shown;
+  Stop.why = shown.message();
+}
+
+// Chips taken back and SPIN with none down: the croupier offers to stop, and the hero leaves
+// with every coin he had.
+TEST_F(GameCornerTest, TheCroupierLetsThePlayerStopOnceHisChipsAreTakenBack) {
+  Stop = {};
+  EXPECT_EQ(Play(RouletteLeaveKeys(), "", KeepRouletteLeave), 0);
+  EXPECT_GT(Stop.chip_frames, 10);
+  EXPECT_GT(Stop.question_frames, 10);
+  EXPECT_TRUE(Stop.judged);
+  EXPECT_EQ(Stop.coins_in_village, 100);
+  EXPECT_TRUE(Stop.village_shown) << Stop.why;
+  EXPECT_EQ(CurrentState.U8(GS::kEventFlags + 31), 0) << "the game was left";
 }
 
 // The same way into the card room, where the hero faces the doorman: Enter, and yes to the

@@ -55,13 +55,14 @@ constexpr uint8_t kPoker = 2;
 constexpr uint8_t kBlackjack = 6;
 constexpr int kBlackjackBet = 10;
 constexpr int kOfferStandFrom = 17;
-// The message window's text row while blackjack is played: the box (view rows 7 to 13) lies
-// between the dealer's cards (map rows 24 to 29) and the player's (38 to 43).
-constexpr uint8_t kMessageRow = 8;
-// The yes/no box opens at (64, 140), over the start of that row: the questions asked there
-// begin after it.
-constexpr const char* kHitQuestion = "　　　ディーラー「もう一枚引くかい？」";
-constexpr const char* kAgainQuestion = "　　　ディーラー「もう一回やるかい？」";
+// The message window's text origin while blackjack is played, (64, 144): the box (x 40 to 487,
+// y 130 to 233) lies between the dealer's cards (map rows 24 to 29) and the player's (38 to 43),
+// left of the coins and the bet.
+constexpr uint8_t kMessageColumn = 2, kMessageRow = 8;
+// The yes/no box opens at (64, 140), x 56 to 151, wholly inside that box, so that no line of the
+// message box's frame runs through it; the questions asked there begin after it.
+constexpr const char* kHitQuestion = "　　　　　　ディーラー「もう一枚引くかい？」";
+constexpr const char* kAgainQuestion = "　　　　　　ディーラー「もう一回やるかい？」";
 
 // ---- pictures
 
@@ -80,6 +81,7 @@ enum Colour : uint8_t {
   kBack,
   kBackLight,
   kGold,
+  kLabel,
 };
 
 void SetColours(tools::ChipSetData& set) {
@@ -88,7 +90,7 @@ void SetColours(tools::ChipSetData& set) {
       {kWall, 110, 64, 44},        {kWallLight, 150, 96, 64}, {kPaving, 176, 150, 110},
       {kPavingDark, 130, 108, 76}, {kCard, 248, 248, 240},    {kCardEdge, 150, 150, 150},
       {kBlackInk, 24, 24, 30},     {kRedInk, 210, 30, 40},    {kBack, 40, 60, 170},
-      {kBackLight, 110, 140, 230}, {kGold, 250, 210, 70},
+      {kBackLight, 110, 140, 230}, {kGold, 250, 210, 70},     {kLabel, 230, 230, 210},
   };
   SetMapColours(set, colours);
   SetCasinoColours(set);
@@ -279,7 +281,52 @@ enum Chip : uint16_t {
   kWallChip = 40,
   kPavingChip = 41,
   kTableChip = 61,  // the empty card place the games draw
+  kLabelChips = 800,
 };
+
+// The names of the figures the games write, in cells of the block that no game writes: two
+// cells wide and two high beside each two-row number, and the exchanges left named in the four
+// cells left of the poker indicator. A label's cells are its chips from `chip`, row by row.
+struct TableLabel {
+  const char* text;
+  uint16_t chip;
+  int cells_wide, cells_high;
+};
+constexpr TableLabel kCoinsLabel{"COINS", kLabelChips, 2, 2};
+constexpr TableLabel kPotLabel{"POT", kLabelChips + 4, 2, 2};
+constexpr TableLabel kBetLabel{"BET", kLabelChips + 8, 2, 2};
+constexpr TableLabel kExchangesLabel{"EXCH. LEFT", kLabelChips + 12, 4, 1};
+constexpr TableLabel kTableLabels[] = {kCoinsLabel, kPotLabel, kBetLabel, kExchangesLabel};
+
+struct LabelPlace {
+  const TableLabel& label;
+  int column, row;
+};
+constexpr int kNumberLabelColumn = 29;  // the numbers start at column 31 at the widest
+// Poker's stack and pot share of hand h in rows 2 + 5h and 4 + 5h, the indicator at (5, 20);
+// blackjack's coins in rows 31 and 32, the bet in 35 and 36.
+constexpr LabelPlace kLabelPlaces[] = {
+    {kCoinsLabel, kNumberLabelColumn, 2},
+    {kPotLabel, kNumberLabelColumn, 4},
+    {kCoinsLabel, kNumberLabelColumn, 7},
+    {kPotLabel, kNumberLabelColumn, 9},
+    {kCoinsLabel, kNumberLabelColumn, 12},
+    {kPotLabel, kNumberLabelColumn, 14},
+    {kCoinsLabel, kNumberLabelColumn, 17},
+    {kPotLabel, kNumberLabelColumn, 19},
+    {kExchangesLabel, 1, 20},
+    {kCoinsLabel, kNumberLabelColumn, 31},
+    {kBetLabel, kNumberLabelColumn, 35},
+};
+
+// Each label's text on felt, right-aligned and centred in its height.
+void FigureLabelChips(tools::ChipSetData& set) {
+  for (const TableLabel& l : kTableLabels) {
+    Canvas c = Felt(16 * l.cells_wide, 16 * l.cells_high);
+    DrawLetters(c, c.Width() - LettersWidth(l.text, 1), (c.Height() - 7) / 2, l.text, kLabel, 1);
+    CutChips(set, c, l.chip, l.cells_wide);
+  }
+}
 
 tools::ChipSetData ChipSet() {
   tools::ChipSetData set;
@@ -296,6 +343,7 @@ tools::ChipSetData ChipSet() {
   PokerChips(set);
   BlackjackChips(set);
   NumberAndLabelChips(set);
+  FigureLabelChips(set);
   return set;
 }
 
@@ -308,6 +356,15 @@ Bytes Block() {
       if ((x == kWalkway || x == kWalkway + 1) && y > 0) cell = Cell(kPavingChip);
       if ((x == kDoormanX || x == kDoormanX + 1) && y == kMiddleWall) cell = Cell(kPavingChip);
       block.At(x, y) = cell;
+    }
+  }
+  for (const LabelPlace& p : kLabelPlaces) {
+    const TableLabel& l = p.label;
+    for (int j = 0; j < l.cells_high; ++j) {
+      for (int i = 0; i < l.cells_wide; ++i) {
+        const auto chip = static_cast<uint16_t>(l.chip + l.cells_wide * j + i);
+        block.At(p.column + i, p.row + j) = Cell(chip, 1);
+      }
     }
   }
   return block.Stored();
@@ -331,6 +388,15 @@ Expr AskedYes() {
 // One step of the game and one drawn frame.
 void GameStep(ScriptAssembler& as, uint8_t routine) {
   as.Op("Effect", {routine});
+  as.Op("Redraw");
+}
+
+// The game's last step, then the room's block loaded again over the one the games wrote into
+// (the first of the field map's four), so that no card or figure stays on the table.
+void EndGame(ScriptAssembler& as, uint8_t routine) {
+  as.Op("Expr", {SetState(255)});
+  as.Op("Effect", {routine});
+  as.Op("LoadMapBlock", {kCornerBlock, uint8_t{0}});
   as.Op("Redraw");
 }
 
@@ -380,8 +446,7 @@ void PokerDealer(ScriptAssembler& as, Label at) {
   as.Op("Goto", {deal});
   as.Bind(end);
   as.Op("CloseMessage");
-  as.Op("Expr", {SetState(255)});
-  GameStep(as, kPoker);
+  EndGame(as, kPoker);
   Say(as, "ディーラー「またどうぞ。」");
   as.End();
   as.Bind(no);
@@ -398,7 +463,7 @@ void BlackjackDealer(ScriptAssembler& as, Label at) {
   as.Bind(at);
   Ask(as, "ディーラー「ブラックジャックをやるかい？{nl}賭けは１０枚だ。」", no);
   // The dealer's words stand between the two hands, so that both stay in sight.
-  as.Op("MessagePos", {uint8_t{255}, kMessageRow});
+  as.Op("MessagePos", {kMessageColumn, kMessageRow});
   as.Bind(game);
   as.Op("If", {Expr().Var32(kCoins).Imm(0).Op(ExprOp::Gt).End(), broke});
   as.Op("Expr", {Expr().Ref8(kBet).Imm(kBlackjackBet).Op(ExprOp::Set)});
@@ -459,12 +524,7 @@ void BlackjackDealer(ScriptAssembler& as, Label at) {
   Say(as, "ディーラー「コインがないね。」");
   as.Bind(end);
   as.Op("CloseMessage");
-  // The new game's step clears the table: no card of the last hand stays behind.
-  as.Op("Expr", {Expr().Ref8(kBet).Imm(0).Op(ExprOp::Set)});
-  as.Op("Expr", {SetState(20)});
-  GameStep(as, kBlackjack);
-  as.Op("Expr", {SetState(255)});
-  GameStep(as, kBlackjack);
+  EndGame(as, kBlackjack);
   as.End();
   as.Bind(no);
   as.Op("CloseMessage");

@@ -50,6 +50,8 @@ constexpr int kCroupierX = 66, kCroupierY = 16, kEntranceY = 18;
 constexpr uint16_t kCroupierBank = kCasinoBank + kCasinoBankUnits;
 
 constexpr uint16_t kState = 0x728 + 30;
+constexpr uint16_t kWinningNumber = 0x728 + 24;
+constexpr uint16_t kLastAmount = 0xFC;  // what a message's amount code shows
 constexpr uint8_t kRoulette = 5;
 // How long the resting wheel stays in view, in ticks of 16 ms.
 constexpr uint16_t kRestTicks = 125;
@@ -275,10 +277,10 @@ void Letters(tools::ChipSetData& set, tools::PatternTableData& patterns, int fir
   }
 }
 
-// Numbers (patterns 96 to 107), the list's frame (112 to 157), bet labels (0 to 67), the total
-// (68 to 72), the times sign (81) and the padding (82), all on the list's navy, where the
-// figures below the table stand too; the multiplier's digits (chips 1536 to 1561) and the spin
-// button (264 to 315).
+// Numbers (patterns 96 to 107), the list's frame (112 to 157), bet labels (0 to 67), the name of
+// the total, which the payout counts down as it pays it (68 to 72), the times sign (81) and the
+// padding (82), all on the list's navy, where the figures below the table stand too; the
+// multiplier's digits (chips 1536 to 1561) and the spin button (264 to 315).
 void NumberChips(tools::ChipSetData& set, tools::PatternTableData& patterns) {
   // Digits fill their cells, so that a number reads as one.
   for (int d = 0; d < 12; ++d) {
@@ -307,7 +309,7 @@ void NumberChips(tools::ChipSetData& set, tools::PatternTableData& patterns) {
       {0, 5, "SINGLE"},  {5, 4, "SPLIT"},   {9, 5, "STREET"},  {16, 6, "CORNER"}, {22, 3, "LINE"},
       {25, 6, "COLUMN"}, {32, 4, "1ST 12"}, {36, 4, "2ND 12"}, {40, 4, "3RD 12"}, {44, 3, "1-18"},
       {48, 4, "19-36"},  {52, 3, "RED"},    {55, 5, "BLACK"},  {60, 3, "ODD"},    {64, 4, "EVEN"},
-      {68, 5, "TOTAL"},  {82, 1, ""}};
+      {68, 5, "TO PAY"}, {82, 1, ""}};
   for (const Label& l : labels) Letters(set, patterns, l.start, l.cells, l.text);
   Canvas times(16, 16, kPanel);
   DrawLetters(times, 5, 5, "X", kGold, 1);
@@ -420,7 +422,8 @@ void Ask(ScriptAssembler& as, const char* text, Label no) {
 void Croupier(ScriptAssembler& as, Label at) {
   const Label spin = as.NewLabel(), bet = as.NewLabel(), run = as.NewLabel();
   const Label leave = as.NewLabel(), back = as.NewLabel(), stay = as.NewLabel();
-  const Label no_bet = as.NewLabel(), rolling = as.NewLabel();
+  const Label rolling = as.NewLabel(), leave_now = as.NewLabel();
+  const Label double_zero = as.NewLabel(), told = as.NewLabel(), keep_betting = as.NewLabel();
   as.Bind(at);
   Ask(as, "ディーラー「ルーレットをやるかい？{nl}チップ１枚でコイン１枚だ。」", back);
   as.Op(
@@ -436,10 +439,17 @@ void Croupier(ScriptAssembler& as, Label at) {
   as.Bind(bet);
   Step(as);
   as.Op("If", {Expr().Var8(kState).Imm(17).Op(ExprOp::Ne).End(), bet});
+  // SPIN pressed (state 25): the next step finds whether a chip lies on the table.
+  Step(as);
   as.Op("If", {StateIs(250), run});
-  as.Bind(no_bet);
-  as.Op("Message", {Text{"ディーラー「チップを置いてからだよ。」"}});
-  as.Op("CloseMessageKey");
+  // SPIN with no chip down: the game's only way out before a spin, so chips taken back one by
+  // one and SPIN leave the table.
+  as.Op("Message", {Text{"ディーラー「チップが置いてないよ。{nl}やめておくかい？」"}});
+  as.Op("If", {Expr().Call(ScriptAssembler::Encode("YesNo", {1})).End(), keep_betting});
+  as.Op("CloseMessage");
+  as.Op("Goto", {leave_now});
+  as.Bind(keep_betting);
+  as.Op("CloseMessage");
   as.Op("Goto", {spin});
   as.Bind(run);
   Step(as);
@@ -450,10 +460,20 @@ void Croupier(ScriptAssembler& as, Label at) {
   as.Bind(rolling);
   as.Op("If", {StateIs(120), run});
   Step(as);
-  Ask(as, "ディーラー「もう一回やるかい？」", leave);
+  // The winning number told, won or lost (the game lists only the winning bets).
+  as.Op("If", {Expr().Var8(kWinningNumber).Imm(37).Op(ExprOp::Ne).End(), double_zero});
+  as.Op("Expr", {Expr().Ref32(kLastAmount).Var8(kWinningNumber).Op(ExprOp::Set)});
+  as.Op("Message", {Text{"ディーラー「{amount}番だ。{nl}もう一回やるかい？」"}});
+  as.Op("Goto", {told});
+  as.Bind(double_zero);
+  as.Op("Message", {Text{"ディーラー「00番だ。{nl}もう一回やるかい？」"}});
+  as.Bind(told);
+  as.Op("If", {Expr().Call(ScriptAssembler::Encode("YesNo", {0})).End(), leave});
+  as.Op("CloseMessage");
   as.Op("Goto", {spin});
   as.Bind(leave);
   as.Op("CloseMessage");
+  as.Bind(leave_now);
   as.Op("Expr", {SetState(254)});
   as.Op("Effect", {kRoulette});
   as.Op("Effect", {kRoulette});

@@ -5,15 +5,24 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
+#include <vector>
 
 #include "effects/effect_state.h"
+#include "engine/archive.h"
+#include "engine/settings.h"
 #include "field/map/map_blocks.h"
 #include "field/script/script.h"
+#include "platform/audio.h"
 #include "platform/headless/headless.h"
+#include "platform/riff.h"
 #include "state/game_state.h"
 #include "tests/support/field_grid.h"
 #include "tests/support/input_globals.h"
+#include "tests/support/sound_globals.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/ui_fixture.h"
+#include "tools/archive_writer.h"
 
 namespace zr3 {
 
@@ -55,6 +64,46 @@ class CasinoTest : public UiTest {
   }
 
   ScriptContext ctx_{};
+};
+
+// The table with the sound device open and archive 5 holding every effect as 50 ms of one
+// sample value: a step's sounds are the effects it leaves sounding.
+class CasinoSoundTest : public CasinoTest {
+  SavedSoundGlobals saved_sound_;
+  TempDir dir_;
+
+ protected:
+  void SetUp() override {
+    CasinoTest::SetUp();
+    platform::SetProgramDirectory(dir_.path());
+    Settings.SE = 1;
+    Settings.SEVolume = 9;
+    const std::vector<uint8_t> samples(44100 * 50 / 1000 * 4, 0x20);
+    const std::vector<uint8_t> effect = platform::MakeWavImage(platform::AudioFormat{}, samples);
+    ASSERT_TRUE(tools::WriteFileBytes(dir_.path() + tools::ArchiveFileName(5),
+                                      tools::BuildArchive(std::vector(kSeCount, effect))));
+    LoadArchiveIndexes();
+    ASSERT_TRUE(InitDirectSound());
+    SoundAvailable = 1;
+    LoadSE();
+    ClearSECache();
+  }
+  void TearDown() override {
+    ShutDownSound();
+    CasinoTest::TearDown();
+  }
+
+  // The effects sounding, each once, in ascending order; then every effect is stopped.
+  static std::vector<int> Sounding() {
+    std::set<int> ids;
+    for (int slot = 0; slot < kSeCacheSlots; ++slot) {
+      if (SeCacheIds[slot] >= 0 && platform::SoundBufferPlaying(SeCacheBuffers[slot])) {
+        ids.insert(SeCacheIds[slot]);
+      }
+    }
+    StopAllSE();
+    return {ids.begin(), ids.end()};
+  }
 };
 
 }  // namespace zr3

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "effects/games/card_table.h"
+#include "effects/runtime_random.h"
 #include "engine/game_mode.h"
 #include "field/actors/actors.h"
 #include "field/map/map_blocks.h"
 #include "tests/effects/games/casino_table.h"
+#include "tests/support/saved_globals.h"
 
 namespace zr3 {
 namespace {
@@ -102,17 +104,73 @@ TEST_F(PokerTest, ShowdownPlacesTiesToTheHigherHand) {
   }
 }
 
+// After the showdown each hand's category is named from column 19 of its second row: the royal
+// straight flush on two rows, the straight flush as the straight's and the flush's labels.
+TEST_F(PokerTest, TheShowdownNamesEachHandsCategory) {
+  struct LabelCase {
+    Hand cards;
+    std::vector<int> row, below;  // the label's cells
+  };
+  auto run = [](int first, int last) {
+    std::vector<int> cells;
+    for (int c = first; c <= last; ++c) cells.push_back(c);
+    return cells;
+  };
+  auto both = [](std::vector<int> a, const std::vector<int>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const LabelCase cases[] = {
+      {{C(0, 2), C(1, 5), C(2, 8), C(3, 10), C(0, 13)}, run(796, 799), {}},
+      {{C(0, 3), C(1, 3), C(2, 8), C(3, 10), C(0, 13)}, run(784, 786), {}},
+      {{C(0, 4), C(1, 4), C(2, 9), C(3, 9), C(0, 13)}, run(787, 789), {}},
+      {{C(0, 6), C(1, 6), C(2, 6), C(3, 3), C(0, 13)}, run(790, 792), {}},
+      {{C(0, 5), C(1, 6), C(2, 7), C(3, 8), C(0, 9)}, run(771, 774), {}},
+      {{C(3, 2), C(3, 13), C(3, 7), C(3, 5), C(3, 11)}, run(775, 777), {}},
+      {{C(0, 6), C(1, 6), C(2, 6), C(0, 10), C(1, 10)}, run(778, 782), {}},
+      {{C(0, 9), C(1, 9), C(2, 9), C(3, 9), C(0, 3)}, run(793, 795), {}},
+      {{C(2, 5), C(2, 6), C(2, 7), C(2, 8), C(2, 9)}, both(run(771, 774), run(775, 777)), {}},
+      {{C(1, 10), C(1, 11), C(1, 12), C(1, 13), C(1, 1)},
+       run(768, 770),
+       both(run(771, 774), run(775, 777))},
+  };
+  constexpr uint16_t kUntouched = 4000;
+  for (size_t n = 0; n < std::size(cases); ++n) {
+    const LabelCase& c = cases[n];
+    SCOPED_TRACE(testing::Message() << "category " << n);
+    const int h = static_cast<int>(n % 4);
+    for (int x = 19; x < 30; ++x) {
+      SetMapCell(0, x, 3 + 5 * h, kUntouched);
+      SetMapCell(0, x, 4 + 5 * h, kUntouched);
+    }
+    Poker.hands[h] = c.cards;
+    PokerShowdown();
+    EXPECT_EQ(Poker.results[h].category, n);
+    for (int row = 0; row < 2; ++row) {
+      const std::vector<int>& cells = row == 0 ? c.row : c.below;
+      for (size_t i = 0; i < cells.size() + 1; ++i) {
+        const int want = i < cells.size() ? cells[i] : kUntouched;
+        EXPECT_EQ(MapCell(0, 19 + static_cast<int>(i), 3 + 5 * h + row), want) << row << " " << i;
+      }
+    }
+  }
+}
+
 class ComputerExchangeTest : public PokerTest {
  protected:
   void SetUp() override {
     PokerTest::SetUp();
-    // The other hands hold high cards: nobody's hand calls for caution.
+    Deal();
+  }
+  // The other hands hold high cards: nobody's hand calls for caution.
+  void Deal() {
     Poker.hands[0] = {C(0, 2), C(1, 4), C(2, 7), C(3, 9), C(0, 11)};
     Poker.hands[1] = {C(1, 2), C(2, 4), C(3, 7), C(0, 9), C(1, 11)};
     Poker.hands[2] = {C(2, 2), C(3, 4), C(0, 7), C(1, 9), C(2, 11)};
     Poker.hands[3] = {C(3, 2), C(0, 4), C(1, 7), C(2, 8), C(3, 11)};
     Poker.stacks = {100, 100, 100, 100};
     Poker.stands = {};
+    for (int h = 0; h < 4; ++h) SetByte(20 + h, 0);
   }
   std::bitset<5> Marks() const {
     std::bitset<5> m;
@@ -147,6 +205,81 @@ TEST_F(ComputerExchangeTest, MarksTheCardsTheRulesName) {
     PokerComputerExchange(0);
     EXPECT_EQ(Marks(), std::bitset<5>(c.marks)) << c.name;
     EXPECT_EQ(Poker.stands[0] != 0, c.marks == 0) << c.name;
+  }
+}
+
+// Each of the twelve one-card straight draws, by the rank differences of the hand in strength
+// order (a pair where a difference is 0): the card it marks.
+TEST_F(ComputerExchangeTest, EachOneCardStraightDrawMarksItsCard) {
+  struct DrawCase {
+    std::array<int, 5> ranks;  // 2 to 13, in strength order
+    int marked;
+  };
+  const DrawCase cases[] = {
+      {{2, 5, 6, 7, 8}, 0}, {{2, 4, 5, 6, 10}, 3}, {{4, 4, 5, 7, 8}, 0},  {{5, 6, 7, 8, 13}, 4},
+      {{5, 6, 7, 8, 8}, 3}, {{3, 4, 5, 7, 8}, 0},  {{3, 4, 5, 7, 10}, 4}, {{3, 4, 5, 5, 6}, 2},
+      {{3, 4, 6, 7, 8}, 0}, {{3, 4, 6, 7, 11}, 4}, {{3, 4, 4, 5, 6}, 1},  {{2, 6, 8, 9, 10}, 4},
+  };
+  for (const DrawCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.ranks[0] << " " << c.ranks[1] << " " << c.ranks[2] << " "
+                                    << c.ranks[3] << " " << c.ranks[4]);
+    for (int k = 0; k < 5; ++k) Poker.hands[0][k] = C(k % 4, c.ranks[k]);
+    Poker.stands[0] = 0;
+    PokerComputerExchange(0);
+    EXPECT_EQ(Marks(), std::bitset<5>(1u << c.marked));
+  }
+}
+
+// The hands' own caution and exceptions, each beside the same hand where another computer player
+// holds it: the number of exchanges made, a pair's strength, three cards of a suit, the first
+// exchange of hand 1 (a third of the time it draws: rand() % 3 is 0 after seed 2, 2 after seed
+// 0), and a full house on the table (the coin toss after seed 0 does not come up).
+TEST_F(ComputerExchangeTest, EachComputerPlayerTakesItsOwnCare) {
+  struct CautionCase {
+    const char* name;
+    int hand, exchanges;
+    Hand cards;
+    uint32_t seed;
+    bool full_house_shown;  // by hand 3
+    uint8_t marks;          // none: the hand stands
+  };
+  const Hand high = {C(0, 2), C(1, 5), C(2, 8), C(3, 10), C(0, 13)};
+  const Hand queens = {C(0, 2), C(1, 5), C(2, 8), C(3, 12), C(0, 12)};
+  const Hand jacks = {C(0, 2), C(1, 5), C(2, 8), C(3, 11), C(0, 11)};
+  const Hand threes_and_three_diamonds = {C(0, 3), C(1, 3), C(2, 8), C(2, 10), C(2, 13)};
+  const Hand two_pairs_three_spades = {C(0, 4), C(1, 4), C(0, 9), C(1, 9), C(0, 13)};
+  const Hand open_ended_low = {C(0, 2), C(1, 5), C(2, 6), C(3, 7), C(0, 8)};
+  const Hand open_ended_high = {C(0, 5), C(1, 6), C(2, 7), C(3, 8), C(0, 13)};
+  const CautionCase cases[] = {
+      {"hand 0 draws after three exchanges", 0, 3, high, 0, false, 0b01111},
+      {"hand 1 stands after three", 1, 3, high, 0, false, 0},
+      {"hand 0 keeps jacks after three", 0, 3, jacks, 0, false, 0b00111},
+      {"hand 0 stands on queens after three", 0, 3, queens, 0, false, 0},
+      {"hand 0 keeps queens after two", 0, 2, queens, 0, false, 0b00111},
+      {"hand 1 stands on queens after two", 1, 2, queens, 0, false, 0},
+      {"hand 0 draws to three diamonds", 0, 0, threes_and_three_diamonds, 0, false, 0b00011},
+      {"hand 1 keeps its pair instead", 1, 0, threes_and_three_diamonds, 0, false, 0b11100},
+      {"hand 0 keeps two pairs", 0, 0, two_pairs_three_spades, 0, false, 0b10000},
+      {"hand 2 draws to three spades", 2, 0, two_pairs_three_spades, 0, false, 0b01010},
+      {"hand 1 stands on its first exchange", 1, 0, high, 0, false, 0},
+      {"hand 1 draws on its first exchange", 1, 0, high, 2, false, 0b01111},
+      {"hand 1 draws on its second exchange", 1, 1, high, 0, false, 0b01111},
+      {"a full house stops a low straight draw", 0, 0, open_ended_low, 0, true, 0},
+      {"but not a high one", 0, 0, open_ended_high, 0, true, 0b10000},
+  };
+  SavedGlobal<uint32_t> saved_random(RuntimeRandState);
+  const Hand full_house = {C(0, 6), C(1, 6), C(2, 6), C(0, 10), C(1, 10)};
+  for (const CautionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Deal();
+    Poker.hands[c.hand] = c.cards;
+    if (c.full_house_shown) Poker.hands[3] = full_house;
+    SetByte(20 + c.hand, static_cast<uint8_t>(c.exchanges));
+    RuntimeSrand(c.seed);
+    PokerComputerExchange(c.hand);
+    EXPECT_EQ(Marks(), std::bitset<5>(c.marks));
+    // A hand that stands with its last card marked still exchanges that card.
+    EXPECT_EQ(Poker.stands[c.hand] != 0, c.marks == 0 || c.full_house_shown);
   }
 }
 
@@ -319,6 +452,70 @@ TEST_F(PokerTest, AWholeGameByKeysPaysThePotToTheBestHand) {
   SetByte(31, 255);
   Run();
   EXPECT_EQ(GetGameMode(), 1u);
+}
+
+// A new game and a new deal both start with five exchanges left, and the indicator says so
+// whatever the last deal left in the player's count.
+TEST_F(PokerTest, EveryDealShowsFiveExchangesLeft) {
+  for (const uint8_t state : {20, 25}) {
+    SCOPED_TRACE(testing::Message() << "state " << int{state});
+    SetCoins(50);
+    SetByte(23, 2);
+    SetMapCell(0, 5, 20, 227);
+    SetByte(31, state);
+    Run();
+    EXPECT_EQ(Byte(23), 0);
+    EXPECT_EQ(MapCell(0, 5, 20), 229);
+  }
+}
+
+class PokerSoundTest : public CasinoSoundTest {
+ protected:
+  void Run() { CasinoTest::Step(RunScriptFxPoker); }
+};
+
+// Sound 73 for a card dealt, a hand's exchanged cards shown and an exchange paid, none for a hand
+// that stands; 74 for the player's first place at the showdown, 75 for any other; 77 for a coin
+// of the pot.
+TEST_F(PokerSoundTest, EachStepPlaysItsSound) {
+  const Hand high = {C(0, 2), C(1, 5), C(2, 8), C(3, 10), C(0, 13)};
+  const Hand pair = {C(0, 3), C(1, 3), C(2, 8), C(3, 10), C(0, 13)};
+  const Hand straight = {C(0, 5), C(1, 6), C(2, 7), C(3, 8), C(0, 9)};
+  struct SoundCase {
+    const char* name;
+    uint8_t state;
+    int calls;  // the last of them is heard
+    std::array<Hand, 4> hands;
+    std::vector<int> sounds;
+  };
+  const SoundCase cases[] = {
+      {"the first card dealt", 40, 10, {high, high, high, high}, {73}},
+      {"the calls between two cards", 40, 9, {high, high, high, high}, {}},
+      {"hand 1's exchanged cards shown", 100, 1, {high, pair, high, high}, {73}},
+      {"hand 1 stands", 100, 1, {high, straight, high, high}, {}},
+      {"hand 1's exchange paid", 110, 1, {high, high, high, high}, {73}},
+      {"the player wins the showdown", 170, 1, {high, high, high, pair}, {74}},
+      {"the player loses it", 170, 1, {pair, high, high, high}, {75}},
+      {"a coin of the pot", 190, 1, {high, high, high, high}, {77}},
+  };
+  for (const SoundCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Poker.hands = c.hands;
+    Poker.stands = {};
+    Poker.stacks = {100, 100, 100, 100};
+    Poker.marks = {1, 0, 0, 0, 0};  // for the exchange paid
+    Poker.ranking = {0, 1, 2, 3};
+    Poker.payout_done = false;
+    for (int b = 20; b < 28; ++b) SetByte(b, b == 24 ? 2 : 0);
+    Deck.position = 0;
+    Deck.end = 52;
+    GameFrameCounter = 0;
+    SetByte(31, c.state);
+    for (int call = 1; call < c.calls; ++call) Run();
+    Sounding();
+    Run();
+    EXPECT_EQ(Sounding(), c.sounds);
+  }
 }
 
 // The top-left cell of a card: its rank, in the colour of its suit.

@@ -322,20 +322,22 @@ TEST_F(RouletteRoundTest, TheListOfWinsGetsALineEvery500MsThenTheTotal) {
     EXPECT_EQ(Byte(30), 40);
     EXPECT_EQ(Byte(31), 40);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(ViewCell(12 + i, 13), 2116 + i);
-    // The total after the label: its digits in one run somewhere in columns 17 to 24.
-    std::string shown;
-    for (int x = 17; x <= 24; ++x) {
-      const int d = ViewCell(x, 13) - kDigits;
-      shown += d >= 0 && d <= 9 ? static_cast<char>('0' + d) : ' ';
-    }
-    const size_t first = shown.find_first_not_of(' ');
-    ASSERT_NE(first, std::string::npos);
-    EXPECT_EQ(shown.substr(first, shown.find_last_not_of(' ') + 1 - first),
-              std::to_string(spin.won));
+    // The total right after the label, ending where the payout counts it down, and no other
+    // figure in the line.
+    EXPECT_EQ(NumberEndingAt(19, 13), spin.won);
+    for (int x = 20; x <= 24; ++x) EXPECT_EQ(ViewCell(x, 13), 2176 + x - 11) << x;
     // The numbers redrawn: staked, won and their difference.
     EXPECT_EQ(NumberEndingAt(28, 18), spin.staked);
     EXPECT_EQ(NumberEndingAt(28, 19), spin.won);
     EXPECT_EQ(NumberEndingAt(28, 21), spin.won - spin.staked);
+    // The payout counts the total down in its place and leaves the label whole.
+    SetByte(30, 50);
+    uint32_t paid_at = t + 500 * (lines + 1);
+    while (Byte(30) == 50 && paid_at < t + 100000) RunAt(paid_at += 51);
+    EXPECT_EQ(Byte(30), 90);
+    EXPECT_EQ(NumberEndingAt(19, 13), 0);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(ViewCell(12 + i, 13), 2116 + i);
+    for (int x = 20; x <= 24; ++x) EXPECT_EQ(ViewCell(x, 13), 2176 + x - 11) << x;
 
     SetByte(30, 100);
     Run();

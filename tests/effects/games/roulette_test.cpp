@@ -332,6 +332,72 @@ TEST_F(RouletteTest, ASpinByKeysStakesAChipAndPaysWhatItWins) {
   EXPECT_EQ(Byte(31), 0);
 }
 
+// The spin spot pressed with no chip down: the button shows pressed (cells 296 to 299 over 312 to
+// 315 at map cells (38, 13) to (41, 14)) and the game waits in state 250 for the script; a new
+// spin puts the button back (264 to 267 over 280 to 283).
+TEST_F(RouletteTest, SpinWithNoChipDownWaitsForTheScript) {
+  auto button = [](uint16_t top, uint16_t bottom) {
+    for (int i = 0; i < 4; ++i) {
+      if (MapCell(0, 38 + i, 13) != top + i || MapCell(0, 38 + i, 14) != bottom + i) return false;
+    }
+    return true;
+  };
+  SetByte(30, 14);
+  Run();
+  ASSERT_EQ(Byte(30), 17);
+  EXPECT_TRUE(button(264, 280));
+  ASSERT_TRUE(Script(Keys({"down", "return"})));
+  for (int i = 0; i < 200 && Byte(30) == 17; ++i) Run();
+  ASSERT_EQ(Byte(30), 25);
+  EXPECT_TRUE(button(296, 312));
+  Run();
+  EXPECT_EQ(Byte(30), 250);
+  EXPECT_EQ(Byte(31), 250);
+  Run();
+  EXPECT_EQ(Byte(30), 250);
+  EXPECT_EQ(Coins(), 100);
+  SetByte(30, 14);
+  Run();
+  EXPECT_EQ(Byte(30), 17);
+  EXPECT_TRUE(button(264, 280));
+}
+
+class RouletteSoundTest : public CasinoSoundTest {
+ protected:
+  void SetUp() override {
+    CasinoSoundTest::SetUp();
+    SetCoins(100);
+    SetByte(30, 10);
+    Run();
+  }
+  void TearDown() override {
+    Roulette.reset();
+    CasinoSoundTest::TearDown();
+  }
+  void Run() { Step(RunScriptFxRoulette); }
+};
+
+// The wheel's sound 76 and the coin's 77 are only loaded at the start; 76 sounds with the spin
+// and stops once the ball has stopped; 77 sounds for each coin paid.
+TEST_F(RouletteSoundTest, TheWheelSoundsFromTheSpinUntilTheBallStopsAndEachCoinSounds) {
+  EXPECT_EQ(Sounding(), std::vector<int>{});
+  SetByte(30, 60);
+  Run();
+  ASSERT_EQ(Byte(30), 70);
+  Wheel.ball_speed = 1.0f;
+  StepRouletteBall();
+  EXPECT_EQ(Sounding(), std::vector<int>{76});
+  SetByte(30, 60);
+  Run();
+  Wheel.ball_speed = 0.0f;
+  StepRouletteBall();
+  EXPECT_EQ(Sounding(), std::vector<int>{});
+  Roulette->still_to_pay = 2;
+  SetByte(30, 50);
+  Run();
+  EXPECT_EQ(Sounding(), std::vector<int>{77});
+}
+
 // Spot 0 wins: the winnings list, then one coin every 50 ms until all 36 are paid.
 TEST_F(RouletteTest, AWinIsListedAndPaidCoinByCoin) {
   Bet(0, 1);

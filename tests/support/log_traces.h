@@ -2,8 +2,6 @@
 // was traced and in which order.
 #pragma once
 
-#include <cstdint>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -28,14 +26,4 @@ inline std::vector<std::string> LogTraces(const std::string& path,
     at = end == std::string::npos ? log.size() : end + 1;
   }
   return traces;
-}
-
-// The line a memory block writes when it is allocated ("メモリ確保") or released ("メモリ開放"):
-// the running total after the change and the block's size, each in eight columns.
-inline std::string MemoryTrace(bool allocated, uint32_t total, uint32_t size) {
-  char numbers[32];
-  std::snprintf(numbers, sizeof numbers, "[%8u][%8u]\n", total, size);
-  return std::string(allocated ? "\x83\x81\x83\x82\x83\x8A\x8Am\x95\xDB"
-                               : "\x83\x81\x83\x82\x83\x8A\x8AJ\x95\xFA") +
-         numbers;
 }

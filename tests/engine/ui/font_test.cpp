@@ -13,6 +13,7 @@
 #include "engine/ui/sjis.h"
 #include "platform/glyphs.h"
 #include "tests/support/log_traces.h"
+#include "tests/support/memory_trace.h"
 #include "tests/support/saved_globals.h"
 #include "tests/support/temp_dir.h"
 

@@ -16,6 +16,7 @@
 #include "state/game_state.h"
 #include "tests/support/canvas.h"
 #include "tests/support/log_traces.h"
+#include "tests/support/memory_trace.h"
 #include "tests/support/saved_globals.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/ui_fixture.h"

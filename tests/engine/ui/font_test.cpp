@@ -13,6 +13,7 @@
 #include "engine/ui/sjis.h"
 #include "platform/glyphs.h"
 #include "tests/support/log_traces.h"
+#include "tests/support/memory_trace.h"
 #include "tests/support/saved_globals.h"
 #include "tests/support/temp_dir.h"
 
@@ -160,7 +161,6 @@ TEST(FontUninitialised, GivesBlankGlyphs) {
   EXPECT_EQ(font.StaticCount(), 0u);
 }
 
-
 class FontTraceTest : public TempDirTest {
   SavedGlobal<uint8_t> saved_log_enabled_{LogEnabled};
 };
@@ -178,22 +178,20 @@ TEST_F(FontTraceTest, InitTracesItsBlocksAndTheTwoSetUpBlocksBeforeTheProbe) {
   ASSERT_TRUE(font.Init(GothicFaceName.c_str()));
   CloseDebugLog();
 
-  const std::string allocated = "\x83\x81\x83\x82\x83\x8A\x8Am\x95\xDB";
-  const std::string released = "\x83\x81\x83\x82\x83\x8A\x8AJ\x95\xFA";
-  auto line = [](const std::string& what, uint32_t total, uint32_t size) {
-    char numbers[32];
-    std::snprintf(numbers, sizeof numbers, "[%8u][%8u]\n", total, size);
-    return what + numbers;
-  };
   const uint32_t kept = base + 16384 + 4096 + 2048;
   const std::vector<std::string> expected = {
-      "FontBuff     : ", line(allocated, base + 16384, 16384),
-      "FontCache    : ", line(allocated, base + 16384 + 4096, 4096),
-      "FontStatic   : ", line(allocated, kept, 2048),
-      "Pal          : ", line(allocated, kept + 12, 12),
-      line(released, kept, 12),
-      "Bmp          : ", line(allocated, kept + 44, 44),
-      line(released, kept, 44),
+      "FontBuff     : ",
+      MemoryTrace(true, base + 16384, 16384),
+      "FontCache    : ",
+      MemoryTrace(true, base + 16384 + 4096, 4096),
+      "FontStatic   : ",
+      MemoryTrace(true, kept, 2048),
+      "Pal          : ",
+      MemoryTrace(true, kept + 12, 12),
+      MemoryTrace(false, kept, 12),
+      "Bmp          : ",
+      MemoryTrace(true, kept + 44, 44),
+      MemoryTrace(false, kept, 44),
   };
   std::vector<std::string> pieces = LogTraces(At("ZR3TXT.LOG"), {""});
   const auto first = std::find(pieces.begin(), pieces.end(), expected.front());
@@ -203,6 +201,31 @@ TEST_F(FontTraceTest, InitTracesItsBlocksAndTheTwoSetUpBlocksBeforeTheProbe) {
             expected);
   const std::string verdict = *(first + static_cast<std::ptrdiff_t>(expected.size()));
   EXPECT_TRUE(verdict == "FontLeft\n" || verdict == "FontRight\n") << verdict;
+}
+
+// At shut-down each block's label comes before its release line; a font freed again, or never
+// set up, writes nothing.
+TEST_F(FontTraceTest, FreeTracesEachBlockBeforeReleasingItAndOnlyOnce) {
+  std::filesystem::current_path(dir_);
+  platform::UseFakeGlyphs(true);
+  Font font;
+  ASSERT_TRUE(font.Init(GothicFaceName.c_str()));
+  const uint32_t kept = MemTotal;
+  LogEnabled = 1;
+  OpenDebugLog();
+  font.Free();
+  font.Free();
+  Font().Free();
+  CloseDebugLog();
+
+  const std::vector<std::string> expected = {
+      "FontBuff     : ", MemoryTrace(false, kept - 16384, 16384),
+      "FontCache    : ", MemoryTrace(false, kept - 16384 - 4096, 4096),
+      "FontStatic   : ", MemoryTrace(false, kept - 16384 - 4096 - 2048, 2048),
+  };
+  const std::vector<std::string> pieces = LogTraces(At("ZR3TXT.LOG"), {"Font", "\x83\x81"});
+  EXPECT_EQ(pieces, expected);
+  EXPECT_FALSE(font.Initialised());
 }
 
 }  // namespace

@@ -550,6 +550,10 @@ TEST_F(ColumnGridTest, ItemsStandInThreeColumnsWithTheCursorOnItsColumn) {
 
 TEST_F(ListMenuTest, EachMenuPutsThePointerOnItsCursor) {
   PointerInUse = 0;
+  SelectMenu plain;
+  plain.Setup({.x = 100, .y = 100, .rows = 4, .columns = 6, .cursor_row = 2});
+  ScrollMenu scroll;
+  scroll.Setup({.x = 100, .y = 100, .rows = 4, .columns = 6, .cursor_row = 3, .scroll_top = 5});
   PagedMenu paged;
   paged.Setup({.x = 100, .y = 100, .rows = 4, .columns = 10, .cursor_row = 2});
   PartyGridMenu grid;
@@ -564,7 +568,9 @@ TEST_F(ListMenuTest, EachMenuPutsThePointerOnItsCursor) {
     SelectMenu* menu;
     int x, y;
   };
-  const Case cases[] = {{&paged, 100 + 96, 100 + 46 + 40},
+  const Case cases[] = {{&plain, 100 + 64, 100 + 26 + 40},
+                        {&scroll, 100 + 64, 100 + 26 + 60},
+                        {&paged, 100 + 96, 100 + 46 + 40},
                         {&grid, 100 + 96, 100 + 32 + 26},
                         {&slider, 100 + 80 + 8 + 24 + 4, 100 + 20 + 16 + 6},
                         {&columns, 100 + 208, 100 + 40 + 26}};

@@ -3,15 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/frame_step.h"
 #include "engine/hooks.h"
 #include "engine/input.h"
+#include "engine/log.h"
+#include "engine/memblock.h"
 #include "engine/ui/window_list.h"
 #include "state/game_state.h"
 #include "tests/support/canvas.h"
+#include "tests/support/log_traces.h"
+#include "tests/support/memory_trace.h"
+#include "tests/support/saved_globals.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/ui_fixture.h"
 
 namespace zr3 {
@@ -234,6 +241,53 @@ TEST_F(MsgWndTest, CodeThirteenThenAPageWaitWaitsSixtyTicksInBothModesWithoutAMa
   }
 }
 
+TEST_F(MsgWndTest, SizeCodesGiveTheNewLineItsHeightAndColourCodesTheColour) {
+  struct Case {
+    const char* text;
+    int32_t caret_y;
+    uint32_t size, colour;
+  };
+  const Case cases[] = {{"\x0A\x01", 20, 0, 245}, {"\x0B\x01", 28, 1, 245},
+                        {"\x0C\x01", 36, 2, 245}, {"\x0E\x01", 16, 3, 245},
+                        {"\x0F", 0, 0, 239},      {"\x1F", 0, 0, 255}};
+  for (const Case& c : cases) {
+    window.ClearStatus();
+    window.SetFontSize(0);
+    window.text_renderer.SetColor(21);
+    const uint8_t* p = Bytes(c.text);
+    EXPECT_EQ(RenderToStop(&p), 1) << "codes take no call of their own";
+    EXPECT_EQ(window.caret_y, c.caret_y) << int{c.text[0]};
+    EXPECT_EQ(window.text_renderer.GetFontSize(), c.size) << int{c.text[0]};
+    EXPECT_EQ(window.text_renderer.Colour(), c.colour) << int{c.text[0]};
+  }
+  window.SetFontSize(0);
+}
+
+TEST_F(MsgWndTest, HomeOnlySchedulesTheClearAndCodeFiveCarriesItOutWithoutDrawing) {
+  const uint8_t* p = Bytes("AB\x03\x05");
+  p = Render(p);
+  p = Render(p);
+  Render(p);
+  EXPECT_LT(window.GetStatus(), 0);
+  EXPECT_FALSE(InkOnLine(0, 0));
+  EXPECT_FALSE(InkOnLine(0, 1));
+  EXPECT_EQ(window.status & (MsgWnd::kGlyphDrawn | MsgWnd::kVisible | MsgWnd::kClearPending), 0);
+  EXPECT_EQ(window.caret_x, 0);
+  EXPECT_EQ(window.caret_y, 0);
+
+  // Under a first line the page starts on the second line, and the old page stays until then.
+  window.ClearStatus();
+  window.TypesetAll(canvas.view(), Bytes("NAME"));
+  p = Bytes(
+      "A\x01"
+      "B\x03");
+  RenderToStop(&p);
+  EXPECT_EQ(window.caret_x, 0);
+  EXPECT_EQ(window.caret_y, 20);
+  EXPECT_NE(window.status & MsgWnd::kClearPending, 0);
+  EXPECT_TRUE(InkOnLine(2)) << "B";
+}
+
 TEST_F(MsgWndTest, TheWaitMarkStepsThroughEightPhasesOfFourCalls) {
   const uint8_t* text = Bytes("A\x02");
   const uint8_t* p = Render(text);
@@ -394,6 +448,31 @@ TEST_F(MsgWndTest, TheOpeningGrowsFromTheCornerAndTheClosingShrinksDownward) {
   window.OpenAnim();
   EXPECT_TRUE(Presents().empty());
   RenderCallback = NullHandler;
+}
+
+class MsgWndTraceTest : public TempDirTest {
+  SavedGlobal<uint8_t> saved_log_enabled_{LogEnabled};
+};
+
+// Each image's label, then its memory line; the images are freed once, after their labels.
+TEST_F(MsgWndTraceTest, CreateAndDestroyTraceEachImageByItsLabel) {
+  std::filesystem::current_path(dir_);
+  LogEnabled = 1;
+  OpenDebugLog();
+  const uint32_t base = MemTotal;
+  MsgWnd box;
+  ASSERT_TRUE(box.Create());
+  box.Destroy();
+  box.Destroy();
+  CloseDebugLog();
+
+  const std::vector<std::string> expected = {
+      "MsgWnd       : ", MemoryTrace(true, base + 46592, 46592),
+      "MsgWndClr    : ", MemoryTrace(true, base + 2 * 46592, 46592),
+      "MsgWnd       : ", MemoryTrace(false, base + 46592, 46592),
+      "MsgWndClr    : ", MemoryTrace(false, base, 46592),
+  };
+  EXPECT_EQ(LogTraces(At("ZR3TXT.LOG"), {"MsgWnd", "\x83\x81"}), expected);
 }
 
 }  // namespace

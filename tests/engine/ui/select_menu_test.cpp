@@ -10,6 +10,7 @@
 #include "engine/work_areas.h"
 #include "platform/glyphs.h"
 #include "state/game_state.h"
+#include "tests/support/saved_globals.h"
 #include "tests/support/ui_fixture.h"
 
 namespace zr3 {
@@ -19,6 +20,8 @@ constexpr uint8_t kPaper = 7;
 constexpr int kPitch = 672;
 
 class SelectMenuTest : public ::testing::Test {
+  SavedGlobal<GameState> saved_state_{CurrentState};
+
  protected:
   void SetUp() override {
     platform::UseFakeGlyphs(true);
@@ -151,9 +154,14 @@ TEST_F(SelectMenuTest, BlinkPhaseFlipsEveryElevenSteps) {
   const std::vector<int> expected = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0,
                                      0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1};
   EXPECT_EQ(phases, expected);
+  SetMenuTick(9);
   menu.ResetBlink();
   EXPECT_EQ(menu.blink_counter, 0);
   EXPECT_EQ(menu.blink_phase, 1);
+  EXPECT_EQ(GetMenuTick(), 0u);
+  SetMenuTick(9);
+  const ScrollMenu another;
+  EXPECT_EQ(GetMenuTick(), 0u) << "every menu starts the count afresh";
 }
 
 TEST_F(SelectMenuTest, ConfirmAnswersTheItemOrRefusesAndCancelWins) {
@@ -182,6 +190,8 @@ TEST_F(SelectMenuTest, ConfirmAnswersTheItemOrRefusesAndCancelWins) {
     menu.cursor_row = c.row;
     EXPECT_EQ(menu.OnInput(view(), c.keys, 0, 0), c.result) << c.what;
     EXPECT_EQ(at(108, 116 + 20 * c.row), c.bar) << c.what;
+    menu.OnInput(view(), 0, 0, 0);
+    EXPECT_EQ(at(108, 116 + 20 * c.row), 244) << c.what << ": the next frame animates the bar";
   }
 }
 

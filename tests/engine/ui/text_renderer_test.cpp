@@ -273,6 +273,52 @@ TEST_F(TextTest, NewLinesStepByTheLineHeightOfTheSize) {
   }
 }
 
+TEST_F(TextTest, ControlBytesSetColoursSizesAndNewLinesAndTheOthersDoNothing) {
+  // The fake 'A' inks column 1 of all its 16 rows; the renderer draws in 250 (flat) until told.
+  struct Colour {
+    std::string text;
+    uint8_t top, bottom;  // rows 0 and 15 of the glyph
+  };
+  const Colour colours[] = {{"\x10"
+                             "A",
+                             240, 240},
+                            {"\x1F"
+                             "A",
+                             255, 255},
+                            {"\x15"
+                             "A",
+                             245, 222},
+                            {"\x02\x03\x09\x0C\x0D\x0F"
+                             "A",
+                             250, 250}};
+  for (const Colour& c : colours) {
+    renderer_.SetColor(250 - 224);
+    Canvas canvas;
+    const Pen end = Draw(canvas, 8, 8, c.text);
+    EXPECT_EQ(canvas.Pixel(9, 8), c.top) << int{c.text[0]};
+    EXPECT_EQ(canvas.Pixel(9, 23), c.bottom) << int{c.text[0]};
+    EXPECT_EQ(end.x, 16) << int{c.text[0]};
+    EXPECT_EQ(end.y, 8) << int{c.text[0]};
+  }
+  EXPECT_EQ(renderer_.GetFontSize(), 0u) << "0x0C is no size code here";
+
+  ExpectDrawnAlike(
+      {{"X\x0A"
+        "Y",
+        {},
+        "X\x01"
+        "Y"}});
+  renderer_.SetFontSize(3);
+  const Canvas reset = Drawn(
+      "\x0B"
+      "X\x01"
+      "Y");
+  EXPECT_EQ(renderer_.GetFontSize(), 0u);
+  EXPECT_EQ(reset.pixels, Drawn("X\x01"
+                                "Y")
+                              .pixels);
+}
+
 TEST_F(TextTest, ANewLineMovesBelowANestedTextThatSpannedLines) {
   struct Case {
     const char* nested;

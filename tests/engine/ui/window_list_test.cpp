@@ -233,8 +233,10 @@ TEST_F(RunWindowTest, PointerMotionPicksARowAndAClickConfirmsIt) {
 }
 
 int ChangeCalls = 0;
+uint32_t LayerAtChange = 0;
 int OnChange(int32_t, int32_t, int32_t) {
   ++ChangeCalls;
+  LayerAtChange = GetControlLayer();
   return 0;
 }
 
@@ -244,12 +246,63 @@ TEST_F(RunWindowTest, AChangeCallbackRepaintsTheSceneOnBothPagesInOneFrame) {
   ASSERT_TRUE(Script(Presses(Press(300, "down"), Press(600, "down"), Press(900, "return"))));
   EXPECT_EQ(RunWindow(&menu, 1, 0, 0), 2);
   EXPECT_EQ(ChangeCalls, 2);
+  EXPECT_EQ(LayerAtChange, 0x11u) << "the menu layer while the menu runs";
   // Two renders before the loop, then two for each change with one present between them.
   ASSERT_EQ(RenderPresents.size(), 6u);
   EXPECT_EQ(RenderPresents[1], RenderPresents[0] + 1);
   EXPECT_EQ(RenderPresents[3], RenderPresents[2] + 1);
   EXPECT_EQ(RenderPresents[5], RenderPresents[4] + 1);
   EXPECT_GT(RenderPresents[4], RenderPresents[3]);
+}
+
+TEST_F(RunWindowTest, EachMenuFrameIsPresentedOneTimerBFrameAfterTheLast) {
+  const uint32_t start = VirtualNow();
+  ASSERT_TRUE(Script(Press(600, "return")));
+  EXPECT_EQ(RunWindow(&menu, 1, 0, 0), 0);
+  // Between the pointer's glide and the key: 2 x 17 ms under the fixed frame rule, and a few
+  // milliseconds that reading the virtual clock costs.
+  int frames = 0;
+  for (size_t i = 1; i < Presents().size(); ++i) {
+    if (Presents()[i - 1].time_ms < start + 200 || Presents()[i].time_ms >= start + 600) continue;
+    ++frames;
+    const uint32_t apart = Presents()[i].time_ms - Presents()[i - 1].time_ms;
+    EXPECT_GE(apart, 2 * 17u) << i;
+    EXPECT_LT(apart, 3 * 17u) << i;
+  }
+  EXPECT_GE(frames, 8);
+}
+
+TEST_F(RunWindowTest, AKeyHeldWhenTheMenuOpensActsOnlyOnceReleasedAndPressedAgain) {
+  ASSERT_TRUE(Script({{0, "key-down return"},
+                      {300, "key-up return"},
+                      {500, "key-down down"},
+                      {540, "key-up down"},
+                      {700, "key-down down"},
+                      {740, "key-up down"},
+                      {900, "key-down return"},
+                      {940, "key-up return"}}));
+  platform::headless::AdvanceClock(10);  // confirm is down before the menu opens
+  EXPECT_EQ(RunWindow(&menu, 1, 0, 0), 2) << "not row 0, where the held key would confirm";
+}
+
+TEST_F(RunWindowTest, EveryAnswerHasItsSoundAndEndsTheLoopOrNot) {
+  struct Case {
+    int result;
+    uint8_t allow_cancel;
+    std::vector<int32_t> sounds;
+    bool keeps_running;
+  };
+  const Case cases[] = {
+      {kMenuGoOn, 1, {}, true},      {kMenuRefused, 1, {3}, true}, {kMenuCancelled, 1, {2}, false},
+      {kMenuCancelled, 0, {}, true}, {0, 0, {1}, false},           {255, 1, {1}, false},
+      {-4, 0, {1}, false},  // a subclass's own answer below the refusal
+  };
+  for (const Case& c : cases) {
+    Sounds.clear();
+    PlayMenuResultSound(c.result, c.allow_cancel);
+    EXPECT_EQ(Sounds, c.sounds) << c.result << " " << int{c.allow_cancel};
+    EXPECT_EQ(MenuKeepsRunning(c.result, c.allow_cancel), c.keeps_running) << c.result;
+  }
 }
 
 TEST_F(RunWindowTest, TheSceneBehindIsRenderedInPlayModesAndThePictureInTheTitle) {
@@ -320,6 +373,78 @@ TEST_F(WindowListTest, CampWindowsAreLaidOutOnceWithTheirTexts) {
   EXPECT_TRUE(same(OptionsMenu.texts[5], vram));
   EXPECT_EQ(OptionsMenu.texts[5].bytes, OptionLines[5].data()) << "the screen rewrites it";
   EXPECT_EQ(BattleSettingsMenu.texts[0].bytes, BattleSettingLines[0].data());
+}
+
+TEST_F(WindowListTest, EveryCampMenuHasItsLayoutAndItsTextsByteForByte) {
+  InitCampWindows();
+  struct Layout {
+    const SelectMenu* menu;
+    int32_t x, y, rows, columns, item_count;
+    const PackedText* texts;
+    const int32_t* enabled;
+  };
+  const Layout layouts[] = {
+      {&CampMenuWnd, 56, 32, 6, 8, 0, CampMenuTexts.data(), nullptr},
+      {&SpecialMoveMenu, 184, 32, 8, 26, 16, SpecialMoveTexts.data(), SpecialMoveEnabled.data()},
+      {&ItemListMenu, 184, 32, 8, 23, 64, ItemNameTexts.data(), nullptr},
+      {&ItemGridMenu, 184, 32, 8, 37, 24, ItemNameTexts.data(), nullptr},
+      {&BattleSettingsMenu, 360, 32, 4, 22, 0, BattleSettingTexts.data(), nullptr},
+      {&SystemMenu, 184, 32, 9, 8, 0, SystemMenu.texts, SystemMenuEnabled.data()},
+      // Six rows over seven options: the list scrolls to the last one.
+      {&OptionsMenu, 312, 32, 6, 20, 7, OptionsMenu.texts, nullptr},
+  };
+  for (const Layout& l : layouts) {
+    const int32_t x = l.x;
+    EXPECT_EQ(l.menu->x, l.x) << x;
+    EXPECT_EQ(l.menu->y, l.y) << x;
+    EXPECT_EQ(l.menu->visible_rows, l.rows) << x;
+    EXPECT_EQ(l.menu->width_units, l.columns + 2) << x;
+    EXPECT_EQ(l.menu->height_units, 5 * l.rows + 2) << x;
+    EXPECT_EQ(l.menu->item_count, l.item_count) << x;
+    EXPECT_EQ(l.menu->texts, l.texts) << x;
+    EXPECT_EQ(l.menu->enabled, l.enabled) << x;
+    EXPECT_EQ(l.menu->frame_style, 0u) << x;
+    EXPECT_EQ(l.menu->redraw_always, 0) << x;
+    EXPECT_EQ(l.menu->text_renderer.Colour(), 245u) << x;
+  }
+  EXPECT_EQ(SystemMenuEnabled, (std::array<int32_t, 9>{1, 1, 1, 0, 1, 1, 1, 1, 1}));
+  EXPECT_EQ(MemberSelectDesc.x, 32);
+  EXPECT_EQ(MemberSelectDesc.y, 16);
+  EXPECT_EQ(MemberSelectDesc.rows, 0);
+  EXPECT_EQ(MemberSelectDesc.columns, 14);
+  EXPECT_EQ(MemberSelectDesc.item_count, 0);
+  EXPECT_EQ(MemberSelectDesc.texts, MemberNameTexts.data());
+  EXPECT_EQ(MemberSelectDesc.enabled, MemberSelectEnabled.data());
+
+  // Entry 3 of the camp menu is the game's own label; the lists end with a null text.
+  struct Texts {
+    const PackedText* table;
+    std::vector<const char*> expected;
+  };
+  const Texts lists[] = {
+      {CampMenuWnd.texts, {"魔法・技", "装    備", "道    具", nullptr, "戦闘設定", "そ の 他"}},
+      {SystemMenu.texts,
+       {"セ ー ブ", "ロ ー ド", "システム", "リーダー", "Ｂ Ｇ Ｍ", "音　　量", "描画精度",
+        "起動画面", "終    了"}},
+      {OptionsMenu.texts,
+       {"オート移動    Ｏ  Ｎ", "効果音        Ｏ  Ｎ", "ＨＰバー      Ｏ  Ｎ",
+        "メッセージ    高  速", "メニュー      透  明", "ＶＲＡＭ            ",
+        "速度固定      Ｏ  Ｎ"}},
+      {BattleSettingsMenu.texts,
+       {"戦闘領域      全    域", "攻撃方法      両方使う", "回復魔法      使    う",
+        "全員の設定を同じに変更", "使    う", "使わない", "全    域", "中    域", "後    方",
+        "攻撃のみ", "魔法優先", "両方使う"}},
+  };
+  for (const Texts& list : lists) {
+    for (size_t i = 0; i < list.expected.size(); ++i) {
+      if (list.expected[i] == nullptr) continue;
+      const SjisLiteral literal(list.expected[i]);
+      ASSERT_NE(list.table[i].bytes, nullptr) << list.expected[i];
+      EXPECT_STREQ(reinterpret_cast<const char*>(list.table[i].bytes), literal.c_str())
+          << list.expected[i];
+    }
+    EXPECT_EQ(list.table[list.expected.size()].bytes, nullptr) << list.expected.back();
+  }
 }
 
 }  // namespace

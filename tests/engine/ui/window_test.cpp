@@ -173,6 +173,46 @@ TEST_F(WindowTest, CachedFrameKeepsTheSceneOfItsFirstDrawUntilClosed) {
   EXPECT_EQ(canvas.at(92, 100), 41);
 }
 
+TEST_F(WindowTest, FrameCacheIsOneScreenImageThatOverlappingWindowsShare) {
+  std::fill(MenuWindow, MenuWindow + 2304, 50);  // a translucent pattern: scene + 1
+  for (int d = 0; d < 256; ++d) BlendTable[50 * 256 + d] = static_cast<uint8_t>(d + 1);
+  // Frames of 80 x 52 pixels: the lower one at (92, 100), the upper one at (132, 120).
+  Window lower;
+  lower.Setup({.x = 100, .y = 100, .columns = 4, .rows = 1});
+  Window upper;
+  upper.Setup({.x = 140, .y = 120, .columns = 4, .rows = 1});
+  canvas.Fill(10);
+  lower.Draw(canvas.view());
+  canvas.Fill(20);
+  upper.Draw(canvas.view());
+
+  // The upper window closes; the lower one, still cached, shows the upper frame where they met.
+  upper.CloseHook();
+  canvas.Fill(30);
+  lower.Draw(canvas.view());
+  EXPECT_EQ(canvas.at(131, 120), 11);
+  EXPECT_EQ(canvas.at(132, 119), 11);
+  EXPECT_EQ(canvas.at(132, 120), 21);
+  EXPECT_EQ(canvas.at(171, 151), 21);
+  lower.frame_cached = 0;  // as a full redraw of the window list does
+  canvas.Fill(30);
+  lower.Draw(canvas.view());
+  EXPECT_EQ(canvas.at(132, 120), 31);
+
+  // The owner's own pair: only an uncached frame is stored, only a cached one is loaded.
+  Window shop;
+  canvas.Fill(40);
+  shop.LoadFrameCache(canvas.view(), 8, 8, 132, 120);
+  EXPECT_EQ(canvas.at(132, 120), 40);
+  shop.StoreFrameCache(canvas.view(), 8, 0, 132, 120);
+  EXPECT_EQ(shop.frame_cached, 1) << "also for zero rows";
+  shop.StoreFrameCache(canvas.view(), 8, 8, 132, 120);
+  EXPECT_EQ(FrameCache[120 * 640 + 132], 31) << "a cached frame is not stored again";
+  shop.LoadFrameCache(canvas.view(), 8, 8, 132, 120);
+  EXPECT_EQ(canvas.at(139, 127), 31);
+  EXPECT_EQ(canvas.at(140, 127), 40);
+}
+
 TEST_F(WindowTest, TextStartsSixteenRightAndEighteenBelowTheReferencePoint) {
   Window window;
   window.Setup({.x = 200, .y = 100, .columns = 4, .rows = 1, .redraw_always = 1});

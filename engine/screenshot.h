@@ -1,5 +1,5 @@
 // Screenshots: what the display shows, as an uncompressed 8-bit bitmap file in the folder "BMP"
-// of the program directory.
+// of the player's own directory, beside the saves and the debug log.
 #pragma once
 
 #include <cstdint>

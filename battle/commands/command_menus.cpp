@@ -259,19 +259,19 @@ void AutoTacticsMenu(int32_t character_id) {
   if (slot < 0) return;
   BattleChar& who = BattleChars[static_cast<size_t>(slot)];
   // The camp lays the same menu out elsewhere: its place is given back afterwards.
-  const int camp_x = BattleSettingsMenu.x;
-  const int camp_y = BattleSettingsMenu.y;
-  BattleSettingsMenu.x = kTacticsX;
-  BattleSettingsMenu.y = kTacticsY;
+  const int camp_x = TacticsMenu.x;
+  const int camp_y = TacticsMenu.y;
+  TacticsMenu.x = kTacticsX;
+  TacticsMenu.y = kTacticsY;
   for (;;) {
     ShowBehaviour(who.U8(BC::kTactics));
-    const int row = RunWindow(&BattleSettingsMenu, 1, 0, 0);
+    const int row = RunWindow(&TacticsMenu, 1, 0, 0);
     if (row == kMenuCancelled) break;
     ApplyTacticsRow(who, row);
   }
-  CloseWindow(&BattleSettingsMenu);
-  BattleSettingsMenu.x = camp_x;
-  BattleSettingsMenu.y = camp_y;
+  CloseWindow(&TacticsMenu);
+  TacticsMenu.x = camp_x;
+  TacticsMenu.y = camp_y;
 }
 
 void BattleSystemMenu() {

@@ -9,7 +9,7 @@ SelectMenu CampMenuWnd;
 ItemCountMenu SpecialMoveMenu;
 ItemCountMenu ItemListMenu;
 ColumnGridMenu ItemGridMenu;
-SelectMenu BattleSettingsMenu;
+SelectMenu TacticsMenu;
 SelectMenu SystemMenu;
 ScrollMenu OptionsMenu;
 MenuDesc MemberSelectDesc;
@@ -103,7 +103,7 @@ void InitCampWindows() {
                            .columns = 37,
                            .item_count = 24,
                            .texts = ItemNameTexts.data()});
-  SetupMenu(BattleSettingsMenu,
+  SetupMenu(TacticsMenu,
             {.x = 360, .y = 32, .rows = 4, .columns = 22, .texts = BattleSettingTexts.data()});
   SetupMenu(SystemMenu, {.x = 184,
                          .y = 32,

@@ -14,7 +14,7 @@ extern SelectMenu CampMenuWnd;         // the camp main menu
 extern ItemCountMenu SpecialMoveMenu;  // magic and special moves of one member
 extern ItemCountMenu ItemListMenu;     // the inventory
 extern ColumnGridMenu ItemGridMenu;    // three columns of gems
-extern SelectMenu BattleSettingsMenu;
+extern SelectMenu TacticsMenu;         // the four-row tactics menu of the camp and the battle
 extern SelectMenu SystemMenu;
 extern ScrollMenu OptionsMenu;  // six rows over seven options
 // The layout that the member-selection window applies.

@@ -400,11 +400,11 @@ void BehaviourSettings() {
     const int32_t member = chosen - 1;
     for (;;) {
       ShowBehaviour(Behaviour(member));
-      const int row = RunWindow(&BattleSettingsMenu, 1, 1, 0);
+      const int row = RunWindow(&TacticsMenu, 1, 1, 0);
       if (row < 0) break;
       ApplyBehaviourRow(member, row);
     }
-    CloseWindow(&BattleSettingsMenu);
+    CloseWindow(&TacticsMenu);
   }
   CloseAutoWindows();
 }

@@ -17,7 +17,7 @@ void BattleSettingsScreen();
 void BehaviourSettings();
 void FormationChange();
 
-// The tactics menu (BattleSettingsMenu) for a behaviour byte: bits 0-1 attack method, bit 2
+// The tactics menu (TacticsMenu) for a behaviour byte: bits 0-1 attack method, bit 2
 // healing magic, bits 3-4 battle area. ShowBehaviour writes the byte's words into the first three
 // lines; NextArea alternates between the whole field and the rear, NextMethod steps the method.
 void ShowBehaviour(uint8_t behaviour);

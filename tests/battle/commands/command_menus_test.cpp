@@ -324,7 +324,7 @@ TEST_F(MenuTest, TheListsTheirHelpAndTheRetreatQuestionStandWhereTheyShould) {
 std::vector<std::string> AreaWords;
 int32_t TacticsX = 0;
 void RecordAreaWord(const platform::headless::PresentRecord&) {
-  TacticsX = BattleSettingsMenu.x;
+  TacticsX = TacticsMenu.x;
   const std::string word(reinterpret_cast<const char*>(BattleSettingLines[0].data() + 14), 8);
   if (AreaWords.empty() || AreaWords.back() != word) AreaWords.push_back(word);
 }
@@ -360,8 +360,8 @@ TEST_F(MenuTest, TheAreaRowAlternatesBetweenWholeFieldAndRear) {
     EXPECT_EQ(AreaWords, shown) << int{c.start};
     EXPECT_EQ(Member().U8(BattleChar::kTactics), c.result) << int{c.start};
     EXPECT_EQ(TacticsX, 216);
-    EXPECT_EQ(BattleSettingsMenu.x, 360) << "the camp's place is given back";
-    EXPECT_FALSE(IsWindowOpen(&BattleSettingsMenu));
+    EXPECT_EQ(TacticsMenu.x, 360) << "the camp's place is given back";
+    EXPECT_FALSE(IsWindowOpen(&TacticsMenu));
     Settle();
   }
 }
@@ -381,7 +381,7 @@ TEST_F(MenuTest, TheMethodStepsTheHealingTogglesAndCancelChangesNothing) {
   };
   for (const Case& c : cases) {
     Member().SetU8(BattleChar::kTactics, c.start);
-    BattleSettingsMenu.ResetCursor();  // the menu keeps its row from one call to the next
+    TacticsMenu.ResetCursor();  // the menu keeps its row from one call to the next
     ASSERT_TRUE(Script(Keys(c.keys)));
     AutoTacticsMenu(kCharacter);
     EXPECT_EQ(Member().U8(BattleChar::kTactics), c.result) << c.keys.size() << " " << int{c.start};

@@ -8,8 +8,12 @@
 
 #include "engine/control_code.h"
 #include "engine/game_mode.h"
+#include "engine/log.h"
 #include "engine/ui/text_renderer.h"
 #include "tests/support/engine_globals.h"
+#include "tests/support/log_traces.h"
+#include "tests/support/saved_globals.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/ui_fixture.h"
 
 namespace zr3 {
@@ -59,6 +63,20 @@ TEST_F(DebugMessTest, TheBoxShowsTheMessageOnBothPagesUntilGoOnIsChosen) {
   platform::headless::ClearRecords();
   DebugMess("CD");
   EXPECT_TRUE(Presents().empty());
+}
+
+TEST_F(DebugMessTest, OnlyTheFirstBoxOfARunIsTraced) {
+  const TempDir dir;
+  const SavedGlobal<uint8_t> saved_log_enabled(LogEnabled);
+  LogEnabled = 1;
+  platform::SetUserDirectory(dir.path());
+  OpenDebugLog();
+  ASSERT_TRUE(Script(Presses(Press(300, "down"), Press(500, "return"))));
+  DebugMess("AB");
+  DebugMess("CD");
+  CloseDebugLog();
+  EXPECT_EQ(LogTraces(dir.path() + "ZR3TXT.LOG", {"DebugMess"}),
+            (std::vector<std::string>{"DebugMess : \n"}));
 }
 
 TEST_F(DebugMessTest, CancelKeepsTheBoxAndQuitEndsTheProgramAtTheNextPump) {

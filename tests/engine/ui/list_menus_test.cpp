@@ -360,6 +360,17 @@ TEST_F(PartyGridTest, ThePointerPicksTheCellUnderItAndCancelDrawsNothing) {
   EXPECT_TRUE(canvas.Blank());
 }
 
+TEST_F(PartyGridTest, HitTestsPointAtTheDrawnGridOnly) {
+  Draw(menu);  // the grid is 12 x 30 units once drawn
+  struct Case {
+    int px, py, shape;
+  };
+  const Case cases[] = {{108, 116, kShapeArrow},   {203, 227, kShapeArrow},
+                        {107, 150, kShapeOutside}, {204, 150, kShapeOutside},
+                        {150, 115, kShapeOutside}, {150, 228, kShapeOutside}};
+  for (const Case& c : cases) EXPECT_EQ(menu.HitTest(c.px, c.py), c.shape) << c.px << "," << c.py;
+}
+
 TEST_F(PartyGridTest, FiguresStandInTheirMembersCellsAndEntriesOutsideTheTablesAreSkipped) {
   Place(0, 0, 8);
   Place(1, 30, 4);  // no such member

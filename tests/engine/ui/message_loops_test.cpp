@@ -34,11 +34,12 @@ struct Sound {
   int32_t n;
   uint8_t allow_dup;
   uint32_t time;
+  uint32_t layer;  // the layer that owned the input when the sound played
 };
 std::vector<Sound> Sounds;
 bool RecordSound(int32_t n, uint8_t allow_dup, uint8_t /*load_only*/, int32_t attenuation) {
   EXPECT_EQ(attenuation, 0);
-  Sounds.push_back({n, allow_dup, VirtualNow()});
+  Sounds.push_back({n, allow_dup, VirtualNow(), GetControlLayer()});
   return true;
 }
 
@@ -169,6 +170,25 @@ TEST_F(MessageLoopTest, SoundsFollowTheVisibleGlyphsOfEachFrameAndTheKeyTurns) {
     MessageWindow.ClearStatus();
     CloseWindow(&MessageWindow);
   }
+}
+
+TEST_F(MessageLoopTest, TheMessageOwnsTheInputWhileItTypesAndClosesThePlaceNameBox) {
+  SetFlags(SystemFlag::kMessageKeys);
+  PlaceNameBox.Setup({.x = 240, .y = 80, .columns = 16, .rows = 1});
+  OpenWindow(&PlaceNameBox, 0);
+  PlaceNameCountdown = 50;
+  RunMessage(Bytes("AB"));
+  EXPECT_FALSE(IsWindowOpen(&PlaceNameBox));
+  EXPECT_EQ(PlaceNameCountdown, 0u);
+  ASSERT_EQ(SoundNumbers(), (std::vector<int32_t>{5, 5}));
+  for (const Sound& s : Sounds) EXPECT_EQ(s.layer, 0x12u) << "the message layer";
+  EXPECT_EQ(GetControlLayer(), 0x10u);
+
+  TalkCooldown = 0;
+  CloseMessage();
+  EXPECT_EQ(TalkCooldown, 10u);
+  EXPECT_FALSE(IsWindowOpen(&MessageWindow));
+  EXPECT_EQ(GetControlLayer(), 0x10u);
 }
 
 TEST_F(MessageLoopTest, AFirstLineShownNowStaysAboveEveryPageUntilTheWindowCloses) {

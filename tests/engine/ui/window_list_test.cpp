@@ -348,7 +348,7 @@ TEST_F(WindowListTest, CampWindowsAreLaidOutOnceWithTheirTexts) {
   EXPECT_EQ(ItemListMenu.width_units, 25);
   EXPECT_EQ(ItemListMenu.texts, ItemGridMenu.texts) << "one shared item-name table";
   EXPECT_EQ(ItemGridMenu.item_count, 24);
-  EXPECT_EQ(BattleSettingsMenu.x, 360);
+  EXPECT_EQ(TacticsMenu.x, 360);
   EXPECT_EQ(OptionsMenu.visible_rows, 6);
   EXPECT_EQ(SystemMenu.visible_rows, 9);
   EXPECT_EQ(SystemMenu.enabled[3], 0) << "the leader entry starts disabled";
@@ -369,10 +369,10 @@ TEST_F(WindowListTest, CampWindowsAreLaidOutOnceWithTheirTexts) {
   };
   EXPECT_TRUE(same(SystemMenu.texts[8], quit));
   EXPECT_EQ(SystemMenu.texts[9].bytes, nullptr);
-  EXPECT_TRUE(same(BattleSettingsMenu.texts[4], use)) << "the value words follow the lines";
+  EXPECT_TRUE(same(TacticsMenu.texts[4], use)) << "the value words follow the lines";
   EXPECT_TRUE(same(OptionsMenu.texts[5], vram));
   EXPECT_EQ(OptionsMenu.texts[5].bytes, OptionLines[5].data()) << "the screen rewrites it";
-  EXPECT_EQ(BattleSettingsMenu.texts[0].bytes, BattleSettingLines[0].data());
+  EXPECT_EQ(TacticsMenu.texts[0].bytes, BattleSettingLines[0].data());
 }
 
 TEST_F(WindowListTest, EveryCampMenuHasItsLayoutAndItsTextsByteForByte) {

@@ -388,7 +388,7 @@ TEST_F(WindowListTest, EveryCampMenuHasItsLayoutAndItsTextsByteForByte) {
       {&SpecialMoveMenu, 184, 32, 8, 26, 16, SpecialMoveTexts.data(), SpecialMoveEnabled.data()},
       {&ItemListMenu, 184, 32, 8, 23, 64, ItemNameTexts.data(), nullptr},
       {&ItemGridMenu, 184, 32, 8, 37, 24, ItemNameTexts.data(), nullptr},
-      {&BattleSettingsMenu, 360, 32, 4, 22, 0, BattleSettingTexts.data(), nullptr},
+      {&TacticsMenu, 360, 32, 4, 22, 0, BattleSettingTexts.data(), nullptr},
       {&SystemMenu, 184, 32, 9, 8, 0, SystemMenu.texts, SystemMenuEnabled.data()},
       // Six rows over seven options: the list scrolls to the last one.
       {&OptionsMenu, 312, 32, 6, 20, 7, OptionsMenu.texts, nullptr},
@@ -430,7 +430,7 @@ TEST_F(WindowListTest, EveryCampMenuHasItsLayoutAndItsTextsByteForByte) {
        {"オート移動    Ｏ  Ｎ", "効果音        Ｏ  Ｎ", "ＨＰバー      Ｏ  Ｎ",
         "メッセージ    高  速", "メニュー      透  明", "ＶＲＡＭ            ",
         "速度固定      Ｏ  Ｎ"}},
-      {BattleSettingsMenu.texts,
+      {TacticsMenu.texts,
        {"戦闘領域      全    域", "攻撃方法      両方使う", "回復魔法      使    う",
         "全員の設定を同じに変更", "使    う", "使わない", "全    域", "中    域", "後    方",
         "攻撃のみ", "魔法優先", "両方使う"}},

@@ -14,6 +14,7 @@
 #include "engine/loaders.h"
 #include "engine/settings.h"
 #include "engine/shell.h"
+#include "engine/timers.h"
 #include "platform/audio.h"
 #include "platform/config_store.h"
 #include "platform/headless/audio_capture.h"
@@ -314,6 +315,36 @@ TEST_F(BgmTest, IgnoredPlaysLeaveTheNominalTimerAlone) {
     const int expected = track == 61 || track == 99 ? 12 : track >= 100 && track <= 108 ? 10 : 7;
     EXPECT_EQ(NominalBgmLength[track], expected) << track;
   }
+}
+
+// While no music plays a stop ends the tune at once and a fade after 3 s, whatever the length
+// the last play started.
+TEST_F(BgmTest, WithMusicOffAStopEndsTheTuneAtOnceAndAFadeAfterThreeSeconds) {
+  CurrentState.SetU32(GameState::kSystemFlags, 0);
+  ASSERT_TRUE(InitBgm(1));
+  PlayBgm(61);
+  StopBgm();
+  EXPECT_TRUE(IsBgmEnd());
+  PlayBgm(61);
+  const uint32_t start = VirtualNow();
+  FadeOutBgm(-1, 1000);
+  AdvanceClock(start + 2999 - VirtualNow());
+  EXPECT_FALSE(IsBgmEnd()) << "at 2,999 ms";
+  EXPECT_TRUE(IsBgmEnd()) << "at 3,000 ms";
+}
+
+// The time a play takes to open its track does not count against the frame under way.
+TEST_F(BgmTest, APlayStartsTheFrameWaitAfresh) {
+  WriteTrack(5, Pcm16(Noise(44100, 5)));
+  ASSERT_TRUE(InitBgm(1));
+  StartFrameWait(0);
+  AdvanceClock(100);
+  CurrentState.SetU32(GameState::kSystemFlags, 0);
+  PlayBgm(5);
+  EXPECT_LT(FrameTimeLeft(), 0) << "no play, no new wait";
+  CurrentState.SetU32(GameState::kSystemFlags, kMusicOn);
+  PlayBgm(5);
+  EXPECT_GT(FrameTimeLeft(), 0);
 }
 
 TEST_F(BgmTest, TheSilentPlayerServesEveryOtherMode) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,10 +18,10 @@
 #include "engine/shell.h"
 #include "engine/work_areas.h"
 #include "platform/audio.h"
+#include "platform/backend.h"
 #include "platform/headless/audio_capture.h"
 #include "platform/headless/headless.h"
 #include "platform/riff.h"
-#include "platform/backend.h"
 #include "platform/system.h"
 #include "tests/support/headless_backend.h"
 #include "tests/support/saved_globals.h"
@@ -167,6 +168,18 @@ TEST(SeVolume, FollowsTheLevelTableAndTheAttenuationFormula) {
     EXPECT_EQ(SeVolume(0), table[level]);
     EXPECT_EQ(SeVolume(256), kSeVolumeFloor) << "level " << level;
   }
+}
+
+TEST(SeTables, TwentySevenStaticEffectsOneLoopingEffectAndAnEntryEach) {
+  const std::vector<int> statics = {0,  1,  2,  3,  4,  5,  6,  7,  9,  11, 12, 13, 15, 21,
+                                    22, 23, 25, 26, 27, 28, 30, 36, 37, 43, 46, 47, 53};
+  for (int n = 0; n < kSeCount; ++n) {
+    const bool is_static = std::find(statics.begin(), statics.end(), n) != statics.end();
+    EXPECT_EQ(SeLoadFlags[n], is_static ? 1 : 0) << n;
+    EXPECT_EQ(SePlayFlags[n], n == 76 ? 1u : 0u) << n;
+    EXPECT_EQ(SeArchiveIds[n], 0x5000 + n) << n;
+  }
+  EXPECT_EQ(SeArchiveIds[228], 0x50E4);
 }
 
 TEST_F(SoundEffectsTest, StaticEffectsSoundAtTheVolumeOfTheFormula) {
@@ -319,6 +332,49 @@ TEST_F(SoundEffectsTest, TheSeventeenthEffectEvictsTheSlotUsedFirst) {
   std::filesystem::remove(ArchivePath());
   EXPECT_TRUE(PlaySE(101, 1, 0, 0)) << "still cached";
   EXPECT_FALSE(PlaySE(100, 1, 0, 0)) << "evicted: needs the archive";
+}
+
+// Slots ranked below the one used keep their ranks.
+TEST_F(SoundEffectsTest, AUseMovesDownOnlyTheSlotsRankedAtOrAboveTheOneUsed) {
+  StartSound();
+  for (int n = 100; n < 104; ++n) {
+    ASSERT_TRUE(PlaySE(n, 1, 0, 0));
+    AdvanceClock(kEffectMs + 1);
+  }
+  EXPECT_EQ(std::vector<int32_t>(SeCacheRank.begin(), SeCacheRank.begin() + 5),
+            (std::vector<int32_t>{97, 98, 99, 100, 0}));
+  ASSERT_TRUE(PlaySE(101, 1, 0, 0));
+  EXPECT_EQ(std::vector<int32_t>(SeCacheRank.begin(), SeCacheRank.begin() + 5),
+            (std::vector<int32_t>{97, 100, 98, 99, 0}));
+}
+
+// A miss with no empty slot takes the lowest-ranked slot that is silent, the first of equals.
+TEST_F(SoundEffectsTest, AMissReplacesTheLowestRankedSilentSlotTheFirstOfEquals) {
+  StartSound();
+  for (int n = 100; n < 116; ++n) {
+    ASSERT_TRUE(PlaySE(n, 1, 0, 0));
+    AdvanceClock(kEffectMs + 1);
+  }
+  ASSERT_TRUE(PlaySE(103, 1, 0, 0));
+  SeCacheRank.fill(60);
+  SeCacheRank[3] = 5;  // lowest, but sounding
+  SeCacheRank[7] = 20;
+  SeCacheRank[12] = 20;
+  ASSERT_TRUE(PlaySE(116, 1, 0, 0));
+  EXPECT_EQ(SeCacheIds[7], 116);
+  EXPECT_EQ(SeCacheIds[3], 103);
+  EXPECT_EQ(SeCacheRank[12], 19);
+  EXPECT_EQ(SeCacheRank[3], 5);
+  ASSERT_TRUE(PlaySE(117, 1, 0, 0));
+  EXPECT_EQ(SeCacheIds[12], 117);
+}
+
+TEST_F(SoundEffectsTest, ADuplicateStartsAtTheVolumeOfItsPlay) {
+  StartSound();
+  ASSERT_TRUE(PlaySE(1, 1, 0, 0));
+  ASSERT_TRUE(PlaySE(1, 1, 0, 128));
+  EXPECT_EQ(SoundBufferVolume(DupEfcWork[0]), -2000);
+  EXPECT_EQ(SoundBufferVolume(SeBuffers[1]), -2000);
 }
 
 TEST_F(SoundEffectsTest, ASoundingCachedEffectTakesASecondSlotOnlyWhenAllowed) {

@@ -3,28 +3,37 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/archive.h"
 #include "engine/mouse.h"
+#include "engine/palette.h"
 #include "engine/ui/font.h"
 #include "engine/ui/message_window.h"
 #include "engine/ui/pointer.h"
 #include "engine/ui/sjis.h"
+#include "engine/ui/text_renderer.h"
+#include "engine/ui/window.h"
 #include "engine/ui/window_list.h"
 #include "engine/work_areas.h"
 #include "field/menus/help_box.h"
 #include "field/menus/inn.h"
 #include "field/menus/shop_menus.h"
 #include "field/script/script.h"
+#include "platform/headless/headless.h"
 #include "platform/system.h"
 #include "rules/items.h"
+#include "sound/bgm.h"
 #include "tests/support/camp_fixture.h"
 #include "tests/support/canvas.h"
+#include "tests/support/input_globals.h"
+#include "tests/support/recording_bgm.h"
 #include "tests/support/saved_globals.h"
 #include "tests/support/temp_dir.h"
 #include "tools/start_up_archive.h"
@@ -329,6 +338,60 @@ TEST_F(ShopTest, TheEquipmentListComparesTheMembersStatsWithTheItem) {
   EXPECT_EQ(ShopEquipWindow.ComparisonText(140), "") << "no second member is shown";
 }
 
+// The window in front, {x, y, visible rows, width units}, when each sound of a shop plays.
+std::vector<std::array<int32_t, 4>>& LayoutsAtSounds() {
+  static std::vector<std::array<int32_t, 4>> layouts;
+  return layouts;
+}
+
+bool RecordLayout(int32_t n, uint8_t allow_dup, uint8_t load_only, int32_t attenuation) {
+  if (const SelectMenu* w = ActiveWindow; w != nullptr)
+    LayoutsAtSounds().push_back({w->x, w->y, w->visible_rows, w->width_units});
+  return RecordSound(n, allow_dup, load_only, attenuation);
+}
+
+// The top menu at (48, 32) with 3 rows of 6 columns; the lists at (160, 32): 8 rows of 19
+// columns to buy (7 in the equipment shop), of 23 to sell, the quantity field 10 columns wide;
+// the exchange window 8 rows of 17 columns.
+TEST_F(ShopTest, TheTopMenuAndEachListStandWhereTheShopLaysThemOut) {
+  SetMoney(500, 20);
+  SetSlot(0, 300, 2);
+  SetSlot(1, 1, 1);
+  Hooks.play_se = RecordLayout;
+  using Layout = std::array<int32_t, 4>;
+  const Layout top{48, 32, 3, 8};
+  const Layout buy{160, 32, 8, 21};
+  const Layout quantity{160, 32, 8, 12};
+  const Layout sell{160, 32, 8, 25};
+  const Layout exchange{160, 32, 8, 19};
+  const Layout equipment{160, 32, 7, 21};
+  const struct {
+    TestShop shop;
+    std::vector<const char*> keys;
+    std::vector<Layout> layouts;
+  } visits[] = {
+      // Buy: a move, a quantity and its move, back, out; sell: a move, out; exchange: a move,
+      // out; leave.
+      {kHerbShop,
+       {"down", "up", "return", "down", "return", "up", "escape", "escape", "down", "return",
+        "down", "escape", "down", "return", "down", "escape", "escape"},
+       {top, top, top, buy, buy, quantity, quantity, buy, top, top, sell, sell, top, top, exchange,
+        exchange, top}},
+      {kEquipmentShop, {"return", "down", "escape", "escape"}, {top, equipment, equipment, top}},
+      {kTradingPost, {"return", "down", "escape", "escape"}, {top, buy, buy, top}},
+  };
+  for (const auto& v : visits) {
+    SCOPED_TRACE(v.shop);
+    LayoutsAtSounds().clear();
+    // The first sound, as the shop opens, plays before the top menu runs: none is in front.
+    ActiveWindow = nullptr;
+    ASSERT_TRUE(Script(ShopKeys(v.keys)));
+    Shop(v.shop);
+    Settle();
+    EXPECT_EQ(LayoutsAtSounds(), v.layouts);
+  }
+}
+
 // ---- Selling
 
 TEST_F(ShopTest, SellingThreeOfPriceFiveGivesSeven) {
@@ -530,6 +593,383 @@ TEST(ShopEquipList, LeftAndRightChangeTheMemberAndWrap) {
   EXPECT_EQ(menu.user_value, 0);
 }
 
+// ---- What the lists draw, and where
+
+// The icon sheet's marks in values of their own: next member, previous member, down, up.
+constexpr uint8_t kNextMemberMark = 81;
+constexpr uint8_t kPrevMemberMark = 82;
+constexpr uint8_t kDownMark = 83;
+constexpr uint8_t kUpMark = 84;
+
+void PaintMarks() {
+  const std::pair<int, uint8_t> marks[] = {
+      {12, kNextMemberMark}, {28, kPrevMemberMark}, {44, kDownMark}, {60, kUpMark}};
+  for (const auto& [first, value] : marks) std::fill_n(IconSheet + first * 256, 4 * 256, value);
+}
+
+// {left, top, right, bottom} (inclusive) of the pixels with values lo..hi; all -1 without any.
+std::array<int, 4> BoxOf(const Canvas& canvas, uint8_t lo, uint8_t hi) {
+  std::array<int, 4> box{-1, -1, -1, -1};
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const uint8_t p = canvas.at(x, y);
+      if (p < lo || p > hi) continue;
+      if (box[0] < 0 || x < box[0]) box[0] = x;
+      if (box[1] < 0) box[1] = y;
+      box[2] = std::max(box[2], x);
+      box[3] = y;
+    }
+  }
+  return box;
+}
+
+// The text ink in the 16 rows from y between columns x0 and x1, by position.
+std::vector<bool> InkBand(const Canvas& canvas, int x0, int x1, int y) {
+  std::vector<bool> ink;
+  for (int r = y; r < y + 16; ++r) {
+    for (int c = x0; c < x1; ++c) ink.push_back(canvas.at(c, r) >= 200);
+  }
+  return ink;
+}
+
+// The band from 8 columns left of the pen to width columns right of it shows the text as drawn
+// alone with its pen at (x, y).
+::testing::AssertionResult InkAt(const Canvas& canvas, int x, int y, const char* utf8, int width) {
+  Canvas alone;
+  TextRenderer renderer;
+  renderer.SetFont(&GothicFont);
+  renderer.DrawText(ScreenPen(alone.view(), x, y), PackedText(SjisLiteral(utf8)));
+  if (std::ranges::count(InkBand(alone, x, x + width, y), true) == 0)
+    return ::testing::AssertionFailure() << "\"" << utf8 << "\" draws no ink";
+  if (InkBand(canvas, x - 8, x + width, y) == InkBand(alone, x - 8, x + width, y))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "\"" << utf8 << "\" is not drawn at " << x << "," << y;
+}
+
+// Each list draws its frame in a size of its own at (x - 8, y), its rows from y + 18 (below
+// the member's header row in the equipment list), its panel on the first text line at its own
+// column, and its scroll marks over the frame's top and bottom edges at its own column.
+TEST_F(ShopTest, EachListDrawsItsFrameRowsPanelAndMarksInPlacesOfItsOwn) {
+  PaintMarks();
+  CurrentShop = {.type = 0, .parameter = 3, .count = 12};
+  for (size_t i = 0; i < 12; ++i) {
+    CurrentShop.items[i] = 300;
+    ShopListTexts[i] = PackedText("Herb");
+    ShopListEnabled[i] = 1;
+    ShopListCounts[i] = 1;
+    SetSlot(i, 300, 1);
+  }
+  ShopEquipMenu equip;
+  ShopItemMenu item;
+  ShopTradeMenu trade;
+  ShopSellMenu sell;
+  ShopExchangeMenu exchange;
+  const struct {
+    const char* name;
+    ShopMenu* menu;
+    int rows, columns, frame_width, frame_height, rows_top, marks_x, panel_x;
+    const char* panel;
+  } lists[] = {
+      {"equipment", &equip, 7, 19, 440, 192, 38, 144, 328, "値段"},
+      {"item", &item, 8, 19, 312, 192, 18, 160, 200, "個数"},
+      {"trade", &trade, 8, 19, 312, 192, 18, -1, 200, "値段"},
+      {"sell", &sell, 8, 23, 344, 192, 18, 192, 232, "個数"},
+      {"exchange", &exchange, 8, 17, 288, 112, -1, -1, 176, "所持"},
+  };
+  constexpr int kX = 160;
+  constexpr int kY = 32;
+  for (const auto& l : lists) {
+    SCOPED_TRACE(l.name);
+    l.menu->Setup({.x = kX,
+                   .y = kY,
+                   .rows = l.rows,
+                   .columns = l.columns,
+                   .item_count = 12,
+                   .page_count = 2,
+                   .scroll_top = 1,
+                   .texts = ShopListTexts.data(),
+                   .enabled = ShopListEnabled.data()});
+    l.menu->SetFont(&GothicFont);
+    Canvas canvas;
+    l.menu->DrawBody(canvas.view());
+    EXPECT_EQ(BoxOf(canvas, 20, 63), (std::array<int, 4>{kX - 8, kY, kX - 8 + l.frame_width - 1,
+                                                         kY + l.frame_height - 1}));
+    EXPECT_TRUE(InkAt(canvas, kX + l.panel_x, kY + 18, l.panel, 32));
+    if (l.rows_top >= 0) EXPECT_TRUE(InkAt(canvas, kX + 40, kY + l.rows_top, "Herb", 32));
+    // The comparison's title follows its colour byte and three blanks.
+    if (l.menu == &equip) EXPECT_TRUE(InkAt(canvas, kX + 184 + 24, kY + 18, "ステ", 32));
+    const std::array<int, 4> none{-1, -1, -1, -1};
+    if (l.marks_x < 0) {
+      EXPECT_EQ(BoxOf(canvas, kUpMark, kUpMark), none);
+      EXPECT_EQ(BoxOf(canvas, kDownMark, kDownMark), none);
+    } else {
+      const int mx = kX + l.marks_x;
+      EXPECT_EQ(BoxOf(canvas, kUpMark, kUpMark), (std::array<int, 4>{mx, kY, mx + 15, kY + 15}));
+      const int bottom = kY + l.frame_height - 16;
+      EXPECT_EQ(BoxOf(canvas, kDownMark, kDownMark),
+                (std::array<int, 4>{mx, bottom, mx + 15, bottom + 15}));
+    }
+    if (l.menu != &equip) EXPECT_EQ(BoxOf(canvas, kNextMemberMark, kPrevMemberMark), none);
+  }
+  // The exchange window's rate and choices stand at (x + 16, y + 18).
+  Canvas canvas;
+  exchange.DrawBody(canvas.view());
+  EXPECT_TRUE(InkAt(canvas, kX + 16, kY + 18, "換金", 32));
+
+  // The member-change marks only while there is another member to change to.
+  equip.Setup({.x = kX, .y = kY, .rows = 7, .columns = 19, .item_count = 12, .page_count = 2});
+  canvas.Clear();
+  equip.DrawBody(canvas.view());
+  EXPECT_EQ(BoxOf(canvas, kPrevMemberMark, kPrevMemberMark),
+            (std::array<int, 4>{kX - 4, kY + 19, kX + 11, kY + 34}));
+  EXPECT_EQ(BoxOf(canvas, kNextMemberMark, kNextMemberMark),
+            (std::array<int, 4>{kX + 172, kY + 19, kX + 187, kY + 34}));
+  equip.page_count = 1;
+  canvas.Clear();
+  equip.DrawBody(canvas.view());
+  EXPECT_EQ(BoxOf(canvas, kNextMemberMark, kPrevMemberMark), (std::array<int, 4>{-1, -1, -1, -1}));
+}
+
+// ---- The pointer and the cursor
+
+// The lists of the shop at (160, 32), in the mode under test.
+struct ShopLists {
+  ShopEquipMenu equip;
+  ShopItemMenu item;
+  ShopItemMenu item_quantity;
+  ShopTradeMenu trade;
+  ShopSellMenu sell;
+  ShopSellMenu sell_quantity;
+  ShopExchangeMenu choice;
+  ShopExchangeMenu amount;
+
+  ShopLists() {
+    equip.Setup({.x = 160, .y = 32, .rows = 7, .columns = 19, .item_count = 10, .cursor_row = 2});
+    for (ShopMenu* m : {static_cast<ShopMenu*>(&item), static_cast<ShopMenu*>(&item_quantity),
+                        static_cast<ShopMenu*>(&trade)}) {
+      m->Setup({.x = 160, .y = 32, .rows = 8, .columns = 19, .item_count = 10, .cursor_row = 2});
+    }
+    for (ShopSellMenu* m : {&sell, &sell_quantity}) {
+      m->Setup({.x = 160, .y = 32, .rows = 8, .columns = 23, .item_count = 10, .cursor_row = 2});
+    }
+    item_quantity.EnterQuantityMode(5, 10);
+    sell_quantity.EnterQuantityMode(5, 10);
+    for (ShopExchangeMenu* m : {&choice, &amount}) {
+      m->Setup({.x = 160, .y = 32, .rows = 8, .columns = 17, .item_count = 32, .cursor_row = 1});
+      m->held_r = 345;
+      m->amount = 120;
+    }
+    amount.mode = ShopExchangeMenu::kAmountMode;
+  }
+};
+
+// The pointer's shape over each list: the arrow over its items (or over the quantity field, the
+// exchange choices or the amount), else the side the pointer lies on; the exchange window's
+// choice mode has no sides and its amount mode shapes of its own.
+TEST(ShopPointer, TheShapeTellsWhereThePointerLiesAgainstTheArea) {
+  ShopLists l;
+  const struct {
+    const char* name;
+    ShopMenu* menu;
+    int px, py, shape;
+  } cases[] = {
+      // The items: x 168..335, y 68..207 below the header row.
+      {"equipment", &l.equip, 168, 68, 8},
+      {"equipment", &l.equip, 335, 207, 8},
+      {"equipment", &l.equip, 167, 100, 12},
+      {"equipment", &l.equip, 336, 100, 13},
+      {"equipment", &l.equip, 200, 67, 10},
+      {"equipment", &l.equip, 200, 208, 11},
+      {"trade", &l.trade, 200, 48, 8},
+      {"trade", &l.trade, 200, 47, 10},
+      {"trade", &l.trade, 335, 207, 8},
+      {"trade", &l.trade, 200, 208, 11},
+      {"item", &l.item, 168, 48, 8},
+      {"item", &l.item, 336, 48, 13},
+      // The quantity field: x 352..447 (sell 384..479), y 48..67.
+      {"item quantity", &l.item_quantity, 352, 48, 8},
+      {"item quantity", &l.item_quantity, 447, 67, 8},
+      {"item quantity", &l.item_quantity, 351, 60, 12},
+      {"item quantity", &l.item_quantity, 448, 60, 13},
+      {"item quantity", &l.item_quantity, 400, 47, 10},
+      {"item quantity", &l.item_quantity, 400, 68, 11},
+      {"sell quantity", &l.sell_quantity, 384, 48, 8},
+      {"sell quantity", &l.sell_quantity, 479, 67, 8},
+      {"sell quantity", &l.sell_quantity, 383, 60, 12},
+      {"sell quantity", &l.sell_quantity, 480, 60, 13},
+      // The two choices: x 168..318, y 88..127.
+      {"choice", &l.choice, 168, 88, 8},
+      {"choice", &l.choice, 318, 127, 8},
+      {"choice", &l.choice, 319, 100, 9},
+      {"choice", &l.choice, 167, 100, 9},
+      {"choice", &l.choice, 200, 87, 9},
+      {"choice", &l.choice, 200, 128, 9},
+      // The amount: x 168..319, y 48..66.
+      {"amount", &l.amount, 168, 48, 8},
+      {"amount", &l.amount, 319, 66, 8},
+      {"amount", &l.amount, 167, 10, 34},
+      {"amount", &l.amount, 320, 50, 35},
+      {"amount", &l.amount, 200, 47, 32},
+      {"amount", &l.amount, 200, 67, 33},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.menu->HitTest(c.px, c.py), c.shape) << c.name << " at " << c.px << "," << c.py;
+  }
+}
+
+// A moved pointer takes the cursor to the row under it in list mode only; in the exchange
+// window's choice mode text rows 2 and 3 are the two choices, and in amount mode the pointer
+// never changes the amount.
+TEST(ShopPointer, OnlyAMovedPointerPicksARowAndNeverAQuantityOrAnAmount) {
+  ShopLists l;
+  const struct {
+    const char* name;
+    ShopMenu* menu;
+    int from_y, px, py, row;
+  } cases[] = {
+      {"item", &l.item, 0, 200, 108, 3},
+      {"item", &l.item, 108, 200, 108, -1},  // unmoved
+      {"item quantity", &l.item_quantity, 0, 400, 50, 2},
+      {"item quantity", &l.item_quantity, 0, 200, 108, -1},
+      {"item quantity", &l.item_quantity, 50, 400, 50, -1},
+      {"sell quantity", &l.sell_quantity, 0, 384, 67, 2},
+      {"sell quantity", &l.sell_quantity, 0, 383, 67, -1},
+      {"choice", &l.choice, 0, 200, 88, 0},
+      {"choice", &l.choice, 0, 319, 127, 1},
+      {"choice", &l.choice, 0, 200, 87, -1},
+      {"choice", &l.choice, 0, 200, 128, -1},
+      {"choice", &l.choice, 0, 320, 100, -1},
+      {"amount", &l.amount, 0, 200, 50, 120},
+      {"amount", &l.amount, 50, 200, 50, -1},
+  };
+  for (const auto& c : cases) {
+    c.menu->pointer_before_x = c.px;
+    c.menu->pointer_before_y = c.from_y;
+    c.menu->pointer_now_x = c.px;
+    c.menu->pointer_now_y = c.py;
+    EXPECT_EQ(c.menu->RowUnderPointer(), c.row) << c.name << " at " << c.px << "," << c.py;
+  }
+}
+
+TEST(ShopPointer, GlidesToTheCursorOfEachListAndMode) {
+  SavedInputGlobals saved_input;
+  PointerInUse = 0;  // the pointer is placed at once
+  ShopLists l;
+  const struct {
+    const char* name;
+    ShopMenu* menu;
+    int x, y;
+  } cases[] = {
+      {"equipment", &l.equip, 320, 118},
+      {"item", &l.item, 328, 98},
+      {"item quantity", &l.item_quantity, 416, 58},
+      {"trade", &l.trade, 328, 98},
+      {"sell", &l.sell, 360, 98},
+      {"sell quantity", &l.sell_quantity, 448, 58},
+      {"choice", &l.choice, 312, 118},
+      {"amount", &l.amount, 312, 58},
+  };
+  for (const auto& c : cases) {
+    SetMousePos(0, 0);
+    c.menu->MovePointerToCursor();
+    EXPECT_EQ(GetMousePos().x, c.x) << c.name;
+    EXPECT_EQ(GetMousePos().y, c.y) << c.name;
+  }
+}
+
+// The cursor bar (its colours 242..247) and, in quantity mode, the box of the chosen row (241).
+TEST(ShopCursor, MarksTheRowTheFieldOrTheChoiceOfEachMode) {
+  ShopLists l;
+  l.trade.blink_phase = 1;
+  ShopTradeMenu dark_trade;
+  dark_trade.Setup({.x = 160, .y = 32, .rows = 8, .columns = 19, .item_count = 10});
+  dark_trade.blink_phase = 0;
+  using Box = std::array<int, 4>;
+  const Box none{-1, -1, -1, -1};
+  const struct {
+    const char* name;
+    ShopMenu* menu;
+    Box bar, chosen;
+  } cases[] = {
+      {"equipment", &l.equip, {168, 108, 335, 127}, none},
+      {"item", &l.item, {168, 88, 335, 107}, none},
+      {"item quantity", &l.item_quantity, {352, 48, 447, 67}, {168, 88, 335, 107}},
+      {"trade", &l.trade, {168, 88, 335, 107}, none},
+      {"trade, blink off", &dark_trade, none, none},
+      {"sell quantity", &l.sell_quantity, {384, 48, 479, 67}, {168, 88, 367, 107}},
+      {"choice", &l.choice, {168, 108, 319, 127}, none},
+      {"amount", &l.amount, {168, 48, 319, 67}, none},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Canvas canvas;
+    c.menu->DrawCursor(canvas.view());
+    EXPECT_EQ(BoxOf(canvas, 242, 247), c.bar);
+    EXPECT_EQ(BoxOf(canvas, 241, 241), c.chosen);
+  }
+}
+
+// ---- The help-hold counter
+
+struct HelpCall {
+  int count = 0;
+  int32_t user = 0;
+  int32_t row = 0;
+  int32_t extra = -1;
+};
+HelpCall& HelpCalls() {
+  static HelpCall calls;
+  return calls;
+}
+int RecordHelpCall(int32_t user, int32_t row, int32_t extra) {
+  HelpCall& c = HelpCalls();
+  ++c.count;
+  c.user = user;
+  c.row = row;
+  c.extra = extra;
+  return 0;
+}
+
+// The hold the shop loops set after a message runs out on the list's 200th update: the list
+// then calls its change callback with the selection and asks for a repaint; in quantity mode it
+// does neither, and the exchange window never calls back, it only asks for the repaint.
+TEST(ShopHelpHold, TheDescriptionComesBackOnTheTwoHundredthUpdate) {
+  ShopLists l;
+  const struct {
+    const char* name;
+    ShopMenu* menu;
+    int calls;
+    uint8_t dirty;
+  } cases[] = {
+      {"equipment", &l.equip, 1, 1}, {"item", &l.item, 1, 1},
+      {"trade", &l.trade, 1, 1},     {"item quantity", &l.item_quantity, 0, 0},
+      {"choice", &l.choice, 0, 1},   {"amount", &l.amount, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HelpCalls() = {};
+    c.menu->change_callback = RecordHelpCall;
+    c.menu->user_value = 1;
+    c.menu->scroll_top = 3;
+    c.menu->hold_counter = kHelpHoldUpdates;
+    Canvas canvas;
+    for (int k = 1; k < 200; ++k) c.menu->Update(canvas.view(), 0);
+    EXPECT_EQ(HelpCalls().count, 0);
+    EXPECT_EQ(c.menu->scene_dirty, 0);
+    c.menu->Update(canvas.view(), 0);
+    EXPECT_EQ(HelpCalls().count, c.calls);
+    EXPECT_EQ(c.menu->scene_dirty, c.dirty);
+    if (c.calls == 1) {
+      EXPECT_EQ(HelpCalls().user, 1);
+      EXPECT_EQ(HelpCalls().row, 3 + c.menu->cursor_row) << "the selection, scroll top + row";
+      EXPECT_EQ(HelpCalls().extra, 0);
+    }
+    c.menu->scene_dirty = 0;
+    c.menu->Update(canvas.view(), 0);
+    EXPECT_EQ(HelpCalls().count, c.calls) << "the hold has run out";
+  }
+}
+
 // ---- The inn
 
 class InnTest : public ShopTest {
@@ -562,6 +1002,65 @@ TEST_F(InnTest, ARestChargesEachMemberAndRestoresTheParty) {
   EXPECT_EQ(SoundOverlaps()[std::find(Sounds().begin(), Sounds().end(), 41) - Sounds().begin()], 0)
       << "the jingle does not overlap itself";
   EXPECT_FALSE(IsWindowOpen(&MessageWindow));
+}
+
+// Palette entry 100 as last uploaded.
+platform::PaletteEntry Entry100() {
+  const auto& uploads = platform::headless::PaletteUploads();
+  for (auto u = uploads.rbegin(); u != uploads.rend(); ++u) {
+    if (u->first <= 100 && 100 < u->first + static_cast<int>(u->entries.size()))
+      return u->entries[static_cast<size_t>(100 - u->first)];
+  }
+  return {};
+}
+
+bool IsBlack(const platform::PaletteEntry& e) {
+  return e.red == 0 && e.green == 0 && e.blue == 0;
+}
+
+// What the music player is asked, with whether the screen was dark at the time.
+struct InnMusic : RecordingBgm {
+  bool Play(int32_t track) override {
+    calls.push_back(std::string(IsBlack(Entry100()) ? "dark " : "lit ") + "play " +
+                    std::to_string(track));
+    return true;
+  }
+};
+
+std::vector<bool>& DarkAtJingle() {
+  static std::vector<bool> dark;
+  return dark;
+}
+
+bool RecordJingle(int32_t n, uint8_t allow_dup, uint8_t load_only, int32_t attenuation) {
+  if (n == 41) DarkAtJingle().push_back(IsBlack(Entry100()));
+  return RecordSound(n, allow_dup, load_only, attenuation);
+}
+
+// The music fades out over 1000 ms, the jingle plays in the dark, and the map's own track
+// comes back before the screen lights up again.
+TEST_F(InnTest, TheRestIsTakenInTheDarkWithTheMapsTrackBackBeforeTheLight) {
+  SavedGlobal<Palette> saved_palette{BasePalette};
+  InnMusic music;
+  struct Restore {
+    BgmPlayer* player = CurrentBgm.load();
+    ~Restore() { CurrentBgm = player; }
+  } restore;
+  CurrentBgm = &music;
+  CurrentState.SetU32(GS::kSystemFlags, CurrentState.U32(GS::kSystemFlags) | SystemFlag::kMusicOn);
+  CurrentState.SetU32(GS::kMusicTrack, 12);
+  BasePalette[100] = {200, 150, 100, 0};
+  FadeIn(16);  // the scene is lit as the inn opens
+  ASSERT_FALSE(IsBlack(Entry100()));
+  Hooks.play_se = RecordJingle;
+  DarkAtJingle().clear();
+  SetMoney(80, 0);
+  ASSERT_TRUE(Script(ShopKeys(Answers("return"))));
+  Shop(kInn);
+  Settle();
+  EXPECT_EQ(music.calls, (std::vector<std::string>{"fade -1 1000", "dark play 12"}));
+  EXPECT_EQ(DarkAtJingle(), std::vector<bool>{true});
+  EXPECT_FALSE(IsBlack(Entry100())) << "the screen is lit again";
 }
 
 TEST_F(InnTest, TooLittleGoldChangesNothing) {

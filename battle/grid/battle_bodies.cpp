@@ -72,7 +72,7 @@ int FindActorCollision(const BattleChar& actor, int ignore) {
     if (other_body == kNoBody || other_body == body) continue;
     if ((BodyAttributes(other_body) & (kBodyIgnoresCollisions | kBodyFree)) != 0) continue;
     if (std::abs(ActorField(other_body, GS::kActorFineZ) - height) > kCollisionHeight) continue;
-    if (!ActorsApart(body, mask, other_body)) return slot;
+    if (!ActorsOverlap(body, mask, other_body)) return slot;
   }
   return kNoSlot;
 }

@@ -44,7 +44,7 @@ bool OverlapsAfterShift(uint32_t body, uint32_t direction, uint32_t other) {
   const FieldCell at = BodyCell(body);
   const DirVector v = GetDirVector(direction);
   SetBodyCell(body, {at.x + v.dx, at.y + v.dy});
-  const bool overlaps = !ActorsApart(body, GetActorCollisionMask(body), other);
+  const bool overlaps = !ActorsOverlap(body, GetActorCollisionMask(body), other);
   SetBodyCell(body, at);
   return overlaps;
 }

@@ -226,7 +226,7 @@ uint16_t GetActorCollisionMask(uint32_t actor) {
   return size_class < std::size(kFootprintMasks) ? kFootprintMasks[size_class] : 0;
 }
 
-bool ActorsApart(uint32_t mover, uint16_t mask, uint32_t other) {
+bool ActorsOverlap(uint32_t mover, uint16_t mask, uint32_t other) {
   const int64_t rows = Field(mover, GS::kActorY) - Field(other, GS::kActorY);
   if (rows == 1) {
     mask = static_cast<uint16_t>(mask << 8);
@@ -245,7 +245,7 @@ int32_t FindCollidingActor(uint32_t actor, uint16_t mask) {
   const uint32_t count = ActorsInUse();
   for (uint32_t k = 0; k < count; ++k) {
     if (k == actor || (Flags(k) & (ActorFlag::kDisabled | ActorFlag::kGhost)) != 0) continue;
-    if (!ActorsApart(actor, mask, k)) return static_cast<int32_t>(k);
+    if (!ActorsOverlap(actor, mask, k)) return static_cast<int32_t>(k);
   }
   return kNoActor;
 }

@@ -64,8 +64,9 @@ void UpdateSubCellBits(DirVector v, uint32_t actor);
 // The footprint of the actor's size class (two rows of eight bits: low byte its own row, high
 // byte the row above; bit k the column x + 4 - k); 0 when it has no footprint.
 uint16_t GetActorCollisionMask(uint32_t actor);
-// True when the mover with this mask and the other actor do not overlap.
-bool ActorsApart(uint32_t mover, uint16_t mask, uint32_t other);
+// The game's overlap test, whose answer is inverted to its name: true when the mover with this
+// mask and the other actor do NOT overlap.
+bool ActorsOverlap(uint32_t mover, uint16_t mask, uint32_t other);
 // The first actor in use that is in the way of the actor with this mask, or kNoActor.
 int32_t FindCollidingActor(uint32_t actor, uint16_t mask);
 

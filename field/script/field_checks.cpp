@@ -86,7 +86,7 @@ int32_t ActorAhead(uint32_t d) {
         ActorField(k, GS::kActorFineZ) != ActorField(0, GS::kActorFineZ)) {
       continue;
     }
-    if (!ActorsApart(0, mask, k)) found = static_cast<int32_t>(k);
+    if (!ActorsOverlap(0, mask, k)) found = static_cast<int32_t>(k);
   }
   SetActorField(0, GS::kActorX, x);
   SetActorField(0, GS::kActorY, y);

@@ -131,7 +131,7 @@ TEST_F(ActorsTest, FootprintsOverlapOnlyOnTheSameRowAndSharedColumns) {
   for (const Case& c : cases) {
     Place(kOther, {20, 20}, c.other_flags, c.other_class);
     Place(kMover, {20 + c.dx, 20 + c.dy}, 0, c.mover_class);
-    EXPECT_EQ(ActorsApart(kMover, GetActorCollisionMask(kMover), kOther), c.apart)
+    EXPECT_EQ(ActorsOverlap(kMover, GetActorCollisionMask(kMover), kOther), c.apart)
         << "dx " << c.dx << " dy " << c.dy << " classes " << c.mover_class << "/" << c.other_class;
   }
 }

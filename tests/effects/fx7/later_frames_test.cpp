@@ -309,7 +309,7 @@ TEST_F(Fx7SceneFrames, RisingRingWithItsFlickeringPillarAndTheSparks) {
 
   // Sparks of step 4: the two beams, actor 14, sparks 0-9, the picture, sparks 10-19.
   FxStep = 4;
-  FxVal = {64.0, 6.4, 0, 0, 3.0, 0};
+  FxVal = {64.0, 6.4, 0, 0, 3.3, 0};
   SetActor(14, GameState::kActorFineX, 300);
   SetActor(14, GameState::kActorFineY, 250);
   for (size_t i = 0; i < 20; ++i) {
@@ -319,8 +319,9 @@ TEST_F(Fx7SceneFrames, RisingRingWithItsFlickeringPillarAndTheSparks) {
   Screen sparks, sparks_recipe;
   DrawRisingSparks(sparks.View());
   const PixelView s = sparks_recipe.View();
-  FillPolygon(s, Closed<4>({FxPoint{414, 0}, {426, 0}, {472, 367}, {448, 367}}), 4, 13);
-  FillPolygon(s, Closed<4>({FxPoint{147, 40}, {153, 40}, {136, 367}, {124, 367}}), 4, 13);
+  // Each corner truncated: 420 - 6.4 is 413, 460 - 12.8 is 447, 150 - 3.3 is 146.
+  FillPolygon(s, Closed<4>({FxPoint{413, 0}, {426, 0}, {472, 367}, {447, 367}}), 4, 13);
+  FillPolygon(s, Closed<4>({FxPoint{146, 40}, {153, 40}, {136, 367}, {123, 367}}), 4, 13);
   DrawSpriteTiles(172, 170, kBankValue, Cells(14), 255, s, -1);
   const auto spark = [&](size_t i) {
     const int size = i < 10 ? 4 : i < 15 ? 8 : 16;

@@ -282,6 +282,32 @@ TEST_F(Fx7SceneFrames, GreatPulseHeartbeatFrameAndColourBeams) {
   EXPECT_EQ(CurrentState.U32(GameState::Actor(0) + GameState::kActorFlags), 2u);
 }
 
+TEST_F(Fx7SceneFrames, GreatPulseStretchesActor7UnderTheFanUntilItIs400Wide) {
+  SetActor(7, GameState::kActorFineX, 480);
+  SetActor(7, GameState::kActorFineY, 300);  // X7 368, Y7 236, H7 204
+  FxStep = 90;
+  FxVal[2] = 0;
+  FxVal[3] = 250.6;
+  FxVal[4] = 170.9;
+  Screen drawn, recipe;
+  DrawGreatPulse(drawn.View());
+  EXPECT_EQ(FxVal[2], 220.0);  // the fan's base, 16 rows below H7
+  DrawSpriteTilesScaled(243, 66, 128, 128, 250, 170, kBankValue, Cells(7), 255, recipe.View());
+  DrawFxFan(recipe.View());
+  EXPECT_TRUE(SameFrame(drawn, recipe));
+  // At 400 wide actor 7 is no longer drawn; step 100 draws only the fan.
+  for (int32_t step : {90, 100}) {
+    FxStep = step;
+    FxVal[2] = 0;
+    FxVal[3] = 400;
+    Screen fan, fan_recipe;
+    DrawGreatPulse(fan.View());
+    EXPECT_EQ(FxVal[2], 220.0) << step;
+    DrawFxFan(fan_recipe.View());
+    EXPECT_EQ(fan.bytes, fan_recipe.bytes) << step;
+  }
+}
+
 TEST_F(Fx7SceneFrames, RisingRingWithItsFlickeringPillarAndTheSparks) {
   SetActor(15, GameState::kActorFineX, 460);
   SetActor(15, GameState::kActorFineY, 280);  // (348, 216)

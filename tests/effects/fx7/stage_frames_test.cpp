@@ -164,7 +164,7 @@ TEST_F(Fx7Frames, PillarsOfStep4) {
   EXPECT_TRUE(SameFrame(drawn, recipe));
 }
 
-TEST_F(Fx7Frames, ShaftsOfStep4AndTheGlowOfStep30) {
+TEST_F(Fx7Frames, ShaftsOfStep4AndTheGlowOfSteps30And35) {
   FxStep = 4;
   FxVal = {330.6, 365.2, 262.9, 0, 384.5, 0};
   Screen drawn, recipe;
@@ -184,6 +184,16 @@ TEST_F(Fx7Frames, ShaftsOfStep4AndTheGlowOfStep30) {
   DrawGlowDisc(glow_recipe.View(), 320, 70, 10, 10, 30.0);
   DrawGlowDisc(glow_recipe.View(), 320, 70, 20, 20, 1.0);
   EXPECT_TRUE(SameFrame(glow, glow_recipe));
+
+  // Shaking: the glow, then the white band across the view at its row.
+  FxStep = 35;
+  FxVal[0] = 89.7;
+  FxVal[2] = 12.3;
+  Screen shake, shake_recipe;
+  DrawShaftsAndGlow(shake.View());
+  DrawGlowDisc(shake_recipe.View(), 320, 70, 89, 89, 1.0);
+  RemapBands(shake_recipe.View(), 70, 12);
+  EXPECT_TRUE(SameFrame(shake, shake_recipe));
 }
 
 TEST_F(Fx7Frames, SweepingBeamsAtNinetyDegrees) {

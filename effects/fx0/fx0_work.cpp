@@ -1,15 +1,10 @@
 #include "effects/fx0/fx0_work.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "effects/fx7/fx7_work.h"
-#include "effects/raster/raster_spans.h"
+#include "effects/raster/scene_primitives.h"
 #include "effects/runtime_random.h"
 
 namespace zr3 {
-
-using namespace raster;
 
 int32_t FxSubStage = 0;
 int32_t FxOriginX = 0;
@@ -27,12 +22,6 @@ namespace {
 
 constexpr uint8_t kWhite = 255;
 
-// trunc(sqrt(r^2 - dy^2)) in 64 bits, so that a ring grown for hours cannot overflow; 0 where
-// the radicand is negative.
-int32_t RingWidth(int32_t r, int32_t dy) {
-  return HalfWidth(static_cast<double>(int64_t{r} * r - int64_t{dy} * dy));
-}
-
 }  // namespace
 
 void InitFxTables() {
@@ -45,14 +34,7 @@ void InitFxTables() {
 }
 
 void FxWhiteRing(PixelView dst, int32_t outer, int32_t inner, int32_t cx, int32_t cy) {
-  const Target t(dst);
-  const auto held = [](int32_t x) { return std::clamp(x, kViewLeft, kViewRight); };
-  const int32_t end = std::min(outer, kViewBottom - cy);
-  for (int32_t dy = std::max(-outer, kViewTop - cy); dy < end; ++dy) {
-    const int32_t w1 = RingWidth(outer, dy), w2 = RingWidth(inner, dy);
-    t.Fill(cy + dy, held(cx - w1), held(cx - w2), kWhite);
-    t.Fill(cy + dy, held(cx + w2), held(cx + w1), kWhite);
-  }
+  FillRingHeld(dst, outer, inner, cx, cy, kWhite);
 }
 
 }  // namespace zr3

@@ -136,7 +136,7 @@ void DrawRays(PixelView dst) {
   const int32_t cy = EffectByte(kFxRayCentreY) * 8;
   const raster::Target t(dst);
   for (size_t ray = 0; ray < kRayCount; ++ray) DrawRay(t, ray, cx, cy);
-  FillRing(dst, FxIntA, FxIntB, cx, cy, kHotRing);
+  FillRingHeld(dst, FxIntA, FxIntB, cx, cy, kHotRing);
 }
 
 void FxDrawStage0() {

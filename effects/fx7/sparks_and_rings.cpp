@@ -155,7 +155,8 @@ void DrawRisingSparks(PixelView dst) {
   const auto camera_x = CurrentState.I32(GameState::kCameraFineX);
   const auto camera_y = CurrentState.I32(GameState::kCameraFineY);
   if (FxStep >= 4) {
-    const int32_t b = T(FxVal[1]), e = T(FxVal[4]);
+    // Each corner is truncated, not the widths: fractional widths move the left corners out.
+    const double b = FxVal[1], e = FxVal[4];
     const auto beam = [&](std::array<FxPoint, 4> q) {
       const std::array<FxPoint, 5> p = {q[0], q[1], q[2], q[3], q[0]};
       FillPolygon(dst, p, 4, 13);

@@ -246,6 +246,22 @@ void FillRing(PixelView dst, int32_t outer, int32_t inner, int32_t cx, int32_t c
   });
 }
 
+void FillRingHeld(PixelView dst, int32_t outer, int32_t inner, int32_t cx, int32_t cy,
+                  uint8_t colour) {
+  const Target t(dst);
+  // In 64 bits, so that a ring grown for hours cannot overflow its squares.
+  const auto width = [](int32_t r, int32_t dy) {
+    return HalfWidth(static_cast<double>(int64_t{r} * r - int64_t{dy} * dy));
+  };
+  const auto held = [](int32_t x) { return std::clamp(x, kViewLeft, kViewRight); };
+  const int32_t end = std::min(outer, kViewBottom - cy);
+  for (int32_t dy = std::max(-outer, kViewTop - cy); dy < end; ++dy) {
+    const int32_t wo = width(outer, dy), wi = width(inner, dy);
+    t.Fill(cy + dy, held(cx - wo), held(cx - wi), colour);
+    t.Fill(cy + dy, held(cx + wi), held(cx + wo), colour);
+  }
+}
+
 void FillRingWide(PixelView dst, int32_t outer, int32_t inner, int32_t cx, int32_t cy,
                   uint8_t colour) {
   const Target t(dst);

@@ -33,6 +33,12 @@ void RemapHalfEllipse(PixelView dst, int32_t cx, int32_t cy, int32_t rx, int32_t
                       int upper);
 // The band between two circles (inner below 0 counts as 0) filled with the colour.
 void FillRing(PixelView dst, int32_t outer, int32_t inner, int32_t cx, int32_t cy, uint8_t colour);
+// The rays' ring of both effect routines: rows dy from max(-outer, 16 - cy) up to
+// min(outer, 367 - cy), end exclusive; columns [cx - wo, cx - wi) and [cx + wi, cx + wo), each end
+// held to 32..607, get the colour, with wo = trunc(sqrt(outer^2 - dy^2)) and wi likewise (0 where
+// the radicand is negative; a negative inner radius is not raised to 0 as in FillRing).
+void FillRingHeld(PixelView dst, int32_t outer, int32_t inner, int32_t cx, int32_t cy,
+                  uint8_t colour);
 // FillRing with both circles stretched 1.2 times in width.
 void FillRingWide(PixelView dst, int32_t outer, int32_t inner, int32_t cx, int32_t cy,
                   uint8_t colour);

@@ -282,6 +282,32 @@ TEST_F(Fx7SceneFrames, GreatPulseHeartbeatFrameAndColourBeams) {
   EXPECT_EQ(CurrentState.U32(GameState::Actor(0) + GameState::kActorFlags), 2u);
 }
 
+TEST_F(Fx7SceneFrames, GreatPulseStretchesActor7UnderTheFanUntilItIs400Wide) {
+  SetActor(7, GameState::kActorFineX, 480);
+  SetActor(7, GameState::kActorFineY, 300);  // X7 368, Y7 236, H7 204
+  FxStep = 90;
+  FxVal[2] = 0;
+  FxVal[3] = 250.6;
+  FxVal[4] = 170.9;
+  Screen drawn, recipe;
+  DrawGreatPulse(drawn.View());
+  EXPECT_EQ(FxVal[2], 220.0);  // the fan's base, 16 rows below H7
+  DrawSpriteTilesScaled(243, 66, 128, 128, 250, 170, kBankValue, Cells(7), 255, recipe.View());
+  DrawFxFan(recipe.View());
+  EXPECT_TRUE(SameFrame(drawn, recipe));
+  // At 400 wide actor 7 is no longer drawn; step 100 draws only the fan.
+  for (int32_t step : {90, 100}) {
+    FxStep = step;
+    FxVal[2] = 0;
+    FxVal[3] = 400;
+    Screen fan, fan_recipe;
+    DrawGreatPulse(fan.View());
+    EXPECT_EQ(FxVal[2], 220.0) << step;
+    DrawFxFan(fan_recipe.View());
+    EXPECT_EQ(fan.bytes, fan_recipe.bytes) << step;
+  }
+}
+
 TEST_F(Fx7SceneFrames, RisingRingWithItsFlickeringPillarAndTheSparks) {
   SetActor(15, GameState::kActorFineX, 460);
   SetActor(15, GameState::kActorFineY, 280);  // (348, 216)
@@ -309,7 +335,7 @@ TEST_F(Fx7SceneFrames, RisingRingWithItsFlickeringPillarAndTheSparks) {
 
   // Sparks of step 4: the two beams, actor 14, sparks 0-9, the picture, sparks 10-19.
   FxStep = 4;
-  FxVal = {64.0, 6.4, 0, 0, 3.0, 0};
+  FxVal = {64.0, 6.4, 0, 0, 3.3, 0};
   SetActor(14, GameState::kActorFineX, 300);
   SetActor(14, GameState::kActorFineY, 250);
   for (size_t i = 0; i < 20; ++i) {
@@ -319,8 +345,9 @@ TEST_F(Fx7SceneFrames, RisingRingWithItsFlickeringPillarAndTheSparks) {
   Screen sparks, sparks_recipe;
   DrawRisingSparks(sparks.View());
   const PixelView s = sparks_recipe.View();
-  FillPolygon(s, Closed<4>({FxPoint{414, 0}, {426, 0}, {472, 367}, {448, 367}}), 4, 13);
-  FillPolygon(s, Closed<4>({FxPoint{147, 40}, {153, 40}, {136, 367}, {124, 367}}), 4, 13);
+  // Each corner truncated: 420 - 6.4 is 413, 460 - 12.8 is 447, 150 - 3.3 is 146.
+  FillPolygon(s, Closed<4>({FxPoint{413, 0}, {426, 0}, {472, 367}, {447, 367}}), 4, 13);
+  FillPolygon(s, Closed<4>({FxPoint{146, 40}, {153, 40}, {136, 367}, {123, 367}}), 4, 13);
   DrawSpriteTiles(172, 170, kBankValue, Cells(14), 255, s, -1);
   const auto spark = [&](size_t i) {
     const int size = i < 10 ? 4 : i < 15 ? 8 : 16;

@@ -170,6 +170,7 @@ TEST_F(Fx7LaterTest, Stage41OrbitsWashesShowsTheRedLightAndPulsesEntry87) {
   BasePalette[17] = {30, 40, 50, 0};
   BasePalette[87] = {60, 70, 80, 0};
   FxCounterB = 0;
+  FxCounterA = 500;  // stage 40 starts the orbit's counter afresh
   Stage(40);
   Call();
   EXPECT_EQ(StageByte(), 41);
@@ -450,6 +451,63 @@ TEST_F(Fx7LaterTest, Stage101HeartbeatsQuickenFrom141To13AndTheScriptPacesTheSce
   EXPECT_LE(calls, 256);
   EXPECT_EQ(SignalByte(), 90);
   EXPECT_EQ(OverlayCallback, nullptr);
+}
+
+// The fan's rim (a0..a8 in FxObjA, b0..b8 in FxObjB) as it unfolds, from the set-up of step 80.
+TEST_F(Fx7LaterTest, Stage101UnfoldsTheFansRimAtItsRatesAndBreathesWithThePhase) {
+  const auto a = [](size_t i) { return FxObjA[i]; };
+  const auto b = [](size_t i) { return FxObjB[i]; };
+  FxStep = 80;
+  FxVal[3] = 150;
+  FxCounterB = 0;
+  testing::internal::CaptureStderr();  // no archive here: the picture is reported missing
+  RunFxStage101();
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(FxLevel, 10);
+  EXPECT_EQ(FxVal[4], 150.0);
+  // Sub-step 10 lasts 71 calls: a1 and b2 grow 0.8 a call, a2 0.5; b3, b7, b8 follow b2, a8 a2.
+  for (int i = 0; i < 71; ++i) RunFxStage101();
+  ASSERT_EQ(FxLevel, 20);
+  EXPECT_NEAR(a(1), 56.8, 1e-9);
+  EXPECT_NEAR(b(2), 56.8, 1e-9);
+  EXPECT_NEAR(a(2), 35.5, 1e-9);
+  EXPECT_EQ(a(8), a(2));
+  for (size_t i : {3, 7, 8}) EXPECT_EQ(b(i), b(2)) << i;
+  EXPECT_NEAR(FxVal[3], 150 + 71 * 1.5, 1e-9);
+  EXPECT_NEAR(FxVal[4], 150 + 71 * 0.2, 1e-9);
+  EXPECT_EQ(b(4), 0.0);
+  EXPECT_EQ(a(0), 0.0);
+  // Sub-step 20 raises a0 by 1 to 60 (60 calls); meanwhile a1 +1, b2 +0.8, a2 +0.5, b4 +1.2,
+  // a4 +1.68, b6 +3, a6 +4.2 a call, a5 midway between a4 and a6.
+  for (int i = 0; i < 59; ++i) RunFxStage101();
+  EXPECT_EQ(FxLevel, 20);
+  RunFxStage101();
+  ASSERT_EQ(FxLevel, 30);
+  EXPECT_EQ(a(0), 60.0);
+  EXPECT_NEAR(a(1), 116.8, 1e-9);
+  EXPECT_NEAR(b(2), 104.8, 1e-9);
+  EXPECT_NEAR(a(2), 65.5, 1e-9);
+  EXPECT_NEAR(b(4), 72.0, 1e-9);
+  EXPECT_NEAR(a(4), 100.8, 1e-9);
+  EXPECT_NEAR(b(6), 180.0, 1e-9);
+  EXPECT_NEAR(a(6), 252.0, 1e-9);
+  EXPECT_NEAR(a(5), 176.4, 1e-9);
+  EXPECT_EQ(a(8), a(2));
+  for (size_t i : {3, 7, 8}) EXPECT_EQ(b(i), b(2)) << i;
+  EXPECT_NEAR(FxVal[3], 150 + 71 * 1.5 + 60, 1e-9);
+  EXPECT_NEAR(FxVal[4], 150 + 71 * 0.2 + 6, 1e-9);
+  // Breathing at phase 32: w = (181 x 8) >> 8 = 5 widens the rim around its full size.
+  FxStep = 100;
+  FxCounterA = 31;
+  FxObjA.fill(-1);
+  FxObjB.fill(-1);
+  RunFxStage101();
+  for (size_t i : {2, 3, 4, 6, 7, 8}) EXPECT_EQ(b(i), 261.0) << i;
+  EXPECT_EQ(a(2), 165.0);
+  EXPECT_EQ(a(8), 165.0);
+  for (size_t i : {4, 5, 6}) EXPECT_EQ(a(i), 357.0) << i;
+  for (size_t i : {0, 1, 3, 7}) EXPECT_EQ(a(i), -1.0) << i;
+  for (size_t i : {0, 1, 5}) EXPECT_EQ(b(i), -1.0) << i;
 }
 
 TEST_F(Fx7LaterTest, Stage111SparksShrinkTurnBlueWidenTheBeamsAndWaitForByte31) {

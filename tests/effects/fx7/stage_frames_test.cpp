@@ -2,7 +2,9 @@
 // same primitives called by hand at the places and sizes worked out from the stage's values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "effects/effect_state.h"
 #include "effects/fx7/fx7_work.h"
@@ -102,6 +104,32 @@ TEST_F(Fx7Frames, RaysCentredInTheCornerShowTheRingPictureOnlyInsideTheView) {
   EXPECT_EQ(s.At(91, 16), 17);
 }
 
+TEST_F(Fx7Frames, HotRingRightOfTheViewStopsShortOfColumn607) {
+  CurrentState = GameState();
+  SetEffectByte(22, 80);  // centre (640, 200)
+  SetEffectByte(23, 25);
+  for (size_t i = 0; i < kRayCount; ++i) {  // every ray far above the screen
+    RayTriangles[i] = {FxPoint{0, -2000}, FxPoint{10, -2010}, FxPoint{10, -1990}};
+    RayBounds[i] = PointsBounds(RayTriangles[i], 3);
+  }
+  FxIntA = 50;
+  FxIntB = 20;
+  Screen s;
+  DrawRays(s.View());
+  // Rows dy -50 to 49; the left span [640 - wo, 640 - wi) with each end held to 32..607.
+  EXPECT_TRUE(test::Matches(s, Background, [](int x, int y, int p) {
+    const int dy = y - 200;
+    if (dy < -50 || dy >= 50) return p;
+    const auto width = [dy](int r) {
+      const int radicand = r * r - dy * dy;
+      return radicand < 0 ? 0 : static_cast<int>(std::sqrt(radicand));
+    };
+    const int from = std::clamp(640 - width(50), 32, 607);
+    const int to = std::clamp(640 - width(20), 32, 607);
+    return x >= from && x < to ? 17 : p;
+  }));
+}
+
 TEST_F(Fx7Frames, PillarsOfStep4) {
   FxStep = 4;
   FxCounterA = 200;
@@ -136,7 +164,7 @@ TEST_F(Fx7Frames, PillarsOfStep4) {
   EXPECT_TRUE(SameFrame(drawn, recipe));
 }
 
-TEST_F(Fx7Frames, ShaftsOfStep4AndTheGlowOfStep30) {
+TEST_F(Fx7Frames, ShaftsOfStep4AndTheGlowOfSteps30And35) {
   FxStep = 4;
   FxVal = {330.6, 365.2, 262.9, 0, 384.5, 0};
   Screen drawn, recipe;
@@ -156,6 +184,16 @@ TEST_F(Fx7Frames, ShaftsOfStep4AndTheGlowOfStep30) {
   DrawGlowDisc(glow_recipe.View(), 320, 70, 10, 10, 30.0);
   DrawGlowDisc(glow_recipe.View(), 320, 70, 20, 20, 1.0);
   EXPECT_TRUE(SameFrame(glow, glow_recipe));
+
+  // Shaking: the glow, then the white band across the view at its row.
+  FxStep = 35;
+  FxVal[0] = 89.7;
+  FxVal[2] = 12.3;
+  Screen shake, shake_recipe;
+  DrawShaftsAndGlow(shake.View());
+  DrawGlowDisc(shake_recipe.View(), 320, 70, 89, 89, 1.0);
+  RemapBands(shake_recipe.View(), 70, 12);
+  EXPECT_TRUE(SameFrame(shake, shake_recipe));
 }
 
 TEST_F(Fx7Frames, SweepingBeamsAtNinetyDegrees) {

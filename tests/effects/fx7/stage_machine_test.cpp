@@ -47,7 +47,11 @@ class Fx7Test : public testing::Test {
 };
 
 TEST_F(Fx7Test, StagesTheTableDoesNotListChangeNothing) {
-  for (int n : {3, 4, 7, 12, 13, 14, 17, 20, 21, 26, 27, 28, 29, 132, 200, 255}) {
+  const std::set<int> listed = {0,  1,  2,  5,  6,  8,   9,   10,  11,  15,  16,  18,  19, 22,
+                                23, 24, 25, 30, 31, 40,  41,  50,  51,  60,  61,  70,  71, 75,
+                                76, 80, 81, 90, 91, 100, 101, 110, 111, 120, 121, 130, 131};
+  for (int n = 0; n < 256; ++n) {
+    if (listed.count(n) != 0) continue;
     Stage(static_cast<uint8_t>(n));
     OverlayCallback = Sentinel;
     FxStep = 7;

@@ -5,11 +5,14 @@
 #include <filesystem>
 #include <vector>
 
+#include "engine/camera.h"
 #include "engine/frame_step.h"
 #include "engine/input.h"
 #include "engine/ui/message_loops.h"
 #include "engine/work_areas.h"
 #include "field/actors/actors.h"
+#include "field/actors/leader_follower.h"
+#include "field/actors/sprite_loaders.h"
 #include "field/game/game_loop.h"
 #include "field/map/map_blocks.h"
 #include "field/map/map_entry.h"
@@ -245,6 +248,92 @@ TEST_F(MapVisitTest, EntryAfterAnImageOrABattleKeepsEverything) {
     RunMapStartScript();
     EXPECT_EQ(Out(kSeen), 22);
     EXPECT_EQ(CurrentState.U32(GS::kEntryReason), 0u);
+  }
+}
+
+// Every entry frees the curve paths and takes the entrance's chip lists; only a fresh one goes on
+// to the carry flags and the party actors' counters.
+TEST_F(MapVisitTest, EveryEntryResetsTheMarksOfTheLastVisit) {
+  SavedGlobal<uint32_t> saved_idle{IdleCounter};
+  SavedGlobal<uint16_t> saved_banks{ChipBankListOffset};
+  SavedGlobal<uint16_t> saved_sets{ChipSetListOffset};
+  SavedGlobal<uint8_t> saved_carry{CameraCarryFlags};
+  for (uint32_t reason : {0u, 1u}) {
+    SCOPED_TRACE(reason);
+    Reset();
+    Load();
+    CurrentState.SetU32(GS::kMapEntryMark, 7);
+    CurrentState.SetI32(GS::kSwayPhase, 9);
+    CurrentState.SetU8(GS::Spline(3) + SplineWork::kInUse, 1);
+    IdleCounter = 50;
+    ChipBankListOffset = ChipSetListOffset = 0;
+    CameraCarryFlags = 0;
+    for (uint32_t k = 0; k < 6; ++k) SetActorField(k, GS::kActorArrivals, 5);
+    SetActorField(0, GS::kActorWander, 4);
+    SetActorField(0, GS::kActorArc, 3);
+    CurrentState.SetU32(GS::kEntryReason, reason);
+    EnterFresh();
+    EXPECT_EQ(CurrentState.U32(GS::kMapEntryMark), 100u);
+    EXPECT_EQ(CurrentState.I32(GS::kSwayPhase), 0);
+    EXPECT_EQ(CurrentState.U8(GS::Spline(3) + SplineWork::kInUse), 0);
+    EXPECT_EQ(IdleCounter, 0u);
+    EXPECT_EQ(ChipBankListOffset, 0x11);  // entrance 1, fields 14 and 15
+    EXPECT_EQ(ChipSetListOffset, 0x22);
+    const bool fresh = reason == 0;
+    EXPECT_EQ(CameraCarryFlags, fresh ? kCarryX : 0) << "keep x only, and only when fresh";
+    for (uint32_t k = 0; k < 6; ++k) EXPECT_EQ(Actor(k, GS::kActorArrivals), fresh ? 0 : 5) << k;
+    EXPECT_EQ(Actor(0, GS::kActorWander), fresh ? 0 : 4);
+    EXPECT_EQ(Actor(0, GS::kActorArc), fresh ? 0 : 3);
+  }
+}
+
+// The follower, here one of the map's characters, stands on the leader's cell at any entry, with
+// its own links and counters cleared; a fresh entry does not place it from its placement.
+TEST_F(MapVisitTest, TheFollowerJoinsTheLeaderAtEveryEntry) {
+  constexpr uint32_t kFollower = 7;
+  for (uint32_t reason : {0u, 1u}) {
+    SCOPED_TRACE(reason);
+    Reset();
+    Load();
+    CurrentState.SetI32(GS::kFollower, kFollower);
+    // The leader of a loaded image: between two cells, so the follower's fine position comes
+    // from the cells.
+    SetActorField(0, GS::kActorBlockX, 3);
+    SetActorField(0, GS::kActorX, 500);
+    SetActorField(0, GS::kActorY, 40);
+    SetActorField(0, GS::kActorZ, 3);
+    SetActorField(0, GS::kActorFineX, 500 * 16 + 5);
+    SetActorField(0, GS::kActorFineY, 40 * 16);
+    SetActorField(0, GS::kActorFineZ, 48);
+    SetActorField(0, GS::kActorDirection, 2);
+    SetActorField(0, GS::kActorPattern, 0x0101);
+    SetActorField(kFollower, GS::kActorSpriteBase, 999);
+    SetActorField(kFollower, GS::kActorFlags, 0x80);
+    SetActorField(kFollower, GS::kActorNextLinked, 6);
+    SetActorField(kFollower, GS::kActorArrivals, 3);
+    SetActorField(kFollower, GS::kActorWander, 4);
+    SetActorField(kFollower, GS::kActorArc, 5);
+    CurrentState.SetU32(GS::kEntryReason, reason);
+    EnterFresh();
+    const bool fresh = reason == 0;
+    // A fresh entry puts the leader on entrance 1: cells (180, 306), height 2, facing down.
+    const int32_t x = fresh ? 180 : 500;
+    const int32_t y = fresh ? 306 : 40;
+    EXPECT_EQ(Actor(kFollower, GS::kActorBlockX), fresh ? 1 : 3);
+    EXPECT_EQ(Actor(kFollower, GS::kActorX), x);
+    EXPECT_EQ(Actor(kFollower, GS::kActorY), y);
+    EXPECT_EQ(Actor(kFollower, GS::kActorZ), fresh ? 2 : 3);
+    EXPECT_EQ(Actor(kFollower, GS::kActorFineX), x * 16);
+    EXPECT_EQ(Actor(kFollower, GS::kActorFineY), y * 16);
+    EXPECT_EQ(Actor(kFollower, GS::kActorFineZ), fresh ? 32 : 48);
+    EXPECT_EQ(Actor(kFollower, GS::kActorDirection), fresh ? 6 : 2);
+    EXPECT_EQ(Actor(kFollower, GS::kActorPattern), fresh ? 0x0103 : 0x0101);
+    EXPECT_EQ(Actor(kFollower, GS::kActorFlags), 0x21);
+    EXPECT_EQ(Actor(kFollower, GS::kActorNextLinked), -1);
+    EXPECT_EQ(Actor(kFollower, GS::kActorArrivals), 0);
+    EXPECT_EQ(Actor(kFollower, GS::kActorWander), 0);
+    EXPECT_EQ(Actor(kFollower, GS::kActorArc), 0);
+    EXPECT_EQ(Actor(kFollower, GS::kActorSpriteBase), 999) << "not placed from its placement";
   }
 }
 

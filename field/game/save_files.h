@@ -41,7 +41,9 @@ bool LoadSaveImage(GameState* out, FileDosTime* date, int32_t page, uint8_t entr
 
 // Scrambles state and writes it as the save file of page and entry: a temporary file in the
 // save directory (created when missing), written, flushed to the disk and renamed over the old
-// file. False, with a line on stderr, when any step fails; the old file is then untouched.
+// file. A failed create is tried a few times, pumping window messages in between (a quit request
+// raises QuitProgram there). False, with a line on stderr, when any step fails; the old file is
+// then untouched.
 bool WriteStateFile(const GameState& state, int32_t page, uint8_t entry);
 
 // EntryReason 1, snapshot of CurrentState, and (to_file) the suspend file; EntryReason 0 after.

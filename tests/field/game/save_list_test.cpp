@@ -15,6 +15,7 @@
 #include "engine/ui/sjis.h"
 #include "engine/work_areas.h"
 #include "field/game/new_game.h"
+#include "field/menus/save_menus.h"
 #include "platform/glyphs.h"
 #include "platform/headless/headless.h"
 #include "platform/system.h"
@@ -224,6 +225,43 @@ TEST_F(SaveListFilesTest, BuildSaveListShowsReadableSlotsAndEmptyLinesForTheRest
       12, reinterpret_cast<uintptr_t>(first.bytes + SlotLine::kNameOffset), 2001, 12, 31, 23, 59};
   for (int k = 0; k < 7; ++k) EXPECT_EQ(ArgWord(first, k), expected[k]) << k;
   EXPECT_EQ(Str(first.bytes + SlotLine::kNameOffset), "0123456789ABCDEF");
+}
+
+// The slot lists: 20 pages of 10 rows and 38 columns at (192, 32), opened on the last manual
+// save; loading refuses the slots without a file, in the disabled colour 17.
+TEST_F(SaveListFilesTest, TheSlotListsOpenOnTheLastSaveAndRefuseEmptySlotsForLoading) {
+  ASSERT_TRUE(WriteStateFile(CurrentState, 2, 4));
+  ASSERT_TRUE(WriteStateFile(CurrentState, 19, 9));
+  BuildSaveList();
+  CurrentState.SetU32(GS::kLastSavePage, 19);
+  CurrentState.SetU32(GS::kLastSaveEntry, 9);
+  for (bool for_save : {false, true}) {
+    SCOPED_TRACE(for_save);
+    SetupSlotMenu(for_save);
+    MenuDesc desc;
+    SlotMenu.GetSetup(&desc);
+    EXPECT_EQ(desc.x, 192);
+    EXPECT_EQ(desc.y, 32);
+    EXPECT_EQ(desc.rows, 10);
+    EXPECT_EQ(desc.columns, 38);
+    EXPECT_EQ(desc.page_count, 20);
+    EXPECT_EQ(desc.user_value, 19) << "the page of the last save";
+    EXPECT_EQ(desc.cursor_row, 9);
+    EXPECT_EQ(SlotMenu.disabled_colour, kDisabledColour);
+    for (auto [page, entry] : {std::pair{2, 4}, {19, 9}, {0, 0}, {2, 3}, {19, 8}}) {
+      const bool exists = (page == 2 && entry == 4) || (page == 19 && entry == 9);
+      EXPECT_EQ(SlotMenu.page_enabled[page][entry], for_save || exists ? 1 : 0)
+          << page << " " << entry;
+      EXPECT_EQ(SlotMenu.page_texts[page][entry].bytes, SlotLines[page][entry].bytes);
+    }
+    EXPECT_EQ(SlotMenu.page_texts[0][10].bytes, nullptr) << "ten rows a page";
+  }
+  // A last save outside the lists (a damaged file's values) opens them on the first slot.
+  CurrentState.SetU32(GS::kLastSavePage, 20);
+  CurrentState.SetU32(GS::kLastSaveEntry, 10);
+  SetupSlotMenu(false);
+  EXPECT_EQ(SlotMenu.user_value, 0);
+  EXPECT_EQ(SlotMenu.cursor_row, 0);
 }
 
 TEST_F(SaveListFilesTest, AQuitWhileTheListIsBuiltEndsTheBuild) {

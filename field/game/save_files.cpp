@@ -16,6 +16,7 @@
 namespace zr3 {
 
 SaveWriteProbe SaveWriteCheck = nullptr;
+FreeSpaceProbe SaveFreeSpaceCheck = nullptr;
 
 namespace {
 
@@ -299,6 +300,7 @@ void DeleteSuspendData() {
 }
 
 std::optional<uint64_t> SaveDiskFreeSpace() {
+  if (SaveFreeSpaceCheck != nullptr) return SaveFreeSpaceCheck();
   const std::optional<std::string> directory = SaveDirectory();
   std::optional<uint64_t> free_bytes;
   if (directory) free_bytes = platform::FreeSpace(*directory);

@@ -78,6 +78,10 @@ enum class SaveWriteStep { Open, Write, Flush, Rename, Done };
 using SaveWriteProbe = bool (*)(SaveWriteStep step);
 extern SaveWriteProbe SaveWriteCheck;
 
+// Test seam: when set, stands in for the free space of the disk that holds the save files.
+using FreeSpaceProbe = std::optional<uint64_t> (*)();
+extern FreeSpaceProbe SaveFreeSpaceCheck;
+
 // Removes the temporary files of save writes that a killed run left in the save directory. Only
 // while no other copy of the game saves there (the caller holds the instance lock).
 void RemoveLeftoverSaveTemporaries();

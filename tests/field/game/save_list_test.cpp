@@ -177,6 +177,8 @@ class SaveListFilesTest : public SaveListTest {
     ASSERT_TRUE(platform::headless::LoadInputScript("100000000 quit\n", &error)) << error;
   }
   void TearDown() override {
+    SaveWriteCheck = nullptr;
+    SaveFreeSpaceCheck = nullptr;
     platform::StopBackend();
     SaveListTest::TearDown();
   }
@@ -300,6 +302,41 @@ TEST_F(SaveListFilesTest, AManualSaveWritesTheSlotTheLatestCopyAndTheSuspendFile
   EXPECT_EQ(SlotExists[4][6], 1);
   EXPECT_EQ(SlotLines[4][6].text.arg_count, 7u);
   EXPECT_EQ(SaveGameToSlot(20, 0), SaveResult::Failed);  // not a manual slot
+}
+
+// A save needs the room of one whole file; when the free space cannot be asked there is none.
+// A refused save writes nothing and changes nothing.
+std::optional<uint64_t> FreeBytes;
+
+TEST_F(SaveListFilesTest, ASaveNeedsTheRoomOfAWholeFileAndAnUnknownRoomCountsAsNone) {
+  struct Case {
+    std::optional<uint64_t> free;
+    SaveResult result;
+  };
+  const Case cases[] = {{28783, SaveResult::NoSpace},
+                        {0, SaveResult::NoSpace},
+                        {std::nullopt, SaveResult::SpaceUnknown},
+                        {28784, SaveResult::Saved},
+                        {5ull << 30, SaveResult::Saved}};  // more than 4 GB
+  SaveFreeSpaceCheck = [] { return FreeBytes; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.free ? std::to_string(*c.free) : "unknown");
+    fs::remove_all(At("SAVEDATA"));
+    CurrentState.SetU32(GS::kEntryReason, kAfterVictory);
+    CurrentState.SetU32(GS::kLastSavePage, 0);
+    CurrentState.SetU32(GS::kLastSaveEntry, 0);
+    FreeBytes = c.free;
+    EXPECT_EQ(SaveGameToSlot(1, 2), c.result);
+    const bool saved = c.result == SaveResult::Saved;
+    for (auto [page, entry] : {std::pair<int32_t, uint8_t>{1, 2},
+                               {0, kLatestCopyEntry},
+                               {kSuspendPage, kSuspendEntry}}) {
+      EXPECT_EQ(fs::exists(At(FileName(page, entry))), saved) << FileName(page, entry);
+    }
+    EXPECT_EQ(CurrentState.U32(GS::kEntryReason), saved ? kFreshEntry : kAfterVictory);
+    EXPECT_EQ(CurrentState.U32(GS::kLastSavePage), saved ? 1u : 0u);
+    EXPECT_EQ(CurrentState.U32(GS::kLastSaveEntry), saved ? 2u : 0u);
+  }
 }
 
 TEST_F(SaveListFilesTest, ASaveThatCannotBeWrittenKeepsThePreviousFiles) {

@@ -9,6 +9,7 @@
 #include "engine/frame_step.h"
 #include "engine/input.h"
 #include "engine/ui/message_loops.h"
+#include "engine/ui/message_window.h"
 #include "engine/work_areas.h"
 #include "field/actors/actors.h"
 #include "field/actors/leader_follower.h"
@@ -335,6 +336,53 @@ TEST_F(MapVisitTest, TheFollowerJoinsTheLeaderAtEveryEntry) {
     EXPECT_EQ(Actor(kFollower, GS::kActorArc), 0);
     EXPECT_EQ(Actor(kFollower, GS::kActorSpriteBase), 999) << "not placed from its placement";
   }
+}
+
+// The frame hook sends the probe one step ahead on the frame's keys, so an area of the probe
+// (flag 0x10) on the cell the leader walks into runs before the leader moves; with system flag
+// 0x1000 the probe stays on the leader. The message window goes below a leader in the upper 11
+// rows of the view, else above.
+TEST_F(MapVisitTest, TheFrameHookSendsTheProbeAheadAndPlacesTheMessageWindow) {
+  struct Case {
+    const char* name;
+    uint16_t raw;
+    uint32_t system_flags;
+    int32_t ran;
+  };
+  const Case cases[] = {{"right held", kInputRight, 0, 100},
+                        {"nothing held", 0, 0, 0},
+                        {"right held, no probe", kInputRight, SystemFlag::kNoLeaderProbe, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    // The leader stands on cells (20, 30) of block (1, 2); the area is the cell to its right.
+    Load({.area0 = {.block_x = 1,
+                    .block_y = 2,
+                    .cell_x = 21,
+                    .cell_y = 30,
+                    .z = 255,
+                    .flags = 0x10,
+                    .width = 1,
+                    .height = 1}});
+    EnterFresh();
+    for (uint32_t k : {6u, 7u}) SetActorField(k, GS::kActorFlags, ActorFlag::kDisabled);
+    RunMapStartScript();
+    CurrentState.SetI32(kOut, 0);
+    CurrentState.SetU32(GS::kSystemFlags, c.system_flags);
+    CurrentState.SetU32(GS::kFrameScriptRuns, 41);
+    const int32_t leader_y = Actor(0, GS::kActorY);
+    CurrentState.SetI32(GS::kCameraY, leader_y - 10);
+    SetFrameInput(c.raw, 0);
+    RunMapFrameScript();
+    EXPECT_EQ(Out(), c.ran);
+    EXPECT_EQ(CurrentState.U32(GS::kFrameScriptRuns), 42u);
+    EXPECT_EQ(MessageWindow.text_x, 120);
+    EXPECT_EQ(MessageWindow.text_y, 238);
+    EXPECT_EQ(Actor(0, GS::kActorFlags), 1) << "the leader's flags are put back";
+  }
+  CurrentState.SetI32(GS::kCameraY, Actor(0, GS::kActorY) - 11);
+  RunMapFrameScript();
+  EXPECT_EQ(MessageWindow.text_y, 38);
 }
 
 TEST_F(MapVisitTest, DamagedHeadersAreKeptInsideTheBlock) {

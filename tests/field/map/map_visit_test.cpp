@@ -54,6 +54,7 @@ int32_t Out(uint16_t at = kOut) {
 // event areas, and a frame script of the three field checks.
 struct MapBlockSpec {
   uint16_t actor_count = 8;
+  bool actor_scripts = false;  // actor 6 sets its +0x24 to 5 and yields, actor 7 sets it to 7
   tools::EventArea area0{};
   tools::EventArea area1{};
   uint16_t area_count = 2;
@@ -115,8 +116,16 @@ std::vector<uint8_t> BuildMapBlock(const MapBlockSpec& spec) {
                              .pattern = 0x0002,
                              .tile_bank = 6,
                              .flags = 0x05});
+  const Label script6 = as.NewLabel(), script7 = as.NewLabel();
   as.Bind(scripts);
-  for (int k = 0; k < 8; ++k) as.Word(0x8000);
+  for (int k = 0; k < 6; ++k) as.Word(0x8000);
+  if (spec.actor_scripts) {
+    as.Word(script6);
+    as.Word(script7);
+  } else {
+    as.Word(0x8000);
+    as.Word(0x8000);
+  }
   as.Bind(talk);
   for (int k = 0; k < 6; ++k) as.Word(0);
   as.Word(talk6);
@@ -143,6 +152,13 @@ std::vector<uint8_t> BuildMapBlock(const MapBlockSpec& spec) {
   Mark(as, 100);
   as.Bind(area1);
   Mark(as, 101);
+  as.Bind(script6);
+  as.Op("LocalExpr", {0x8024, Expr().Imm(5).Op(ExprOp::Set)});
+  as.Op("Yield");
+  Mark(as, 6);
+  as.Bind(script7);
+  as.Op("LocalExpr", {0x8024, Expr().Imm(7).Op(ExprOp::Set)});
+  as.End();
   return as.Finish();
 }
 
@@ -383,6 +399,25 @@ TEST_F(MapVisitTest, TheFrameHookSendsTheProbeAheadAndPlacesTheMessageWindow) {
   CurrentState.SetI32(GS::kCameraY, Actor(0, GS::kActorY) - 11);
   RunMapFrameScript();
   EXPECT_EQ(MessageWindow.text_y, 38);
+}
+
+// Each actor's script runs with the actor as CurrentObject; a yield ends only that actor's run,
+// a disabled actor is passed over, and afterwards CurrentObject is the record after the last.
+TEST_F(MapVisitTest, EachActorRunsItsOwnScriptOnItsOwnRecord) {
+  for (const bool seven_disabled : {false, true}) {
+    SCOPED_TRACE(seven_disabled);
+    Reset();
+    Load({.actor_scripts = true});
+    EnterFresh();
+    CurrentState.SetI32(kOut, 0);
+    if (seven_disabled) SetActorField(7, GS::kActorFlags, ActorFlag::kDisabled);
+    RunActorScripts();
+    EXPECT_EQ(Actor(6, GS::kActorArrivals), 5);
+    EXPECT_EQ(Out(), 0) << "the yield ended actor 6's run";
+    EXPECT_EQ(Actor(7, GS::kActorArrivals), seven_disabled ? 0 : 7);
+    EXPECT_EQ(CurrentObject, 8u);
+    EXPECT_EQ(LocalBase, GS::kActors + 8 * GS::kActorSize);
+  }
 }
 
 TEST_F(MapVisitTest, DamagedHeadersAreKeptInsideTheBlock) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/path.h"
+#include "engine/shell.h"
 #include "field/game/new_game.h"
 #include "field/map/place_names.h"
 #include "platform/files.h"
@@ -15,6 +16,7 @@
 namespace zr3 {
 
 SaveWriteProbe SaveWriteCheck = nullptr;
+FreeSpaceProbe SaveFreeSpaceCheck = nullptr;
 
 namespace {
 
@@ -26,6 +28,8 @@ constexpr char kSaveDirectory[] = "SAVEDATA";
 // the battle data that shares the work area at 0xF000.
 constexpr uint32_t kEntranceLimit = (0xF000 - 0x20) / 32;
 constexpr uint32_t kSpriteSetLimit = 8;
+// Creates of a save file's temporary before the write is given up.
+constexpr int kSaveOpenAttempts = 3;
 
 // The file buffer: one scrambled image at a time.
 std::array<uint8_t, GS::kSize> FileBuffer;
@@ -130,6 +134,16 @@ bool WriteFailed(const std::string& name, const char* step, const std::string& t
   return false;
 }
 
+// Creates the temporary of a save write. A failed create is tried again, with window messages
+// pumped between the attempts, so that a quit request still ends the program.
+bool OpenTemporaryBeside(File* file, const std::string& path) {
+  for (int attempt = 0; attempt < kSaveOpenAttempts; ++attempt) {
+    if (attempt > 0) PumpMessages();
+    if (Step(SaveWriteStep::Open) && file->OpenNewBeside(path)) return true;
+  }
+  return false;
+}
+
 // Writes the file buffer as name: a temporary file of this write's own, write, flush to the
 // disk, rename. Writers at the same time never share a temporary.
 bool WriteFileBuffer(const std::string& name) {
@@ -138,9 +152,7 @@ bool WriteFileBuffer(const std::string& name) {
   const std::optional<std::string> path = HostPath(name);
   if (!directory || !path) return WriteFailed(name, "naming", {}, path);
   File file;
-  if (!Step(SaveWriteStep::Open) || !file.OpenNewBeside(*path)) {
-    return WriteFailed(name, "create", {}, path);
-  }
+  if (!OpenTemporaryBeside(&file, *path)) return WriteFailed(name, "create", {}, path);
   const std::string temporary = file.Path();
   if (!Step(SaveWriteStep::Write) || file.Write(FileBuffer.data(), GS::kSize) != GS::kSize) {
     return WriteFailed(name, "write", temporary, path);
@@ -288,6 +300,7 @@ void DeleteSuspendData() {
 }
 
 std::optional<uint64_t> SaveDiskFreeSpace() {
+  if (SaveFreeSpaceCheck != nullptr) return SaveFreeSpaceCheck();
   const std::optional<std::string> directory = SaveDirectory();
   std::optional<uint64_t> free_bytes;
   if (directory) free_bytes = platform::FreeSpace(*directory);

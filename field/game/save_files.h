@@ -41,7 +41,9 @@ bool LoadSaveImage(GameState* out, FileDosTime* date, int32_t page, uint8_t entr
 
 // Scrambles state and writes it as the save file of page and entry: a temporary file in the
 // save directory (created when missing), written, flushed to the disk and renamed over the old
-// file. False, with a line on stderr, when any step fails; the old file is then untouched.
+// file. A failed create is tried a few times, pumping window messages in between (a quit request
+// raises QuitProgram there). False, with a line on stderr, when any step fails; the old file is
+// then untouched.
 bool WriteStateFile(const GameState& state, int32_t page, uint8_t entry);
 
 // EntryReason 1, snapshot of CurrentState, and (to_file) the suspend file; EntryReason 0 after.
@@ -75,6 +77,10 @@ bool LoadGameFromSlot(int32_t page, uint8_t entry);
 enum class SaveWriteStep { Open, Write, Flush, Rename, Done };
 using SaveWriteProbe = bool (*)(SaveWriteStep step);
 extern SaveWriteProbe SaveWriteCheck;
+
+// Test seam: when set, stands in for the free space of the disk that holds the save files.
+using FreeSpaceProbe = std::optional<uint64_t> (*)();
+extern FreeSpaceProbe SaveFreeSpaceCheck;
 
 // Removes the temporary files of save writes that a killed run left in the save directory. Only
 // while no other copy of the game saves there (the caller holds the instance lock).

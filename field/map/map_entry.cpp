@@ -75,7 +75,8 @@ void CopyActorPosition(uint32_t to, uint32_t from) {
   SetActorField(to, GS::kActorFineY, int64_t{ActorField(from, GS::kActorY)} * 16);
 }
 
-// The follower stands on the leader's cell.
+// The follower stands on the leader's cell, linked to no other character: a map's character made
+// the follower drags no body parts along.
 void GatherFollower(int32_t follower) {
   if (follower == kNone) return;
   const auto f = static_cast<uint32_t>(follower);
@@ -84,6 +85,7 @@ void GatherFollower(int32_t follower) {
   SetActorField(f, GS::kActorArc, 0);
   SetActorField(f, GS::kActorWander, 0);
   SetActorField(f, GS::kActorArrivals, 0);
+  SetActorField(f, GS::kActorNextLinked, kNone);
 }
 
 void FreeCurvePaths() {

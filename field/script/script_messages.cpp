@@ -162,7 +162,8 @@ int ChoiceMenuX(uint8_t w) {
   return 32 + 8 * ((68 - (w - 2)) / 2);
 }
 
-// Runs a choice menu; result 1, and the byte variable := the chosen index + 1, or 0 on cancel.
+// Runs a choice menu; result 1, and the byte variable (a byte of the event flags) := the chosen
+// index + 1, or 0 on cancel.
 void RunChoiceMenu(SelectMenu& menu, const MenuDesc& desc, uint8_t variable) {
   ResetDispWork();
   const PromptPointer pointer;
@@ -172,7 +173,8 @@ void RunChoiceMenu(SelectMenu& menu, const MenuDesc& desc, uint8_t variable) {
   CloseWindow(&menu);
   menu.RestorePointer();
   Present();
-  CurrentState.SetU8(variable, static_cast<uint8_t>(choice >= 0 ? choice + 1 : 0));
+  CurrentState.SetU8(GameState::kEventFlags + variable,
+                     static_cast<uint8_t>(choice >= 0 ? choice + 1 : 0));
   ScriptResult = 1;
 }
 

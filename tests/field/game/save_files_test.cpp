@@ -11,8 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/control_code.h"
 #include "field/game/new_game.h"
+#include "platform/backend.h"
+#include "platform/headless/headless.h"
 #include "platform/system.h"
+#include "tests/support/headless_backend.h"
 #include "tests/support/saved_globals.h"
 #include "tests/support/temp_dir.h"
 
@@ -187,6 +191,42 @@ TEST_F(SaveFilesTest, AFailedWriteStepKeepsThePreviousSaveAndLeavesNoTemporaryFi
     EXPECT_EQ(ReadImage(2, 5), before) << static_cast<int>(step);
     EXPECT_EQ(std::distance(fs::directory_iterator(At("SAVEDATA")), fs::directory_iterator()), 1);
   }
+}
+
+// A create that fails is tried again, pumping window messages between the attempts: a passing
+// failure costs no save, a lasting one gives up, and a quit request meanwhile ends the program.
+int OpenAttempts = 0;
+
+TEST_F(SaveFilesTest, AFailedCreateIsTriedAgainWithMessagesPumpedBetween) {
+  OpenAttempts = 0;
+  SaveWriteCheck = [](SaveWriteStep s) { return s != SaveWriteStep::Open || ++OpenAttempts > 1; };
+  EXPECT_TRUE(WriteStateFile(MarkedState(7), 2, 2));
+  EXPECT_EQ(ReadImage(2, 2), MarkedState(7));
+
+  OpenAttempts = 0;
+  SaveWriteCheck = [](SaveWriteStep s) {
+    if (s == SaveWriteStep::Open) ++OpenAttempts;
+    return s != SaveWriteStep::Open;
+  };
+  EXPECT_FALSE(WriteStateFile(MarkedState(8), 2, 2));
+  EXPECT_GT(OpenAttempts, 1);
+  EXPECT_EQ(ReadImage(2, 2), MarkedState(7));
+
+  ASSERT_TRUE(StartHeadless());
+  std::string error;
+  ASSERT_TRUE(platform::headless::LoadInputScript("0 quit\n", &error)) << error;
+  platform::headless::AdvanceClock(1);
+  int code = 0;
+  try {
+    WriteStateFile(MarkedState(9), 2, 2);
+  } catch (const ControlCode& c) {
+    code = c.code;
+  }
+  platform::StopBackend();
+  SaveWriteCheck = nullptr;
+  EXPECT_EQ(code, kQuitProgram);
+  EXPECT_EQ(ReadImage(2, 2), MarkedState(7));
+  EXPECT_EQ(std::distance(fs::directory_iterator(At("SAVEDATA")), fs::directory_iterator()), 1);
 }
 
 // The message promises an earlier save only where there is one.

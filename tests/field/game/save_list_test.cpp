@@ -15,6 +15,7 @@
 #include "engine/ui/sjis.h"
 #include "engine/work_areas.h"
 #include "field/game/new_game.h"
+#include "field/menus/save_menus.h"
 #include "platform/glyphs.h"
 #include "platform/headless/headless.h"
 #include "platform/system.h"
@@ -176,6 +177,8 @@ class SaveListFilesTest : public SaveListTest {
     ASSERT_TRUE(platform::headless::LoadInputScript("100000000 quit\n", &error)) << error;
   }
   void TearDown() override {
+    SaveWriteCheck = nullptr;
+    SaveFreeSpaceCheck = nullptr;
     platform::StopBackend();
     SaveListTest::TearDown();
   }
@@ -226,6 +229,43 @@ TEST_F(SaveListFilesTest, BuildSaveListShowsReadableSlotsAndEmptyLinesForTheRest
   EXPECT_EQ(Str(first.bytes + SlotLine::kNameOffset), "0123456789ABCDEF");
 }
 
+// The slot lists: 20 pages of 10 rows and 38 columns at (192, 32), opened on the last manual
+// save; loading refuses the slots without a file, in the disabled colour 17.
+TEST_F(SaveListFilesTest, TheSlotListsOpenOnTheLastSaveAndRefuseEmptySlotsForLoading) {
+  ASSERT_TRUE(WriteStateFile(CurrentState, 2, 4));
+  ASSERT_TRUE(WriteStateFile(CurrentState, 19, 9));
+  BuildSaveList();
+  CurrentState.SetU32(GS::kLastSavePage, 19);
+  CurrentState.SetU32(GS::kLastSaveEntry, 9);
+  for (bool for_save : {false, true}) {
+    SCOPED_TRACE(for_save);
+    SetupSlotMenu(for_save);
+    MenuDesc desc;
+    SlotMenu.GetSetup(&desc);
+    EXPECT_EQ(desc.x, 192);
+    EXPECT_EQ(desc.y, 32);
+    EXPECT_EQ(desc.rows, 10);
+    EXPECT_EQ(desc.columns, 38);
+    EXPECT_EQ(desc.page_count, 20);
+    EXPECT_EQ(desc.user_value, 19) << "the page of the last save";
+    EXPECT_EQ(desc.cursor_row, 9);
+    EXPECT_EQ(SlotMenu.disabled_colour, kDisabledColour);
+    for (auto [page, entry] : {std::pair{2, 4}, {19, 9}, {0, 0}, {2, 3}, {19, 8}}) {
+      const bool exists = (page == 2 && entry == 4) || (page == 19 && entry == 9);
+      EXPECT_EQ(SlotMenu.page_enabled[page][entry], for_save || exists ? 1 : 0)
+          << page << " " << entry;
+      EXPECT_EQ(SlotMenu.page_texts[page][entry].bytes, SlotLines[page][entry].bytes);
+    }
+    EXPECT_EQ(SlotMenu.page_texts[0][10].bytes, nullptr) << "ten rows a page";
+  }
+  // A last save outside the lists (a damaged file's values) opens them on the first slot.
+  CurrentState.SetU32(GS::kLastSavePage, 20);
+  CurrentState.SetU32(GS::kLastSaveEntry, 10);
+  SetupSlotMenu(false);
+  EXPECT_EQ(SlotMenu.user_value, 0);
+  EXPECT_EQ(SlotMenu.cursor_row, 0);
+}
+
 TEST_F(SaveListFilesTest, AQuitWhileTheListIsBuiltEndsTheBuild) {
   std::string error;
   ASSERT_TRUE(platform::headless::LoadInputScript("0 quit\n", &error)) << error;
@@ -262,6 +302,41 @@ TEST_F(SaveListFilesTest, AManualSaveWritesTheSlotTheLatestCopyAndTheSuspendFile
   EXPECT_EQ(SlotExists[4][6], 1);
   EXPECT_EQ(SlotLines[4][6].text.arg_count, 7u);
   EXPECT_EQ(SaveGameToSlot(20, 0), SaveResult::Failed);  // not a manual slot
+}
+
+// A save needs the room of one whole file; when the free space cannot be asked there is none.
+// A refused save writes nothing and changes nothing.
+std::optional<uint64_t> FreeBytes;
+
+TEST_F(SaveListFilesTest, ASaveNeedsTheRoomOfAWholeFileAndAnUnknownRoomCountsAsNone) {
+  struct Case {
+    std::optional<uint64_t> free;
+    SaveResult result;
+  };
+  const Case cases[] = {{28783, SaveResult::NoSpace},
+                        {0, SaveResult::NoSpace},
+                        {std::nullopt, SaveResult::SpaceUnknown},
+                        {28784, SaveResult::Saved},
+                        {5ull << 30, SaveResult::Saved}};  // more than 4 GB
+  SaveFreeSpaceCheck = [] { return FreeBytes; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.free ? std::to_string(*c.free) : "unknown");
+    fs::remove_all(At("SAVEDATA"));
+    CurrentState.SetU32(GS::kEntryReason, kAfterVictory);
+    CurrentState.SetU32(GS::kLastSavePage, 0);
+    CurrentState.SetU32(GS::kLastSaveEntry, 0);
+    FreeBytes = c.free;
+    EXPECT_EQ(SaveGameToSlot(1, 2), c.result);
+    const bool saved = c.result == SaveResult::Saved;
+    for (auto [page, entry] : {std::pair<int32_t, uint8_t>{1, 2},
+                               {0, kLatestCopyEntry},
+                               {kSuspendPage, kSuspendEntry}}) {
+      EXPECT_EQ(fs::exists(At(FileName(page, entry))), saved) << FileName(page, entry);
+    }
+    EXPECT_EQ(CurrentState.U32(GS::kEntryReason), saved ? kFreshEntry : kAfterVictory);
+    EXPECT_EQ(CurrentState.U32(GS::kLastSavePage), saved ? 1u : 0u);
+    EXPECT_EQ(CurrentState.U32(GS::kLastSaveEntry), saved ? 2u : 0u);
+  }
 }
 
 TEST_F(SaveListFilesTest, ASaveThatCannotBeWrittenKeepsThePreviousFiles) {

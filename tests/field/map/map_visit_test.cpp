@@ -5,11 +5,15 @@
 #include <filesystem>
 #include <vector>
 
+#include "engine/camera.h"
 #include "engine/frame_step.h"
 #include "engine/input.h"
 #include "engine/ui/message_loops.h"
+#include "engine/ui/message_window.h"
 #include "engine/work_areas.h"
 #include "field/actors/actors.h"
+#include "field/actors/leader_follower.h"
+#include "field/actors/sprite_loaders.h"
 #include "field/game/game_loop.h"
 #include "field/map/map_blocks.h"
 #include "field/map/map_entry.h"
@@ -50,6 +54,7 @@ int32_t Out(uint16_t at = kOut) {
 // event areas, and a frame script of the three field checks.
 struct MapBlockSpec {
   uint16_t actor_count = 8;
+  bool actor_scripts = false;  // actor 6 sets its +0x24 to 5 and yields, actor 7 sets it to 7
   tools::EventArea area0{};
   tools::EventArea area1{};
   uint16_t area_count = 2;
@@ -111,8 +116,16 @@ std::vector<uint8_t> BuildMapBlock(const MapBlockSpec& spec) {
                              .pattern = 0x0002,
                              .tile_bank = 6,
                              .flags = 0x05});
+  const Label script6 = as.NewLabel(), script7 = as.NewLabel();
   as.Bind(scripts);
-  for (int k = 0; k < 8; ++k) as.Word(0x8000);
+  for (int k = 0; k < 6; ++k) as.Word(0x8000);
+  if (spec.actor_scripts) {
+    as.Word(script6);
+    as.Word(script7);
+  } else {
+    as.Word(0x8000);
+    as.Word(0x8000);
+  }
   as.Bind(talk);
   for (int k = 0; k < 6; ++k) as.Word(0);
   as.Word(talk6);
@@ -139,6 +152,13 @@ std::vector<uint8_t> BuildMapBlock(const MapBlockSpec& spec) {
   Mark(as, 100);
   as.Bind(area1);
   Mark(as, 101);
+  as.Bind(script6);
+  as.Op("LocalExpr", {0x8024, Expr().Imm(5).Op(ExprOp::Set)});
+  as.Op("Yield");
+  Mark(as, 6);
+  as.Bind(script7);
+  as.Op("LocalExpr", {0x8024, Expr().Imm(7).Op(ExprOp::Set)});
+  as.End();
   return as.Finish();
 }
 
@@ -245,6 +265,158 @@ TEST_F(MapVisitTest, EntryAfterAnImageOrABattleKeepsEverything) {
     RunMapStartScript();
     EXPECT_EQ(Out(kSeen), 22);
     EXPECT_EQ(CurrentState.U32(GS::kEntryReason), 0u);
+  }
+}
+
+// Every entry frees the curve paths and takes the entrance's chip lists; only a fresh one goes on
+// to the carry flags and the party actors' counters.
+TEST_F(MapVisitTest, EveryEntryResetsTheMarksOfTheLastVisit) {
+  SavedGlobal<uint32_t> saved_idle{IdleCounter};
+  SavedGlobal<uint16_t> saved_banks{ChipBankListOffset};
+  SavedGlobal<uint16_t> saved_sets{ChipSetListOffset};
+  SavedGlobal<uint8_t> saved_carry{CameraCarryFlags};
+  for (uint32_t reason : {0u, 1u}) {
+    SCOPED_TRACE(reason);
+    Reset();
+    Load();
+    CurrentState.SetU32(GS::kMapEntryMark, 7);
+    CurrentState.SetI32(GS::kSwayPhase, 9);
+    CurrentState.SetU8(GS::Spline(3) + SplineWork::kInUse, 1);
+    IdleCounter = 50;
+    ChipBankListOffset = ChipSetListOffset = 0;
+    CameraCarryFlags = 0;
+    for (uint32_t k = 0; k < 6; ++k) SetActorField(k, GS::kActorArrivals, 5);
+    SetActorField(0, GS::kActorWander, 4);
+    SetActorField(0, GS::kActorArc, 3);
+    CurrentState.SetU32(GS::kEntryReason, reason);
+    EnterFresh();
+    EXPECT_EQ(CurrentState.U32(GS::kMapEntryMark), 100u);
+    EXPECT_EQ(CurrentState.I32(GS::kSwayPhase), 0);
+    EXPECT_EQ(CurrentState.U8(GS::Spline(3) + SplineWork::kInUse), 0);
+    EXPECT_EQ(IdleCounter, 0u);
+    EXPECT_EQ(ChipBankListOffset, 0x11);  // entrance 1, fields 14 and 15
+    EXPECT_EQ(ChipSetListOffset, 0x22);
+    const bool fresh = reason == 0;
+    EXPECT_EQ(CameraCarryFlags, fresh ? kCarryX : 0) << "keep x only, and only when fresh";
+    for (uint32_t k = 0; k < 6; ++k) EXPECT_EQ(Actor(k, GS::kActorArrivals), fresh ? 0 : 5) << k;
+    EXPECT_EQ(Actor(0, GS::kActorWander), fresh ? 0 : 4);
+    EXPECT_EQ(Actor(0, GS::kActorArc), fresh ? 0 : 3);
+  }
+}
+
+// The follower, here one of the map's characters, stands on the leader's cell at any entry, with
+// its own links and counters cleared; a fresh entry does not place it from its placement.
+TEST_F(MapVisitTest, TheFollowerJoinsTheLeaderAtEveryEntry) {
+  constexpr uint32_t kFollower = 7;
+  for (uint32_t reason : {0u, 1u}) {
+    SCOPED_TRACE(reason);
+    Reset();
+    Load();
+    CurrentState.SetI32(GS::kFollower, kFollower);
+    // The leader of a loaded image: between two cells, so the follower's fine position comes
+    // from the cells.
+    SetActorField(0, GS::kActorBlockX, 3);
+    SetActorField(0, GS::kActorX, 500);
+    SetActorField(0, GS::kActorY, 40);
+    SetActorField(0, GS::kActorZ, 3);
+    SetActorField(0, GS::kActorFineX, 500 * 16 + 5);
+    SetActorField(0, GS::kActorFineY, 40 * 16);
+    SetActorField(0, GS::kActorFineZ, 48);
+    SetActorField(0, GS::kActorDirection, 2);
+    SetActorField(0, GS::kActorPattern, 0x0101);
+    SetActorField(kFollower, GS::kActorSpriteBase, 999);
+    SetActorField(kFollower, GS::kActorFlags, 0x80);
+    SetActorField(kFollower, GS::kActorNextLinked, 6);
+    SetActorField(kFollower, GS::kActorArrivals, 3);
+    SetActorField(kFollower, GS::kActorWander, 4);
+    SetActorField(kFollower, GS::kActorArc, 5);
+    CurrentState.SetU32(GS::kEntryReason, reason);
+    EnterFresh();
+    const bool fresh = reason == 0;
+    // A fresh entry puts the leader on entrance 1: cells (180, 306), height 2, facing down.
+    const int32_t x = fresh ? 180 : 500;
+    const int32_t y = fresh ? 306 : 40;
+    EXPECT_EQ(Actor(kFollower, GS::kActorBlockX), fresh ? 1 : 3);
+    EXPECT_EQ(Actor(kFollower, GS::kActorX), x);
+    EXPECT_EQ(Actor(kFollower, GS::kActorY), y);
+    EXPECT_EQ(Actor(kFollower, GS::kActorZ), fresh ? 2 : 3);
+    EXPECT_EQ(Actor(kFollower, GS::kActorFineX), x * 16);
+    EXPECT_EQ(Actor(kFollower, GS::kActorFineY), y * 16);
+    EXPECT_EQ(Actor(kFollower, GS::kActorFineZ), fresh ? 32 : 48);
+    EXPECT_EQ(Actor(kFollower, GS::kActorDirection), fresh ? 6 : 2);
+    EXPECT_EQ(Actor(kFollower, GS::kActorPattern), fresh ? 0x0103 : 0x0101);
+    EXPECT_EQ(Actor(kFollower, GS::kActorFlags), 0x21);
+    EXPECT_EQ(Actor(kFollower, GS::kActorNextLinked), -1);
+    EXPECT_EQ(Actor(kFollower, GS::kActorArrivals), 0);
+    EXPECT_EQ(Actor(kFollower, GS::kActorWander), 0);
+    EXPECT_EQ(Actor(kFollower, GS::kActorArc), 0);
+    EXPECT_EQ(Actor(kFollower, GS::kActorSpriteBase), 999) << "not placed from its placement";
+  }
+}
+
+// The frame hook sends the probe one step ahead on the frame's keys, so an area of the probe
+// (flag 0x10) on the cell the leader walks into runs before the leader moves; with system flag
+// 0x1000 the probe stays on the leader. The message window goes below a leader in the upper 11
+// rows of the view, else above.
+TEST_F(MapVisitTest, TheFrameHookSendsTheProbeAheadAndPlacesTheMessageWindow) {
+  struct Case {
+    const char* name;
+    uint16_t raw;
+    uint32_t system_flags;
+    int32_t ran;
+  };
+  const Case cases[] = {{"right held", kInputRight, 0, 100},
+                        {"nothing held", 0, 0, 0},
+                        {"right held, no probe", kInputRight, SystemFlag::kNoLeaderProbe, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    // The leader stands on cells (20, 30) of block (1, 2); the area is the cell to its right.
+    Load({.area0 = {.block_x = 1,
+                    .block_y = 2,
+                    .cell_x = 21,
+                    .cell_y = 30,
+                    .z = 255,
+                    .flags = 0x10,
+                    .width = 1,
+                    .height = 1}});
+    EnterFresh();
+    for (uint32_t k : {6u, 7u}) SetActorField(k, GS::kActorFlags, ActorFlag::kDisabled);
+    RunMapStartScript();
+    CurrentState.SetI32(kOut, 0);
+    CurrentState.SetU32(GS::kSystemFlags, c.system_flags);
+    CurrentState.SetU32(GS::kFrameScriptRuns, 41);
+    const int32_t leader_y = Actor(0, GS::kActorY);
+    CurrentState.SetI32(GS::kCameraY, leader_y - 10);
+    SetFrameInput(c.raw, 0);
+    RunMapFrameScript();
+    EXPECT_EQ(Out(), c.ran);
+    EXPECT_EQ(CurrentState.U32(GS::kFrameScriptRuns), 42u);
+    EXPECT_EQ(MessageWindow.text_x, 120);
+    EXPECT_EQ(MessageWindow.text_y, 238);
+    EXPECT_EQ(Actor(0, GS::kActorFlags), 1) << "the leader's flags are put back";
+  }
+  CurrentState.SetI32(GS::kCameraY, Actor(0, GS::kActorY) - 11);
+  RunMapFrameScript();
+  EXPECT_EQ(MessageWindow.text_y, 38);
+}
+
+// Each actor's script runs with the actor as CurrentObject; a yield ends only that actor's run,
+// a disabled actor is passed over, and afterwards CurrentObject is the record after the last.
+TEST_F(MapVisitTest, EachActorRunsItsOwnScriptOnItsOwnRecord) {
+  for (const bool seven_disabled : {false, true}) {
+    SCOPED_TRACE(seven_disabled);
+    Reset();
+    Load({.actor_scripts = true});
+    EnterFresh();
+    CurrentState.SetI32(kOut, 0);
+    if (seven_disabled) SetActorField(7, GS::kActorFlags, ActorFlag::kDisabled);
+    RunActorScripts();
+    EXPECT_EQ(Actor(6, GS::kActorArrivals), 5);
+    EXPECT_EQ(Out(), 0) << "the yield ended actor 6's run";
+    EXPECT_EQ(Actor(7, GS::kActorArrivals), seven_disabled ? 0 : 7);
+    EXPECT_EQ(CurrentObject, 8u);
+    EXPECT_EQ(LocalBase, GS::kActors + 8 * GS::kActorSize);
   }
 }
 

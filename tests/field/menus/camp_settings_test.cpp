@@ -339,6 +339,42 @@ TEST_F(CampSettingsTest, ASaveThatCannotBeWrittenSaysSoOnScreen) {
   EXPECT_FALSE(IsWindowOpen(&SlotMenu));
 }
 
+// Too little room on the disk: the message, no file, and the list goes on; when the room cannot
+// be asked, the save directory is shown until a click first.
+std::optional<uint64_t> FreeBytes;
+int FreeSpaceAsked = 0;
+
+TEST_F(CampSettingsTest, ASaveWithoutRoomOnTheDiskIsRefusedOnScreenAndTheListGoesOn) {
+  BuildSaveList();
+  SaveFreeSpaceCheck = [] {
+    ++FreeSpaceAsked;
+    return FreeBytes;
+  };
+  for (const std::optional<uint64_t> free :
+       {std::optional<uint64_t>{28783}, std::optional<uint64_t>{}}) {
+    SCOPED_TRACE(free ? "full" : "unknown");
+    CurrentState.SetU32(0x120, 3);
+    CurrentState.SetU32(0x3D4, 2);
+    FreeBytes = free;
+    FreeSpaceAsked = 0;
+    MessageWindow.text_x = MessageWindow.text_y = 0;
+    // The messages page by themselves; the directory's waits for the click.
+    const ScriptLines click =
+        free ? ScriptLines{} : ScriptLines{{8000, "mouse-down left"}, {8040, "mouse-up left"}};
+    ASSERT_TRUE(Script(
+        Presses(Keys({"return", "down", "return"}), click, Keys({"escape", "escape"}, 18000))));
+    EXPECT_EQ(ThrownBy(SystemMenuScreen), 0);
+    EXPECT_EQ(FreeSpaceAsked, 1) << "one save; a click is not taken for a choice in the list";
+    EXPECT_FALSE(Exists("ZR3SD033.DAT"));
+    EXPECT_FALSE(Exists("ZR3SD200.DAT"));
+    EXPECT_EQ(std::find(Sounds().begin(), Sounds().end(), 3), Sounds().end()) << "no buzzer";
+    EXPECT_EQ(MessageWindow.text_x, 120) << "the message was shown";
+    EXPECT_EQ(MessageWindow.text_y, 238);
+    EXPECT_FALSE(IsWindowOpen(&SlotMenu));
+  }
+  SaveFreeSpaceCheck = nullptr;
+}
+
 TEST_F(CampSettingsTest, LoadListRefusesMissingSlotsAndLoadsAChosenGame) {
   CurrentState.SetI32(0x104, 777);
   ASSERT_TRUE(WriteStateFile(CurrentState, 0, 1));

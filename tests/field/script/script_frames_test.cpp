@@ -188,6 +188,7 @@ TEST_F(ScriptFrameTest, ChangeMapWipesWithThePatternPlusTheViewMode) {
     bool by_rows;
   };
   const Case cases[] = {{0x81, 0x10, true}, {0x82, 0x00, false}, {0x01, 0x20, true}};
+  const SavedGlobal<uint32_t> saved_view_mode{ViewMode};  // a later map visit wipes by it
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "w " << int{c.w} << ", view mode " << c.view_mode);
     std::filesystem::remove_all(dir_ + "SAVEDATA");

@@ -32,7 +32,9 @@ using tools::ScriptAssembler;
 
 constexpr uint16_t kOut = 0x2CC;  // scratch variables in an unused region
 constexpr uint16_t kTrail = 0x2D0;
-constexpr uint8_t kChoiceVariable = 0x84;  // a byte variable: offsets 0 to 255
+// Byte variable v is byte v of the event flags; the system field at offset v is another byte.
+constexpr uint8_t kChoiceVariable = 0x84;
+constexpr size_t kChoiceByte = GameState::kEventFlags + kChoiceVariable;
 
 void FlatScene() {
   LockSurface(1);
@@ -321,10 +323,12 @@ TEST_F(ScriptMessageTest, ChoiceSetsTheByteVariableToTheChosenRowPlusOneOrZero) 
     as.Op("Choice", {kChoiceVariable, 10, 2, c.cursor, tools::Choices{{"First", "Second"}}});
     MarkGoneOn(as);
     as.End();
-    CurrentState.SetU8(kChoiceVariable, 99);
+    CurrentState.SetU8(kChoiceByte, 99);
+    CurrentState.SetU8(kChoiceVariable, 77);
     CurrentState.SetU32(kTrail, 0);
     EXPECT_EQ(Run(as), 1u);
-    EXPECT_EQ(CurrentState.U8(kChoiceVariable), c.value);
+    EXPECT_EQ(CurrentState.U8(kChoiceByte), c.value);
+    EXPECT_EQ(CurrentState.U8(kChoiceVariable), 77) << "the system field of that offset is kept";
     EXPECT_EQ(CurrentState.U32(kTrail), 1u);
     EXPECT_FALSE(IsWindowOpen(&ChoiceMenu));
     EXPECT_EQ(ChoiceMenu.visible_rows, 2);
@@ -367,7 +371,7 @@ TEST_F(ScriptMessageTest, ChoiceTextsBeginWithAnyByteAndEndAtOneOrZero) {
   bytes.push_back(0);
   EXPECT_EQ(Run(bytes), 1u);
   EXPECT_EQ(CurrentState.U32(kTrail), 1u);
-  EXPECT_EQ(CurrentState.U8(kChoiceVariable), 2);
+  EXPECT_EQ(CurrentState.U8(kChoiceByte), 2);
   EXPECT_STREQ(reinterpret_cast<const char*>(ChoiceMenu.texts[0].bytes),
                "\x01"
                "A");
@@ -444,7 +448,7 @@ TEST_F(ScriptMessageTest, ChoiceListScrollsOverItsCountOfTexts) {
     EXPECT_EQ(Run(as), 1u);
     EXPECT_EQ(ChoiceListMenu.visible_rows, c.rows);
     EXPECT_EQ(ChoiceListMenu.item_count, c.items);
-    EXPECT_EQ(CurrentState.U8(kChoiceVariable), c.value);
+    EXPECT_EQ(CurrentState.U8(kChoiceByte), c.value);
     EXPECT_FALSE(IsWindowOpen(&ChoiceListMenu));
     Settle();
   }

@@ -517,17 +517,27 @@ TEST_F(ScriptPartyTest, MoneyOpcodesKeepTheAmountForMessagesWhateverTheOutcome) 
 }
 
 // Formations 210 (members 0, 1, 2) and 212 (0 and 3) are owned; with members 0 and 3 in the
-// party only 212 can be chosen.
+// party only 212 can be chosen. The list cannot be cancelled.
 TEST_F(FormationMenuTest, RecordsTheChosenFormation) {
   PutInParty(1, 3, 6);
   CurrentState.SetU32(GS::kFormationBits, 0b101);
   CurrentState.SetU32(GS::kFormation, 0);
-  ASSERT_TRUE(Script(Presses(Press(300, "return"), Press(600, "down"), Press(900, "return"))));
+  ASSERT_TRUE(Script(Presses(Press(300, "escape"), Press(600, "return"), Press(900, "down"),
+                             Press(1200, "return"))));
   ScriptAssembler as;
   as.Op(58);
   as.End();
   EXPECT_EQ(RunBlock(as), 1u);
   EXPECT_EQ(CurrentState.U32(GS::kFormation), 212u) << "the disabled row is refused";
+  ASSERT_NE(ActiveWindow, nullptr);
+  MenuDesc desc;
+  ActiveWindow->GetSetup(&desc);
+  EXPECT_EQ(desc.x, 240);
+  EXPECT_EQ(desc.y, 32);
+  EXPECT_EQ(desc.rows, 8);
+  EXPECT_EQ(desc.columns, 16);
+  EXPECT_EQ(desc.item_count, 2) << "the owned formations";
+  EXPECT_EQ(ActiveWindow->disabled_colour, kDisabledColour);
 
   // Nothing that can be chosen: no list opens, and the script goes on at once.
   CurrentState.SetU32(GS::kFormationBits, 0b1);

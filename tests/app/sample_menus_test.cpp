@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -162,10 +163,32 @@ int InkColumn(const PresentRecord& frame, Rect r, bool last) {
   return found;
 }
 
+// The arrow's two half-width cells, row by row: a right-pointing triangle whose upright side is
+// column 3, 11 rows high from row 3 to row 13, its tip at column 13 of row 8. A row d rows from
+// the middle holds 11 - 2d pixels.
+std::vector<bool> ArrowMask() {
+  std::vector<bool> mask;
+  for (int y = 0; y < 16; ++y) {
+    const int d = std::abs(y - 8);
+    for (int x = 0; x < 16; ++x) mask.push_back(d <= 5 && x >= 3 && x < 3 + 11 - 2 * d);
+  }
+  return mask;
+}
+
+// The rows of an area's ink mask as text, '#' for ink, for a failure message.
+std::string MaskPicture(const std::vector<bool>& mask, int width) {
+  std::string picture;
+  for (size_t i = 0; i < mask.size(); ++i) {
+    if (i % static_cast<size_t>(width) == 0) picture += '\n';
+    picture += mask[i] ? '#' : '.';
+  }
+  return picture;
+}
+
 // A new game in the village: the camp menu, the equipment, the hero's first slot (his sword): the
-// status window compares the totals with the sword taken off. Each line shows the arrow apart
-// from the digit before it, and where the total stays, the value now shows the same digit as the
-// value after.
+// status window compares the totals with the sword taken off. Each line shows the arrow, whole
+// and in its place, apart from the digit before it, and where the total stays, the value now
+// shows the same digit as the value after.
 TEST_F(SampleMenusTest, TheEquipmentComparisonShowsItsArrowsClearOfTheDigits) {
   const std::string keys = testing::Keys({"down", "return"}, testing::kAtTitle) +
                            Tap(30000, "escape") + Tap(31000, "down") + Tap(31300, "return") +
@@ -184,6 +207,10 @@ TEST_F(SampleMenusTest, TheEquipmentComparisonShowsItsArrowsClearOfTheDigits) {
       const int arrow_first = InkColumn(frame, arrow, false);
       EXPECT_NE(digit_last, -1) << "line " << line << ": the value now";
       EXPECT_GE(InkIn(frame, arrow), 40) << "line " << line << ": the arrow";
+      const std::vector<bool> arrow_ink = InkMask(frame, arrow);
+      EXPECT_EQ(arrow_ink, ArrowMask())
+          << "line " << line << ": the arrow's rows are" << MaskPicture(arrow_ink, 16) << "\nnot"
+          << MaskPicture(ArrowMask(), 16);
       EXPECT_GE(arrow_first - digit_last, 2)
           << "line " << line << ": no blank column between the digit and the arrow";
       // The value after is in the text's colour where it equals the value now.

@@ -74,6 +74,21 @@ TEST_F(EquipmentTest, EachMemberSlotAcceptsItsCategory) {
   }
 }
 
+// The standard table, row by row: what each of the four slots of members 0..20 accepts.
+TEST_F(EquipmentTest, TheStandardTableGivesEveryMemberItsSlots) {
+  constexpr EquipCategoryRow kSword = {0, 8, 9, 11};
+  constexpr EquipCategoryRow kAccessoryOnly = {25, 25, 25, 11};
+  const EquipCategoryRow expected[21] = {
+      kSword, {1, 8, 25, 11}, {5, 8, 25, 11}, kAccessoryOnly, kSword,         kSword,
+      kSword, {7, 8, 25, 11}, {7, 8, 25, 11}, {2, 8, 25, 11}, {4, 8, 25, 11}, {3, 8, 25, 11},
+      kSword, {6, 8, 9, 11},  kAccessoryOnly, kSword,         {3, 8, 25, 11}, kSword,
+      kSword, kSword,         kSword,
+  };
+  for (size_t m = 0; m < 21; ++m) {
+    EXPECT_EQ(EquipCategoryTable()[m], expected[m]) << "member " << m;
+  }
+}
+
 TEST_F(EquipmentTest, SwapStoresWhereTheSlotLives) {
   CurrentState.SetU16(Equip(5, 3), 170);
   EXPECT_EQ(SwapEquipment(5, 3, 0x10000 + 171), 170);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine/ui/pointer.h"
 #include "engine/ui/sjis.h"
 #include "engine/ui/window_list.h"
+#include "field/menus/equip_screen.h"
 #include "platform/input_state.h"
 #include "rules/items.h"
 #include "tests/support/camp_fixture.h"
@@ -123,6 +125,45 @@ TEST_F(CampMenuTest, TheMenuShowsMoneyPlaceAndPicturesAndPutsThePointerBack) {
   }
   EXPECT_EQ(GetMousePos().x, 500);
   EXPECT_EQ(GetMousePos().y, 400);
+}
+
+// Each row of the main menu opens its own screen, seen by what only that screen leaves behind:
+// the member choice of the magic screen at (152, 16), the slot list of the equipment screen, the
+// lone sort row of the item list, the placeholder name of a missing gem, the battle area that the
+// behaviour menu changed, the leader entry that the system menu enabled for a party of two.
+TEST_F(CampMenuTest, EachMainMenuRowOpensItsOwnScreen) {
+  Join(1, 5, {.character = 5});
+  const SjisLiteral missing_gem("？？？？");
+  struct Case {
+    int row;
+    std::vector<const char*> keys;  // after the row's confirm, up to the main menu's cancel
+    std::function<bool()> opened;
+  };
+  const Case cases[] = {
+      {0, {"escape"}, [] { return PartySelectWindow.x == 184 && PartySelectWindow.y == 32; }},
+      {1, {"escape"}, [] { return EquipSlotMenu.x == 184 && EquipSlotMenu.page_count == 2; }},
+      {2, {"escape"}, [] { return ItemListMenu.item_count == 1; }},
+      {3, {"escape"}, [&] { return Text(ItemNameTexts[0]) == missing_gem.c_str(); }},
+      {4,
+       {"return", "return", "return", "escape", "escape", "escape"},
+       [] { return CurrentState.U8(MemberAt(0, 0x6A)) == 2 << 3; }},
+      {5, {"escape"}, [] { return SystemMenuEnabled[3] == 1; }},
+  };
+  for (const Case& c : cases) {
+    PartySelectWindow.x = EquipSlotMenu.x = 0;
+    ItemListMenu.item_count = 64;
+    ItemNameTexts[0] = PackedText();
+    CurrentState.SetU8(MemberAt(0, 0x6A), 0);
+    SystemMenuEnabled[3] = 0;
+    std::vector<const char*> keys(static_cast<size_t>(c.row), "down");
+    keys.push_back("return");
+    keys.insert(keys.end(), c.keys.begin(), c.keys.end());
+    keys.push_back("escape");
+    ASSERT_TRUE(Script(Keys(keys)));
+    EXPECT_EQ(CampMenu(0x40), 1);
+    EXPECT_TRUE(c.opened()) << "row " << c.row;
+    Settle();
+  }
 }
 
 TEST_F(CampMenuTest, AnEmptyInventoryStillShowsTheSortRow) {

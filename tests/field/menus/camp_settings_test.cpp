@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "field/menus/save_menus.h"
 #include "platform/input_state.h"
 #include "platform/system.h"
+#include "sound/bgm.h"
 #include "tests/support/camp_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -212,6 +214,53 @@ TEST_F(CampSettingsTest, LeaderEntryChoosesAmongTheParty) {
   SystemMenuScreen();
   EXPECT_EQ(CurrentState.I32(0xE8), 5);
   EXPECT_EQ(CurrentState.I32(0xB28 + 0x10), 128);
+}
+
+// The system menu's rows lead to their own screens, and the settings screens it shares with the
+// title are stored as each closes: options toggles the auto-move flag, the music mode goes from CD
+// audio to off, the drawing precision to one frame skipped, and the title question ends the map
+// visit.
+TEST_F(CampSettingsTest, EachSystemEntryOpensItsOwnScreenAndTheSettingsAreStored) {
+  const SavedGlobal<SettingsRecord> saved_settings(Settings);
+  Settings.Bgm = 4;
+  Settings.Frame = 0;
+  Settings.Flip = 1;
+  struct Case {
+    int row;
+    std::vector<const char*> keys;  // after the row's confirm
+    int thrown;
+    std::function<bool(const SettingsRecord& stored)> done;
+  };
+  const Case cases[] = {
+      {2,
+       {"return", "escape", "escape"},
+       0,
+       [](const SettingsRecord&) { return CurrentState.U32(kSystemFlags) == 0x01; }},
+      {4,
+       {"up", "up", "up", "up", "return", "escape"},
+       0,
+       [](const SettingsRecord& stored) { return stored.Bgm == 0; }},
+      {6,
+       {"down", "return", "return", "escape"},
+       0,
+       [](const SettingsRecord& stored) { return stored.Frame == 1 && stored.Flip == 1; }},
+      {7, {"up", "return"}, kReturnToTitle, [](const SettingsRecord&) { return true; }},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> keys(static_cast<size_t>(c.row), "down");
+    keys.push_back("return");
+    keys.insert(keys.end(), c.keys.begin(), c.keys.end());
+    ASSERT_TRUE(Script(Keys(keys)));
+    SystemMenu.ResetCursor();  // the menu keeps its cursor from one opening to the next
+    EXPECT_EQ(ThrownBy(SystemMenuScreen), c.thrown) << "row " << c.row;
+    const SettingsRecord in_use = Settings;
+    ASSERT_TRUE(LoadSettings());
+    EXPECT_TRUE(c.done(Settings)) << "row " << c.row;
+    Settings = in_use;
+    Settle();
+  }
+  CurrentBgm = &NullBgmPlayer;
+  BgmMode = 0;
 }
 
 // ---- Options

@@ -253,5 +253,77 @@ TEST(SpellTargetEligible, FollowsTheMagicInUse) {
   }
 }
 
+// Every id of every row of the two tables, each with members the row takes and members it
+// refuses: a row that lost an id, or an id moved to another row, fails here.
+struct EligibleRow {
+  std::vector<int32_t> ids;
+  std::vector<BattleChar> taken;
+  std::vector<BattleChar> refused;
+};
+
+void ExpectRows(size_t id_offset, bool (*eligible)(const BattleChar&),
+                const std::vector<EligibleRow>& rows) {
+  for (const EligibleRow& row : rows) {
+    for (int32_t id : row.ids) {
+      CurrentState.SetI32(id_offset, id);
+      for (size_t k = 0; k < row.taken.size(); ++k) {
+        EXPECT_TRUE(eligible(row.taken[k])) << "id " << id << ", member " << k << " taken";
+      }
+      for (size_t k = 0; k < row.refused.size(); ++k) {
+        EXPECT_FALSE(eligible(row.refused[k])) << "id " << id << ", member " << k << " refused";
+      }
+    }
+  }
+}
+
+// An alive member with the status bits, HP and MP full.
+BattleChar WithStatus(uint32_t status) {
+  return Record(9, 9, 5, 5, status);
+}
+
+TEST(ItemTargetEligible, EveryIdOfEachRowFollowsItsRule) {
+  const SavedGlobal<GameState> saved_state(CurrentState);
+  const BattleChar down = Record(0, 100, 5, 20, 0);
+  const BattleChar full = Record(100, 100, 20, 20, 0);
+  const BattleChar hurt = Record(99, 100, 20, 20, 0);
+  const BattleChar mp_short = Record(100, 100, 19, 20, 0);
+  ExpectRows(
+      0xF4, ItemTargetEligible,
+      {
+          {{300, 301, 302, 317}, {hurt}, {full, mp_short, down}},
+          {{303, 304, 305}, {mp_short, Record(1, 100, 0, 20, 0)}, {full, hurt, down}},
+          {{310}, {WithStatus(0x1)}, {WithStatus(0x2), WithStatus(0x200E), down}},
+          {{311},
+           {WithStatus(0x4), WithStatus(0x2000)},
+           {WithStatus(0x1), WithStatus(0x8), WithStatus(0x1000), down}},
+          {{312, 315}, {down}, {hurt, full}},
+          {{313}, {WithStatus(0x8)}, {WithStatus(0x4), WithStatus(0x2007), down}},
+          {{314, 319},
+           {WithStatus(0x1), WithStatus(0x2), WithStatus(0x4), WithStatus(0x8), WithStatus(0x2000)},
+           {WithStatus(0x10), WithStatus(0x1000), full, down}},
+          {{316, 306, 320, 321, 429, 0}, {full}, {down}},
+          {{318}, {hurt, mp_short}, {full, down}},
+      });
+}
+
+TEST(SpellTargetEligible, EveryIdOfEachRowFollowsItsRule) {
+  const SavedGlobal<GameState> saved_state(CurrentState);
+  const BattleChar down = Record(0, 100, 0, 0, 0);
+  const BattleChar full = Record(100, 100, 0, 0, 0);
+  const BattleChar hurt = Record(99, 100, 0, 0, 0);
+  ExpectRows(
+      0xF8, SpellTargetEligible,
+      {
+          {{31, 32, 34, 87, 88, 89, 129, 132, 133, 136, 150, 151, 152}, {hurt}, {full, down}},
+          {{35, 36, 37, 138, 139}, {down}, {hurt, full}},
+          {{38, 90, 134}, {WithStatus(0x1)}, {WithStatus(0x2), WithStatus(0x200C), down}},
+          {{39, 137},
+           {WithStatus(0x4), WithStatus(0x8), WithStatus(0x2000)},
+           {WithStatus(0x1), WithStatus(0x2), WithStatus(0x1000), down}},
+          {{91}, {WithStatus(0x4)}, {WithStatus(0x8), WithStatus(0x2001), down}},
+          {{1, 33, 40, 135, 0}, {full}, {down}},
+      });
+}
+
 }  // namespace
 }  // namespace zr3

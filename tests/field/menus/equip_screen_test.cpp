@@ -190,6 +190,38 @@ TEST_F(EquipScreenTest, PreviewShowsTotalsBeforeAndAfterWithTheirColours) {
   EXPECT_EQ(Worn(0, 0), kWoodSword) << "the preview puts the worn item back";
 }
 
+// The slot list and the candidate list at (184, 32), 19 columns, the candidates showing as many
+// rows as they have up to 8; the status window at (424, 32), 16 x 9; the description box at
+// (96, 240), 52 x 4. Frames are two units wider than their columns and 5 units a row plus two.
+TEST_F(EquipScreenTest, TheListsAndWindowsStandWhereTheScreenPutsThem) {
+  auto expect_place = [](const Window& w, int x, int y, int columns, int rows, const char* what) {
+    EXPECT_EQ(w.x, x) << what;
+    EXPECT_EQ(w.y, y) << what;
+    EXPECT_EQ(w.width_units, columns + 2) << what;
+    EXPECT_EQ(w.height_units, 5 * rows + 2) << what;
+  };
+  for (size_t slot = 0; slot < 9; ++slot) Carry(slot, kIronSword);
+  ASSERT_TRUE(Script(Keys({"escape"})));
+  EXPECT_EQ(ChooseEquipCandidate(0, 0), -1);
+  EXPECT_EQ(EquipCandidateMenu.item_count, 10);
+  EXPECT_EQ(EquipCandidateMenu.visible_rows, 8);
+  expect_place(EquipCandidateMenu, 184, 32, 19, 8, "candidates");
+  expect_place(StatusWindow, 424, 32, 16, 9, "status");
+  expect_place(HelpBox, 96, 240, 52, 4, "description");
+  Settle();
+  for (size_t slot = 1; slot < 9; ++slot) Carry(slot, 0);
+  ASSERT_TRUE(Script(Keys({"escape"})));
+  EXPECT_EQ(ChooseEquipCandidate(0, 0), -1);
+  EXPECT_EQ(EquipCandidateMenu.visible_rows, 2);
+  Settle();
+  ASSERT_TRUE(Script(Keys({"escape"})));
+  EXPECT_EQ(ChooseEquipSlot(0, 3), -1);
+  expect_place(EquipSlotMenu, 184, 32, 19, 8, "slots");
+  EXPECT_EQ(EquipSlotMenu.page_count, 1);
+  expect_place(StatusWindow, 424, 32, 16, 9, "status beside the slots");
+  expect_place(HelpBox, 96, 240, 52, 4, "description below the slots");
+}
+
 TEST_F(EquipScreenTest, ChoosingACandidatePutsItOnAndTakeOffReturnsIt) {
   Carry(0, kIronSword);
   // Slot 0, the iron sword; then slot 0 again, take off.

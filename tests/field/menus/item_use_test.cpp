@@ -4,7 +4,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/magic/cast_magic.h"
@@ -16,6 +18,7 @@
 #include "engine/work_areas.h"
 #include "field/battle_hooks.h"
 #include "field/menus/camp_menu.h"
+#include "field/script/script.h"
 #include "platform/system.h"
 #include "rules/items.h"
 #include "state/battle_actors.h"
@@ -24,6 +27,7 @@
 #include "tests/support/saved_globals.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/world_map_data.h"
+#include "tools/script_assembler.h"
 #include "tools/start_up_archive.h"
 
 namespace zr3 {
@@ -130,6 +134,28 @@ TEST_F(ItemUseTest, TheUseWaitsThirtyUnitsBeforeTheChange) {
   UseItemInField();
   EXPECT_GE(platform::headless::VirtualNow() - start, 300u + 30u * 16u);
   EXPECT_EQ(Hp(1), 80u);
+}
+
+// The map's use script runs before the item is looked at: here it clears the item in use, so
+// nothing is chosen, changed or used up.
+TEST_F(ItemUseTest, TheMapsUseScriptRunsFirst) {
+  const SavedGlobal<std::span<const uint8_t>> saved_base(ScriptBase);
+  tools::ScriptAssembler as;
+  const tools::Label use = as.NewLabel();
+  as.Put(tools::MapScriptHeader{.use_script = use});
+  as.Bind(use);
+  as.Op("Expr", {tools::Expr().Ref32(0xF4).Imm(0).Op(tools::ExprOp::Set)});
+  as.End();
+  const std::vector<uint8_t> block = as.Finish();
+  SetScriptBase(block);
+  Join(0, 1, {.hp = 50});
+  Hold(300);
+  ASSERT_TRUE(Script(Presses(Press(300, "return"), Press(600, "escape"))));
+  EXPECT_FALSE(UseItemInField());
+  EXPECT_EQ(CurrentState.I32(0xF4), 0);
+  EXPECT_EQ(Hp(1), 50u);
+  EXPECT_EQ(Held(300), 2);
+  EXPECT_TRUE(Sounds().empty()) << "no member was chosen";
 }
 
 TEST_F(ItemUseTest, AWornPowerItemRaisesTheHealByHalf) {
@@ -337,6 +363,42 @@ TEST_F(KeyItemTextTest, ATextWithoutItsEndInsideTheTableAreaIsNotShown) {
   EXPECT_EQ(MessageWindow.text_y, 38) << "the window was never placed";
 }
 
+// Each document and each collection item reads its own text: every other text of the table starts
+// where no terminator follows inside the area, so the wrong one is never shown and the message
+// window is never placed.
+TEST_F(KeyItemTextTest, EachDocumentAndCollectionItemReadsItsOwnText) {
+  struct Case {
+    int32_t item;  // the item used
+    size_t word;   // the collection's bits (0 for a document)
+    uint32_t bit;  // the collection item owned
+    size_t text;
+  };
+  const Case cases[] = {
+      {404, 0, 0, 41},   {405, 0, 0, 42},     {406, 0, 0, 43},    {426, 0, 0, 40},
+      {398, 0xA4, 0, 0}, {398, 0xA4, 22, 22}, {399, 0xA8, 0, 25}, {399, 0xA8, 12, 37},
+  };
+  const std::span<uint8_t> area = TableScratch();
+  for (const Case& c : cases) {
+    tools::Bytes table = tools::OffsetTextTable(std::vector<std::string>(44, "AB"));
+    for (size_t k = 0; k < 44; ++k) {
+      if (k == c.text) continue;
+      table[2 * k] = 0xF0;
+      table[2 * k + 1] = 0xFF;
+    }
+    WriteTexts(table);
+    std::memset(area.data() + 0xFFF0, 'A', area.size() - 0xFFF0);
+    MessageWindow.SetPos(120, 38);
+    CurrentState.SetU32(0xA4, 0);
+    CurrentState.SetU32(0xA8, 0);
+    if (c.word != 0) CurrentState.SetU32(c.word, 1u << c.bit);
+    CurrentState.SetI32(0xF4, c.item);
+    ASSERT_TRUE(Script(Presses(Press(300, "return"), Press(900, "escape"))));
+    EXPECT_FALSE(UseItemInField());
+    EXPECT_EQ(MessageWindow.text_y, 238) << "item " << c.item << " did not show text " << c.text;
+    Settle();
+  }
+}
+
 // ---- In battle
 
 bool CastCalled = false;
@@ -356,6 +418,71 @@ TEST_F(ItemUseTest, ABattleItemWithoutTargetChoiceSetsTheUsersItemCommand) {
   EXPECT_EQ(BattleChars[1].U16(0x5A), 320);
   EXPECT_EQ(BattleChars[1].U16(0x5E), 1);
   EXPECT_EQ(BattleChars[0].U8(0x67), 0);
+}
+
+// Every consumable with a battle action casts its own magic, without MP cost, and uses one up;
+// the others cast nothing and stay.
+TEST_F(ItemUseTest, EachBattleItemCastsItsOwnMagic) {
+  const SavedGlobal<FieldBattleHooks> saved_hooks(BattleHooks);
+  static std::vector<std::pair<int32_t, bool>> casts;
+  casts.clear();
+  BattleHooks.cast_magic = [](BattleChar&, int32_t, int32_t magic, bool pay_cost) {
+    casts.emplace_back(magic, pay_cost);
+    return true;
+  };
+  const std::pair<int32_t, int32_t> actions[] = {
+      {300, 156}, {301, 157}, {302, 158}, {303, 104}, {304, 105}, {305, 106}, {310, 38},
+      {311, 40},  {312, 35},  {313, 41},  {314, 42},  {315, 37},  {316, 108}, {317, 157},
+      {318, 43},  {319, 42},  {320, 110}, {322, 188}, {323, 189}, {324, 164},
+  };
+  BattleChar user;
+  for (const auto& [item, magic] : actions) {
+    casts.clear();
+    ASSERT_TRUE(AddItem(item, 2));
+    EXPECT_TRUE(ItemBattleAction(user, 1, item)) << item;
+    EXPECT_EQ(casts, (std::vector<std::pair<int32_t, bool>>{{magic, false}})) << item;
+    EXPECT_EQ(Held(item), 1) << item;
+  }
+  casts.clear();
+  for (int32_t item : {306, 307, 308, 309, 321}) {
+    ASSERT_TRUE(AddItem(item, 2));
+    EXPECT_FALSE(ItemBattleAction(user, 1, item)) << item;
+    EXPECT_EQ(Held(item), 2) << item;
+  }
+  EXPECT_TRUE(casts.empty());
+}
+
+// An item aimed at one member asks the cursor over the party side with the item test, one aimed
+// at the enemy side over that side; the chosen slot is the target.
+TEST_F(ItemUseTest, ABattleItemAimedAtASideAsksTheCursorForThatSide) {
+  const SavedGlobal<FieldBattleHooks> saved_hooks(BattleHooks);
+  struct Asked {
+    int32_t character;
+    uint16_t mask;
+    uint8_t item_test;
+  };
+  static std::vector<Asked> asked;
+  asked.clear();
+  BattleHooks.select_battle_target = [](int32_t character, uint16_t mask, uint8_t, uint8_t item,
+                                        uint8_t) {
+    asked.push_back({character, mask, item});
+    return mask == 0x10 ? 3 : 9;  // party slot 2, enemy slot 8
+  };
+  Join(0, 4, {});
+  Join(1, 7, {});
+  CurrentState.SetI32(0xF4, 300);
+  EXPECT_TRUE(UseItemInBattle(7));
+  EXPECT_EQ(BattleChars[1].U16(0x5E), 2);
+  CurrentState.SetI32(0xF4, 322);
+  EXPECT_TRUE(UseItemInBattle(7));
+  EXPECT_EQ(BattleChars[1].U16(0x5A), 322);
+  EXPECT_EQ(BattleChars[1].U16(0x5E), 8);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].character, 7);
+  EXPECT_EQ(asked[0].mask, 0x10);
+  EXPECT_EQ(asked[0].item_test, 1);
+  EXPECT_EQ(asked[1].mask, 0x20);
+  EXPECT_EQ(asked[1].item_test, 0);
 }
 
 TEST_F(ItemUseTest, ABattleItemSetsNoCommandWithoutActionTargetOrUser) {

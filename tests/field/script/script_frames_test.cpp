@@ -42,6 +42,8 @@ void CountRender() {
 
 class ScriptFrameTest : public UiTest {
   SavedGlobal<std::span<const uint8_t>> saved_script_base_{ScriptBase};
+  // The map-change cases set the view mode; a later map visit would wipe in that mode.
+  SavedGlobal<uint32_t> saved_view_mode_{ViewMode};
 
  protected:
   void SetUp() override {

@@ -17,6 +17,7 @@
 #include "platform/headless/headless.h"
 #include "tests/support/map_fixture.h"
 #include "tests/support/pages.h"
+#include "tests/support/saved_globals.h"
 
 namespace zr3 {
 namespace {
@@ -48,6 +49,10 @@ tools::PictureData Picture(uint32_t width, uint32_t height, uint32_t stored_rows
 }
 
 class ScrollPictureTest : public MapDataTest {
+  // The picture's mode stays set after a test; a later map visit would wipe in it.
+  SavedGlobal<uint32_t> saved_view_mode_{ViewMode};
+  SavedGlobal<OverlayFunction> saved_overlay_{OverlayCallback};
+
  protected:
   void SetUp() override {
     MapDataTest::SetUp();

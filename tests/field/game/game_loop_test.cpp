@@ -160,6 +160,9 @@ class GameLoopTest : public MapDataTest {
     ASSERT_TRUE(InitTestFonts());
     HardwareFlag = 0;
     Settings.Flip = 1;
+    // A visit starts from the plain view, whatever an earlier test in the process left.
+    ViewMode = 0;
+    OverlayCallback = nullptr;
     ASSERT_TRUE(InitDraw());
     ResetBlendTable();
     FillFramePatterns();

@@ -65,6 +65,8 @@ TEST(DemoEase, CurvesStepsAndTheLinearCase) {
       {0, 10, 0, 100, 5, 0, 300, 12},  // 0.5 - 3 x 0.125 = 0.125
       {4, 4, 7, 9, 4, 0, 0, 9},        // one frame: the end value, no division
       {4, 4, 7, 9, 4, 100, 100, 9},
+      {4, 4, 7, 9, 4, 4000, 2, 9},  // one frame at a constant speed: the end value as well
+      {4, 4, 7, 9, 4, -300000, 2, 9},
       {0, 100, 0, 50, 7, -300000, 2, 4},    // 2 every 3 frames: 7 x 2 / 3
       {0, 100, 0, 50, 99, -300000, 2, 50},  // held at the end
       {0, 100, 50, 0, 99, -300000, -2, 0},  // downward, held at the end

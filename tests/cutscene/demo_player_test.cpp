@@ -7,10 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "engine/game_mode.h"
 #include "engine/log.h"
@@ -19,9 +23,11 @@
 #include "platform/system.h"
 #include "platform/text_encoding.h"
 #include "tests/support/log_traces.h"
+#include "tests/support/recording_bgm.h"
 #include "tests/support/saved_globals.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/ui_fixture.h"
+#include "tools/bitmap_writer.h"
 #include "tools/cutscene_script_writer.h"
 
 namespace zr3 {
@@ -150,6 +156,114 @@ TEST_F(DemoScriptFileTest, ALoadedScriptIsTracedAndADamagedOneSaysWhyOnce) {
   EXPECT_EQ(
       LogTraces(dir_ + "ZR3TXT.LOG", {"Script", "スクリプト", failed.substr(0, 4)}),
       (std::vector<std::string>{"Script load OK\n", "Script SetLoop\n", "Script end\n", failed}));
+}
+
+// A caller's script: from frame base a marker whose white pixel lies at column frame - base, a
+// palette track holding entry 10 at red 200 (dimmed by the skip's fade), and a music cue one
+// frame after the first frame played.
+constexpr int kMarkedEntry = 10;
+constexpr int kMarkedRed = 200;
+
+std::string CallerScript(int base, int first, int last) {
+  constexpr int kFrames = 700;
+  tools::CutsceneScriptWriter w;
+  w.Add("Seek", {first}).Add("Last", {last});
+  w.Add("Object", {0}).Add("View", {base}).Add("Delete", {base + kFrames});
+  w.Add("Load", {base, 0, 0, 3, std::string("r")});
+  w.Add("ClipTo", {0, kFrames, 0, 0, 1, 1, kFrames, 0, kFrames + 1, 1});
+  w.Add("Object", {1}).Add("View", {base}).Add("Delete", {base + kFrames});
+  w.Add("Load", {base, kMarkedEntry * 1000 + kMarkedEntry, 0, 10, std::string("pal.bmp")});
+  w.Add("Play", {0, first + 1, first + 1, 0, std::string("m")});
+  return w.Text();
+}
+
+// Entry 10's red in the frames of a skip's fade over frames: the level rises by 64 / frames (a
+// float) a frame, each frame dims the entry to (64 - level) / 64, and the frame that takes the
+// level past 64 is black and the last.
+std::vector<int> SkipFadeReds(int frames) {
+  const float step = 64.0f / static_cast<float>(frames);
+  std::vector<int> reds;
+  for (float level = step; level <= 64; level += step)
+    reds.push_back(kMarkedRed * (64 - static_cast<int>(level)) / 64);
+  reds.push_back(0);
+  return reds;
+}
+
+// The frames a scene shows from first on, with the loop's seek back at its end.
+std::vector<int> FramesFrom(int first, size_t count, int loop_start, int loop_end) {
+  std::vector<int> frames;
+  for (int f = first; frames.size() < count;) {
+    frames.push_back(f);
+    if (++f >= loop_end) f = loop_start;
+  }
+  return frames;
+}
+
+// The three callers, each with a confirm key pressed every 150 ms all through: the logo plays
+// "ZR3_DT10" with music 3 and skips with a fade of 5 frames, the opening "ZR3_DT07" with music 2
+// after fading the title music, and never skips, the looped scene "ZR3_DT08" with music 119,
+// seeking from 2089 back to 1460, and skips with a fade of 20 frames. Later keys do nothing more.
+TEST_F(DemoScriptFileTest, EachCallerPlaysItsCutSceneWithItsMusicLoopAndSkip) {
+  RecordingBgm bgm;
+  struct PutBack {
+    BgmPlayer* player = CurrentBgm;
+    ~PutBack() { CurrentBgm = player; }
+  } put_back;
+  CurrentBgm = &bgm;
+  CurrentState.SetU32(GameState::kSystemFlags, 0x02);  // music on
+  std::vector<platform::PaletteEntry> colours(256, {7, 7, 7, 0});
+  colours[kMarkedEntry] = {kMarkedRed, kMarkedRed, kMarkedRed, 0};
+  const uint8_t pixel = 0;
+  const std::vector<uint8_t> palette = tools::BuildBitmap8(1, 1, std::span(&pixel, 1), colours);
+  Write("pal.bmp", std::string(palette.begin(), palette.end()));
+  using Music = std::vector<std::string>;
+  const Music skipped_logo = {"play 3", "fade -1 700", "fade -1 1000", "wait"};
+  const Music opening = {"fade -1 1000", "wait", "play 2", "fade -1 1000", "wait"};
+  const Music skipped_loop = {"play 119", "fade -1 700", "fade -1 1000", "wait"};
+  constexpr int kNoLoop = 1 << 30;
+  struct Case {
+    bool (*play)();
+    const char* script;
+    int base, first, last, loop_start, loop_end;
+    int skip_fade;  // 0: a key does not skip
+    const Music& music;
+    uint32_t mode;
+  };
+  const Case cases[] = {
+      {PlayDemoDt10, "ZR3_DT10.W", 0, 0, 40, 0, kNoLoop, 5, skipped_logo, 0},
+      {PlayDemoDt07, "ZR3_DT07.W", 0, 0, 30, 0, kNoLoop, 0, opening, 1},
+      {PlayDemoDt08, "ZR3_DT08.W", 1451, 2080, 3000, 1460, 2090, 20, skipped_loop, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Write(c.script, CallerScript(c.base, c.first, c.last));
+    bgm.calls.clear();
+    platform::headless::ClearRecords();
+    ASSERT_TRUE(Script(Keys(std::vector<const char*>(60, "return"), 100, 150)));
+    EXPECT_TRUE(c.play());
+    std::vector<int> frames, reds;
+    for (const platform::headless::PresentRecord& p : platform::headless::Presents()) {
+      const auto white = std::find(p.pixels.begin(), p.pixels.begin() + 640, 255);
+      if (white == p.pixels.begin() + 640) continue;
+      frames.push_back(c.base + static_cast<int>(white - p.pixels.begin()));
+      reds.push_back(p.palette[kMarkedEntry].red);
+    }
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames, FramesFrom(c.first, frames.size(), c.loop_start, c.loop_end));
+    if (c.skip_fade == 0) {
+      EXPECT_EQ(frames.size(), static_cast<size_t>(c.last - c.first));
+      EXPECT_EQ(reds, std::vector<int>(frames.size(), kMarkedRed)) << "no fade";
+    } else {
+      const std::vector<int> fade = SkipFadeReds(c.skip_fade);
+      ASSERT_GT(reds.size(), fade.size());
+      EXPECT_EQ(std::vector<int>(reds.end() - static_cast<ptrdiff_t>(fade.size()), reds.end()),
+                fade);
+      EXPECT_EQ(reds[reds.size() - fade.size() - 1], kMarkedRed);
+    }
+    EXPECT_EQ(bgm.calls, c.music);
+    EXPECT_EQ(GetGameMode(), c.mode);
+    EXPECT_EQ(GlobalDemoPlayer.full_screen, 1u) << "opened with the game's full-screen flag";
+  }
 }
 
 }  // namespace

@@ -138,6 +138,33 @@ TEST_F(DemoPlaybackTest, TheLoopSeeksBackToItsStartBeforeItsEndIsShown) {
   EXPECT_GE(presents[9].time_ms - presents[8].time_ms, 67u) << "the clock restarted at 5";
 }
 
+// A drawn frame first clears the view track's clip rectangle at that frame to colour 0, and the
+// whole drawing surface on frames outside the view track's range; the rest keeps what it held.
+TEST_F(DemoPlaybackTest, TheViewTrackBoundsTheBackgroundFillOnItsOwnFrames) {
+  CutsceneScriptWriter w;
+  w.Add("Object", {3}).Add("View", {1}).Add("Delete", {3});
+  w.Add("Load", {1, 0, 0, 4, std::string("v")});
+  w.Add("ClipTo", {0, 2, 100, 50, 300, 200, 140, 70, 340, 220});
+  Load(w);
+  player_.Start();
+  const platform::Rect expected[] = {
+      {0, 0, 640, 480}, {100, 50, 300, 200}, {120, 60, 320, 210}, {0, 0, 640, 480}};
+  for (const platform::Rect& r : expected) {
+    SCOPED_TRACE(player_.frame);
+    FillSurface(4, [](int, int) { return 9; });
+    platform::headless::ClearRecords();
+    player_.Step();
+    ASSERT_EQ(platform::headless::Presents().size(), 1u);
+    const Page& shown = platform::headless::Presents().back().pixels;
+    for (int y = 0; y < 480; ++y) {
+      for (int x = 0; x < 640; ++x) {
+        const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+        ASSERT_EQ(PageAt(shown, x, y), inside ? 0 : 9) << x << "," << y;
+      }
+    }
+  }
+}
+
 // After a skip the fade rises by 64 / frames each step and the end comes when it passes 64.
 TEST_F(DemoPlaybackTest, TheSkipFadeEndsWhenItsLevelPasses64) {
   for (auto [frames, end_step] :

@@ -168,22 +168,23 @@ TEST_F(DemoObjectDrawTest, RepetitionCoversTheScreenWhateverTheStartingColumn) {
   }
 }
 
+// The row drawn at screen row y is shifted by sin((its row in the tile + phase + y) x 3.14 / 180).
 TEST_F(DemoObjectDrawTest, TheWaveShiftsEachRowBySineOfItsRowAndThePhase) {
-  for (int power : {32, 1}) {
-    SCOPED_TRACE(power);
+  for (auto [power, y] : {std::pair{32, 0}, std::pair{1, 0}, std::pair{1, 30}}) {
+    SCOPED_TRACE(testing::Message() << power << " at " << y);
     FillSurface(kSurface, [](int, int) { return kBack; });
     DemoObject object(0, 0, 0);
     Take(object, 64, 40, [](int x, int) { return 100 + x; });
-    object.Draw(kSurface, 200, 0, kDemoModeWave, power);
+    object.Draw(kSurface, 200, y, kDemoModeWave, power);
     const Page page = Drawn();
     const int phase = power * 360 / 128;
     EXPECT_EQ(phase, power == 32 ? 90 : 2);
     for (int row = 0; row < 40; ++row) {
-      const int shift = static_cast<int>(std::sin((row + phase) * 3.14 / 180) * 10);
+      const int shift = static_cast<int>(std::sin((row + phase + y) * 3.14 / 180) * 10);
       for (int c = 0; c < 64; ++c) {
         const int source = c + shift;
         const int expected = source >= 0 && source < 64 ? 100 + source : kBack;
-        ASSERT_EQ(PageAt(page, 200 + c, row), expected) << row << "," << c;
+        ASSERT_EQ(PageAt(page, 200 + c, y + row), expected) << row << "," << c;
       }
     }
     if (power == 32) {

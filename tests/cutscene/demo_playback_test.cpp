@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -212,6 +213,18 @@ TEST_F(DemoPlaybackTest, ObjectsAreCreatedAtTheirStartAndDeletedAtTheTrackEnd) {
   EXPECT_EQ(player_.active, -1);
   player_.Seek(1);
   EXPECT_EQ(slot.object, nullptr);
+  player_.Seek(6);
+  EXPECT_EQ(slot.object, nullptr) << "the track's end frame holds no object";
+}
+
+// A "Load" track draws its one object whatever its number values say.
+TEST_F(DemoPlaybackTest, ALoadTrackDrawsItsOneObjectWhateverItsNumbers) {
+  CutsceneScriptWriter w = Marker(10);
+  w.Add("NumberTo", {0, 10, 0, 10});
+  Load(w);
+  player_.Start();
+  Play(5);
+  EXPECT_EQ(PresentedFrames(), (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
 TEST_F(DemoPlaybackTest, APauseStopsTheClockWithoutLosingTime) {
@@ -439,6 +452,7 @@ TEST_F(DemoFilesTest, ALostDisplayPlaysTheCutSceneAgainFromItsStart) {
   }());
   LogEnabled = 1;
   OpenDebugLog();
+  const uint32_t start = platform::headless::VirtualNow();
   ASSERT_TRUE(Script({{500, "lose-display"}, {700, "regain-display"}}));
   EXPECT_TRUE(PlayDemo("LOST", 3, 0, 0, 5));
   CloseDebugLog();
@@ -454,6 +468,16 @@ TEST_F(DemoFilesTest, ALostDisplayPlaysTheCutSceneAgainFromItsStart) {
   EXPECT_EQ(LogTraces(dir_ + "ZR3TXT.LOG", {"Restart", "Script"}),
             (std::vector<std::string>{"Script load OK\n", "Restart!!\n", "Script load OK\n",
                                       "Script end\n"}));
+  // The display comes back at 700 ms; the player waits 60 units of 16 ms before it opens again,
+  // and its first frame comes 67 ms after its start.
+  const std::vector<int> frames = PresentedFrames();
+  const auto first_run = std::find(frames.begin(), frames.end(), 0);
+  ASSERT_NE(first_run, frames.end());
+  const size_t restart = std::find(first_run + 1, frames.end(), 0) - frames.begin();
+  ASSERT_LT(restart, frames.size());
+  const uint32_t after = platform::headless::Presents()[restart].time_ms - (start + 700);
+  EXPECT_GE(after, 960u + 67u);
+  EXPECT_LT(after, 960u + 67u + 20u);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "engine/log.h"
 #include "engine/palette.h"
 #include "engine/settings.h"
+#include "platform/clock.h"
 #include "platform/system.h"
 #include "platform/text_encoding.h"
 #include "tests/support/log_traces.h"
@@ -199,12 +200,31 @@ std::vector<int> FramesFrom(int first, size_t count, int loop_start, int loop_en
   return frames;
 }
 
+// The music calls with the virtual time of each.
+class TimedBgm : public RecordingBgm {
+ public:
+  bool Play(int32_t track) override {
+    times.push_back(platform::NowMs());
+    return RecordingBgm::Play(track);
+  }
+  void FadeOut(int32_t next_track, int32_t ms) override {
+    times.push_back(platform::NowMs());
+    RecordingBgm::FadeOut(next_track, ms);
+  }
+  void WaitFade() override {
+    times.push_back(platform::NowMs());
+    RecordingBgm::WaitFade();
+  }
+  std::vector<uint32_t> times;
+};
+
 // The three callers, each with a confirm key pressed every 150 ms all through: the logo plays
 // "ZR3_DT10" with music 3 and skips with a fade of 5 frames, the opening "ZR3_DT07" with music 2
 // after fading the title music, and never skips, the looped scene "ZR3_DT08" with music 119,
 // seeking from 2089 back to 1460, and skips with a fade of 20 frames. Later keys do nothing more.
+// Each ends fading the music out and waiting 60 units of 16 ms before the fade's end.
 TEST_F(DemoScriptFileTest, EachCallerPlaysItsCutSceneWithItsMusicLoopAndSkip) {
-  RecordingBgm bgm;
+  TimedBgm bgm;
   struct PutBack {
     BgmPlayer* player = CurrentBgm;
     ~PutBack() { CurrentBgm = player; }
@@ -238,8 +258,10 @@ TEST_F(DemoScriptFileTest, EachCallerPlaysItsCutSceneWithItsMusicLoopAndSkip) {
     SCOPED_TRACE(c.script);
     Write(c.script, CallerScript(c.base, c.first, c.last));
     bgm.calls.clear();
+    bgm.times.clear();
     platform::headless::ClearRecords();
     ASSERT_TRUE(Script(Keys(std::vector<const char*>(60, "return"), 100, 150)));
+    const uint32_t start = platform::NowMs();
     EXPECT_TRUE(c.play());
     std::vector<int> frames, reds;
     for (const platform::headless::PresentRecord& p : platform::headless::Presents()) {
@@ -261,6 +283,21 @@ TEST_F(DemoScriptFileTest, EachCallerPlaysItsCutSceneWithItsMusicLoopAndSkip) {
       EXPECT_EQ(reds[reds.size() - fade.size() - 1], kMarkedRed);
     }
     EXPECT_EQ(bgm.calls, c.music);
+    ASSERT_EQ(bgm.times.size(), c.music.size());
+    const uint32_t end_wait = bgm.times.back() - bgm.times[bgm.times.size() - 2];
+    EXPECT_GE(end_wait, 960u);
+    EXPECT_LT(end_wait, 980u);
+    if (c.play == PlayDemoDt07) {
+      // 10 units before the title music fades, 60 more before the screen fades to black.
+      EXPECT_GE(bgm.times[0] - start, 160u);
+      EXPECT_LT(bgm.times[0] - start, 180u);
+      const auto& uploads = platform::headless::PaletteUploads();
+      const auto fade = std::find_if(uploads.begin(), uploads.end(),
+                                     [&](const auto& u) { return u.time_ms >= bgm.times[0]; });
+      ASSERT_NE(fade, uploads.end());
+      EXPECT_GE(fade->time_ms - bgm.times[0], 960u);
+      EXPECT_LT(fade->time_ms - bgm.times[0], 980u);
+    }
     EXPECT_EQ(GetGameMode(), c.mode);
     EXPECT_EQ(GlobalDemoPlayer.full_screen, 1u) << "opened with the game's full-screen flag";
   }

@@ -208,10 +208,13 @@ TEST_F(DemoScriptTest, ATextScriptAndItsBinaryTwinBakeTheSameTracks) {
     EXPECT_EQ(pictures.mode, 4);
     EXPECT_EQ(pictures.stream, 1);
     EXPECT_EQ(pictures.param, 31u);
+    EXPECT_EQ(pictures.bat, 0u);
+    EXPECT_EQ(pictures.object_count, 1u);
     const DemoTrack& sequence = *p->tracks[7];
     EXPECT_EQ(sequence.bat, 1u);
     EXPECT_EQ(sequence.object_count, 10u);
     EXPECT_EQ(sequence.slots[9].file_name, "00009.");
+    EXPECT_EQ(sequence.slots[9].type, kDemoSurfacePicture);
     EXPECT_EQ(sequence.slots[9].start, 28);
     EXPECT_TRUE(p->tracks[3]->x.empty()) << "a palette track keeps power and number only";
     EXPECT_EQ(p->tracks[3]->power.size(), 71u);
@@ -401,6 +404,27 @@ TEST_F(DemoScriptTest, TokensFollowTheCommandTable) {
   EXPECT_EQ(player_.cues[1].name, "Seek");
   EXPECT_FALSE(Load(std::string("BILast(5)")))
       << "read as binary: its first opcode is out of range";
+}
+
+// "Seek" and "Last" keep the low 16 bits of their frames; a load empties the names of cue slots
+// 0 to 2 and no others.
+TEST_F(DemoScriptTest, SeekAndLastKeepTheirLow16BitsAndALoadEmptiesThreeCueNames) {
+  ASSERT_TRUE(Load(std::string("Play(2,0,1,0,two)\nPlay(3,0,1,0,three)\n")));
+  ASSERT_TRUE(Load(std::string("Seek(65541)\nLast(131084)\n")));
+  EXPECT_EQ(player_.frame, 5u);
+  EXPECT_EQ(player_.end_frame, 12u);
+  EXPECT_EQ(player_.cues[2].name, "");
+  EXPECT_EQ(player_.cues[3].name, "three");
+}
+
+// "Object" ends the "Loop" of the track before it: the next track's eased number fill is not
+// repeated.
+TEST_F(DemoScriptTest, ANewObjectTrackStartsWithoutLoop) {
+  CutsceneScriptWriter w;
+  w.Add("Object", {0}).Add("Loop", {1}).Add("Object", {1}).Add("View", {0}).Add("Delete", {9});
+  w.Add("NumberTo2", {0, 3, 10, 40, 100, 100});
+  ASSERT_TRUE(Load(w.Text()));
+  EXPECT_EQ(Values(Track(1).number, 6), (std::vector<int>{10, 20, 30, 40, 40, 0}));
 }
 
 TEST_F(DemoScriptTest, DamagedScriptsAreRefused) {

@@ -109,6 +109,20 @@ TEST_F(DemoObjectDrawTest, TheColourKeySkipsKeyPixelsAndTheDitherCountsOnlyTheOt
   EXPECT_EQ(PageAt(Drawn(), 0, 0), 16);
 }
 
+// Repetition at a power other than 64 dithers without the key test: the key colour is drawn on
+// the on positions like any other; at 64 the key holds.
+TEST_F(DemoObjectDrawTest, RepetitionDithersWithoutTheColourKey) {
+  DemoObject object(1, 16, 0);
+  Take(object, 640, 4, [](int, int) { return 16; });
+  object.Draw(kSurface, 0, 0, kDemoModeRepeat, 64);
+  EXPECT_EQ(PageAt(Drawn(), 5, 1), kBack) << "the key holds at 64";
+  object.Draw(kSurface, 0, 0, kDemoModeRepeat, 32);  // level 8
+  const Page page = Drawn();
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 8; ++x)
+      EXPECT_EQ(PageAt(page, x, y), 8 >= kT[y][x % 4] ? 16 : kBack) << x << "," << y;
+}
+
 // A solid rectangle fills its clip rectangle with the white entry (255 unless a loader found
 // another): wholly at power 64 and above, in a checker at power 32.
 TEST_F(DemoObjectDrawTest, ARectangleFillsItsClipRectangleDitheredByPower) {
@@ -170,15 +184,17 @@ TEST_F(DemoObjectDrawTest, RepetitionCoversTheScreenWhateverTheStartingColumn) {
 
 // The row drawn at screen row y is shifted by sin((its row in the tile + phase + y) x 3.14 / 180).
 TEST_F(DemoObjectDrawTest, TheWaveShiftsEachRowBySineOfItsRowAndThePhase) {
-  for (auto [power, y] : {std::pair{32, 0}, std::pair{1, 0}, std::pair{1, 30}}) {
+  struct Case {
+    int power, y, phase;  // phase = power x 360 / 128
+  };
+  for (const Case& c : {Case{32, 0, 90}, Case{1, 0, 2}, Case{1, 30, 2}, Case{100, 10, 281}}) {
+    const int power = c.power, y = c.y, phase = c.phase;
     SCOPED_TRACE(testing::Message() << power << " at " << y);
     FillSurface(kSurface, [](int, int) { return kBack; });
     DemoObject object(0, 0, 0);
     Take(object, 64, 40, [](int x, int) { return 100 + x; });
     object.Draw(kSurface, 200, y, kDemoModeWave, power);
     const Page page = Drawn();
-    const int phase = power * 360 / 128;
-    EXPECT_EQ(phase, power == 32 ? 90 : 2);
     for (int row = 0; row < 40; ++row) {
       const int shift = static_cast<int>(std::sin((row + phase + y) * 3.14 / 180) * 10);
       for (int c = 0; c < 64; ++c) {

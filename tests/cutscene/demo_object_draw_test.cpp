@@ -2,6 +2,7 @@
 // key, the rectangle fill, the repetition, the wave, the translucent blend and the clipping.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -269,6 +270,32 @@ TEST_F(DemoObjectDrawTest, BufferPicturesCopyPlainlyAndBlendTranslucently) {
   FillSurface(kSurface, [](int, int) { return kBack; });
   object.Draw(kSurface, 10, 10, kDemoModeTranslucent, 100);  // drawn as at 64
   EXPECT_EQ(PageAt(Drawn(), 12, 10), 1);
+}
+
+// The blend weighs each component of the destination's and the source's colour by 16 - level
+// and level over 128 and looks the 5-bit mix up at red + 32 green + 1024 blue: a lookup that
+// holds one component of its index shows each mix apart.
+TEST(DemoBlitters, TheTranslucentBlendMixesEachComponentAndLooksItUp) {
+  std::array<DemoRgb, 256> palette{};
+  palette[1] = {200, 100, 40};  // the destination's colour
+  palette[2] = {16, 250, 130};  // the source's
+  // Level 5: red (200 x 11 + 16 x 5) / 128 = 17, green (100 x 11 + 250 x 5) / 128 = 18, blue
+  // (40 x 11 + 130 x 5) / 128 = 8.
+  const uint8_t expected[3] = {17, 18, 8};
+  for (int component = 0; component < 3; ++component) {
+    std::vector<uint8_t> lookup(32 * 32 * 32);
+    for (size_t i = 0; i < lookup.size(); ++i) {
+      lookup[i] = static_cast<uint8_t>(component == 0   ? i % 32
+                                       : component == 1 ? i / 32 % 32
+                                                        : i / 1024);
+    }
+    uint8_t to[4] = {1, 1, 1, 1};
+    uint8_t from[4] = {2, 2, 2, 2};
+    TranslucentBlend(PixelView{to, 4, 1, 4}, 0, 0, PixelView{from, 4, 1, 4}, {0, 0, 4, 1}, 5,
+                     palette, lookup);
+    EXPECT_EQ(to[0], expected[component]) << component;
+    EXPECT_EQ(to[3], expected[component]) << component;
+  }
 }
 
 }  // namespace

@@ -203,7 +203,8 @@ TEST_F(RleStreamTest, SeeksOfStreamedAndInMemoryStreamsDifferByOneRecord) {
     int after_step_11;
     int after_seek_2;
   };
-  const Case cases[] = {{30, 7, 8, 0}, {31, 6, 7, 0}};
+  // Only a last digit 1 holds the stream in memory.
+  const Case cases[] = {{30, 7, 8, 0}, {31, 6, 7, 0}, {32, 7, 8, 0}};
   for (const Case& c : cases) {
     RleStream stream;
     ASSERT_TRUE(stream.Open(dir_ + "s.rle", c.param));

@@ -97,17 +97,20 @@ TEST_F(DemoPlaybackTest, LateFramesAreNotDrawnButEverySixteenthIs) {
 }
 
 // Slot 0 starts the music at 5; slot 1, whose start lies after its end, stops it at its end 8;
-// slot 2 would start at 8 but slot 3's stop at 8 comes later in the order and replaces it.
+// slot 2 would start at 8 but slot 3's stop at 8 comes later in the order and replaces it; at 14
+// slot 5's start replaces slot 4's stop.
 TEST_F(DemoPlaybackTest, CuesStartOnceStopOnlyWhenTheirStartLiesAfterTheirEndAndLaterSlotsWin) {
   CutsceneScriptWriter w = Marker(30);
   w.Add("Play", {0, 5, 20, 0, std::string("a")}).Add("Play", {1, 9, 8, 0, std::string("b")});
   w.Add("Play", {2, 8, 8, 0, std::string("c")}).Add("Play", {3, 12, 8, 0, std::string("d")});
+  w.Add("Play", {4, 15, 14, 0, std::string("e")}).Add("Play", {5, 14, 20, 0, std::string("f")});
   Load(w);
   player_.Start();
   const Steps bits = Play(22);
   Steps expected(22, 0);
   expected[5] = kDemoCueStart;
   expected[8] = kDemoCueStop;
+  expected[14] = kDemoCueStart;
   EXPECT_EQ(bits, expected);
   EXPECT_EQ(player_.cue_state[2], 1u) << "its start was taken, though not reported";
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/game_mode.h"
+#include "engine/loaders.h"
 #include "engine/log.h"
 #include "engine/palette.h"
 #include "engine/settings.h"
@@ -160,8 +161,9 @@ TEST_F(DemoScriptFileTest, ALoadedScriptIsTracedAndADamagedOneSaysWhyOnce) {
 }
 
 // A caller's script: from frame base a marker whose white pixel lies at column frame - base, a
-// palette track holding entry 10 at red 200 (dimmed by the skip's fade), and a music cue one
-// frame after the first frame played.
+// palette track holding entry 10 at red 200 (dimmed by the skip's fade), a cue in slot 0 that
+// starts the music one frame after the first frame played, and one in slot 15 whose start lies
+// after its end, which stops it one frame later.
 constexpr int kMarkedEntry = 10;
 constexpr int kMarkedRed = 200;
 
@@ -175,6 +177,7 @@ std::string CallerScript(int base, int first, int last) {
   w.Add("Object", {1}).Add("View", {base}).Add("Delete", {base + kFrames});
   w.Add("Load", {base, kMarkedEntry * 1000 + kMarkedEntry, 0, 10, std::string("pal.bmp")});
   w.Add("Play", {0, first + 1, first + 1, 0, std::string("m")});
+  w.Add("Play", {15, first + 3, first + 2, 0, std::string("s")});
   return w.Text();
 }
 
@@ -211,6 +214,10 @@ class TimedBgm : public RecordingBgm {
     times.push_back(platform::NowMs());
     RecordingBgm::FadeOut(next_track, ms);
   }
+  void Stop() override {
+    times.push_back(platform::NowMs());
+    RecordingBgm::Stop();
+  }
   void WaitFade() override {
     times.push_back(platform::NowMs());
     RecordingBgm::WaitFade();
@@ -218,11 +225,12 @@ class TimedBgm : public RecordingBgm {
   std::vector<uint32_t> times;
 };
 
-// The three callers, each with a confirm key pressed every 150 ms all through: the logo plays
-// "ZR3_DT10" with music 3 and skips with a fade of 5 frames, the opening "ZR3_DT07" with music 2
-// after fading the title music, and never skips, the looped scene "ZR3_DT08" with music 119,
-// seeking from 2089 back to 1460, and skips with a fade of 20 frames. Later keys do nothing more.
-// Each ends fading the music out and waiting 60 units of 16 ms before the fade's end.
+// The three callers, each with the left mouse button (which confirms) clicked every 150 ms all
+// through: the logo plays "ZR3_DT10" with music 3 and skips with a fade of 5 frames, the opening
+// "ZR3_DT07" with music 2 after fading the title music, and never skips, the looped scene
+// "ZR3_DT08" with music 119, seeking from 2089 back to 1460, and skips with a fade of 20 frames.
+// Later clicks do nothing more. Each forgets the loaders' caches first, and ends fading the music
+// out and waiting 60 units of 16 ms before the fade's end.
 TEST_F(DemoScriptFileTest, EachCallerPlaysItsCutSceneWithItsMusicLoopAndSkip) {
   TimedBgm bgm;
   struct PutBack {
@@ -237,9 +245,15 @@ TEST_F(DemoScriptFileTest, EachCallerPlaysItsCutSceneWithItsMusicLoopAndSkip) {
   const std::vector<uint8_t> palette = tools::BuildBitmap8(1, 1, std::span(&pixel, 1), colours);
   Write("pal.bmp", std::string(palette.begin(), palette.end()));
   using Music = std::vector<std::string>;
-  const Music skipped_logo = {"play 3", "fade -1 700", "fade -1 1000", "wait"};
-  const Music opening = {"fade -1 1000", "wait", "play 2", "fade -1 1000", "wait"};
-  const Music skipped_loop = {"play 119", "fade -1 700", "fade -1 1000", "wait"};
+  const Music skipped_logo = {"play 3", "stop", "fade -1 700", "fade -1 1000", "wait"};
+  const Music opening = {"fade -1 1000", "wait", "play 2", "stop", "fade -1 1000", "wait"};
+  const Music skipped_loop = {"play 119", "stop", "fade -1 700", "fade -1 1000", "wait"};
+  ScriptLines clicks;
+  for (uint32_t at = 100; at < 9000; at += 150) {
+    clicks.push_back({at, "mouse-down left"});
+    clicks.push_back({at + 40, "mouse-up left"});
+  }
+  SavedGlobal<int32_t> chip_set(LoadedChipSet);
   constexpr int kNoLoop = 1 << 30;
   struct Case {
     bool (*play)();
@@ -260,9 +274,11 @@ TEST_F(DemoScriptFileTest, EachCallerPlaysItsCutSceneWithItsMusicLoopAndSkip) {
     bgm.calls.clear();
     bgm.times.clear();
     platform::headless::ClearRecords();
-    ASSERT_TRUE(Script(Keys(std::vector<const char*>(60, "return"), 100, 150)));
+    ASSERT_TRUE(Script(clicks));
+    LoadedChipSet = 7;
     const uint32_t start = platform::NowMs();
     EXPECT_TRUE(c.play());
+    EXPECT_EQ(LoadedChipSet, -1);
     std::vector<int> frames, reds;
     for (const platform::headless::PresentRecord& p : platform::headless::Presents()) {
       const auto white = std::find(p.pixels.begin(), p.pixels.begin() + 640, 255);

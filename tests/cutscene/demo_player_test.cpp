@@ -187,8 +187,11 @@ std::string CallerScript(int base, int first, int last) {
 std::vector<int> SkipFadeReds(int frames) {
   const float step = 64.0f / static_cast<float>(frames);
   std::vector<int> reds;
-  for (float level = step; level <= 64; level += step)
+  float level = step;
+  while (level <= 64) {
     reds.push_back(kMarkedRed * (64 - static_cast<int>(level)) / 64);
+    level += step;
+  }
   reds.push_back(0);
   return reds;
 }

@@ -30,9 +30,10 @@ int32_t DemoLinear(int32_t f0, int32_t f1, int32_t p0, int32_t p1, int32_t k) {
 }
 
 int32_t DemoEase(int32_t f0, int32_t f1, int32_t p0, int32_t p1, int32_t f, int32_t a, int32_t b) {
+  // A segment of one frame holds its end value, whatever the way it eases.
+  if (f1 == f0) return p1;
   if (a <= -1000) return ConstantSpeed(-int64_t{a} / 1000 / 100, f0, p0, p1, f, b);
   if (a >= 1000) return ConstantSpeed(a / 1000 % 100, f0, p0, p1, f, b);
-  if (f1 == f0) return p1;
   if (a == 100 && b == 100) {
     return static_cast<int32_t>(p0 + (int64_t{f} - f0) * (int64_t{p1} - p0) / (int64_t{f1} - f0));
   }

@@ -32,6 +32,7 @@ const SjisLiteral kScriptLoadFailed("スクリプト読み込み失敗\n");
 constexpr uint32_t kCutSceneMode = 3;
 constexpr uint32_t kPaletteDrawMode = 2;
 constexpr int kDrawSurface = 4;
+constexpr bool kFullScreen = true;  // the flag the game hands the player is always set
 constexpr int32_t kNoTrack = -1;
 constexpr int32_t kEndFadeMs = 1000;
 constexpr int32_t kSkipFadeMs = 700;
@@ -325,7 +326,7 @@ bool PlayDemo(const char* name, int32_t bgm_track, int32_t loop_start, int32_t l
   bool result = true;
   for (;;) {
     DemoRestartFlag = 0;
-    GlobalDemoPlayer.Open(false, platform::kShownSurface, kDrawSurface);
+    GlobalDemoPlayer.Open(kFullScreen, platform::kShownSurface, kDrawSurface);
     GlobalDemoPlayer.SetArchiveName(0, archive);
     if (GlobalDemoPlayer.LoadScript(script, {ProgramDirectory(), {}, {}})) {
       DebugPrint("Script load OK\n");

@@ -95,5 +95,23 @@ TEST_F(DemoMediaPlaybackTest, ASeekBackShowsTheFrameItReaches) {
   EXPECT_EQ(Play(2), (Shown{{2, 51}, {3, 52}}));
 }
 
+// A stream whose first frame is its track's start shows record 0 on the frame that creates it and
+// record k k frames later.
+TEST_F(DemoMediaPlaybackTest, AStreamFromItsTracksStartShowsRecordZeroFirst) {
+  DemoTrack track(10, 5, 14);
+  track.object_count = 1;
+  DemoObjectSlot& slot = track.slots[0];
+  slot.start = 5;
+  slot.type = kDemoRleStream;
+  slot.file_name = "s.rle";
+  std::vector<int> shown;
+  for (uint32_t frame = 5; frame < 9; ++frame) {
+    track.UpdateObjects(frame, DemoDirs{});
+    ASSERT_NE(slot.object, nullptr);
+    shown.push_back(slot.object->stream->pixels()[0] - 1);
+  }
+  EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 3}));
+}
+
 }  // namespace
 }  // namespace zr3

@@ -2,6 +2,7 @@
 // key, the rectangle fill, the repetition, the wave, the translucent blend and the clipping.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -109,6 +110,20 @@ TEST_F(DemoObjectDrawTest, TheColourKeySkipsKeyPixelsAndTheDitherCountsOnlyTheOt
   EXPECT_EQ(PageAt(Drawn(), 0, 0), 16);
 }
 
+// Repetition at a power other than 64 dithers without the key test: the key colour is drawn on
+// the on positions like any other; at 64 the key holds.
+TEST_F(DemoObjectDrawTest, RepetitionDithersWithoutTheColourKey) {
+  DemoObject object(1, 16, 0);
+  Take(object, 640, 4, [](int, int) { return 16; });
+  object.Draw(kSurface, 0, 0, kDemoModeRepeat, 64);
+  EXPECT_EQ(PageAt(Drawn(), 5, 1), kBack) << "the key holds at 64";
+  object.Draw(kSurface, 0, 0, kDemoModeRepeat, 32);  // level 8
+  const Page page = Drawn();
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 8; ++x)
+      EXPECT_EQ(PageAt(page, x, y), 8 >= kT[y][x % 4] ? 16 : kBack) << x << "," << y;
+}
+
 // A solid rectangle fills its clip rectangle with the white entry (255 unless a loader found
 // another): wholly at power 64 and above, in a checker at power 32.
 TEST_F(DemoObjectDrawTest, ARectangleFillsItsClipRectangleDitheredByPower) {
@@ -168,22 +183,25 @@ TEST_F(DemoObjectDrawTest, RepetitionCoversTheScreenWhateverTheStartingColumn) {
   }
 }
 
+// The row drawn at screen row y is shifted by sin((its row in the tile + phase + y) x 3.14 / 180).
 TEST_F(DemoObjectDrawTest, TheWaveShiftsEachRowBySineOfItsRowAndThePhase) {
-  for (int power : {32, 1}) {
-    SCOPED_TRACE(power);
+  struct Case {
+    int power, y, phase;  // phase = power x 360 / 128
+  };
+  for (const Case& c : {Case{32, 0, 90}, Case{1, 0, 2}, Case{1, 30, 2}, Case{100, 10, 281}}) {
+    const int power = c.power, y = c.y, phase = c.phase;
+    SCOPED_TRACE(testing::Message() << power << " at " << y);
     FillSurface(kSurface, [](int, int) { return kBack; });
     DemoObject object(0, 0, 0);
     Take(object, 64, 40, [](int x, int) { return 100 + x; });
-    object.Draw(kSurface, 200, 0, kDemoModeWave, power);
+    object.Draw(kSurface, 200, y, kDemoModeWave, power);
     const Page page = Drawn();
-    const int phase = power * 360 / 128;
-    EXPECT_EQ(phase, power == 32 ? 90 : 2);
     for (int row = 0; row < 40; ++row) {
-      const int shift = static_cast<int>(std::sin((row + phase) * 3.14 / 180) * 10);
+      const int shift = static_cast<int>(std::sin((row + phase + y) * 3.14 / 180) * 10);
       for (int c = 0; c < 64; ++c) {
         const int source = c + shift;
         const int expected = source >= 0 && source < 64 ? 100 + source : kBack;
-        ASSERT_EQ(PageAt(page, 200 + c, row), expected) << row << "," << c;
+        ASSERT_EQ(PageAt(page, 200 + c, y + row), expected) << row << "," << c;
       }
     }
     if (power == 32) {
@@ -252,6 +270,32 @@ TEST_F(DemoObjectDrawTest, BufferPicturesCopyPlainlyAndBlendTranslucently) {
   FillSurface(kSurface, [](int, int) { return kBack; });
   object.Draw(kSurface, 10, 10, kDemoModeTranslucent, 100);  // drawn as at 64
   EXPECT_EQ(PageAt(Drawn(), 12, 10), 1);
+}
+
+// The blend weighs each component of the destination's and the source's colour by 16 - level
+// and level over 128 and looks the 5-bit mix up at red + 32 green + 1024 blue: a lookup that
+// holds one component of its index shows each mix apart.
+TEST(DemoBlitters, TheTranslucentBlendMixesEachComponentAndLooksItUp) {
+  std::array<DemoRgb, 256> palette{};
+  palette[1] = {200, 100, 40};  // the destination's colour
+  palette[2] = {16, 250, 130};  // the source's
+  // Level 5: red (200 x 11 + 16 x 5) / 128 = 17, green (100 x 11 + 250 x 5) / 128 = 18, blue
+  // (40 x 11 + 130 x 5) / 128 = 8.
+  const uint8_t expected[3] = {17, 18, 8};
+  for (int component = 0; component < 3; ++component) {
+    std::vector<uint8_t> lookup(32 * 32 * 32);
+    for (size_t i = 0; i < lookup.size(); ++i) {
+      lookup[i] = static_cast<uint8_t>(component == 0   ? i % 32
+                                       : component == 1 ? i / 32 % 32
+                                                        : i / 1024);
+    }
+    uint8_t to[4] = {1, 1, 1, 1};
+    uint8_t from[4] = {2, 2, 2, 2};
+    TranslucentBlend(PixelView{to, 4, 1, 4}, 0, 0, PixelView{from, 4, 1, 4}, {0, 0, 4, 1}, 5,
+                     palette, lookup);
+    EXPECT_EQ(to[0], expected[component]) << component;
+    EXPECT_EQ(to[3], expected[component]) << component;
+  }
 }
 
 }  // namespace

@@ -208,5 +208,19 @@ TEST_F(DemoObjectTest, LoadsPicturesFromArchiveEntriesAndNamesAMissingOne) {
   EXPECT_EQ(missing.visible, 0u);
 }
 
+// A picture of 1 MB of pixels is read in pieces of 512 KB with a 2-ms pause after each whole
+// piece: two pauses, none after the rest.
+TEST_F(DemoObjectTest, LargePicturesAreReadInPiecesWithAPauseAfterEachWholeOne) {
+  const TempDir temp_dir;
+  platform::SetProgramDirectory(temp_dir.path());
+  const std::vector<uint8_t> bmp = tools::BuildBitmap8(1024, 1024, Gradient(1024, 1024), Grey(256));
+  std::ofstream(temp_dir.path() + "big.bmp", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
+  const uint32_t before = platform::headless::VirtualNow();
+  DemoObject object(0, 0, 0);
+  ASSERT_TRUE(object.LoadBufferPicture(temp_dir.path() + "big.bmp"));
+  EXPECT_EQ(platform::headless::VirtualNow() - before, 4u);
+}
+
 }  // namespace
 }  // namespace zr3

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -96,17 +97,20 @@ TEST_F(DemoPlaybackTest, LateFramesAreNotDrawnButEverySixteenthIs) {
 }
 
 // Slot 0 starts the music at 5; slot 1, whose start lies after its end, stops it at its end 8;
-// slot 2 would start at 8 but slot 3's stop at 8 comes later in the order and replaces it.
+// slot 2 would start at 8 but slot 3's stop at 8 comes later in the order and replaces it; at 14
+// slot 5's start replaces slot 4's stop.
 TEST_F(DemoPlaybackTest, CuesStartOnceStopOnlyWhenTheirStartLiesAfterTheirEndAndLaterSlotsWin) {
   CutsceneScriptWriter w = Marker(30);
   w.Add("Play", {0, 5, 20, 0, std::string("a")}).Add("Play", {1, 9, 8, 0, std::string("b")});
   w.Add("Play", {2, 8, 8, 0, std::string("c")}).Add("Play", {3, 12, 8, 0, std::string("d")});
+  w.Add("Play", {4, 15, 14, 0, std::string("e")}).Add("Play", {5, 14, 20, 0, std::string("f")});
   Load(w);
   player_.Start();
   const Steps bits = Play(22);
   Steps expected(22, 0);
   expected[5] = kDemoCueStart;
   expected[8] = kDemoCueStop;
+  expected[14] = kDemoCueStart;
   EXPECT_EQ(bits, expected);
   EXPECT_EQ(player_.cue_state[2], 1u) << "its start was taken, though not reported";
 }
@@ -136,6 +140,33 @@ TEST_F(DemoPlaybackTest, TheLoopSeeksBackToItsStartBeforeItsEndIsShown) {
   EXPECT_EQ(PresentedFrames(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 5, 6, 7, 8, 5, 6}));
   const auto& presents = platform::headless::Presents();
   EXPECT_GE(presents[9].time_ms - presents[8].time_ms, 67u) << "the clock restarted at 5";
+}
+
+// A drawn frame first clears the view track's clip rectangle at that frame to colour 0, and the
+// whole drawing surface on frames outside the view track's range; the rest keeps what it held.
+TEST_F(DemoPlaybackTest, TheViewTrackBoundsTheBackgroundFillOnItsOwnFrames) {
+  CutsceneScriptWriter w;
+  w.Add("Object", {3}).Add("View", {1}).Add("Delete", {3});
+  w.Add("Load", {1, 0, 0, 4, std::string("v")});
+  w.Add("ClipTo", {0, 2, 100, 50, 300, 200, 140, 70, 340, 220});
+  Load(w);
+  player_.Start();
+  const platform::Rect expected[] = {
+      {0, 0, 640, 480}, {100, 50, 300, 200}, {120, 60, 320, 210}, {0, 0, 640, 480}};
+  for (const platform::Rect& r : expected) {
+    SCOPED_TRACE(player_.frame);
+    FillSurface(4, [](int, int) { return 9; });
+    platform::headless::ClearRecords();
+    player_.Step();
+    ASSERT_EQ(platform::headless::Presents().size(), 1u);
+    const Page& shown = platform::headless::Presents().back().pixels;
+    for (int y = 0; y < 480; ++y) {
+      for (int x = 0; x < 640; ++x) {
+        const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+        ASSERT_EQ(PageAt(shown, x, y), inside ? 0 : 9) << x << "," << y;
+      }
+    }
+  }
 }
 
 // After a skip the fade rises by 64 / frames each step and the end comes when it passes 64.
@@ -185,6 +216,18 @@ TEST_F(DemoPlaybackTest, ObjectsAreCreatedAtTheirStartAndDeletedAtTheTrackEnd) {
   EXPECT_EQ(player_.active, -1);
   player_.Seek(1);
   EXPECT_EQ(slot.object, nullptr);
+  player_.Seek(6);
+  EXPECT_EQ(slot.object, nullptr) << "the track's end frame holds no object";
+}
+
+// A "Load" track draws its one object whatever its number values say.
+TEST_F(DemoPlaybackTest, ALoadTrackDrawsItsOneObjectWhateverItsNumbers) {
+  CutsceneScriptWriter w = Marker(10);
+  w.Add("NumberTo", {0, 10, 0, 10});
+  Load(w);
+  player_.Start();
+  Play(5);
+  EXPECT_EQ(PresentedFrames(), (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
 TEST_F(DemoPlaybackTest, APauseStopsTheClockWithoutLosingTime) {
@@ -412,6 +455,7 @@ TEST_F(DemoFilesTest, ALostDisplayPlaysTheCutSceneAgainFromItsStart) {
   }());
   LogEnabled = 1;
   OpenDebugLog();
+  const uint32_t start = platform::headless::VirtualNow();
   ASSERT_TRUE(Script({{500, "lose-display"}, {700, "regain-display"}}));
   EXPECT_TRUE(PlayDemo("LOST", 3, 0, 0, 5));
   CloseDebugLog();
@@ -427,6 +471,16 @@ TEST_F(DemoFilesTest, ALostDisplayPlaysTheCutSceneAgainFromItsStart) {
   EXPECT_EQ(LogTraces(dir_ + "ZR3TXT.LOG", {"Restart", "Script"}),
             (std::vector<std::string>{"Script load OK\n", "Restart!!\n", "Script load OK\n",
                                       "Script end\n"}));
+  // The display comes back at 700 ms; the player waits 60 units of 16 ms before it opens again,
+  // and its first frame comes 67 ms after its start.
+  const std::vector<int> frames = PresentedFrames();
+  const auto first_run = std::find(frames.begin(), frames.end(), 0);
+  ASSERT_NE(first_run, frames.end());
+  const size_t restart = std::find(first_run + 1, frames.end(), 0) - frames.begin();
+  ASSERT_LT(restart, frames.size());
+  const uint32_t after = platform::headless::Presents()[restart].time_ms - (start + 700);
+  EXPECT_GE(after, 960u + 67u);
+  EXPECT_LT(after, 960u + 67u + 20u);
 }
 
 }  // namespace

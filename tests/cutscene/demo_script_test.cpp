@@ -63,8 +63,12 @@ TEST(DemoEase, CurvesStepsAndTheLinearCase) {
       {0, 3, 0, 10, 2, 100, 100, 6},
       {0, 10, 0, 100, 5, 300, 0, 87},  // 0.5 + 3 x 0.125 = 0.875
       {0, 10, 0, 100, 5, 0, 300, 12},  // 0.5 - 3 x 0.125 = 0.125
+      {0, 10, 0, 100, 2, 300, 0, 48},  // 0.104 + 3 x 0.2 x 0.8^2 = 0.488
+      {0, 10, 0, 100, 8, 0, 300, 51},  // 0.896 - 3 x 0.8^2 x 0.2 = 0.512
       {4, 4, 7, 9, 4, 0, 0, 9},        // one frame: the end value, no division
       {4, 4, 7, 9, 4, 100, 100, 9},
+      {4, 4, 7, 9, 4, 4000, 2, 9},  // one frame at a constant speed: the end value as well
+      {4, 4, 7, 9, 4, -300000, 2, 9},
       {0, 100, 0, 50, 7, -300000, 2, 4},    // 2 every 3 frames: 7 x 2 / 3
       {0, 100, 0, 50, 99, -300000, 2, 50},  // held at the end
       {0, 100, 50, 0, 99, -300000, -2, 0},  // downward, held at the end
@@ -156,9 +160,11 @@ TEST_F(DemoScriptTest, ConstantSpeedMovesStepXAndYApart) {
   CutsceneScriptWriter w = OneTrack();
   w.Add("MoveTo2", {0, 10, 0, 100, 1000, 0, -205000, 503499});
   ASSERT_TRUE(Load(w.Text()));
-  EXPECT_EQ(Values(Track(0).x, 11), (std::vector<int>{0, 1, 3, 4, 6, 7, 9, 10, 12, 13, 1000}));
-  EXPECT_EQ(Values(Track(0).y, 11),
-            (std::vector<int>{100, 100, 100, 100, 100, 99, 99, 99, 99, 99, 0}));
+  // The end point is written at frames 10 and 11, whatever the steps reached.
+  EXPECT_EQ(Values(Track(0).x, 12),
+            (std::vector<int>{0, 1, 3, 4, 6, 7, 9, 10, 12, 13, 1000, 1000}));
+  EXPECT_EQ(Values(Track(0).y, 13),
+            (std::vector<int>{100, 100, 100, 100, 100, 99, 99, 99, 99, 99, 0, 0, 0}));
 }
 
 // Every command in both forms: the binary twin bakes the same values.
@@ -206,10 +212,13 @@ TEST_F(DemoScriptTest, ATextScriptAndItsBinaryTwinBakeTheSameTracks) {
     EXPECT_EQ(pictures.mode, 4);
     EXPECT_EQ(pictures.stream, 1);
     EXPECT_EQ(pictures.param, 31u);
+    EXPECT_EQ(pictures.bat, 0u);
+    EXPECT_EQ(pictures.object_count, 1u);
     const DemoTrack& sequence = *p->tracks[7];
     EXPECT_EQ(sequence.bat, 1u);
     EXPECT_EQ(sequence.object_count, 10u);
     EXPECT_EQ(sequence.slots[9].file_name, "00009.");
+    EXPECT_EQ(sequence.slots[9].type, kDemoSurfacePicture);
     EXPECT_EQ(sequence.slots[9].start, 28);
     EXPECT_TRUE(p->tracks[3]->x.empty()) << "a palette track keeps power and number only";
     EXPECT_EQ(p->tracks[3]->power.size(), 71u);
@@ -268,6 +277,38 @@ TEST_F(DemoScriptTest, AGroupMoveShiftsItsMembersAndTheirClips) {
   EXPECT_EQ(Values(Track(2).x, 4), (std::vector<int>{50, 75, 100, 0}));
   EXPECT_EQ(Values(Track(3).x, 4), (std::vector<int>{0, 0, 0, 0}));
   EXPECT_EQ(Values(Track(0).x, 4), (std::vector<int>{0, 0, 0, 0})) << "the group keeps its own";
+}
+
+// A group move keeps its members' clip rectangles on the screen: left and top at 0 or more,
+// right at 640 or less, bottom at 480 or less.
+TEST_F(DemoScriptTest, AGroupMoveKeepsItsMembersClipsOnTheScreen) {
+  struct Case {
+    const char* move;
+    std::vector<int> left, top, right, bottom;
+  };
+  const Case cases[] = {
+      {"MoveTo(0,2,0,0,-10,-4)",
+       {0, 0, 0, 0},
+       {0, 0, 0, 0},
+       {640, 635, 630, 640},
+       {480, 478, 476, 480}},
+      {"MoveTo(0,2,0,0,10,4)",
+       {0, 5, 10, 0},
+       {0, 2, 4, 0},
+       {640, 640, 640, 640},
+       {480, 480, 480, 480}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(
+        Load("Object(1)\nView(0)\nDelete(10)\n"
+             "Object(0)\nView(0)\nDelete(10)\nLoad(0,0,0,9,g)\nMatome(1,-1)\n" +
+             std::string(c.move)))
+        << c.move;
+    EXPECT_EQ(Values(Track(1).clip_left, 4), c.left) << c.move;
+    EXPECT_EQ(Values(Track(1).clip_top, 4), c.top) << c.move;
+    EXPECT_EQ(Values(Track(1).clip_right, 4), c.right) << c.move;
+    EXPECT_EQ(Values(Track(1).clip_bottom, 4), c.bottom) << c.move;
+  }
 }
 
 // A member list ends after 266 members even without its -1: the 266th (track 1) is a member,
@@ -399,6 +440,27 @@ TEST_F(DemoScriptTest, TokensFollowTheCommandTable) {
   EXPECT_EQ(player_.cues[1].name, "Seek");
   EXPECT_FALSE(Load(std::string("BILast(5)")))
       << "read as binary: its first opcode is out of range";
+}
+
+// "Seek" and "Last" keep the low 16 bits of their frames; a load empties the names of cue slots
+// 0 to 2 and no others.
+TEST_F(DemoScriptTest, SeekAndLastKeepTheirLow16BitsAndALoadEmptiesThreeCueNames) {
+  ASSERT_TRUE(Load(std::string("Play(2,0,1,0,two)\nPlay(3,0,1,0,three)\n")));
+  ASSERT_TRUE(Load(std::string("Seek(65541)\nLast(131084)\n")));
+  EXPECT_EQ(player_.frame, 5u);
+  EXPECT_EQ(player_.end_frame, 12u);
+  EXPECT_EQ(player_.cues[2].name, "");
+  EXPECT_EQ(player_.cues[3].name, "three");
+}
+
+// "Object" ends the "Loop" of the track before it: the next track's eased number fill is not
+// repeated.
+TEST_F(DemoScriptTest, ANewObjectTrackStartsWithoutLoop) {
+  CutsceneScriptWriter w;
+  w.Add("Object", {0}).Add("Loop", {1}).Add("Object", {1}).Add("View", {0}).Add("Delete", {9});
+  w.Add("NumberTo2", {0, 3, 10, 40, 100, 100});
+  ASSERT_TRUE(Load(w.Text()));
+  EXPECT_EQ(Values(Track(1).number, 6), (std::vector<int>{10, 20, 30, 40, 40, 0}));
 }
 
 TEST_F(DemoScriptTest, DamagedScriptsAreRefused) {

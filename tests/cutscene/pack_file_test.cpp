@@ -46,7 +46,7 @@ class PackFileTest : public TempDirTest {
 };
 
 TEST_F(PackFileTest, AnEntryNameOpensItsArchiveSlotAtThatEntry) {
-  WriteBytes("ZR3_DT07.DAT", Archive(9));
+  WriteBytes("ZR3_DT07.DAT", Archive(12));
   WriteBytes("third.dat", Archive(3));
   struct Case {
     std::string name;
@@ -54,6 +54,7 @@ TEST_F(PackFileTest, AnEntryNameOpensItsArchiveSlotAtThatEntry) {
   };
   const Case cases[] = {
       {dir_ + CutsceneEntryName(0, 7), Bytes(8, 70)},
+      {dir_ + CutsceneEntryName(0, 11), Bytes(12, 110)},  // a decimal index
       {dir_ + CutsceneEntryName(2, 2), Bytes(3, 20)},
       {CutsceneEntryName(0, 0), Bytes(1, 0)},  // relative to the program directory
       {dir_ + "0ab12.", Bytes(1, 0)},          // the index's conversion stops at a non-digit

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/headless.h"
 #include "platform/system.h"
 #include "tests/support/temp_dir.h"
 #include "tools/archive_writer.h"
@@ -203,7 +204,8 @@ TEST_F(RleStreamTest, SeeksOfStreamedAndInMemoryStreamsDifferByOneRecord) {
     int after_step_11;
     int after_seek_2;
   };
-  const Case cases[] = {{30, 7, 8, 0}, {31, 6, 7, 0}};
+  // Only a last digit 1 holds the stream in memory.
+  const Case cases[] = {{30, 7, 8, 0}, {31, 6, 7, 0}, {32, 7, 8, 0}};
   for (const Case& c : cases) {
     RleStream stream;
     ASSERT_TRUE(stream.Open(dir_ + "s.rle", c.param));
@@ -218,6 +220,21 @@ TEST_F(RleStreamTest, SeeksOfStreamedAndInMemoryStreamsDifferByOneRecord) {
     ASSERT_TRUE(stream.Seek(2));
     EXPECT_EQ(Shown(stream), c.after_seek_2) << c.param;
     EXPECT_EQ(stream.current_frame(), 3);
+  }
+}
+
+// A streamed stream sleeps 1 ms before it decodes each record it steps to and the decoder 1 ms
+// after (2 in all); one held in memory sleeps only the decoder's 1 ms.
+TEST_F(RleStreamTest, EachRecordSteppedToSleepsAsItsStreamIsHeld) {
+  Write("s.rle", Filled(6));
+  for (auto [param, per_record] : {std::pair{0u, 2u}, std::pair{1u, 1u}}) {
+    RleStream stream;
+    ASSERT_TRUE(stream.Open(dir_ + "s.rle", param));
+    ASSERT_TRUE(stream.Seek(0));
+    const uint32_t before = platform::headless::VirtualNow();
+    stream.Step(3);
+    EXPECT_EQ(Shown(stream), 3);
+    EXPECT_EQ(platform::headless::VirtualNow() - before, 3 * per_record) << param;
   }
 }
 

@@ -32,7 +32,7 @@ std::vector<tools::MagicRow> SupportMagic() {
     rows.push_back(
         {.id = id, .name = "m" + std::to_string(id), .target = 1, .level = 1, .power = power});
   };
-  for (int32_t id : {25, 30, 31, 33, 35, 43, 44, 48, 49, 53, 54, 56, 98, 99, 100, 109, 145})
+  for (int32_t id : {25, 30, 31, 33, 35, 43, 44, 48, 49, 53, 54, 56, 80, 98, 99, 100, 109, 145})
     add(id, 5);
   return rows;
 }
@@ -325,6 +325,37 @@ TEST_F(SupportMagicTest, ACuredStatusEndsItsTaskAtTheNextUpdateAndFreesTheBattle
   EXPECT_EQ(CountRunningMagicTasks(), 0u);
   EXPECT_EQ(enemy.U8(BC::kNextState), 13);
   EXPECT_EQ(enemy.U16(BC::kStateFrame), 16);
+}
+
+// A battler freed of a status that held it acts on its own again after a recovery of 16 frames
+// in state 13; the single-target statuses leave one in state 25 (off the field) in that state,
+// the party-wide confusion (80) recovers every living battler.
+TEST_F(SupportMagicTest, AFreedBattlerRecoversUnlessASingleStatusLeftItOffTheField) {
+  struct Case {
+    int32_t magic, slot;
+    uint8_t state, next;
+  };
+  const Case cases[] = {
+      {80, kCaster, 25, 13}, {80, kCaster, 2, 13}, {54, kEnemy, 25, 0}, {54, kEnemy, 2, 13}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.magic << " in state " << int{c.state});
+    ResetMagicEffectTasks();
+    Place(kCaster, 1, 160, 96, BC::kPartySide);
+    Place(kEnemy, 7, 320, 192, BC::kEnemySide);
+    ASSERT_TRUE(Cast(c.slot == kCaster ? kEnemy : kCaster, c.slot, c.magic));
+    BattleChar& who = Slot(c.slot);
+    Frames(45);
+    who.SetU8(BC::kState, c.state);
+    who.SetU8(BC::kNextState, 0);
+    who.SetU16(BC::kStateFrame, 0);
+    who.SetU16(BC::kControl, 0);
+    who.SetU32(BC::kStatus, 0);  // cured
+    Frames(1);
+    EXPECT_EQ(CountRunningMagicTasks(), 0u);
+    EXPECT_EQ(who.U16(BC::kControl), 1);
+    EXPECT_EQ(who.U8(BC::kNextState), c.next);
+    EXPECT_EQ(who.U16(BC::kStateFrame), c.next == 0 ? 0 : 16);
+  }
 }
 
 // ---- The exclusive turn and the warps

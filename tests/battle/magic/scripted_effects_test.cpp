@@ -143,6 +143,25 @@ TEST_F(ScriptedEffectsTest, TripleAttackHitsQuietlyBringsThePartnersBackAndFrees
   EXPECT_EQ(AllocSplineWork(), 0);
 }
 
+// Their opponents are the ones with HP: a fallen one in reach is passed over, and the triple
+// attack's hit sound needs an opponent it hits.
+TEST_F(ScriptedEffectsTest, ShockWaveAndTripleAttackPassOverOpponentsWithoutHp) {
+  Place(kMonster, kMonsterBody, 320, 200, BattleChar::kEnemySide);
+  Place(0, 1, 330, 210, BattleChar::kPartySide).SetU32(BattleChar::kHp, 0);
+  Place(1, 2, 310, 210, BattleChar::kPartySide);
+  ASSERT_TRUE(CastMagic(Monster(), 0, 166, false));
+  Frames(41);  // f = 40
+  EXPECT_EQ(WorldLog().damage, (std::vector<DamageCall>{{6, 1, 6, kPower, true}}));
+
+  ResetMagicEffectTasks();
+  WorldLog() = MagicWorldLog();
+  Slot(1).SetU32(BattleChar::kStatus, 0x400);  // the only standing opponent reflects
+  ASSERT_TRUE(CastMagic(Monster(), 0xFFFF, 168, false));
+  Frames(101);  // f = 100
+  EXPECT_TRUE(WorldLog().damage.empty());
+  EXPECT_EQ(WorldLog().sounds, std::vector<int32_t>{127});
+}
+
 TEST_F(ScriptedEffectsTest, AuraLivesWhileTheCasterChannelsAndNeverDequeues) {
   Monster().SetU8(BattleChar::kState, 28);
   ASSERT_TRUE(CastMagic(Monster(), 0, 169, false));

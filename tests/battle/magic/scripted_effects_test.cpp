@@ -13,10 +13,14 @@
 #include "battle/magic/effect_sprites.h"
 #include "engine/color_tables.h"
 #include "engine/hooks.h"
+#include "engine/palette.h"
+#include "engine/timers.h"
+#include "field/view/display_list.h"
 #include "rules/curve_paths.h"
 #include "state/battle_state.h"
 #include "state/game_state.h"
 #include "tests/support/magic_world.h"
+#include "tests/support/palette_values.h"
 #include "tests/support/saved_globals.h"
 
 namespace zr3 {
@@ -219,6 +223,48 @@ TEST_F(ScriptedEffectsTest, ClosingEffectPansWavesAndWaitsForItsSnapshotBeforeIt
   Frames(2);  // n = 301
   EXPECT_EQ(Task().work[2], 10);
   EXPECT_EQ(RunToEnd(200), 150) << "ends at n = 451";
+}
+
+// n = 220 asks for a full redraw; 224 to 255 tint the scene toward the blue-white tone
+// min(255, B + A x luma / 256) of A = (224, 224, 255), B = black by (n - 224) / 32; from 257 to
+// 420 every frame is held for 2 frames.
+TEST_F(ScriptedEffectsTest, ClosingEffectRedrawsTintsTowardBlueWhiteAndHoldsItsFrames) {
+  SavedGlobal<Palette> base{BasePalette};
+  SavedGlobal<Palette> work{WorkPalette};
+  SavedGlobal<decltype(LumaTable)> luma{LumaTable};
+  SavedGlobal<decltype(ScreenRings)> rings{ScreenRings};
+  SavedGlobal<uint16_t> hold{FrameHold};
+  BasePalette[120] = {0, 0, 0, 0};
+  LumaTable[120] = 128;  // the tone: (112, 112, 127)
+  WorkPalette[120] = {1, 1, 1, 0};
+  WorkPalette[96] = {1, 1, 1, 0};
+  ScreenRings[0].last_x = 7;
+  const std::map<int32_t, Rgb3> tints = {
+      {223, {1, 1, 1}}, {224, {0, 0, 0}}, {240, {56, 56, 63}}, {255, {108, 108, 123}}};
+  const std::map<int32_t, uint16_t> holds = {{256, 0}, {257, 2}, {299, 2}, {300, 2},
+                                             {301, 2}, {420, 2}, {421, 0}};
+  ASSERT_TRUE(CastMagic(Monster(), 0xFFFF, 186, false));
+  Frames(219);
+  EXPECT_EQ(ScreenRings[0].last_x, 7);
+  Frames(1);  // n = 220
+  EXPECT_EQ(ScreenRings[0].last_x, -2);
+  for (int32_t n = 221; n <= 421; ++n) {
+    SCOPED_TRACE(n);
+    FrameHold = 0;
+    Frames(1);
+    ASSERT_EQ(Task().frame, n);
+    if (n == 256) {
+      DrawMagicEffects();  // the snapshot
+      DrawMagicEffects();
+    }
+    const auto tint = tints.find(n);
+    if (tint != tints.end()) {
+      EXPECT_EQ(Of(WorkPalette[120]), tint->second);
+      EXPECT_EQ(Of(WorkPalette[96]), (Rgb3{1, 1, 1})) << "the entries tints leave alone";
+    }
+    const auto held = holds.find(n);
+    if (held != holds.end()) EXPECT_EQ(FrameHold, held->second);
+  }
 }
 
 // From n = 301 the band sinks 3 rows a frame through the saved view; at n = 421 the view is

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -188,6 +189,55 @@ TEST_F(SupportMagicTest, TheDoubleIsBuiltFromItsCasterAndTakesItsPlaceInTheEnd) 
   EXPECT_EQ(Field(15, F::kAttributes), 0x80);
   EXPECT_EQ(mage.U16(BC::kBattleFlags) & 0x4100, 0);
   EXPECT_EQ(CharLoads().back(), (std::pair<int32_t, int32_t>{16, 2}));
+}
+
+// The summon's stay, n = 2, 4, ...: the sound at 60; from 160 its body shown and hovering at
+// 16 + B[(n / 8) mod 8], B = 0, 1, 2, 3, 4, 3, 2, 1; from 449 sinking 1 pixel each 4 frames;
+// past 512 the end, on the ground.
+TEST_F(SupportMagicTest, TheSummonHoversThroughItsStayAndSinksAtItsEnd) {
+  ASSERT_TRUE(Cast(kCaster, kEnemy, 25));
+  const std::map<int32_t, int32_t> heights = {{158, 16}, {160, 20}, {168, 19}, {176, 18},
+                                              {184, 17}, {192, 16}, {200, 17}, {448, 16},
+                                              {450, 16}, {452, 15}, {512, 0}};
+  for (int32_t n = 2; n <= 512; n += 2) {
+    Frames(1);
+    if (n == 58) EXPECT_TRUE(WorldLog().sounds.empty());
+    if (n == 60) EXPECT_EQ(WorldLog().sounds, std::vector<int32_t>{24});
+    const auto h = heights.find(n);
+    if (h == heights.end()) continue;
+    EXPECT_EQ(Field(14, F::kHeight), h->second) << n;
+    EXPECT_EQ((Field(14, F::kAttributes) & kSpriteHidden) != 0, n < 160) << n;
+  }
+  EXPECT_TRUE(Running(FirstTask()));
+  Frames(1);  // n = 514
+  EXPECT_FALSE(Running(FirstTask()));
+  EXPECT_EQ(Field(14, F::kHeight), 0);
+}
+
+// The double's flight, n = 2, 4, ...: its body on an arc of 64 over 64 steps, the afterimages 4
+// and 8 steps behind on arcs of their own, the sound at 20; at the end the caster's pose 14.
+TEST_F(SupportMagicTest, TheDoubleArcsWithItsAfterimagesAndItsCasterTakesPose14) {
+  Place(2, 3, 160, 96, BC::kPartySide);
+  SetSpriteField(3, F::kFrame, 2);
+  Slot(2).SetU32(BC::kMagicCell, 5 << 8 | 6);
+  ASSERT_TRUE(Cast(2, 0xFFFF, 145));
+  const MagicEffectTask& task = FirstTask();
+  // Heights of the double and of its afterimages by n: trunc(64 sin(k pi' / 64)).
+  const std::map<int32_t, std::vector<int32_t>> heights = {
+      {2, {6, 0, 0}}, {20, {53, 45, 35}}, {32, {64, 62, 59}}, {64, {0, 12, 24}}};
+  for (int32_t n = 2; n <= 64; n += 2) {
+    Frames(1);
+    if (n == 18) EXPECT_TRUE(WorldLog().sounds.empty());
+    if (n == 20) EXPECT_EQ(WorldLog().sounds, std::vector<int32_t>{53});
+    const auto h = heights.find(n);
+    if (h == heights.end()) continue;
+    EXPECT_EQ(Field(15, F::kHeight), h->second[0]) << n;
+    EXPECT_EQ(Field(task.work[2], F::kHeight), h->second[1]) << n;
+    EXPECT_EQ(Field(task.work[3], F::kHeight), h->second[2]) << n;
+  }
+  Frames(33);  // n = 130
+  EXPECT_FALSE(Running(task));
+  EXPECT_EQ(Field(3, F::kFrame), 4 * 14 + 2);
 }
 
 // A body already standing on the chosen cell does not move the summon or the double off it: each

@@ -2,8 +2,10 @@
 // set-ups (paths, poses, afterimages, lists) through their courses to their ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "battle/actors/action_queue.h"
@@ -74,6 +76,24 @@ class SpecialMovesTest : public MagicWorld {
   }
 
   static int32_t Frame(int32_t record) { return Field(record, F::kFrame); }
+  static int32_t Pose(int32_t record) { return Frame(record) / 4; }
+  static bool Drawn40(int32_t record) { return (Field(record, F::kAttributes) & 0x40) != 0; }
+  // A +2 routine run update by update to n = last: the caster's pose and height checked where
+  // the trace has them (-1: not looked at), and at each n the check given.
+  template <class Check>
+  static void RunTrace(int32_t last, const std::map<int32_t, std::pair<int32_t, int32_t>>& trace,
+                       Check check) {
+    for (int32_t n = 2; n <= last; n += 2) {
+      Frames(1);
+      const auto at = trace.find(n);
+      if (at != trace.end()) {
+        if (at->second.first >= 0) EXPECT_EQ(Pose(kCasterBody), at->second.first) << n;
+        if (at->second.second >= 0)
+          EXPECT_EQ(Field(kCasterBody, F::kHeight), at->second.second) << n;
+      }
+      check(n);
+    }
+  }
   static std::vector<int32_t> Attacks() {
     std::vector<int32_t> attacks;
     for (const DamageCall& d : WorldLog().physical_damage) attacks.push_back(d.power);
@@ -410,6 +430,143 @@ TEST_F(SpecialMovesTest, TheLeapArcsOverTheTargetStrikesAtItsTopAndComesHome) {
   EXPECT_EQ(Field(kCasterBody, F::kHeight), 0);
   EXPECT_EQ(WorldLog().dequeued.back(), kCaster);
   EXPECT_EQ(AllocSplineWork(), 0);
+}
+
+// The leap comes back along its path on an arc of 80 over 32 steps, in pose 11.
+TEST_F(SpecialMovesTest, TheLeapComesBackOnALowerArcInPose11) {
+  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 113, false));
+  RunTrace(112, {{80, {11, 0}}, {88, {11, 56}}, {96, {11, 80}}, {104, {11, 56}}, {112, {11, 0}}},
+           [](int32_t) {});
+}
+
+// The charge: the blow of 12 / 10 at the contact in pose 15, then back on an arc of 64 over 32
+// steps in pose 7; the body drawn apart (bit 0x40) until its end.
+TEST_F(SpecialMovesTest, TheChargeStrikesAtContactAndComesBackOnItsArc) {
+  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 116, false));
+  bool struck = false;
+  RunTrace(112, {{40, {7, 45}}, {48, {7, 64}}, {56, {7, 45}}, {64, {7, 0}}, {112, {7, 0}}},
+           [&](int32_t n) {
+             if (!struck && !Attacks().empty()) {
+               struck = true;
+               EXPECT_EQ(Pose(kCasterBody), 15) << n;
+               EXPECT_LT(n, 40);
+             }
+             EXPECT_TRUE(Drawn40(kCasterBody)) << n;
+           });
+  EXPECT_EQ(Attacks(), std::vector<int32_t>{kAttack * 12 / 10 + Power(116)});
+  Frames(1);
+  EXPECT_FALSE(Drawn40(kCasterBody));
+}
+
+// The grab and throw: out on an arc of 128 over 64; the swing's poses 6, 6, 10, 7, 8, 8, 11, 9
+// by (n / 4) mod 8 with a hit flash on 10 and 11 and the sound at 70; poses 6 then 10 from 192;
+// at 224 the blow in pose 11 and the target thrown up on an arc of 96 over 16 in pose 4, the
+// quake when it lands; from 288 the target down in pose 5 and the caster back on an arc of 80.
+TEST_F(SpecialMovesTest, TheGrabAndThrowSwingsThrowsAndComesBack) {
+  SetSpriteField(kEnemyBody, F::kFrame, 1);
+  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 122, false));
+  const std::map<int32_t, std::pair<int32_t, int32_t>> trace = {
+      {2, {-1, 12}},   {32, {-1, 128}}, {64, {-1, 0}},  {66, {6, -1}},   {72, {10, -1}},
+      {76, {7, -1}},   {80, {8, -1}},   {84, {8, -1}},  {88, {11, -1}},  {92, {9, -1}},
+      {96, {6, -1}},   {190, {9, -1}},  {192, {6, -1}}, {218, {6, -1}},  {220, {10, -1}},
+      {222, {10, -1}}, {224, {11, -1}}, {288, {11, 0}}, {296, {11, 56}}, {304, {11, 80}},
+      {320, {11, 0}}};
+  const std::map<int32_t, int32_t> lift = {{222, 0},  {224, 18}, {226, 36},
+                                           {238, 96}, {252, 18}, {254, 0}};
+  RunTrace(320, trace, [&](int32_t n) {
+    if (n == 70) {
+      EXPECT_EQ(Slot(kEnemy).U16(BattleChar::kFlashColour), 0);
+      EXPECT_EQ(WorldLog().sounds.back(), 33);
+    }
+    if (n == 72 || n == 74 || n == 76 || n == 88) {
+      EXPECT_EQ(Slot(kEnemy).U16(BattleChar::kFlashColour), n == 76 ? 0 : 64) << n;
+      Slot(kEnemy).SetU16(BattleChar::kFlashColour, 0);
+    }
+    const auto h = lift.find(n);
+    if (h != lift.end()) {
+      EXPECT_EQ(Field(kEnemyBody, F::kHeight), h->second) << n;
+      if (n >= 224) EXPECT_EQ(Pose(kEnemyBody), 4) << n;
+    }
+    if (n == 252) CurrentState.SetI32(GS::kQuake, 0);
+    if (n == 254) EXPECT_EQ(CurrentState.I32(GS::kQuake), 16);
+    if (n == 288) {
+      EXPECT_EQ(Field(kEnemyBody, F::kHeight), 0);
+      EXPECT_EQ(Pose(kEnemyBody), 5);
+    }
+  });
+  EXPECT_EQ(Attacks(), std::vector<int32_t>{kAttack * 13 / 10 + Power(122)});
+  Frames(1);
+  EXPECT_EQ(Frame(kEnemyBody), 1) << "the target's own frame again";
+}
+
+// The bounce, dash and throw: bounces |32 sin| in poses (n / 4) mod 4 with afterimages 6 and 12
+// behind, the dash on an arc of 128 whose afterimages are released once 64 steps behind them
+// have passed, the blow and sound 101 at 200, the target thrown over 32 steps (quake 32 when it
+// lands), and the way back on an arc of 80 in pose 7.
+TEST_F(SpecialMovesTest, TheBounceDashAndThrowTakesItsPosesAndArcs) {
+  const MagicEffectTask& task = MagicEffectTaskPool[0];
+  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 131, false));
+  const int32_t first = task.work[2];
+  const int32_t second = task.work[3];
+  const std::map<int32_t, std::pair<int32_t, int32_t>> trace = {
+      {2, {0, 0}},    {4, {1, -1}},     {8, {2, -1}},   {12, {3, -1}},  {16, {0, 0}},
+      {24, {2, 22}},  {32, {0, 32}},    {48, {0, 0}},   {64, {0, 32}},  {98, {0, 0}},
+      {100, {-1, 0}}, {132, {-1, 128}}, {164, {-1, 0}}, {200, {7, -1}}, {300, {7, 0}},
+      {316, {7, 80}}, {332, {7, 0}}};
+  const std::map<int32_t, int32_t> lift = {{200, 9}, {230, 96}, {260, 9}, {262, 0}};
+  RunTrace(332, trace, [&](int32_t n) {
+    if (n == 48 || n == 64) {
+      EXPECT_EQ(Field(first, F::kHeight), n == 48 ? 26 : 17) << n;
+      EXPECT_EQ(Field(second, F::kHeight), n == 48 ? 12 : 29) << n;
+    }
+    if (n == 168) EXPECT_EQ(task.work[2], first);
+    if (n == 170) EXPECT_EQ(task.work[2], kNoSprite);
+    if (n == 172) EXPECT_EQ(task.work[3], second);
+    if (n == 174) EXPECT_EQ(task.work[3], kNoSprite);
+    if (n == 200) {
+      EXPECT_EQ(Attacks(), std::vector<int32_t>{kAttack * 15 / 10 + Power(131)});
+      EXPECT_NE(std::find(WorldLog().sounds.begin(), WorldLog().sounds.end(), 101),
+                WorldLog().sounds.end());
+      EXPECT_EQ(CurrentState.I32(GS::kQuake), 16);
+      CurrentState.SetI32(GS::kQuake, 0);
+    }
+    const auto h = lift.find(n);
+    if (h != lift.end()) EXPECT_EQ(Field(kEnemyBody, F::kHeight), h->second) << n;
+    if (n == 260) EXPECT_EQ(CurrentState.I32(GS::kQuake), 0);
+    if (n == 262) EXPECT_EQ(CurrentState.I32(GS::kQuake), 32);
+  });
+}
+
+// The sway: poses 10 and 11 by n / 4 with a hop of 64 (afterimages 6 and 12 behind), the run in
+// poses 14 and 15 drawn apart, back on a hop to 228, pose 10 alone from 280; the flight sound
+// while n is below 260.
+TEST_F(SpecialMovesTest, TheSwayRunsPastTheTargetAndComesBackWithItsPoses) {
+  const MagicEffectTask& task = MagicEffectTaskPool[0];
+  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 144, false));
+  const int32_t first = task.work[2];
+  const int32_t second = task.work[3];
+  const std::map<int32_t, std::pair<int32_t, int32_t>> trace = {
+      {2, {10, 0}},    {4, {11, -1}},   {8, {10, -1}},   {32, {10, 0}},
+      {48, {-1, 45}},  {64, {10, 64}},  {96, {10, 0}},   {100, {15, 0}},
+      {104, {14, 0}},  {164, {11, 0}},  {196, {11, 64}}, {228, {11, 0}},
+      {244, {11, -1}}, {278, {11, -1}}, {284, {10, -1}}, {318, {10, -1}}};
+  RunTrace(318, trace, [&](int32_t n) {
+    if (n == 64 || n == 96) {
+      EXPECT_EQ(Field(first, F::kHeight), n == 64 ? 61 : 18) << n;
+      EXPECT_EQ(Field(second, F::kHeight), n == 64 ? 53 : 35) << n;
+    }
+    if (n == 162) EXPECT_EQ(task.work[2], first);
+    if (n == 164) EXPECT_EQ(task.work[2], kNoSprite);
+    if (n == 98 || n == 240) EXPECT_FALSE(Drawn40(kCasterBody)) << n;
+    if (n == 100 || n == 238) EXPECT_TRUE(Drawn40(kCasterBody)) << n;
+    if (n == 258 || n == 260) {
+      EXPECT_EQ(WorldLog().sounds.back() == 53 && WorldLog().sound_overlaps.back() == 0, n == 258)
+          << n;
+    }
+    WorldLog().sounds.push_back(0);  // a mark: what follows it was played by the next update
+    WorldLog().sound_overlaps.push_back(1);
+  });
+  EXPECT_EQ(Attacks(), std::vector<int32_t>{kAttack * 13 / 10 + Power(144)});
 }
 
 TEST_F(SpecialMovesTest, OpponentListsHoldEightAndTheLassoPathVisitsThem) {

@@ -12,6 +12,7 @@
 #include "battle/magic/cast_magic.h"
 #include "battle/magic/effect_sprites.h"
 #include "engine/random.h"
+#include "rules/curve_paths.h"
 #include "state/spline_work.h"
 #include "tests/support/magic_world.h"
 
@@ -228,6 +229,29 @@ TEST_F(SpecialMovesTest, TheBoomerangHitsOnceInFlightAndAMissIsSettledAtTheEnd) 
   EXPECT_EQ(Attacks(), std::vector<int32_t>{kAttack * 12 / 10 + Power(154)});
 }
 
+// The boomerang's catch, poses 12, 12, 11, 10, 10 for the 4-frame steps from 68; the lasso's
+// poses 6 before 16, 7 while its part flies and 8 from 112.
+TEST_F(SpecialMovesTest, TheBoomerangAndTheLassoTakeTheirThrowersPoses) {
+  struct Case {
+    int32_t magic;
+    std::map<int32_t, int32_t> poses;
+  };
+  const Case cases[] = {
+      {154, {{68, 12}, {71, 12}, {72, 12}, {76, 11}, {79, 11}, {80, 10}, {84, 10}, {87, 10}}},
+      {159, {{1, 6}, {15, 6}, {16, 7}, {111, 7}, {112, 8}, {127, 8}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.magic);
+    ResetMagicEffectTasks();
+    ResetSplineWorks();
+    ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, c.magic, false));
+    for (int32_t n = 1; n <= c.poses.rbegin()->first; ++n) {
+      Frames(1);
+      const auto pose = c.poses.find(n);
+      if (pose != c.poses.end()) EXPECT_EQ(Pose(kCasterBody), pose->second) << n;
+    }
+  }
+}
+
 TEST_F(SpecialMovesTest, TheProjectileHitsOnceAndTheChainMoveFollowsWithAmountTen) {
   Slot(kCaster).SetU8(BattleChar::kMoves, 200);
   Slot(kCaster).SetU8(BattleChar::kMoves + 1, 196);
@@ -318,6 +342,32 @@ TEST_F(SpecialMovesTest, TheStraightDashNearItsTargetSkipsToItsLastStep) {
   EXPECT_EQ(WorldLog().physical_damage.size(), 1u);
   EXPECT_EQ(task.flags, 0x80);
   EXPECT_TRUE(WorldLog().dequeued.empty());
+}
+
+// The hop of 163 lands at 16 with the hit and sound 9, and its part steps a frame at 16, 20,
+// 24 and 28; at 32 the part is released and the task freed.
+TEST_F(SpecialMovesTest, TheLandingHopSoundsAndStepsItsFramesEveryFourUpdates) {
+  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 163, false));
+  const MagicEffectTask& task = MagicEffectTaskPool[0];
+  const int32_t part = task.sprite;
+  const int32_t start = Frame(part);
+  const std::map<int32_t, int32_t> steps = {{15, 0}, {16, 1}, {19, 1}, {20, 2},
+                                            {24, 3}, {28, 4}, {31, 4}};
+  for (int32_t n = 1; n <= 31; ++n) {
+    Frames(1);
+    const auto step = steps.find(n);
+    if (step != steps.end()) EXPECT_EQ(Frame(part), start + step->second) << n;
+    if (n == 15) EXPECT_TRUE(WorldLog().sounds.empty());
+    if (n == 16) {
+      EXPECT_EQ(WorldLog().sounds, std::vector<int32_t>{9});
+      EXPECT_EQ(Field(part, F::kHeight), 0);
+      EXPECT_EQ(WorldLog().physical_damage.size(), 1u);
+    }
+  }
+  EXPECT_EQ(task.flags, 0);
+  Frames(1);
+  EXPECT_EQ(task.flags, kTaskFree);
+  EXPECT_EQ(Field(part, F::kAttributes), kSpriteFree);
 }
 
 TEST_F(SpecialMovesTest, ThrownObjectsKnockTheTargetBackOrCastTheFollowUp) {
@@ -612,6 +662,15 @@ TEST_F(SpecialMovesTest, TheBodySlamRisesFallsAndStrikesEveryListedOpponentAt55)
   EXPECT_EQ(CountRunningMagicTasks(), 0u);
 }
 
+TEST_F(SpecialMovesTest, TheBodySlamRisesInPoseEightFallsInNineAndLandsInTen) {
+  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 123, false));
+  for (int32_t n = 1; n <= 55; ++n) {
+    Frames(1);
+    EXPECT_EQ(Pose(kCasterBody), n < 32 ? 8 : n < 55 ? 9 : 10) << n;
+  }
+  EXPECT_EQ(WorldLog().sounds, std::vector<int32_t>{9});
+}
+
 TEST_F(SpecialMovesTest, TheFlurryStrikesTheListedOpponentsOnItsPoses10) {
   Place(8, 9, 400, 200, BattleChar::kEnemySide);
   SetSpriteField(kCasterBody, F::kFacing, 4);
@@ -713,6 +772,122 @@ TEST_F(SpecialMovesTest, TheDashLaysItsFirstLegOnItsFirstUpdateAndTurnsBackWitho
   Frames(1);
   EXPECT_EQ(MagicEffectTaskPool[0].frame, 400);
   EXPECT_TRUE(WorldLog().sounds.empty());
+}
+
+// During a leg of the dash the part and the two records behind it trail the body 4, 8 and 12
+// steps along the leg's path, in the body's frame; the strike takes pose 15 and the way home
+// pose 7.
+TEST_F(SpecialMovesTest, TheDashsAfterimagesTrailItAndItsPosesStrikeAndReturn) {
+  Place(kEnemy, kEnemyBody, 600, 400, BattleChar::kEnemySide);  // out of reach of the first leg
+  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 117, false));
+  const MagicEffectTask& task = MagicEffectTaskPool[0];
+  const int32_t images[] = {task.sprite, Field(task.sprite, F::kLink),
+                            Field(Field(task.sprite, F::kLink), F::kLink)};
+  Frames(10);  // n = 20
+  for (int32_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    double x = 0;
+    double y = 0;
+    EvalSpline(task.work[0], (20 - 4 * (i + 1)) / 32.0, &x, &y);
+    EXPECT_EQ(Field(images[i], F::kFineX), static_cast<int32_t>(x));
+    EXPECT_EQ(Field(images[i], F::kFineY), static_cast<int32_t>(y));
+    EXPECT_EQ(Frame(images[i]), Frame(kCasterBody));
+  }
+  Place(kEnemy, kEnemyBody, Field(kCasterBody, F::kFineX) + 10, Field(kCasterBody, F::kFineY),
+        BattleChar::kEnemySide);
+  Frames(1);  // n = 22: within 32
+  EXPECT_EQ(Attacks().size(), 1u);
+  EXPECT_EQ(Pose(kCasterBody), 15);
+  Frames(14);  // n = 50: no second target, the way home
+  EXPECT_EQ(task.frame, 400);
+  EXPECT_EQ(Pose(kCasterBody), 7);
+}
+
+// The leap of 111 rises for 24 updates in the facing pose 6, sound 23 at its start; then its
+// combo from row 21, a step after every 6 idle updates: the strong step's blow is 11 / 10 of the
+// attack, the plain one's 10 / 10.
+TEST_F(SpecialMovesTest, TheLeapAndComboRisesInPoseSixThenStrikesStrongAndPlain) {
+  SetSpriteField(kCasterBody, F::kFacing, 4);
+  WorldLog().pose_rows[21] = {0xC3, 0x85, 0xFF};
+  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 111, false));
+  const std::map<int32_t, int32_t> heights = {{1, 0}, {7, 56}, {13, 80}, {24, 10}};
+  for (int32_t u = 1; u <= 24; ++u) {
+    Frames(1);
+    EXPECT_EQ(Frame(kCasterBody), 2 + 4 * 6) << u;
+    const auto h = heights.find(u);
+    if (h != heights.end()) EXPECT_EQ(Field(kCasterBody, F::kHeight), h->second) << u;
+  }
+  EXPECT_EQ(WorldLog().sounds, std::vector<int32_t>{23});
+  Frames(1);  // the first step
+  EXPECT_EQ(Field(kCasterBody, F::kHeight), 0);
+  EXPECT_EQ(Frame(kCasterBody), 2 + 4 * 3);
+  Frames(7);  // the second, six idle updates later
+  EXPECT_EQ(Frame(kCasterBody), 2 + 4 * 5);
+  EXPECT_EQ(Attacks(),
+            (std::vector<int32_t>{kAttack * 11 / 10 + Power(111), kAttack * 10 / 10 + Power(111)}));
+}
+
+// Each combo id reads its own row and sounds on its own steps.
+TEST_F(SpecialMovesTest, EachComboReadsItsRowAndSoundsOnItsSteps) {
+  struct Case {
+    int32_t magic, row;
+    std::vector<std::pair<int32_t, int32_t>> sounds;  // {step, sound}
+  };
+  const Case cases[] = {{114, 31, {{2, 23}}},
+                        {120, 22, {{2, 48}}},
+                        {125, 23, {{2, 47}, {5, 47}}},
+                        {127, 23, {{2, 47}, {5, 47}}},
+                        {130, 33, {}},
+                        {135, 32, {{2, 47}, {5, 47}}},
+                        {140, 34, {}},
+                        {142, 35, {{2, 53}, {5, 53}}},
+                        {153, 24, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.magic);
+    ResetMagicEffectTasks();
+    WorldLog() = MagicWorldLog();
+    WorldLog().pose_rows[c.row] = {0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0xFF};
+    ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, c.magic, false));
+    std::vector<std::pair<int32_t, int32_t>> heard;
+    for (int32_t u = 1; u <= 40; ++u) {
+      const int32_t step = MagicEffectTaskPool[0].frame;
+      const size_t before = WorldLog().sounds.size();
+      Frames(1);
+      for (size_t k = before; k < WorldLog().sounds.size(); ++k) {
+        heard.push_back({step, WorldLog().sounds[k]});
+      }
+    }
+    EXPECT_EQ(heard, c.sounds);
+    EXPECT_EQ(MagicEffectTaskPool[0].frame, 7) << "the row's seven steps";
+    EXPECT_EQ(WorldLog().dequeued, std::vector<int32_t>{kCaster});
+  }
+}
+
+// The jump attack of 115: pose set A (0, 6, 10, 7, 6) for character 12, else B (0, 7, 6, 11, 7),
+// by step: 0-3, 4-7, 8-31 (in the air, sound 23 at 8), the blow at 32, 33-37.
+TEST_F(SpecialMovesTest, TheJumpAttackTakesItsCharactersPoseSet) {
+  for (const uint16_t character : {uint16_t{12}, uint16_t{3}}) {
+    SCOPED_TRACE(character);
+    const std::vector<int32_t> set = character == 12 ? std::vector<int32_t>{0, 6, 10, 7, 6}
+                                                     : std::vector<int32_t>{0, 7, 6, 11, 7};
+    ResetMagicEffectTasks();
+    WorldLog() = MagicWorldLog();
+    Slot(kCaster).SetU16(BattleChar::kNameIndex, character);
+    ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 115, false));
+    // Update u runs step u - 1 up to step 31; step 32 at update 33, then one every 7 updates.
+    const std::map<int32_t, int32_t> poses = {
+        {1, set[0]},  {4, set[0]},  {5, set[1]},  {8, set[1]},  {9, set[2]},
+        {32, set[2]}, {33, set[3]}, {39, set[3]}, {40, set[4]}, {74, set[4]}};
+    for (int32_t u = 1; u <= 74; ++u) {
+      Frames(1);
+      const auto pose = poses.find(u);
+      if (pose != poses.end()) EXPECT_EQ(Pose(kCasterBody), pose->second) << u;
+      if (u == 8) EXPECT_TRUE(WorldLog().sounds.empty());
+      if (u == 9) EXPECT_EQ(WorldLog().sounds, std::vector<int32_t>{23});
+      if (u == 32) EXPECT_TRUE(Attacks().empty());
+      if (u == 33) EXPECT_EQ(Attacks(), std::vector<int32_t>{kAttack * 12 / 10 + Power(115)});
+    }
+  }
 }
 
 TEST_F(SpecialMovesTest, AThrownTargetThatCannotBeKnockedAboutStaysOnTheGround) {

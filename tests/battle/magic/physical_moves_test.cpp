@@ -328,6 +328,29 @@ TEST_F(SpecialMovesTest, TheHopArcsOntoTheTargetShowingItsSlopeAndLeavesTheQueue
   EXPECT_EQ(RandomState, before);
 }
 
+// The hop's frame by the slope s of its arc over a step of 10 pixels, on each side of every
+// bound: s > 1.5 gives 0, > 0.5 1, > 0.2 2, > -0.2 3, > -0.5 4, > -1.5 5, else 6. The first
+// step rises H sin(pi' / 16), the last one falls H (sin(14 pi' / 16) - sin(15 pi' / 16)).
+TEST_F(SpecialMovesTest, TheHopsFrameFollowsItsSlopeOnEachSideOfEveryBound) {
+  Place(kEnemy, kEnemyBody, 320, 96, BattleChar::kEnemySide);
+  struct Case {
+    int32_t height, first, last;
+  };
+  const Case cases[] = {{10, 3, 3}, {11, 2, 4}, {25, 2, 4}, {26, 1, 4}, {27, 1, 5},
+                        {76, 1, 5}, {77, 0, 5}, {79, 0, 5}, {80, 0, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.height);
+    ResetMagicEffectTasks();
+    ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 160, false));
+    MagicEffectTaskPool[0].work[3] = c.height;
+    const int32_t part = MagicEffectTaskPool[0].sprite;
+    Frames(1);
+    EXPECT_EQ(Frame(part), c.first);
+    Frames(14);  // n = 15
+    EXPECT_EQ(Frame(part), c.last);
+  }
+}
+
 TEST_F(SpecialMovesTest, TheStraightDashNearItsTargetSkipsToItsLastStep) {
   Place(kEnemy, kEnemyBody, 176, 96, BattleChar::kEnemySide);
   ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 162, false));

@@ -46,6 +46,11 @@ void SetPartSet(int32_t part, int32_t patterns, int32_t attributes) {
   Put(part, F::kAttributes, attributes);
 }
 
+// The opponents these effects strike: the caster's opponents that still have HP.
+bool StandingOpponent(const BattleChar& caster, const BattleChar& who) {
+  return Opposes(caster, who) && HasHp(who);
+}
+
 MagicEffectTask* TakeTaskFor(BattleChar& caster) {
   return BodyOf(caster) == kNoSprite ? nullptr : TakeMagicTask();
 }
@@ -192,7 +197,7 @@ void UpdateMagic166(MagicEffectTask& task) {
   if (f == 1) EffectSE(123);
   if (f == 40) {
     for (BattleChar& who : BattleChars) {
-      if (!Opposes(caster, who)) continue;
+      if (!StandingOpponent(caster, who)) continue;
       const int32_t other = BodyOf(who);
       if (std::abs(Get(other, F::kFineX) - Get(body, F::kFineX)) >= 48) continue;
       if (Get(other, F::kFineY) < Get(body, F::kFineY) - 16) continue;
@@ -348,7 +353,7 @@ void UpdateMagic168(MagicEffectTask& task) {
   if (f == 100) {
     bool any = false;
     for (BattleChar& who : BattleChars) {
-      if (!Opposes(caster, who) || MagicHooks.is_immune(who, 6)) continue;
+      if (!StandingOpponent(caster, who) || MagicHooks.is_immune(who, 6)) continue;
       MagicHooks.magic_damage(caster, who, 6, TaskPower(task), false);
       any = true;
     }

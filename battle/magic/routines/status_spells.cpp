@@ -112,11 +112,13 @@ bool ApplyStatus(BattleChar& target, int32_t magic, uint32_t bit, int32_t* patte
   return true;
 }
 
-// The battler is freed of a status that held it: it acts again after a short recovery.
-void Release(BattleChar& who) {
+// The battler is freed of a status that held it: it acts again after a short recovery. The
+// single-target statuses leave a battler in state 25 (off the field) in that state; the
+// party-wide one recovers every living battler.
+void Release(BattleChar& who, bool keeps_state_25) {
   if (Hp(who) == 0) return;
   AddControl(who, BattleControl::kActsAlone);
-  if (who.U8(BC::kState) == kKeepsItsStateWhenFreed) return;
+  if (keeps_state_25 && who.U8(BC::kState) == kKeepsItsStateWhenFreed) return;
   SetActorNextState(who, kRecoverState);
   who.SetU16(BC::kStateFrame, kRecoverFrames);
   who.SetU8(BC::kSubCounter, 0);
@@ -208,7 +210,7 @@ void UpdateMagic044(MagicEffectTask& task) {
   if (task.frame <= Duration(task) && HasStatus(*target, bit)) return;
   ClearStatus(*target, bit);
   task.flags |= kTaskFree;
-  if (FreesOnEnd(magic)) Release(*target);
+  if (FreesOnEnd(magic)) Release(*target, true);
 }
 
 void UpdateMagic053(MagicEffectTask& task) {
@@ -377,7 +379,7 @@ void UpdateMagic080(MagicEffectTask& task) {
     if (part == kNoSprite || !InUse(who)) continue;
     if (task.frame <= Duration(task) && HasStatus(who, bit)) continue;
     ClearStatus(who, bit);
-    Release(who);
+    Release(who, false);
     Unlink(who, part);
   }
   if (AllGone(task, kPartySlots)) task.flags |= kTaskFree;

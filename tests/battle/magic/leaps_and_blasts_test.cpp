@@ -9,11 +9,15 @@
 #include "battle/actors/action_queue.h"
 #include "battle/magic/cast_magic.h"
 #include "battle/magic/effect_sprites.h"
+#include "engine/palette.h"
 #include "engine/random.h"
+#include "platform/headless/headless.h"
 #include "rules/curve_paths.h"
 #include "state/battle_state.h"
 #include "state/game_state.h"
 #include "tests/support/magic_world.h"
+#include "tests/support/palette_values.h"
+#include "tests/support/saved_globals.h"
 
 namespace zr3 {
 namespace {
@@ -24,6 +28,27 @@ using GS = GameState;
 constexpr int32_t kMonster = 6;  // the caster, body record 7 at (320, 192)
 constexpr int32_t kMonsterBody = 7;
 constexpr int32_t kPower = 19;
+
+// The game's generator, written out: Random(n) from the state, which then moves on.
+struct Generator {
+  uint32_t state;
+  int32_t Next(uint32_t n) {
+    const uint32_t product = state * 22695477u;
+    state = product + 1;
+    return static_cast<int32_t>(((product >> 16) & 0x7FFF) % n);
+  }
+};
+
+// Whether an upload since the records were cleared showed palette entry 100 in that colour.
+bool Uploaded(Rgb3 colour) {
+  for (const platform::headless::PaletteRecord& r : platform::headless::PaletteUploads()) {
+    const int at = 100 - r.first;
+    if (at >= 0 && static_cast<size_t>(at) < r.entries.size() && Of(r.entries[at]) == colour) {
+      return true;
+    }
+  }
+  return false;
+}
 
 class LeapsAndBlastsTest : public MagicWorld {
  protected:
@@ -254,6 +279,114 @@ TEST_F(LeapsAndBlastsTest, TripleChargeHitsWithinThirtyTwoAcrossAtEachArrivalAnd
   EXPECT_EQ(hit, (std::vector<int32_t>{0, 0, 2, 3}));
   EXPECT_EQ(WorldLog().sounds, (std::vector<int32_t>{132, 132, 133}));
   ExpectHomeAndTargetable();
+}
+
+// From n = 300 the view comes back from black: entries 16-207 (not 96-111) at (400 - n) / 100
+// of the way to black; the blow at 310 flashes white.
+TEST_F(LeapsAndBlastsTest, LensBlastBringsTheViewBackFromBlackAndFlashesWhiteAtItsBlow) {
+  SavedGlobal<Palette> base{BasePalette};
+  SavedGlobal<Palette> work{WorkPalette};
+  for (platform::PaletteEntry& e : BasePalette) e = {100, 60, 20, 0};
+  for (platform::PaletteEntry& e : WorkPalette) e = {1, 1, 1, 0};
+  ASSERT_TRUE(CastMagic(Monster(), kCaster, 181, false));
+  Frames(299);
+  EXPECT_EQ(Of(WorkPalette[100]), (Rgb3{1, 1, 1}));
+  struct Step {
+    int32_t n;
+    Rgb3 colour;
+  };
+  const Step steps[] = {{300, {0, 0, 0}}, {350, {50, 30, 10}}, {399, {99, 59, 19}}};
+  int32_t n = 299;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.n);
+    CurrentState.SetU32(GS::kSystemFlags, 0);
+    Frames(step.n - n);
+    n = step.n;
+    EXPECT_EQ(Of(WorkPalette[16]), step.colour);
+    EXPECT_EQ(Of(WorkPalette[207]), step.colour);
+    EXPECT_EQ(Of(WorkPalette[96]), (Rgb3{1, 1, 1})) << "the entries tints leave alone";
+    EXPECT_EQ(Of(WorkPalette[208]), (Rgb3{1, 1, 1}));
+    EXPECT_NE(CurrentState.U32(GS::kSystemFlags) & SystemFlag::kPaletteChanged, 0u);
+    if (n == 300) {
+      Frames(9);  // n = 309
+      platform::headless::ClearRecords();
+      Frames(1);  // n = 310
+      EXPECT_TRUE(Uploaded({255, 255, 255}));
+      n = 310;
+    }
+  }
+}
+
+// The body's frames keep its facing (2) until the throw's poses (64 to 79) drop it; each rock
+// falls 4, 12, 20, ... pixels a frame through frames 36, 40, 44 and breaks where it lands,
+// moved by Random(4) x 4 - 4 in x and then in y, through frames 48 to 51.
+TEST_F(LeapsAndBlastsTest, LeapPosesItsBodyAndBreaksItsRocksWhereTheyLand) {
+  Place(8, 9, 400, 300, BattleChar::kEnemySide);
+  SetSpriteField(kMonsterBody, F::kFrame, 4 * 3 + 2);
+  ASSERT_TRUE(CastMagic(Monster(), kCaster, 184, false));
+  const std::map<int32_t, int32_t> body_frames = {{1, 2},   {2, 6},   {4, 10},  {6, 2},
+                                                  {63, 6},  {64, 32}, {66, 24}, {79, 24},
+                                                  {80, 24}, {81, 4},  {120, 0}, {200, 4}};
+  RandomState = 777;
+  Generator g{777};
+  const int32_t dx = g.Next(4) * 4 - 4;
+  const int32_t dy = g.Next(4) * 4 - 4;
+  // Rock 0: heights 116, 104, 84, 56, 20 from n = 81; it lands at 86.
+  const std::map<int32_t, std::pair<int32_t, int32_t>> rock_frames = {
+      {81, {40, 116}}, {82, {44, 104}}, {84, {36, 56}}, {85, {36, 20}}, {86, {48, 0}},
+      {87, {48, 0}},   {88, {48, 0}},   {89, {49, 0}},  {94, {51, 0}}};
+  int32_t n = 0;
+  int32_t landing_x = 0;
+  int32_t landing_y = 0;
+  for (int32_t frame = 1; frame <= 200; ++frame) {
+    Frames(1);
+    n = frame;
+    const auto body = body_frames.find(n);
+    if (body != body_frames.end()) EXPECT_EQ(Field(kMonsterBody, F::kFrame), body->second) << n;
+    const int32_t rock = Task().work[4];
+    if (n == 85) {
+      landing_x = Field(rock, F::kFineX);
+      landing_y = Field(rock, F::kFineY);
+    }
+    const auto r = rock_frames.find(n);
+    if (r == rock_frames.end()) continue;
+    EXPECT_EQ(Field(rock, F::kFrame), r->second.first) << n;
+    EXPECT_EQ(Field(rock, F::kHeight), r->second.second) << n;
+    if (n == 86) {
+      EXPECT_EQ(Field(rock, F::kFineX), landing_x + dx);
+      EXPECT_EQ(Field(rock, F::kFineY), landing_y + dy);
+    }
+  }
+}
+
+// The image hops in place (frames by n / 2 mod 3, keeping its facing 2) until it is released at
+// 40; the body shows 32 + 4 (n / 2 mod 3) + facing, 24 while it springs back, 28 from 70 to 80.
+TEST_F(LeapsAndBlastsTest, DoubleHopTakesItsPosesFrameByFrame) {
+  SetSpriteField(kMonsterBody, F::kFrame, 6);
+  ASSERT_TRUE(CastMagic(Monster(), kCaster, 185, false));
+  const int32_t image = Task().sprite;
+  const std::map<int32_t, std::pair<int32_t, int32_t>> frames = {
+      {1, {34, 2}},   {2, {38, 6}},   {4, {42, 10}},  {6, {34, 2}},   {39, {38, 6}},
+      {59, {42, -1}}, {60, {42, -1}}, {61, {26, -1}}, {69, {26, -1}}, {70, {30, -1}},
+      {80, {30, -1}}, {81, {38, -1}}, {120, {34, -1}}};
+  int32_t n = 0;
+  for (const auto& [frame, want] : frames) {
+    Frames(frame - n);
+    n = frame;
+    EXPECT_EQ(Field(kMonsterBody, F::kFrame), want.first) << n;
+    if (want.second >= 0) EXPECT_EQ(Field(image, F::kFrame), want.second) << n;
+  }
+}
+
+// Each arrival of a charge flashes red.
+TEST_F(LeapsAndBlastsTest, TripleChargeFlashesRedAtEachArrival) {
+  ASSERT_TRUE(CastMagic(Monster(), kCaster, 187, false));
+  Frames(51);  // n = 51: the first run arrives at its 12th fast step, n = 52
+  platform::headless::ClearRecords();
+  Frames(1);
+  EXPECT_EQ(Task().frame, 79);
+  EXPECT_TRUE(Uploaded({255, 0, 0}));
+  EXPECT_FALSE(Uploaded({255, 255, 255}));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // caster's line.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <tuple>
 #include <vector>
 
 #include "battle/actors/action_queue.h"
@@ -438,6 +440,75 @@ TEST_F(MonsterMovesTest, JumpAttackArcsHitsOncePoisonsThroughTheHitEffectAndCome
   EXPECT_EQ(Field(kMonsterBody, F::kAttributes) & 0x840, 0);
   EXPECT_EQ(Monster().U16(BattleChar::kBattleFlags) & BattleFlag::kUntargetable, 0);
   EXPECT_EQ(WorldLog().physical_damage.size(), 1u);
+}
+
+// The image's course by k (the frame before its increment): frames 0 and 4 in turn, from 100
+// 12, 16, 20, 8; its scale w24 grows to 16, stays and shrinks from 165; its level is 2 on every
+// fourth k from 17 to 164, else opaque; bit 0x40 is cleared every update.
+TEST_F(MonsterMovesTest, PulsingImageTakesItsFramesScalesAndLevelsByK) {
+  ASSERT_TRUE(CastMagic(Monster(), kCaster, 178, false));
+  const int32_t part = Task().sprite;
+  const std::map<int32_t, std::tuple<int32_t, int32_t, int32_t>> course = {
+      {0, {0, 0, 255}},   {3, {0, 3, 255}},     {4, {4, 4, 255}},     {8, {0, 8, 255}},
+      {16, {0, 16, 255}}, {17, {0, 16, 255}},   {20, {4, 16, 2}},     {99, {0, 16, 255}},
+      {100, {12, 16, 2}}, {104, {16, 16, 2}},   {108, {20, 16, 2}},   {112, {8, 16, 2}},
+      {164, {12, 16, 2}}, {165, {12, 15, 255}}, {168, {16, 12, 255}}, {200, {16, -20, 255}}};
+  int32_t k = -1;
+  for (const auto& [at, want] : course) {
+    SCOPED_TRACE(at);
+    Frames(at - k - 1);
+    SetSpriteField(part, F::kAttributes, 0x40);
+    Frames(1);
+    k = at;
+    EXPECT_EQ(Field(part, F::kFrame), std::get<0>(want));
+    EXPECT_EQ(Field(part, F::kW24), std::get<1>(want));
+    EXPECT_EQ(Field(part, F::kTint), std::get<2>(want));
+    EXPECT_EQ(Field(part, F::kAttributes), 0);
+  }
+  EXPECT_TRUE(Running());
+}
+
+// With the facing 2 in the body's frame: the crouch 24 + 4 (n / 4) to 11, the leap's poses
+// 36 + 4 ((n / 4) mod 4) from 12 to 159 (drawn apart, bit 0x40, from 64 to 143), and the landing
+// 4 ((172 - n) / 4) from 160 to 171; bit 0x800 holds the battle animation off throughout.
+TEST_F(MonsterMovesTest, JumpAttackTakesItsPosesFrameByFrame) {
+  SetSpriteField(kMonsterBody, F::kFrame, 4 * 5 + 2);
+  ASSERT_TRUE(CastMagic(Monster(), kCaster, 197, false));
+  const std::map<int32_t, std::pair<int32_t, bool>> poses = {
+      {1, {26, false}},   {4, {30, false}},   {11, {34, false}},  {12, {50, false}},
+      {16, {38, false}},  {63, {50, false}},  {64, {38, true}},   {80, {38, true}},
+      {127, {50, true}},  {128, {38, true}},  {143, {50, true}},  {144, {38, false}},
+      {159, {50, false}}, {160, {14, false}}, {163, {10, false}}, {164, {10, false}},
+      {168, {6, false}},  {171, {2, false}}};
+  int32_t n = 0;
+  for (const auto& [frame, want] : poses) {
+    SCOPED_TRACE(frame);
+    Frames(frame - n);
+    n = frame;
+    EXPECT_EQ(Field(kMonsterBody, F::kFrame), want.first);
+    EXPECT_EQ((Field(kMonsterBody, F::kAttributes) & 0x40) != 0, want.second);
+    EXPECT_NE(Field(kMonsterBody, F::kAttributes) & 0x800, 0);
+  }
+}
+
+// The poison follows draws of 0 to 3 of Random(10) and not 4.
+TEST_F(MonsterMovesTest, JumpAttackPoisonsOnDrawsBelowFour) {
+  for (const int32_t draw : {3, 4}) {
+    SCOPED_TRACE(draw);
+    ResetMagicEffectTasks();
+    ResetSplineWorks();
+    WorldLog() = MagicWorldLog();
+    Place(kMonster, kMonsterBody, 320, 192, BattleChar::kEnemySide);
+    Monster().SetU16(BattleChar::kTarget, kCaster);
+    uint32_t seed = 0;
+    while (((seed * 22695477u) >> 16 & 0x7FFF) % 10 != static_cast<uint32_t>(draw)) ++seed;
+    ASSERT_TRUE(CastMagic(Monster(), kCaster, 197, false));
+    Frames(79);
+    RandomState = seed;
+    Frames(1);  // n = 80: the hit, then the draw
+    EXPECT_EQ(WorldLog().physical_damage.size(), 1u);
+    EXPECT_EQ(WorldLog().hit_effects.size(), draw < 4 ? 1u : 0u);
+  }
 }
 
 }  // namespace

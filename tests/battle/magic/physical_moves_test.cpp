@@ -2,14 +2,17 @@
 // set-ups (paths, poses, afterimages, lists) through their courses to their ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "battle/actors/action_queue.h"
 #include "battle/magic/cast_magic.h"
 #include "battle/magic/effect_sprites.h"
 #include "engine/random.h"
+#include "rules/curve_paths.h"
 #include "state/spline_work.h"
 #include "tests/support/magic_world.h"
 
@@ -74,6 +77,24 @@ class SpecialMovesTest : public MagicWorld {
   }
 
   static int32_t Frame(int32_t record) { return Field(record, F::kFrame); }
+  static int32_t Pose(int32_t record) { return Frame(record) / 4; }
+  static bool Drawn40(int32_t record) { return (Field(record, F::kAttributes) & 0x40) != 0; }
+  // A +2 routine run update by update to n = last: the caster's pose and height checked where
+  // the trace has them (-1: not looked at), and at each n the check given.
+  template <class Check>
+  static void RunTrace(int32_t last, const std::map<int32_t, std::pair<int32_t, int32_t>>& trace,
+                       Check check) {
+    for (int32_t n = 2; n <= last; n += 2) {
+      Frames(1);
+      const auto at = trace.find(n);
+      if (at != trace.end()) {
+        if (at->second.first >= 0) EXPECT_EQ(Pose(kCasterBody), at->second.first) << n;
+        if (at->second.second >= 0)
+          EXPECT_EQ(Field(kCasterBody, F::kHeight), at->second.second) << n;
+      }
+      check(n);
+    }
+  }
   static std::vector<int32_t> Attacks() {
     std::vector<int32_t> attacks;
     for (const DamageCall& d : WorldLog().physical_damage) attacks.push_back(d.power);
@@ -208,6 +229,29 @@ TEST_F(SpecialMovesTest, TheBoomerangHitsOnceInFlightAndAMissIsSettledAtTheEnd) 
   EXPECT_EQ(Attacks(), std::vector<int32_t>{kAttack * 12 / 10 + Power(154)});
 }
 
+// The boomerang's catch, poses 12, 12, 11, 10, 10 for the 4-frame steps from 68; the lasso's
+// poses 6 before 16, 7 while its part flies and 8 from 112.
+TEST_F(SpecialMovesTest, TheBoomerangAndTheLassoTakeTheirThrowersPoses) {
+  struct Case {
+    int32_t magic;
+    std::map<int32_t, int32_t> poses;
+  };
+  const Case cases[] = {
+      {154, {{68, 12}, {71, 12}, {72, 12}, {76, 11}, {79, 11}, {80, 10}, {84, 10}, {87, 10}}},
+      {159, {{1, 6}, {15, 6}, {16, 7}, {111, 7}, {112, 8}, {127, 8}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.magic);
+    ResetMagicEffectTasks();
+    ResetSplineWorks();
+    ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, c.magic, false));
+    for (int32_t n = 1; n <= c.poses.rbegin()->first; ++n) {
+      Frames(1);
+      const auto pose = c.poses.find(n);
+      if (pose != c.poses.end()) EXPECT_EQ(Pose(kCasterBody), pose->second) << n;
+    }
+  }
+}
+
 TEST_F(SpecialMovesTest, TheProjectileHitsOnceAndTheChainMoveFollowsWithAmountTen) {
   Slot(kCaster).SetU8(BattleChar::kMoves, 200);
   Slot(kCaster).SetU8(BattleChar::kMoves + 1, 196);
@@ -284,6 +328,29 @@ TEST_F(SpecialMovesTest, TheHopArcsOntoTheTargetShowingItsSlopeAndLeavesTheQueue
   EXPECT_EQ(RandomState, before);
 }
 
+// The hop's frame by the slope s of its arc over a step of 10 pixels, on each side of every
+// bound: s > 1.5 gives 0, > 0.5 1, > 0.2 2, > -0.2 3, > -0.5 4, > -1.5 5, else 6. The first
+// step rises H sin(pi' / 16), the last one falls H (sin(14 pi' / 16) - sin(15 pi' / 16)).
+TEST_F(SpecialMovesTest, TheHopsFrameFollowsItsSlopeOnEachSideOfEveryBound) {
+  Place(kEnemy, kEnemyBody, 320, 96, BattleChar::kEnemySide);
+  struct Case {
+    int32_t height, first, last;
+  };
+  const Case cases[] = {{10, 3, 3}, {11, 2, 4}, {25, 2, 4}, {26, 1, 4}, {27, 1, 5},
+                        {76, 1, 5}, {77, 0, 5}, {79, 0, 5}, {80, 0, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.height);
+    ResetMagicEffectTasks();
+    ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 160, false));
+    MagicEffectTaskPool[0].work[3] = c.height;
+    const int32_t part = MagicEffectTaskPool[0].sprite;
+    Frames(1);
+    EXPECT_EQ(Frame(part), c.first);
+    Frames(14);  // n = 15
+    EXPECT_EQ(Frame(part), c.last);
+  }
+}
+
 TEST_F(SpecialMovesTest, TheStraightDashNearItsTargetSkipsToItsLastStep) {
   Place(kEnemy, kEnemyBody, 176, 96, BattleChar::kEnemySide);
   ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 162, false));
@@ -298,6 +365,32 @@ TEST_F(SpecialMovesTest, TheStraightDashNearItsTargetSkipsToItsLastStep) {
   EXPECT_EQ(WorldLog().physical_damage.size(), 1u);
   EXPECT_EQ(task.flags, 0x80);
   EXPECT_TRUE(WorldLog().dequeued.empty());
+}
+
+// The hop of 163 lands at 16 with the hit and sound 9, and its part steps a frame at 16, 20,
+// 24 and 28; at 32 the part is released and the task freed.
+TEST_F(SpecialMovesTest, TheLandingHopSoundsAndStepsItsFramesEveryFourUpdates) {
+  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 163, false));
+  const MagicEffectTask& task = MagicEffectTaskPool[0];
+  const int32_t part = task.sprite;
+  const int32_t start = Frame(part);
+  const std::map<int32_t, int32_t> steps = {{15, 0}, {16, 1}, {19, 1}, {20, 2},
+                                            {24, 3}, {28, 4}, {31, 4}};
+  for (int32_t n = 1; n <= 31; ++n) {
+    Frames(1);
+    const auto step = steps.find(n);
+    if (step != steps.end()) EXPECT_EQ(Frame(part), start + step->second) << n;
+    if (n == 15) EXPECT_TRUE(WorldLog().sounds.empty());
+    if (n == 16) {
+      EXPECT_EQ(WorldLog().sounds, std::vector<int32_t>{9});
+      EXPECT_EQ(Field(part, F::kHeight), 0);
+      EXPECT_EQ(WorldLog().physical_damage.size(), 1u);
+    }
+  }
+  EXPECT_EQ(task.flags, 0);
+  Frames(1);
+  EXPECT_EQ(task.flags, kTaskFree);
+  EXPECT_EQ(Field(part, F::kAttributes), kSpriteFree);
 }
 
 TEST_F(SpecialMovesTest, ThrownObjectsKnockTheTargetBackOrCastTheFollowUp) {
@@ -412,6 +505,143 @@ TEST_F(SpecialMovesTest, TheLeapArcsOverTheTargetStrikesAtItsTopAndComesHome) {
   EXPECT_EQ(AllocSplineWork(), 0);
 }
 
+// The leap comes back along its path on an arc of 80 over 32 steps, in pose 11.
+TEST_F(SpecialMovesTest, TheLeapComesBackOnALowerArcInPose11) {
+  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 113, false));
+  RunTrace(112, {{80, {11, 0}}, {88, {11, 56}}, {96, {11, 80}}, {104, {11, 56}}, {112, {11, 0}}},
+           [](int32_t) {});
+}
+
+// The charge: the blow of 12 / 10 at the contact in pose 15, then back on an arc of 64 over 32
+// steps in pose 7; the body drawn apart (bit 0x40) until its end.
+TEST_F(SpecialMovesTest, TheChargeStrikesAtContactAndComesBackOnItsArc) {
+  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 116, false));
+  bool struck = false;
+  RunTrace(112, {{40, {7, 45}}, {48, {7, 64}}, {56, {7, 45}}, {64, {7, 0}}, {112, {7, 0}}},
+           [&](int32_t n) {
+             if (!struck && !Attacks().empty()) {
+               struck = true;
+               EXPECT_EQ(Pose(kCasterBody), 15) << n;
+               EXPECT_LT(n, 40);
+             }
+             EXPECT_TRUE(Drawn40(kCasterBody)) << n;
+           });
+  EXPECT_EQ(Attacks(), std::vector<int32_t>{kAttack * 12 / 10 + Power(116)});
+  Frames(1);
+  EXPECT_FALSE(Drawn40(kCasterBody));
+}
+
+// The grab and throw: out on an arc of 128 over 64; the swing's poses 6, 6, 10, 7, 8, 8, 11, 9
+// by (n / 4) mod 8 with a hit flash on 10 and 11 and the sound at 70; poses 6 then 10 from 192;
+// at 224 the blow in pose 11 and the target thrown up on an arc of 96 over 16 in pose 4, the
+// quake when it lands; from 288 the target down in pose 5 and the caster back on an arc of 80.
+TEST_F(SpecialMovesTest, TheGrabAndThrowSwingsThrowsAndComesBack) {
+  SetSpriteField(kEnemyBody, F::kFrame, 1);
+  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 122, false));
+  const std::map<int32_t, std::pair<int32_t, int32_t>> trace = {
+      {2, {-1, 12}},   {32, {-1, 128}}, {64, {-1, 0}},  {66, {6, -1}},   {72, {10, -1}},
+      {76, {7, -1}},   {80, {8, -1}},   {84, {8, -1}},  {88, {11, -1}},  {92, {9, -1}},
+      {96, {6, -1}},   {190, {9, -1}},  {192, {6, -1}}, {218, {6, -1}},  {220, {10, -1}},
+      {222, {10, -1}}, {224, {11, -1}}, {288, {11, 0}}, {296, {11, 56}}, {304, {11, 80}},
+      {320, {11, 0}}};
+  const std::map<int32_t, int32_t> lift = {{222, 0},  {224, 18}, {226, 36},
+                                           {238, 96}, {252, 18}, {254, 0}};
+  RunTrace(320, trace, [&](int32_t n) {
+    if (n == 70) {
+      EXPECT_EQ(Slot(kEnemy).U16(BattleChar::kFlashColour), 0);
+      EXPECT_EQ(WorldLog().sounds.back(), 33);
+    }
+    if (n == 72 || n == 74 || n == 76 || n == 88) {
+      EXPECT_EQ(Slot(kEnemy).U16(BattleChar::kFlashColour), n == 76 ? 0 : 64) << n;
+      Slot(kEnemy).SetU16(BattleChar::kFlashColour, 0);
+    }
+    const auto h = lift.find(n);
+    if (h != lift.end()) {
+      EXPECT_EQ(Field(kEnemyBody, F::kHeight), h->second) << n;
+      if (n >= 224) EXPECT_EQ(Pose(kEnemyBody), 4) << n;
+    }
+    if (n == 252) CurrentState.SetI32(GS::kQuake, 0);
+    if (n == 254) EXPECT_EQ(CurrentState.I32(GS::kQuake), 16);
+    if (n == 288) {
+      EXPECT_EQ(Field(kEnemyBody, F::kHeight), 0);
+      EXPECT_EQ(Pose(kEnemyBody), 5);
+    }
+  });
+  EXPECT_EQ(Attacks(), std::vector<int32_t>{kAttack * 13 / 10 + Power(122)});
+  Frames(1);
+  EXPECT_EQ(Frame(kEnemyBody), 1) << "the target's own frame again";
+}
+
+// The bounce, dash and throw: bounces |32 sin| in poses (n / 4) mod 4 with afterimages 6 and 12
+// behind, the dash on an arc of 128 whose afterimages are released once 64 steps behind them
+// have passed, the blow and sound 101 at 200, the target thrown over 32 steps (quake 32 when it
+// lands), and the way back on an arc of 80 in pose 7.
+TEST_F(SpecialMovesTest, TheBounceDashAndThrowTakesItsPosesAndArcs) {
+  const MagicEffectTask& task = MagicEffectTaskPool[0];
+  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 131, false));
+  const int32_t first = task.work[2];
+  const int32_t second = task.work[3];
+  const std::map<int32_t, std::pair<int32_t, int32_t>> trace = {
+      {2, {0, 0}},    {4, {1, -1}},     {8, {2, -1}},   {12, {3, -1}},  {16, {0, 0}},
+      {24, {2, 22}},  {32, {0, 32}},    {48, {0, 0}},   {64, {0, 32}},  {98, {0, 0}},
+      {100, {-1, 0}}, {132, {-1, 128}}, {164, {-1, 0}}, {200, {7, -1}}, {300, {7, 0}},
+      {316, {7, 80}}, {332, {7, 0}}};
+  const std::map<int32_t, int32_t> lift = {{200, 9}, {230, 96}, {260, 9}, {262, 0}};
+  RunTrace(332, trace, [&](int32_t n) {
+    if (n == 48 || n == 64) {
+      EXPECT_EQ(Field(first, F::kHeight), n == 48 ? 26 : 17) << n;
+      EXPECT_EQ(Field(second, F::kHeight), n == 48 ? 12 : 29) << n;
+    }
+    if (n == 168) EXPECT_EQ(task.work[2], first);
+    if (n == 170) EXPECT_EQ(task.work[2], kNoSprite);
+    if (n == 172) EXPECT_EQ(task.work[3], second);
+    if (n == 174) EXPECT_EQ(task.work[3], kNoSprite);
+    if (n == 200) {
+      EXPECT_EQ(Attacks(), std::vector<int32_t>{kAttack * 15 / 10 + Power(131)});
+      EXPECT_NE(std::find(WorldLog().sounds.begin(), WorldLog().sounds.end(), 101),
+                WorldLog().sounds.end());
+      EXPECT_EQ(CurrentState.I32(GS::kQuake), 16);
+      CurrentState.SetI32(GS::kQuake, 0);
+    }
+    const auto h = lift.find(n);
+    if (h != lift.end()) EXPECT_EQ(Field(kEnemyBody, F::kHeight), h->second) << n;
+    if (n == 260) EXPECT_EQ(CurrentState.I32(GS::kQuake), 0);
+    if (n == 262) EXPECT_EQ(CurrentState.I32(GS::kQuake), 32);
+  });
+}
+
+// The sway: poses 10 and 11 by n / 4 with a hop of 64 (afterimages 6 and 12 behind), the run in
+// poses 14 and 15 drawn apart, back on a hop to 228, pose 10 alone from 280; the flight sound
+// while n is below 260.
+TEST_F(SpecialMovesTest, TheSwayRunsPastTheTargetAndComesBackWithItsPoses) {
+  const MagicEffectTask& task = MagicEffectTaskPool[0];
+  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 144, false));
+  const int32_t first = task.work[2];
+  const int32_t second = task.work[3];
+  const std::map<int32_t, std::pair<int32_t, int32_t>> trace = {
+      {2, {10, 0}},    {4, {11, -1}},   {8, {10, -1}},   {32, {10, 0}},
+      {48, {-1, 45}},  {64, {10, 64}},  {96, {10, 0}},   {100, {15, 0}},
+      {104, {14, 0}},  {164, {11, 0}},  {196, {11, 64}}, {228, {11, 0}},
+      {244, {11, -1}}, {278, {11, -1}}, {284, {10, -1}}, {318, {10, -1}}};
+  RunTrace(318, trace, [&](int32_t n) {
+    if (n == 64 || n == 96) {
+      EXPECT_EQ(Field(first, F::kHeight), n == 64 ? 61 : 18) << n;
+      EXPECT_EQ(Field(second, F::kHeight), n == 64 ? 53 : 35) << n;
+    }
+    if (n == 162) EXPECT_EQ(task.work[2], first);
+    if (n == 164) EXPECT_EQ(task.work[2], kNoSprite);
+    if (n == 98 || n == 240) EXPECT_FALSE(Drawn40(kCasterBody)) << n;
+    if (n == 100 || n == 238) EXPECT_TRUE(Drawn40(kCasterBody)) << n;
+    if (n == 258 || n == 260) {
+      EXPECT_EQ(WorldLog().sounds.back() == 53 && WorldLog().sound_overlaps.back() == 0, n == 258)
+          << n;
+    }
+    WorldLog().sounds.push_back(0);  // a mark: what follows it was played by the next update
+    WorldLog().sound_overlaps.push_back(1);
+  });
+  EXPECT_EQ(Attacks(), std::vector<int32_t>{kAttack * 13 / 10 + Power(144)});
+}
+
 TEST_F(SpecialMovesTest, OpponentListsHoldEightAndTheLassoPathVisitsThem) {
   for (int32_t slot = 6; slot < 16; ++slot) {
     Place(slot, 20 + slot, 300 + 8 * slot, 200, BattleChar::kEnemySide);
@@ -453,6 +683,15 @@ TEST_F(SpecialMovesTest, TheBodySlamRisesFallsAndStrikesEveryListedOpponentAt55)
   EXPECT_EQ(CountRunningMagicTasks(), 1u);
   Frames(1);
   EXPECT_EQ(CountRunningMagicTasks(), 0u);
+}
+
+TEST_F(SpecialMovesTest, TheBodySlamRisesInPoseEightFallsInNineAndLandsInTen) {
+  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 123, false));
+  for (int32_t n = 1; n <= 55; ++n) {
+    Frames(1);
+    EXPECT_EQ(Pose(kCasterBody), n < 32 ? 8 : n < 55 ? 9 : 10) << n;
+  }
+  EXPECT_EQ(WorldLog().sounds, std::vector<int32_t>{9});
 }
 
 TEST_F(SpecialMovesTest, TheFlurryStrikesTheListedOpponentsOnItsPoses10) {
@@ -556,6 +795,122 @@ TEST_F(SpecialMovesTest, TheDashLaysItsFirstLegOnItsFirstUpdateAndTurnsBackWitho
   Frames(1);
   EXPECT_EQ(MagicEffectTaskPool[0].frame, 400);
   EXPECT_TRUE(WorldLog().sounds.empty());
+}
+
+// During a leg of the dash the part and the two records behind it trail the body 4, 8 and 12
+// steps along the leg's path, in the body's frame; the strike takes pose 15 and the way home
+// pose 7.
+TEST_F(SpecialMovesTest, TheDashsAfterimagesTrailItAndItsPosesStrikeAndReturn) {
+  Place(kEnemy, kEnemyBody, 600, 400, BattleChar::kEnemySide);  // out of reach of the first leg
+  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 117, false));
+  const MagicEffectTask& task = MagicEffectTaskPool[0];
+  const int32_t images[] = {task.sprite, Field(task.sprite, F::kLink),
+                            Field(Field(task.sprite, F::kLink), F::kLink)};
+  Frames(10);  // n = 20
+  for (int32_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    double x = 0;
+    double y = 0;
+    EvalSpline(task.work[0], (20 - 4 * (i + 1)) / 32.0, &x, &y);
+    EXPECT_EQ(Field(images[i], F::kFineX), static_cast<int32_t>(x));
+    EXPECT_EQ(Field(images[i], F::kFineY), static_cast<int32_t>(y));
+    EXPECT_EQ(Frame(images[i]), Frame(kCasterBody));
+  }
+  Place(kEnemy, kEnemyBody, Field(kCasterBody, F::kFineX) + 10, Field(kCasterBody, F::kFineY),
+        BattleChar::kEnemySide);
+  Frames(1);  // n = 22: within 32
+  EXPECT_EQ(Attacks().size(), 1u);
+  EXPECT_EQ(Pose(kCasterBody), 15);
+  Frames(14);  // n = 50: no second target, the way home
+  EXPECT_EQ(task.frame, 400);
+  EXPECT_EQ(Pose(kCasterBody), 7);
+}
+
+// The leap of 111 rises for 24 updates in the facing pose 6, sound 23 at its start; then its
+// combo from row 21, a step after every 6 idle updates: the strong step's blow is 11 / 10 of the
+// attack, the plain one's 10 / 10.
+TEST_F(SpecialMovesTest, TheLeapAndComboRisesInPoseSixThenStrikesStrongAndPlain) {
+  SetSpriteField(kCasterBody, F::kFacing, 4);
+  WorldLog().pose_rows[21] = {0xC3, 0x85, 0xFF};
+  ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 111, false));
+  const std::map<int32_t, int32_t> heights = {{1, 0}, {7, 56}, {13, 80}, {24, 10}};
+  for (int32_t u = 1; u <= 24; ++u) {
+    Frames(1);
+    EXPECT_EQ(Frame(kCasterBody), 2 + 4 * 6) << u;
+    const auto h = heights.find(u);
+    if (h != heights.end()) EXPECT_EQ(Field(kCasterBody, F::kHeight), h->second) << u;
+  }
+  EXPECT_EQ(WorldLog().sounds, std::vector<int32_t>{23});
+  Frames(1);  // the first step
+  EXPECT_EQ(Field(kCasterBody, F::kHeight), 0);
+  EXPECT_EQ(Frame(kCasterBody), 2 + 4 * 3);
+  Frames(7);  // the second, six idle updates later
+  EXPECT_EQ(Frame(kCasterBody), 2 + 4 * 5);
+  EXPECT_EQ(Attacks(),
+            (std::vector<int32_t>{kAttack * 11 / 10 + Power(111), kAttack * 10 / 10 + Power(111)}));
+}
+
+// Each combo id reads its own row and sounds on its own steps.
+TEST_F(SpecialMovesTest, EachComboReadsItsRowAndSoundsOnItsSteps) {
+  struct Case {
+    int32_t magic, row;
+    std::vector<std::pair<int32_t, int32_t>> sounds;  // {step, sound}
+  };
+  const Case cases[] = {{114, 31, {{2, 23}}},
+                        {120, 22, {{2, 48}}},
+                        {125, 23, {{2, 47}, {5, 47}}},
+                        {127, 23, {{2, 47}, {5, 47}}},
+                        {130, 33, {}},
+                        {135, 32, {{2, 47}, {5, 47}}},
+                        {140, 34, {}},
+                        {142, 35, {{2, 53}, {5, 53}}},
+                        {153, 24, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.magic);
+    ResetMagicEffectTasks();
+    WorldLog() = MagicWorldLog();
+    WorldLog().pose_rows[c.row] = {0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0xFF};
+    ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, c.magic, false));
+    std::vector<std::pair<int32_t, int32_t>> heard;
+    for (int32_t u = 1; u <= 40; ++u) {
+      const int32_t step = MagicEffectTaskPool[0].frame;
+      const size_t before = WorldLog().sounds.size();
+      Frames(1);
+      for (size_t k = before; k < WorldLog().sounds.size(); ++k) {
+        heard.push_back({step, WorldLog().sounds[k]});
+      }
+    }
+    EXPECT_EQ(heard, c.sounds);
+    EXPECT_EQ(MagicEffectTaskPool[0].frame, 7) << "the row's seven steps";
+    EXPECT_EQ(WorldLog().dequeued, std::vector<int32_t>{kCaster});
+  }
+}
+
+// The jump attack of 115: pose set A (0, 6, 10, 7, 6) for character 12, else B (0, 7, 6, 11, 7),
+// by step: 0-3, 4-7, 8-31 (in the air, sound 23 at 8), the blow at 32, 33-37.
+TEST_F(SpecialMovesTest, TheJumpAttackTakesItsCharactersPoseSet) {
+  for (const uint16_t character : {uint16_t{12}, uint16_t{3}}) {
+    SCOPED_TRACE(character);
+    const std::vector<int32_t> set = character == 12 ? std::vector<int32_t>{0, 6, 10, 7, 6}
+                                                     : std::vector<int32_t>{0, 7, 6, 11, 7};
+    ResetMagicEffectTasks();
+    WorldLog() = MagicWorldLog();
+    Slot(kCaster).SetU16(BattleChar::kNameIndex, character);
+    ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 115, false));
+    // Update u runs step u - 1 up to step 31; step 32 at update 33, then one every 7 updates.
+    const std::map<int32_t, int32_t> poses = {
+        {1, set[0]},  {4, set[0]},  {5, set[1]},  {8, set[1]},  {9, set[2]},
+        {32, set[2]}, {33, set[3]}, {39, set[3]}, {40, set[4]}, {74, set[4]}};
+    for (int32_t u = 1; u <= 74; ++u) {
+      Frames(1);
+      const auto pose = poses.find(u);
+      if (pose != poses.end()) EXPECT_EQ(Pose(kCasterBody), pose->second) << u;
+      if (u == 8) EXPECT_TRUE(WorldLog().sounds.empty());
+      if (u == 9) EXPECT_EQ(WorldLog().sounds, std::vector<int32_t>{23});
+      if (u == 32) EXPECT_TRUE(Attacks().empty());
+      if (u == 33) EXPECT_EQ(Attacks(), std::vector<int32_t>{kAttack * 12 / 10 + Power(115)});
+    }
+  }
 }
 
 TEST_F(SpecialMovesTest, AThrownTargetThatCannotBeKnockedAboutStaysOnTheGround) {

@@ -13,10 +13,14 @@
 #include "battle/magic/effect_sprites.h"
 #include "engine/color_tables.h"
 #include "engine/hooks.h"
+#include "engine/palette.h"
+#include "engine/timers.h"
+#include "field/view/display_list.h"
 #include "rules/curve_paths.h"
 #include "state/battle_state.h"
 #include "state/game_state.h"
 #include "tests/support/magic_world.h"
+#include "tests/support/palette_values.h"
 #include "tests/support/saved_globals.h"
 
 namespace zr3 {
@@ -33,7 +37,7 @@ class ScriptedEffectsTest : public MagicWorld {
   void SetUp() override {
     MagicWorld::SetUp();
     std::vector<tools::MagicRow> rows = WorldMagic();
-    for (int32_t id : {78, 79, 166, 167, 168, 169, 170, 186}) {
+    for (int32_t id : {35, 78, 79, 166, 167, 168, 169, 170, 186}) {
       rows.push_back({.id = id, .name = "技", .level = 1, .power = kPower});
     }
     InstallMagicTables(rows);
@@ -63,6 +67,119 @@ TEST_F(ScriptedEffectsTest, ArrivalShowsTheEnemiesAtFrameHundredAndEndsAfterTwoH
   for (int32_t slot : {6, 7, 10}) EXPECT_EQ(Field(slot + 1, F::kAttributes), 0x01) << slot;
   EXPECT_EQ(WorldLog().sounds, std::vector<int32_t>{160});
   EXPECT_EQ(RunToEnd(200), 101) << "ends at n = 201";
+}
+
+// From n = 101 the scene comes back from white, (140 - n) / 40 of the way, and the enemies'
+// bodies take an animation step every update from 101 to 199.
+TEST_F(ScriptedEffectsTest, ArrivalTintsTheSceneBackFromWhiteAndAnimatesTheEnemies) {
+  SavedGlobal<Palette> base{BasePalette};
+  SavedGlobal<Palette> work{WorkPalette};
+  BasePalette[120] = {100, 60, 20, 0};
+  WorkPalette[120] = {1, 1, 1, 0};
+  Place(6, 7, 320, 96, BattleChar::kEnemySide);
+  SetSpriteField(7, F::kW54, 1000);  // the animation period, and its countdown
+  SetSpriteField(7, F::kW58, 500);
+  const std::map<int32_t, std::pair<Rgb3, int32_t>> course = {
+      {100, {{1, 1, 1}, 500}},     {101, {{251, 250, 249}, 499}}, {120, {{177, 157, 137}, 480}},
+      {139, {{103, 64, 25}, 461}}, {140, {{100, 60, 20}, 460}},   {199, {{100, 60, 20}, 401}},
+      {200, {{100, 60, 20}, 401}}};
+  ASSERT_TRUE(CastMagic(Monster(), 0xFFFF, 78, false));
+  int32_t n = 0;
+  for (const auto& [at, want] : course) {
+    Frames(at - n);
+    n = at;
+    EXPECT_EQ(Of(WorkPalette[120]), want.first) << n;
+    EXPECT_EQ(Field(7, F::kW58), want.second) << n;
+  }
+}
+
+// The shuffle's blink: colour 64 when K[n mod 8] is 1, K = 1, 1, 1, 0, 1, 0, 0, 1.
+TEST_F(ScriptedEffectsTest, ShuffleBlinksTheEnemiesByItsPattern) {
+  Place(6, 7, 320, 96, BattleChar::kEnemySide);
+  ASSERT_TRUE(CastMagic(Monster(), 0xFFFF, 79, false));
+  const uint16_t blink[] = {64, 64, 64, 0, 64, 0, 0, 64};  // n = 8, 1, 2, ... 7
+  for (int32_t n = 1; n <= 8; ++n) {
+    Frames(1);
+    EXPECT_EQ(Slot(6).U16(BattleChar::kFlashColour), blink[n % 8]) << n;
+  }
+}
+
+// By f, the frame at entry, and with the facing 2 kept: the caster's poses 4 to 7 by f / 4,
+// its three parts' frames (f - 16) / 2, 12 + (f / 2) mod 4, (120 - f) / 2, and pose 0 from 121.
+TEST_F(ScriptedEffectsTest, ShockWaveTakesItsPosesAndPartFramesFrameByFrame) {
+  Place(kMonster, kMonsterBody, 320, 200, BattleChar::kEnemySide);
+  SetSpriteField(kMonsterBody, F::kFrame, 4 * 9 + 2);
+  ASSERT_TRUE(CastMagic(Monster(), 0, 166, false));
+  const std::map<int32_t, std::pair<int32_t, int32_t>> frames = {
+      {0, {18, -1}},  {3, {18, -1}},   {4, {22, -1}},   {15, {30, -1}},
+      {16, {30, 0}},  {17, {30, 0}},   {18, {30, 1}},   {33, {30, 8}},
+      {34, {30, 13}}, {36, {30, 14}},  {102, {30, 15}}, {103, {30, 8}},
+      {119, {30, 0}}, {120, {30, -1}}, {121, {2, -1}},  {135, {2, -1}}};
+  int32_t f = -1;
+  for (const auto& [at, want] : frames) {
+    SCOPED_TRACE(at);
+    Frames(at - f);
+    f = at;
+    EXPECT_EQ(Field(kMonsterBody, F::kFrame), want.first);
+    if (want.second < 0) continue;
+    for (size_t k = 1; k <= 3; ++k) EXPECT_EQ(Field(Task().work[k], F::kFrame), want.second);
+  }
+}
+
+TEST_F(ScriptedEffectsTest, ColumnShowsTheCasterAndItsPartsFrameByFrame) {
+  ASSERT_TRUE(CastMagic(Monster(), 0, 167, false));
+  // The caster 40 + (n / 2) mod 3 whatever its facing, the parts (n / 2) mod 4.
+  const std::pair<int32_t, int32_t> frames[] = {{40, 0}, {41, 1}, {41, 1}, {42, 2},
+                                                {42, 2}, {40, 3}, {40, 3}, {41, 0}};
+  for (int32_t n = 1; n <= 8; ++n) {
+    Frames(1);
+    EXPECT_EQ(Field(kMonsterBody, F::kFrame), frames[n - 1].first) << n;
+    for (size_t k = 1; k <= 4; ++k) {
+      EXPECT_EQ(Field(Task().work[k], F::kFrame), frames[n - 1].second) << n;
+    }
+  }
+}
+
+// By f: the scene tinted toward the tone min(255, B + A x luma / 256) of A = (18, 80, 95),
+// B = (0, 0, 10) by f / 40 below 40 and by (200 - f) / 40 above 160; the parts' scale and level
+// as the pulsing image's; at the end the partners' bodies lose the bits 0x0822.
+TEST_F(ScriptedEffectsTest, TripleAttackTintsTheSceneAndPulsesItsParts) {
+  SavedGlobal<Palette> base{BasePalette};
+  SavedGlobal<Palette> work{WorkPalette};
+  SavedGlobal<decltype(LumaTable)> luma{LumaTable};
+  BasePalette[120] = {0, 0, 0, 0};
+  LumaTable[120] = 128;  // the tone: (9, 40, 57)
+  Place(8, 9, 400, 160, BattleChar::kEnemySide);
+  SetSpriteField(9, F::kAttributes, 0x0823);
+  SetSpriteField(9, F::kW34, -1);
+  ASSERT_TRUE(CastMagic(Monster(), 0xFFFF, 168, false));
+  const int32_t part = Task().work[1];
+  struct Step {
+    int32_t f;
+    Rgb3 tint;
+    int32_t frame, scale, level;
+  };
+  const Step steps[] = {
+      {0, {0, 0, 0}, 0, 0, 255},      {4, {0, 4, 5}, 1, 4, 255},     {16, {3, 16, 22}, 0, 16, 255},
+      {17, {3, 17, 24}, 0, 16, 255},  {20, {4, 20, 28}, 1, 16, 2},   {39, {8, 39, 55}, 1, 16, 255},
+      {160, {8, 39, 55}, 0, 16, 2},   {164, {8, 36, 51}, 1, 16, 2},  {165, {7, 35, 49}, 1, 15, 255},
+      {168, {7, 32, 45}, 0, 12, 255}, {180, {4, 20, 28}, 1, 0, 255}, {200, {0, 0, 0}, 0, -20, 255}};
+  int32_t f = -1;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.f);
+    Frames(step.f - f - 1);
+    SetSpriteField(part, F::kAttributes, 0x442);
+    Frames(1);
+    f = step.f;
+    EXPECT_EQ(Of(WorkPalette[120]), step.tint);
+    EXPECT_EQ(Field(part, F::kFrame), step.frame);
+    EXPECT_EQ(Field(part, F::kW24), step.scale);
+    EXPECT_EQ(Field(part, F::kTint), step.level);
+    EXPECT_EQ(Field(part, F::kAttributes), 0x402) << "bit 0x40 cleared";
+  }
+  Frames(1);  // f = 201
+  EXPECT_FALSE(Running());
+  EXPECT_EQ(Field(9, F::kAttributes), 0x01);
 }
 
 TEST_F(ScriptedEffectsTest, ShockWaveHitsWithinFortyEightAcrossAndAnyDepthBelow) {
@@ -143,6 +260,25 @@ TEST_F(ScriptedEffectsTest, TripleAttackHitsQuietlyBringsThePartnersBackAndFrees
   EXPECT_EQ(AllocSplineWork(), 0);
 }
 
+// Their opponents are the ones with HP: a fallen one in reach is passed over, and the triple
+// attack's hit sound needs an opponent it hits.
+TEST_F(ScriptedEffectsTest, ShockWaveAndTripleAttackPassOverOpponentsWithoutHp) {
+  Place(kMonster, kMonsterBody, 320, 200, BattleChar::kEnemySide);
+  Place(0, 1, 330, 210, BattleChar::kPartySide).SetU32(BattleChar::kHp, 0);
+  Place(1, 2, 310, 210, BattleChar::kPartySide);
+  ASSERT_TRUE(CastMagic(Monster(), 0, 166, false));
+  Frames(41);  // f = 40
+  EXPECT_EQ(WorldLog().damage, (std::vector<DamageCall>{{6, 1, 6, kPower, true}}));
+
+  ResetMagicEffectTasks();
+  WorldLog() = MagicWorldLog();
+  Slot(1).SetU32(BattleChar::kStatus, 0x400);  // the only standing opponent reflects
+  ASSERT_TRUE(CastMagic(Monster(), 0xFFFF, 168, false));
+  Frames(101);  // f = 100
+  EXPECT_TRUE(WorldLog().damage.empty());
+  EXPECT_EQ(WorldLog().sounds, std::vector<int32_t>{127});
+}
+
 TEST_F(ScriptedEffectsTest, AuraLivesWhileTheCasterChannelsAndNeverDequeues) {
   Monster().SetU8(BattleChar::kState, 28);
   ASSERT_TRUE(CastMagic(Monster(), 0, 169, false));
@@ -200,6 +336,48 @@ TEST_F(ScriptedEffectsTest, ClosingEffectPansWavesAndWaitsForItsSnapshotBeforeIt
   Frames(2);  // n = 301
   EXPECT_EQ(Task().work[2], 10);
   EXPECT_EQ(RunToEnd(200), 150) << "ends at n = 451";
+}
+
+// n = 220 asks for a full redraw; 224 to 255 tint the scene toward the blue-white tone
+// min(255, B + A x luma / 256) of A = (224, 224, 255), B = black by (n - 224) / 32; from 257 to
+// 420 every frame is held for 2 frames.
+TEST_F(ScriptedEffectsTest, ClosingEffectRedrawsTintsTowardBlueWhiteAndHoldsItsFrames) {
+  SavedGlobal<Palette> base{BasePalette};
+  SavedGlobal<Palette> work{WorkPalette};
+  SavedGlobal<decltype(LumaTable)> luma{LumaTable};
+  SavedGlobal<decltype(ScreenRings)> rings{ScreenRings};
+  SavedGlobal<uint16_t> hold{FrameHold};
+  BasePalette[120] = {0, 0, 0, 0};
+  LumaTable[120] = 128;  // the tone: (112, 112, 127)
+  WorkPalette[120] = {1, 1, 1, 0};
+  WorkPalette[96] = {1, 1, 1, 0};
+  ScreenRings[0].last_x = 7;
+  const std::map<int32_t, Rgb3> tints = {
+      {223, {1, 1, 1}}, {224, {0, 0, 0}}, {240, {56, 56, 63}}, {255, {108, 108, 123}}};
+  const std::map<int32_t, uint16_t> holds = {{256, 0}, {257, 2}, {299, 2}, {300, 2},
+                                             {301, 2}, {420, 2}, {421, 0}};
+  ASSERT_TRUE(CastMagic(Monster(), 0xFFFF, 186, false));
+  Frames(219);
+  EXPECT_EQ(ScreenRings[0].last_x, 7);
+  Frames(1);  // n = 220
+  EXPECT_EQ(ScreenRings[0].last_x, -2);
+  for (int32_t n = 221; n <= 421; ++n) {
+    SCOPED_TRACE(n);
+    FrameHold = 0;
+    Frames(1);
+    ASSERT_EQ(Task().frame, n);
+    if (n == 256) {
+      DrawMagicEffects();  // the snapshot
+      DrawMagicEffects();
+    }
+    const auto tint = tints.find(n);
+    if (tint != tints.end()) {
+      EXPECT_EQ(Of(WorkPalette[120]), tint->second);
+      EXPECT_EQ(Of(WorkPalette[96]), (Rgb3{1, 1, 1})) << "the entries tints leave alone";
+    }
+    const auto held = holds.find(n);
+    if (held != holds.end()) EXPECT_EQ(FrameHold, held->second);
+  }
 }
 
 // From n = 301 the band sinks 3 rows a frame through the saved view; at n = 421 the view is
@@ -294,6 +472,55 @@ TEST_F(ScriptedEffectsTest, ShuffleTurnsOnlyTheEnemiesOnTheirRingCellsAndPushesT
   }
   EXPECT_EQ(Field(2, F::kAttributes), 0x01) << "party bodies lose bit 0x20";
   for (int32_t path = 0; path < 3; ++path) EXPECT_EQ(AllocSplineWork(), path);
+}
+
+// The revival pictures of 35 and 170: step s after W[s] updates, W = 6 for steps 0-3, 10 for 4-13
+// and 6 for 14-31, frames F = 0, 1, 2, 3, 4, 5, 4, 5, 4, 6, 7, 6, 7, 6, then 8 to 25; the part is
+// released after step 31. Magic 35 sounds at 140 and revives at 160, magic 170 revives at 106.
+TEST_F(ScriptedEffectsTest, RevivalPicturesStepThroughTheirThirtyTwoFramesAndReviveOnTime) {
+  struct Case {
+    int32_t magic, target, revives, sounds;
+  };
+  for (const Case c : {Case{35, 8, 160, 140}, Case{170, 0xFFFF, 106, 106}}) {
+    SCOPED_TRACE(c.magic);
+    ResetMagicEffectTasks();
+    WorldLog() = MagicWorldLog();
+    for (int32_t k = 16; k < 128; ++k) SetSpriteField(k, F::kAttributes, kSpriteFree);
+    BattleChar& fallen = Place(8, 9, 300, 260, BattleChar::kEnemySide);
+    fallen.SetU32(BattleChar::kHp, 0);
+    fallen.SetU32(BattleChar::kMaxHp, 50);
+    fallen.SetU16(BattleChar::kBattleFlags, BattleFlag::kDead);
+    Place(9, 10, 300, 280, BattleChar::kEnemySide);
+    ASSERT_TRUE(CastMagic(Monster(), c.target, c.magic, false));
+    const int32_t part = Task().work[1];
+    // The update at which each step begins, and its frame; the cast's hold of 6 comes first.
+    const int32_t kFrames[32] = {0,  1,  2,  3,  4,  5,  4,  5,  4,  6,  7,  6,  7,  6,  8,  9,
+                                 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25};
+    std::map<int32_t, int32_t> frames;
+    int32_t begins = 6;
+    for (int32_t step = 1; step < 32; ++step) {
+      frames[begins] = kFrames[step];
+      frames[begins - 1] = kFrames[step - 1];
+      begins += step >= 4 && step <= 13 ? 10 : 6;
+    }
+    ASSERT_EQ(begins, 232);
+    frames[232] = -1;
+    for (int32_t n = 1; n <= 232; ++n) {
+      Frames(1);
+      if (n == c.revives - 1) EXPECT_EQ(fallen.U32(BattleChar::kHp), 0u);
+      if (n == c.revives) EXPECT_EQ(fallen.U32(BattleChar::kHp), static_cast<uint32_t>(kPower));
+      if (n == c.sounds - 1) EXPECT_TRUE(WorldLog().sounds.empty()) << n;
+      if (n == c.sounds) EXPECT_EQ(WorldLog().sounds, std::vector<int32_t>{12}) << n;
+      const auto frame = frames.find(n);
+      if (frame == frames.end()) continue;
+      if (frame->second < 0) {
+        EXPECT_EQ(Task().work[1], kNoSprite) << n;
+        EXPECT_NE(Field(part, F::kAttributes) & kSpriteFree, 0) << n;
+      } else {
+        EXPECT_EQ(Field(part, F::kFrame), frame->second) << n;
+      }
+    }
+  }
 }
 
 TEST_F(ScriptedEffectsTest, JointRevivalRaisesSlotsEightAndNineAndPlaysItsThirtyTwoSteps) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "engine/random.h"
 #include "state/battle_state.h"
 #include "tests/support/magic_world.h"
+#include "tests/support/palette_values.h"
 #include "tests/support/saved_globals.h"
 
 namespace zr3 {
@@ -32,7 +34,9 @@ std::vector<tools::MagicRow> SupportMagic() {
     rows.push_back(
         {.id = id, .name = "m" + std::to_string(id), .target = 1, .level = 1, .power = power});
   };
-  for (int32_t id : {25, 30, 31, 33, 35, 43, 44, 48, 49, 53, 54, 56, 98, 99, 100, 109, 145})
+  for (int32_t id :
+       {25, 30, 31, 33, 35, 38, 39, 40, 41, 42, 43,  44,  45,  46,  47,  48,  49,  50,  51, 52,
+        53, 54, 56, 80, 90, 91, 95, 97, 98, 99, 100, 104, 107, 108, 109, 110, 134, 137, 145})
     add(id, 5);
   return rows;
 }
@@ -69,6 +73,8 @@ class SupportMagicTest : public MagicWorld {
   }
   static MagicEffectTask& FirstTask() { return MagicEffectTaskPool[0]; }
   static bool Running(const MagicEffectTask& task) { return (task.flags & kTaskFree) == 0; }
+  // Whether the end steps gave the map's palette back (EndMagicEffect, not the kept palette).
+  static bool PaletteGivenBack() { return Of(BasePalette[120]) == Of(SavedPalette[120]); }
 };
 
 // ---- The summon and the double
@@ -188,6 +194,55 @@ TEST_F(SupportMagicTest, TheDoubleIsBuiltFromItsCasterAndTakesItsPlaceInTheEnd) 
   EXPECT_EQ(Field(15, F::kAttributes), 0x80);
   EXPECT_EQ(mage.U16(BC::kBattleFlags) & 0x4100, 0);
   EXPECT_EQ(CharLoads().back(), (std::pair<int32_t, int32_t>{16, 2}));
+}
+
+// The summon's stay, n = 2, 4, ...: the sound at 60; from 160 its body shown and hovering at
+// 16 + B[(n / 8) mod 8], B = 0, 1, 2, 3, 4, 3, 2, 1; from 449 sinking 1 pixel each 4 frames;
+// past 512 the end, on the ground.
+TEST_F(SupportMagicTest, TheSummonHoversThroughItsStayAndSinksAtItsEnd) {
+  ASSERT_TRUE(Cast(kCaster, kEnemy, 25));
+  const std::map<int32_t, int32_t> heights = {{158, 16}, {160, 20}, {168, 19}, {176, 18},
+                                              {184, 17}, {192, 16}, {200, 17}, {448, 16},
+                                              {450, 16}, {452, 15}, {512, 0}};
+  for (int32_t n = 2; n <= 512; n += 2) {
+    Frames(1);
+    if (n == 58) EXPECT_TRUE(WorldLog().sounds.empty());
+    if (n == 60) EXPECT_EQ(WorldLog().sounds, std::vector<int32_t>{24});
+    const auto h = heights.find(n);
+    if (h == heights.end()) continue;
+    EXPECT_EQ(Field(14, F::kHeight), h->second) << n;
+    EXPECT_EQ((Field(14, F::kAttributes) & kSpriteHidden) != 0, n < 160) << n;
+  }
+  EXPECT_TRUE(Running(FirstTask()));
+  Frames(1);  // n = 514
+  EXPECT_FALSE(Running(FirstTask()));
+  EXPECT_EQ(Field(14, F::kHeight), 0);
+}
+
+// The double's flight, n = 2, 4, ...: its body on an arc of 64 over 64 steps, the afterimages 4
+// and 8 steps behind on arcs of their own, the sound at 20; at the end the caster's pose 14.
+TEST_F(SupportMagicTest, TheDoubleArcsWithItsAfterimagesAndItsCasterTakesPose14) {
+  Place(2, 3, 160, 96, BC::kPartySide);
+  SetSpriteField(3, F::kFrame, 2);
+  Slot(2).SetU32(BC::kMagicCell, 5 << 8 | 6);
+  ASSERT_TRUE(Cast(2, 0xFFFF, 145));
+  const MagicEffectTask& task = FirstTask();
+  // Heights of the double and of its afterimages by n: trunc(64 sin(k pi' / 64)).
+  const std::map<int32_t, std::vector<int32_t>> heights = {
+      {2, {6, 0, 0}}, {20, {53, 45, 35}}, {32, {64, 62, 59}}, {64, {0, 12, 24}}};
+  for (int32_t n = 2; n <= 64; n += 2) {
+    Frames(1);
+    if (n == 18) EXPECT_TRUE(WorldLog().sounds.empty());
+    if (n == 20) EXPECT_EQ(WorldLog().sounds, std::vector<int32_t>{53});
+    const auto h = heights.find(n);
+    if (h == heights.end()) continue;
+    EXPECT_EQ(Field(15, F::kHeight), h->second[0]) << n;
+    EXPECT_EQ(Field(task.work[2], F::kHeight), h->second[1]) << n;
+    EXPECT_EQ(Field(task.work[3], F::kHeight), h->second[2]) << n;
+  }
+  Frames(33);  // n = 130
+  EXPECT_FALSE(Running(task));
+  EXPECT_EQ(Field(3, F::kFrame), 4 * 14 + 2);
 }
 
 // A body already standing on the chosen cell does not move the summon or the double off it: each
@@ -325,6 +380,385 @@ TEST_F(SupportMagicTest, ACuredStatusEndsItsTaskAtTheNextUpdateAndFreesTheBattle
   EXPECT_EQ(CountRunningMagicTasks(), 0u);
   EXPECT_EQ(enemy.U8(BC::kNextState), 13);
   EXPECT_EQ(enemy.U16(BC::kStateFrame), 16);
+}
+
+// A battler freed of a status that held it acts on its own again after a recovery of 16 frames
+// in state 13; the single-target statuses leave one in state 25 (off the field) in that state,
+// the party-wide confusion (80) recovers every living battler.
+TEST_F(SupportMagicTest, AFreedBattlerRecoversUnlessASingleStatusLeftItOffTheField) {
+  struct Case {
+    int32_t magic, slot;
+    uint8_t state, next;
+  };
+  const Case cases[] = {
+      {80, kCaster, 25, 13}, {80, kCaster, 2, 13}, {54, kEnemy, 25, 0}, {54, kEnemy, 2, 13}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.magic << " in state " << int{c.state});
+    ResetMagicEffectTasks();
+    Place(kCaster, 1, 160, 96, BC::kPartySide);
+    Place(kEnemy, 7, 320, 192, BC::kEnemySide);
+    ASSERT_TRUE(Cast(c.slot == kCaster ? kEnemy : kCaster, c.slot, c.magic));
+    BattleChar& who = Slot(c.slot);
+    Frames(45);
+    who.SetU8(BC::kState, c.state);
+    who.SetU8(BC::kNextState, 0);
+    who.SetU16(BC::kStateFrame, 0);
+    who.SetU16(BC::kControl, 0);
+    who.SetU32(BC::kStatus, 0);  // cured
+    Frames(1);
+    EXPECT_EQ(CountRunningMagicTasks(), 0u);
+    EXPECT_EQ(who.U16(BC::kControl), 1);
+    EXPECT_EQ(who.U8(BC::kNextState), c.next);
+    EXPECT_EQ(who.U16(BC::kStateFrame), c.next == 0 ? 0 : 16);
+  }
+}
+
+// ---- Cures, restorations, marks and statuses, update by update
+
+// Each cure clears its mask on its first update, from slot 15 for a battler whose HP the double
+// shares; the masks other than poison free a stopped battler; the sparkle ends at update 40
+// with the palette kept.
+TEST_F(SupportMagicTest, CuresClearTheirMasksAndFreeTheStopped) {
+  SavedGlobal<Palette> base{BasePalette};
+  const std::pair<int32_t, uint32_t> masks[] = {{38, 0x0001}, {90, 0x0001},  {134, 0x0001},
+                                                {39, 0x200C}, {137, 0x200C}, {40, 0x2004},
+                                                {41, 0x0008}, {42, 0x200F},  {91, 0x0004}};
+  for (const auto& [magic, mask] : masks) {
+    for (const bool shared : {false, true}) {
+      SCOPED_TRACE(testing::Message() << magic << (shared ? " shared" : ""));
+      ResetMagicEffectTasks();
+      WorldLog() = MagicWorldLog();
+      BasePalette[120] = {9, 9, 9, 0};
+      BattleChar& target = Place(kEnemy, 7, 320, 192, BC::kEnemySide);
+      BattleChar& twin = Place(15, 15, 220, 96, BC::kPartySide);
+      target.SetU32(BC::kStatus, 0x7FFF);
+      twin.SetU32(BC::kStatus, 0x7FFF);
+      target.SetU16(BC::kBattleFlags, shared ? BattleFlag::kSharesHp : 0);
+      ASSERT_TRUE(Cast(kCaster, kEnemy, magic));
+      Frames(1);
+      EXPECT_EQ(target.U32(BC::kStatus), shared ? 0x7FFFu : 0x7FFFu & ~mask);
+      EXPECT_EQ(twin.U32(BC::kStatus), shared ? 0x7FFFu & ~mask : 0x7FFFu);
+      const bool frees = mask != 0x0001;
+      EXPECT_EQ(target.U16(BC::kControl), frees ? 7 : 0);
+      EXPECT_EQ(target.U8(BC::kNextState), frees ? 2 : 0);
+      EXPECT_EQ(WorldLog().sounds, std::vector<int32_t>{30});
+      Frames(38);
+      EXPECT_TRUE(Running(FirstTask()));
+      Frames(1);  // update 40
+      EXPECT_FALSE(Running(FirstTask()));
+      EXPECT_EQ(Of(BasePalette[120]), (Rgb3{9, 9, 9})) << "the palette kept";
+    }
+  }
+}
+
+// The MP restoration (104) and the mark of 108 act on their first update when the target has
+// HP; both end with their sparkle at update 40, 104 giving the palette back, 108 keeping it.
+TEST_F(SupportMagicTest, MpRestorationAndTheSleepGuardActOnceAndEndWithTheirSparkle) {
+  SavedGlobal<Palette> base{BasePalette};
+  struct Case {
+    int32_t magic;
+    uint32_t hp, mp_after;
+    uint16_t flags_after;
+    std::vector<int32_t> sounds;
+    bool palette_back;
+  };
+  const Case cases[] = {{104, 1, 12, 0, {11}, true},
+                        {104, 0, 10, 0, {}, true},
+                        {108, 1, 10, 0x0800, {40}, false},
+                        {108, 0, 10, 0, {}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.magic << " hp " << c.hp);
+    ResetMagicEffectTasks();
+    WorldLog() = MagicWorldLog();
+    BasePalette[120] = {9, 9, 9, 0};
+    BattleChar& target = Place(kEnemy, 7, 320, 192, BC::kEnemySide);
+    target.SetU32(BC::kMp, 10);
+    target.SetU32(BC::kMaxMp, 12);
+    ASSERT_TRUE(Cast(kCaster, kEnemy, c.magic));
+    target.SetU32(BC::kHp, c.hp);
+    Frames(39);
+    EXPECT_EQ(target.U32(BC::kMp), c.mp_after);
+    EXPECT_EQ(target.U16(BC::kBattleFlags), c.flags_after);
+    EXPECT_EQ(WorldLog().sounds, c.sounds);
+    EXPECT_TRUE(Running(FirstTask()));
+    Frames(1);
+    EXPECT_FALSE(Running(FirstTask()));
+    EXPECT_EQ(PaletteGivenBack(), c.palette_back);
+  }
+}
+
+// A heal turned back shows the bounce picture (frames 8, 9, 10 by k / 4 + 8), hides it from k =
+// 12, puts the heal picture on the caster at 16, and the sparkle shows it from the next update.
+TEST_F(SupportMagicTest, AHealTurnedBackShowsTheBouncePictureThenTheHealOnTheCaster) {
+  BattleChar& target = Place(1, 2, 200, 96, BC::kPartySide);
+  target.SetU32(BC::kStatus, 0x0400);
+  ASSERT_TRUE(Cast(kCaster, 1, 31));
+  const int32_t part = FirstTask().sprite;
+  Frames(1);
+  EXPECT_EQ(Field(part, F::kChipBank), 656);
+  EXPECT_EQ(Field(part, F::kPatternBase), 1544);
+  EXPECT_EQ(Field(part, F::kFrame), 8);
+  EXPECT_EQ(Field(part, F::kAttributes) & kSpriteHidden, 0);
+  // Update u runs k = u: frames 8 to 10, hidden from 12, the heal picture at 16.
+  const std::map<int32_t, int32_t> frames = {{2, 8}, {3, 8}, {4, 9}, {7, 9}, {8, 10}, {11, 10}};
+  for (int32_t u = 2; u <= 16; ++u) {
+    Frames(1);
+    const auto frame = frames.find(u);
+    if (frame != frames.end()) EXPECT_EQ(Field(part, F::kFrame), frame->second) << u;
+    EXPECT_EQ((Field(part, F::kAttributes) & kSpriteHidden) != 0, u >= 12) << u;
+  }
+  EXPECT_EQ(Field(part, F::kChipBank), 688);
+  EXPECT_EQ(Field(part, F::kPatternBase), 1728);
+  EXPECT_EQ(Field(part, F::kFineX), 160) << "on the caster";
+  EXPECT_EQ(Field(part, F::kFineY), 96);
+  Frames(1);
+  EXPECT_EQ(Field(part, F::kFrame), 0);
+  EXPECT_EQ(Field(part, F::kAttributes) & kSpriteHidden, 0);
+}
+
+// The heal of all allies: a part sparkles by f / 4 until f reaches 32; a bounce part shows
+// f / 4 + 8 and hides past 10; every part is released at f = 80 and the task ends at 81.
+TEST_F(SupportMagicTest, HealAllSparklesItsPartsAndEndsAtEightyOne) {
+  Place(1, 2, 200, 96, BC::kPartySide).SetU32(BC::kStatus, 0x0400);
+  ASSERT_TRUE(Cast(kCaster, 0xFFFF, 33));
+  const MagicEffectTask& task = FirstTask();
+  const int32_t plain = task.work[1];
+  const int32_t bounce = task.work[2];
+  ASSERT_EQ(Field(plain, F::kW34), kCaster);
+  ASSERT_EQ(Field(bounce, F::kW34), 1);
+  struct Step {
+    int32_t f, plain, bounce;  // frames, -1 hidden
+  };
+  const Step steps[] = {{0, 0, 8},   {1, 0, 8},   {4, 1, 9},   {8, 2, 10},
+                        {11, 2, 10}, {12, 3, -1}, {31, 7, -1}, {32, -1, -1}};
+  int32_t f = -1;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.f);
+    Frames(step.f - f);
+    f = step.f;
+    for (const auto& [part, frame] :
+         {std::pair{plain, step.plain}, std::pair{bounce, step.bounce}}) {
+      EXPECT_EQ((Field(part, F::kAttributes) & kSpriteHidden) != 0, frame < 0);
+      if (frame >= 0) EXPECT_EQ(Field(part, F::kFrame), frame);
+    }
+  }
+  Frames(79 - f);  // f = 79
+  EXPECT_EQ(Field(plain, F::kAttributes) & kSpriteFree, 0);
+  Frames(1);  // f = 80
+  EXPECT_NE(Field(plain, F::kAttributes) & kSpriteFree, 0);
+  EXPECT_NE(Field(bounce, F::kAttributes) & kSpriteFree, 0);
+  EXPECT_TRUE(Running(task));
+  Frames(1);  // f = 81
+  EXPECT_FALSE(Running(task));
+}
+
+// Revival stands monsters 138 to 142 up with every part of their chain in frame 3, shows the
+// body of monster 146, and leaves a battler lying in state 16 in that state.
+TEST_F(SupportMagicTest, RevivalSetsTheBossChainsFrameShowsMonster146AndKeepsStateSixteen) {
+  struct Case {
+    uint16_t monster;
+    uint8_t state, state_after;
+    int32_t part_frame;
+    bool shown;
+  };
+  const Case cases[] = {{137, 0, 2, 9, false}, {138, 0, 2, 3, false}, {142, 0, 2, 3, false},
+                        {143, 0, 2, 9, false}, {146, 0, 2, 9, true},  {0, 16, 16, 9, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.monster << " in state " << int{c.state});
+    ResetMagicEffectTasks();
+    BattleChar& fallen = Place(kEnemy, 7, 320, 192, BC::kEnemySide);
+    fallen.SetU32(BC::kHp, 0);
+    fallen.SetU32(BC::kMaxHp, 50);
+    fallen.SetU16(BC::kBattleFlags, BattleFlag::kDead);
+    fallen.SetU16(BC::kCharId, c.monster);
+    fallen.SetU8(BC::kState, c.state);
+    SetSpriteField(7, F::kAttributes, kSpriteHidden | 0x20);
+    SetSpriteField(7, F::kLink, 60);  // a part of its chain
+    SetSpriteField(60, F::kAttributes, 0x01);
+    SetSpriteField(60, F::kFrame, 9);
+    SetSpriteField(60, F::kLink, kNoSprite);
+    ASSERT_TRUE(Cast(kCaster, kEnemy, 35));
+    Frames(160);
+    EXPECT_EQ(fallen.U8(BC::kState), c.state_after);
+    EXPECT_EQ(Field(60, F::kFrame), c.part_frame);
+    EXPECT_EQ((Field(7, F::kAttributes) & kSpriteHidden) == 0, c.shown);
+    EXPECT_EQ(Field(7, F::kAttributes) & 0x20, 0);
+  }
+}
+
+// The shield (110): its sound and the skill restriction lifted at once, its parts sparkling,
+// and at 40 the end steps with the palette given back; the parts become hidden status marks
+// and the record stays taken.
+TEST_F(SupportMagicTest, TheShieldLiftsTheRestrictionAndLeavesHiddenMarksInATakenRecord) {
+  SavedGlobal<Palette> base{BasePalette};
+  BasePalette[120] = {9, 9, 9, 0};
+  CurrentState.SetU32(GameState::kMoveRestriction, 3);
+  ASSERT_TRUE(Cast(kCaster, 0xFFFF, 110));
+  const MagicEffectTask& task = FirstTask();
+  const int32_t part = task.work[1];
+  ASSERT_NE(part, kNoSprite);
+  Frames(1);
+  EXPECT_EQ(CurrentState.U32(GameState::kMoveRestriction), 0u);
+  EXPECT_EQ(WorldLog().sounds, std::vector<int32_t>{40});
+  Frames(38);  // n = 39
+  EXPECT_FALSE(PaletteGivenBack());
+  EXPECT_TRUE(WorldLog().dequeued.empty());
+  Frames(1);  // n = 40
+  EXPECT_TRUE(PaletteGivenBack());
+  EXPECT_EQ(WorldLog().dequeued, std::vector<int32_t>{kCaster});
+  EXPECT_EQ(Field(part, F::kChipBank), 656);
+  EXPECT_EQ(Field(part, F::kPatternBase), 1540);
+  EXPECT_EQ(Field(part, F::kFrame), 0);
+  EXPECT_NE(Field(part, F::kAttributes) & kSpriteHidden, 0);
+  Frames(500);
+  EXPECT_TRUE(Running(task));
+  EXPECT_EQ(WorldLog().sounds, std::vector<int32_t>{40});
+}
+
+// The statuses with a duration sound 39 (the hindering ones: 49, 54, 56, 95, 98) or 40.
+TEST_F(SupportMagicTest, EachStatusSoundsItsKind) {
+  const std::pair<int32_t, int32_t> sounds[] = {{44, 40}, {45, 40}, {46, 40}, {47, 40},
+                                                {48, 40}, {49, 39}, {50, 40}, {54, 39},
+                                                {56, 39}, {95, 39}, {97, 40}, {98, 39}};
+  for (const auto& [magic, sound] : sounds) {
+    SCOPED_TRACE(magic);
+    ResetMagicEffectTasks();
+    WorldLog() = MagicWorldLog();
+    Place(kEnemy, 7, 320, 192, BC::kEnemySide);
+    ASSERT_TRUE(Cast(kCaster, kEnemy, magic));
+    Frames(1);
+    EXPECT_EQ(WorldLog().sounds, std::vector<int32_t>{sound});
+  }
+}
+
+// Sleep (53, power 5: 80 frames): at 41 the end steps and the mark (bank 656, pattern 1540),
+// which then shows (frame / 16) mod 4 until the frame reaches 80, when the sleep ends.
+TEST_F(SupportMagicTest, SleepLeavesAMarkThatTurnsEverySixteenFramesUntilItEnds) {
+  BattleChar& target = Slot(kEnemy);
+  ASSERT_TRUE(Cast(kCaster, kEnemy, 53));
+  const int32_t part = FirstTask().work[1];
+  Frames(41);
+  EXPECT_EQ(WorldLog().dequeued, std::vector<int32_t>{kCaster});
+  EXPECT_TRUE(Running(FirstTask()));
+  EXPECT_EQ(Field(part, F::kChipBank), 656);
+  EXPECT_EQ(Field(part, F::kPatternBase), 1540);
+  EXPECT_EQ(Field(part, F::kFrame), 0);
+  EXPECT_EQ(Field(part, F::kAttributes) & kSpriteHidden, 0);
+  const std::map<int32_t, int32_t> frames = {{42, 2}, {47, 2}, {48, 3}, {63, 3}, {64, 0}, {79, 0}};
+  for (int32_t u = 42; u <= 79; ++u) {
+    Frames(1);
+    const auto frame = frames.find(u);
+    if (frame != frames.end()) EXPECT_EQ(Field(part, F::kFrame), frame->second) << u;
+  }
+  EXPECT_EQ(target.U32(BC::kStatus), 0x0002u);
+  Frames(1);  // frame 80
+  EXPECT_EQ(target.U32(BC::kStatus), 0u);
+  EXPECT_FALSE(Running(FirstTask()));
+  EXPECT_NE(Field(part, F::kAttributes) & kSpriteFree, 0) << "unlinked";
+}
+
+// Hiding (51): the tint rises by n / 8 over the sparkle, fades back 1 every 4 frames after 960,
+// and at 1001 the battler can be targeted again.
+TEST_F(SupportMagicTest, HidingTintsTheBattlerAndEndsAfterAThousandFrames) {
+  BattleChar& target = Slot(kEnemy);
+  ASSERT_TRUE(Cast(kCaster, kEnemy, 51));
+  EXPECT_EQ(target.U16(BC::kBattleFlags), BattleFlag::kUntargetable);
+  EXPECT_EQ(target.U32(BC::kStatus), 0x0800u);
+  const std::map<int32_t, uint32_t> tints = {{1, 0},   {7, 0},   {8, 1},   {39, 4},  {40, 5},
+                                             {960, 5}, {961, 7}, {964, 6}, {988, 0}, {1000, 0}};
+  for (int32_t u = 1; u <= 1000; ++u) {
+    Frames(1);
+    const auto tint = tints.find(u);
+    if (tint != tints.end()) EXPECT_EQ(target.U32(BC::kTintIndex), tint->second) << u;
+  }
+  EXPECT_TRUE(Running(FirstTask()));
+  EXPECT_EQ(target.U32(BC::kStatus), 0x0800u);
+  Frames(1);
+  EXPECT_FALSE(Running(FirstTask()));
+  EXPECT_EQ(target.U16(BC::kBattleFlags), 0);
+  EXPECT_EQ(target.U32(BC::kStatus), 0u);
+  EXPECT_EQ(target.U32(BC::kTintIndex), 0u);
+}
+
+// Revealing (52): the tint falls from 7 by n / 4 and the status goes once n / 4 passes 7; at 40
+// the end steps, and a battler of the tinted variant hides again after 1500, its tint rising
+// from 1461.
+TEST_F(SupportMagicTest, RevealingShowsTheBattlerAndTheTintedVariantHidesAgain) {
+  for (const bool tinted : {false, true}) {
+    SCOPED_TRACE(tinted);
+    ResetMagicEffectTasks();
+    BattleChar& target = Place(kEnemy, 7, 320, 192, BC::kEnemySide);
+    target.SetU32(BC::kStatus, 0x0800);
+    const uint16_t variant = tinted ? BattleFlag::kTinted : 0;
+    target.SetU16(BC::kBattleFlags, variant | BattleFlag::kUntargetable);
+    ASSERT_TRUE(Cast(kCaster, kEnemy, 52));
+    Frames(1);
+    EXPECT_EQ(target.U16(BC::kBattleFlags), variant) << "targetable from the first update";
+    EXPECT_EQ(target.U32(BC::kTintIndex), 7u);
+    const std::map<int32_t, uint32_t> tints = {{3, 7}, {4, 6}, {28, 0}, {31, 0}};
+    for (int32_t n = 2; n <= 39; ++n) {
+      Frames(1);
+      const auto tint = tints.find(n);
+      if (tint != tints.end()) EXPECT_EQ(target.U32(BC::kTintIndex), tint->second) << n;
+      EXPECT_EQ(target.U32(BC::kStatus), n < 32 ? 0x0800u : 0u) << n;
+    }
+    Frames(1);  // n = 40
+    EXPECT_EQ(Running(FirstTask()), tinted);
+    if (!tinted) continue;
+    const std::map<int32_t, uint32_t> later = {{1460, 0}, {1461, 0}, {1464, 1}, {1488, 7}};
+    for (int32_t n = 41; n <= 1500; ++n) {
+      Frames(1);
+      const auto tint = later.find(n);
+      if (tint != later.end()) EXPECT_EQ(target.U32(BC::kTintIndex), tint->second) << n;
+    }
+    EXPECT_TRUE(Running(FirstTask()));
+    EXPECT_EQ(target.U32(BC::kStatus), 0u);
+    Frames(1);  // n = 1501
+    EXPECT_FALSE(Running(FirstTask()));
+    EXPECT_EQ(target.U32(BC::kTintIndex), 7u);
+    EXPECT_EQ(target.U32(BC::kStatus), 0x0800u);
+    EXPECT_EQ(target.U16(BC::kBattleFlags), variant | BattleFlag::kUntargetable);
+  }
+}
+
+// The party's sleep (107): marks from 40 that turn every 16 frames while the status lasts; a
+// member whose status is gone loses its mark, and with the last one the task ends.
+TEST_F(SupportMagicTest, ThePartysSleepMarksTurnUntilTheLastStatusIsGone) {
+  Place(1, 2, 200, 96, BC::kPartySide);
+  ASSERT_TRUE(Cast(kEnemy, 0xFFFF, 107));
+  const MagicEffectTask& task = FirstTask();
+  const int32_t first = task.work[1];
+  const int32_t second = task.work[2];
+  EXPECT_EQ(Slot(kCaster).U32(BC::kStatus), 0x1002u);
+  Frames(40);
+  EXPECT_EQ(Field(first, F::kPatternBase), 1540);
+  EXPECT_EQ(Field(first, F::kFrame), 0);
+  const std::map<int32_t, int32_t> frames = {{41, 2}, {47, 2}, {48, 3}, {64, 0}, {100, 2}};
+  for (int32_t n = 41; n <= 100; ++n) {
+    Frames(1);
+    const auto frame = frames.find(n);
+    if (frame != frames.end()) EXPECT_EQ(Field(second, F::kFrame), frame->second) << n;
+  }
+  Slot(kCaster).SetU32(BC::kStatus, 0);
+  Frames(1);
+  EXPECT_EQ(task.work[1], kNoSprite);
+  EXPECT_NE(Field(first, F::kAttributes) & kSpriteFree, 0);
+  EXPECT_TRUE(Running(task));
+  Slot(1).SetU32(BC::kStatus, 0);
+  Frames(1);
+  EXPECT_FALSE(Running(task));
+}
+
+// The party's confusion (80, power 5): each member's status lasts while the frame is 80 or less.
+TEST_F(SupportMagicTest, ThePartysConfusionEndsWhenTheFramePassesItsDuration) {
+  ASSERT_TRUE(Cast(kEnemy, 0xFFFF, 80));
+  EXPECT_EQ(Slot(kCaster).U32(BC::kStatus), 0x0008u);
+  Frames(80);
+  EXPECT_EQ(Slot(kCaster).U32(BC::kStatus), 0x0008u);
+  EXPECT_TRUE(Running(FirstTask()));
+  Frames(1);
+  EXPECT_EQ(Slot(kCaster).U32(BC::kStatus), 0u);
+  EXPECT_FALSE(Running(FirstTask()));
 }
 
 // ---- The exclusive turn and the warps

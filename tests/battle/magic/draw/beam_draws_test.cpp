@@ -43,8 +43,8 @@ TEST_F(BeamDrawsTest, Magic025DrawsColumnsBehindAndInFrontOfTheSummonedBody) {
   };
   // The amplitude rising, held, falling; the body's level from 31 down to 24; a body near the
   // left edge, whose columns left of x 32 are not drawn.
-  const Case cases[] = {
-      {320, 192, 100}, {320, 192, 200}, {300, 250, 331}, {300, 250, 340}, {-10, 200, 170}};
+  const Case cases[] = {{320, 192, 100}, {320, 192, 163}, {320, 192, 164}, {320, 192, 200},
+                        {300, 250, 331}, {300, 250, 340}, {-10, 200, 170}};
   for (const Case& c : cases) {
     FillSurface(1, Background);
     MakePart(7, {.x = c.x, .y = c.y, .height = 5, .frame = 2});
@@ -88,9 +88,9 @@ TEST_F(BeamDrawsTest, Magic078SqueezesTheEnemiesAndRaisesColumnsOverThem) {
     bool bodies;
     int width;  // 0: no columns this frame
   };
-  const Case cases[] = {{10, false, 6},  {19, false, 0}, {20, true, 12},   {50, true, 12},
-                        {51, true, 0},   {99, true, 0},  {100, false, 12}, {120, false, 6},
-                        {139, false, 0}, {140, false, 0}};
+  const Case cases[] = {{10, false, 6},  {19, false, 0},  {20, true, 12},   {50, true, 12},
+                        {51, true, 0},   {99, true, 0},   {100, false, 12}, {104, false, 10},
+                        {120, false, 6}, {139, false, 0}, {140, false, 0}};
   for (const Case& c : cases) {
     FillSurface(1, Background);
     MagicEffectTask task = Task(78, c.frame);
@@ -139,8 +139,8 @@ TEST_F(BeamDrawsTest, Magic177DrawsTheBeamByTheCastersFacingWithFadingLines) {
   };
   // Lines 1, 2, 3 refreshed by the first three frames; frame 30 refreshes line 1 again
   // (31 - 30); from frame 112 on nothing is refreshed; facing 8 takes the body's frame mod 4.
-  const Case cases[] = {{1, 4, 0},   {2, 4, 0},   {3, 0, 0},  {30, 2, 0},
-                        {112, 6, 0}, {113, 8, 5}, {114, 9, 2}};
+  const Case cases[] = {{1, 4, 0},   {2, 4, 0},   {3, 0, 0},   {30, 2, 0},
+                        {111, 4, 0}, {112, 6, 0}, {113, 8, 5}, {114, 9, 2}};
   for (const Case& c : cases) {
     int k = c.frame % 32;
     if (k > 15) k = 31 - k;

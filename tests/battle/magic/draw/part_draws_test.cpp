@@ -253,5 +253,33 @@ TEST_F(PartDrawsTest, Magic014DrawsTheBigPictureBetweenThePartsBehindAndInFront)
   EXPECT_TRUE(SameFrame(expected, SurfacePage(1), "014_frame7"));
 }
 
+// Frame 7's level falls as the task nears frame 200: clamp((200 - frame) / 5, 0, 3).
+TEST_F(PartDrawsTest, Magic014FadesItsLastPictureOverTheFramesBefore200) {
+  MagicEffectTask task = Task(14, 0);
+  task.sprite = MakePart(50, {.y = 200, .frame = 7, .attributes = 0x442, .w34 = 4});
+  const std::pair<int32_t, int> levels[] = {{184, 3}, {185, 3}, {186, 2}, {190, 2},
+                                            {191, 1}, {195, 1}, {196, 0}, {200, 0}};
+  for (const auto& [frame, level] : levels) {
+    SCOPED_TRACE(frame);
+    FillSurface(1, Background);
+    task.frame = frame;
+    SetSpriteField(50, F::kFrame, 7);
+    SetSpriteField(50, F::kW38, 0);
+    Draw(task);
+    Page expected = BackgroundPage();
+    const PixelView page{expected.data(), 640, 480, 640};
+    int offset = 1;  // w38 + 1 mod 4
+    for (int k = 0; k < 6; ++k) {
+      const int s = 20 + 2 * k;
+      uint16_t cells[64];
+      for (int i = 0; i < 64; ++i) cells[i] = LoadLe16(CharPat + (0x700 + offset) * 128 + 2 * i);
+      DrawSpriteTilesScaled((72 - 20) * 8 / 2 + 32 - 8 * k, (48 - 20) * 8 - 48 * k, 16, 16, s, s,
+                            (kBank + 224) * 16, cells, level, page);
+      offset = (offset + 2) % 4;
+    }
+    EXPECT_TRUE(SameFrame(expected, SurfacePage(1), "014_level_" + std::to_string(frame)));
+  }
+}
+
 }  // namespace
 }  // namespace zr3

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "battle/magic/draw/draw_routines.h"
 #include "engine/work_areas.h"
@@ -40,18 +41,20 @@ TEST_F(ViewDrawsTest, Magic006SavesTheViewThenDrawsRowsOfTilesOverIt) {
 
   // Frames 70-129: the saved view, then 14 rows of five tiles, pattern 0x704 + frame mod 3 (the
   // last row 0x700 + frame mod 3), at x = (X[k mod 6] + 1) 16 + 128 i, y = work1 32 - 90 k + 16.
+  // work1 20 brings rows 4 to 7 into the view, 40 rows 11 to 13.
   const int kStep[] = {0, 1, 2, 3, 2, 1};
-  for (int frame : {70, 129}) {
+  for (const auto& [frame, fall] :
+       {std::pair{70, 9}, std::pair{129, 9}, std::pair{100, 20}, std::pair{101, 40}}) {
     FillSurface(1, Other);
     task.frame = frame;
-    task.work[1] = 9;
+    task.work[1] = fall;
     Draw(task);
     Page expected = MakePage([](int x, int y) {
       return x >= 32 && x < 608 && y >= 16 && y < 368 ? Background(x, y) : Other(x, y);
     });
     for (int k = 0; k < 14; ++k) {
       for (int i = 0; i < 5; ++i) {
-        PlainPicture(expected, (kStep[k % 6] + 1) * 16 + 128 * i, 9 * 32 - 90 * k + 16,
+        PlainPicture(expected, (kStep[k % 6] + 1) * 16 + 128 * i, fall * 32 - 90 * k + 16,
                      (k == 13 ? 0x700 : 0x704) + frame % 3);
       }
     }

@@ -14,6 +14,7 @@
 #include "engine/timers.h"
 #include "state/battle_state.h"
 #include "tests/support/magic_world.h"
+#include "tests/support/random_reference.h"
 
 namespace zr3 {
 namespace {
@@ -24,17 +25,6 @@ using GS = GameState;
 constexpr int32_t kOriginX = 10;
 constexpr int32_t kOriginY = 5;
 constexpr int32_t kFirstPart = 16;
-
-// The game's generator, written out again: Random(n) is bits 16-30 of state x 22695477 (before
-// the + 1) modulo n.
-struct Generator {
-  uint32_t state;
-  int32_t Next(uint32_t n) {
-    const uint32_t product = state * 22695477u;
-    state = product + 1;
-    return static_cast<int32_t>(((product >> 16) & 0x7FFF) % n);
-  }
-};
 
 int32_t Power(int32_t id) {
   return 100 + id;
@@ -147,7 +137,7 @@ TEST_F(ElementSpellsTest, ReflectingTargetsTurnTheSingleTargetSpellsBack) {
 
 TEST_F(ElementSpellsTest, TheShowerPlacesSevenRocksAtRandomCellsTheLastOnItsOwnCell) {
   RandomState = 4242;
-  Generator g{4242};
+  RandomReference g{4242};
   ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 2, false));
   const MagicEffectTask& task = MagicEffectTaskPool[0];
   EXPECT_EQ(task.sprite, kNoSprite);
@@ -157,8 +147,8 @@ TEST_F(ElementSpellsTest, TheShowerPlacesSevenRocksAtRandomCellsTheLastOnItsOwnC
     SCOPED_TRACE(i);
     const int32_t rock = task.work[static_cast<size_t>(i) + 1];
     ASSERT_EQ(rock, kFirstPart + i);
-    const int32_t column = 4 + 4 * g.Next(8);
-    const int32_t row = 8 + 4 * g.Next(3);
+    const int32_t column = 4 + 4 * g(8);
+    const int32_t row = 8 + 4 * g(3);
     EXPECT_EQ(Field(rock, F::kFineX), i < 6 ? FineX(column) : FineX(18));
     EXPECT_EQ(Field(rock, F::kFineY), i < 6 ? FineY(row) : FineY(20));
     EXPECT_EQ(Field(rock, F::kCellX), (i < 6 ? column : 18) + kOriginX);
@@ -201,10 +191,10 @@ TEST_F(ElementSpellsTest, TheFirstRockFallsFasterEachUpdateAndFallsAgainFromARan
   EXPECT_EQ(Field(rock, F::kAttributes) & 0x400, 0x400);
   Frames(4);  // stages 11 to 14
   EXPECT_EQ(Field(rock, F::kAttributes) & 0x40, 0x40);
-  Generator g{RandomState};
+  RandomReference g{RandomState};
   Frames(1);  // stage 15 at update 84: it falls again
-  EXPECT_EQ(Field(rock, F::kFineX), FineX(4 * g.Next(8) + 4));
-  EXPECT_EQ(Field(rock, F::kFineY), FineY(4 * g.Next(3) + 8));
+  EXPECT_EQ(Field(rock, F::kFineX), FineX(4 * g(8) + 4));
+  EXPECT_EQ(Field(rock, F::kFineY), FineY(4 * g(3) + 8));
   EXPECT_EQ(Field(rock, F::kHeight), 400);
   EXPECT_EQ(Field(rock, F::kW38), 0);
   EXPECT_EQ(Field(rock, F::kW50), 1);
@@ -307,7 +297,7 @@ TEST_F(ElementSpellsTest, TheRainFallsOnEightColumnsAndMarksEachOpponent) {
   Place(8, 9, 400, 200, BattleChar::kEnemySide);
   Place(9, 10, 420, 200, BattleChar::kThirdSide);  // left out of the lists
   RandomState = 777;
-  Generator g{777};
+  RandomReference g{777};
   ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 7, false));
   const MagicEffectTask& task = MagicEffectTaskPool[0];
   const int32_t head = task.sprite;
@@ -321,8 +311,8 @@ TEST_F(ElementSpellsTest, TheRainFallsOnEightColumnsAndMarksEachOpponent) {
     SCOPED_TRACE(i);
     const int32_t drop = task.work[i + 1];
     EXPECT_EQ(drop, kFirstPart + 1 + static_cast<int32_t>(i));
-    EXPECT_EQ(Field(drop, F::kFrame), g.Next(2));
-    wobble.push_back(g.Next(8));
+    EXPECT_EQ(Field(drop, F::kFrame), g(2));
+    wobble.push_back(g(8));
     EXPECT_EQ(Field(drop, F::kW34), wobble.back());
     EXPECT_EQ(Field(drop, F::kFineX), FineX(2 * columns[i]));
     EXPECT_EQ(Field(drop, F::kFineY), FineY(rows[i]));

@@ -17,6 +17,7 @@
 #include "state/game_state.h"
 #include "tests/support/magic_world.h"
 #include "tests/support/palette_values.h"
+#include "tests/support/random_reference.h"
 #include "tests/support/saved_globals.h"
 
 namespace zr3 {
@@ -28,16 +29,6 @@ using GS = GameState;
 constexpr int32_t kMonster = 6;  // the caster, body record 7 at (320, 192)
 constexpr int32_t kMonsterBody = 7;
 constexpr int32_t kPower = 19;
-
-// The game's generator, written out: Random(n) from the state, which then moves on.
-struct Generator {
-  uint32_t state;
-  int32_t Next(uint32_t n) {
-    const uint32_t product = state * 22695477u;
-    state = product + 1;
-    return static_cast<int32_t>(((product >> 16) & 0x7FFF) % n);
-  }
-};
 
 // Whether an upload since the records were cleared showed palette entry 100 in that colour.
 bool Uploaded(Rgb3 colour) {
@@ -328,9 +319,9 @@ TEST_F(LeapsAndBlastsTest, LeapPosesItsBodyAndBreaksItsRocksWhereTheyLand) {
                                                   {63, 6},  {64, 32}, {66, 24}, {79, 24},
                                                   {80, 24}, {81, 4},  {120, 0}, {200, 4}};
   RandomState = 777;
-  Generator g{777};
-  const int32_t dx = g.Next(4) * 4 - 4;
-  const int32_t dy = g.Next(4) * 4 - 4;
+  RandomReference g{777};
+  const int32_t dx = g(4) * 4 - 4;
+  const int32_t dy = g(4) * 4 - 4;
   // Rock 0: heights 116, 104, 84, 56, 20 from n = 81; it lands at 86.
   const std::map<int32_t, std::pair<int32_t, int32_t>> rock_frames = {
       {81, {40, 116}}, {82, {44, 104}}, {84, {36, 56}}, {85, {36, 20}}, {86, {48, 0}},

@@ -15,6 +15,7 @@
 #include "rules/curve_paths.h"
 #include "state/spline_work.h"
 #include "tests/support/magic_world.h"
+#include "tests/support/random_reference.h"
 
 namespace zr3 {
 namespace {
@@ -26,15 +27,6 @@ constexpr int32_t kCasterBody = 1;
 constexpr int32_t kEnemyBody = 7;
 constexpr int32_t kAttack = 50;
 constexpr int32_t kPart = 16;
-
-struct Generator {
-  uint32_t state;
-  int32_t Next(uint32_t n) {
-    const uint32_t product = state * 22695477u;
-    state = product + 1;
-    return static_cast<int32_t>(((product >> 16) & 0x7FFF) % n);
-  }
-};
 
 int32_t Power(int32_t id) {
   return id / 10;
@@ -161,7 +153,7 @@ TEST_F(SpecialMovesTest, EachMoveHitsOnceAndEndsOnItsUpdateGivingEverythingBack)
 
 TEST_F(SpecialMovesTest, TheBoomerangGoesToTheTargetTurnsBeyondItAndComesHome) {
   RandomState = 99;
-  Generator g{99};
+  RandomReference g{99};
   ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 154, false));
   const MagicEffectTask& task = MagicEffectTaskPool[0];
   const int32_t part = task.sprite;
@@ -173,8 +165,8 @@ TEST_F(SpecialMovesTest, TheBoomerangGoesToTheTargetTurnsBeyondItAndComesHome) {
   EXPECT_EQ(WorldLog().sprite_loads, std::vector<int32_t>{154});
   const PathPoints p = PointsOf(task.work[1]);
   const double length = std::sqrt(145.0 * 145 + 97.0 * 97);
-  const double turn_x = 160 + 200 * 145 / length + 16 + 8 * g.Next(4);
-  const double turn_y = 96 + 200 * 97 / length + 16 + 8 * g.Next(4);
+  const double turn_x = 160 + 200 * 145 / length + 16 + 8 * g(4);
+  const double turn_y = 96 + 200 * 97 / length + 16 + 8 * g(4);
   EXPECT_EQ(p.xs, (std::vector<double>{160, 305, turn_x, 160}));
   EXPECT_EQ(p.ys, (std::vector<double>{96, 193, turn_y, 96}));
 
@@ -187,8 +179,8 @@ TEST_F(SpecialMovesTest, TheBoomerangGoesToTheTargetTurnsBeyondItAndComesHome) {
   EXPECT_EQ(Field(other.sprite, F::kAttributes), 0x440);
   const PathPoints q = PointsOf(other.work[1]);
   const double l2 = std::sqrt(60.0 * 60 + 56.0 * 56);
-  const double tx = 160 - 200 * 60 / l2 - (16 + 8 * g.Next(4));
-  const double ty = 96 - 200 * 56 / l2 - (16 + 8 * g.Next(4));
+  const double tx = 160 - 200 * 60 / l2 - (16 + 8 * g(4));
+  const double ty = 96 - 200 * 56 / l2 - (16 + 8 * g(4));
   EXPECT_EQ(q.xs, (std::vector<double>{160, 100, tx, 160}));
   EXPECT_EQ(q.ys, (std::vector<double>{96, 40, ty, 96}));
   EXPECT_EQ(WorldLog().sprite_loads.size(), 1u) << "161 and 165 load no set";
@@ -258,11 +250,11 @@ TEST_F(SpecialMovesTest, TheProjectileHitsOnceAndTheChainMoveFollowsWithAmountTe
   Slot(kCaster).SetU16(BattleChar::kMove, 58);
   WorldLog().cast_code = 196;
   // A start state whose first draw of Random(10) is below 2.
-  Generator g{1};
+  RandomReference g{1};
   uint32_t seed = 1;
   for (;; ++seed) {
     g.state = seed;
-    if (g.Next(10) < 2) break;
+    if (g(10) < 2) break;
   }
   ASSERT_TRUE(CastMagic(Slot(kCaster), kEnemy, 161, false));
   RandomState = seed;
@@ -304,8 +296,8 @@ TEST_F(SpecialMovesTest, TheHopArcsOntoTheTargetShowingItsSlopeAndLeavesTheQueue
   Slot(kCaster).SetU8(BattleChar::kMoves, 207);
   WorldLog().cast_code = 207;
   RandomState = 1;
-  Generator g{1};
-  const bool chains = g.Next(10) < 2;
+  RandomReference g{1};
+  const bool chains = g(10) < 2;
   Frames(1);
   EXPECT_EQ(WorldLog().physical_damage.size(), 1u);
   EXPECT_EQ(task.flags, 0x80);

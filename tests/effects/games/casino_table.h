@@ -19,6 +19,7 @@
 #include "state/game_state.h"
 #include "tests/support/field_grid.h"
 #include "tests/support/input_globals.h"
+#include "tests/support/short_effects.h"
 #include "tests/support/sound_globals.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/ui_fixture.h"
@@ -78,15 +79,7 @@ class CasinoSoundTest : public CasinoTest {
     platform::SetProgramDirectory(dir_.path());
     Settings.SE = 1;
     Settings.SEVolume = 9;
-    const std::vector<uint8_t> samples(44100 * 50 / 1000 * 4, 0x20);
-    const std::vector<uint8_t> effect = platform::MakeWavImage(platform::AudioFormat{}, samples);
-    ASSERT_TRUE(tools::WriteFileBytes(dir_.path() + tools::ArchiveFileName(5),
-                                      tools::BuildArchive(std::vector(kSeCount, effect))));
-    LoadArchiveIndexes();
-    ASSERT_TRUE(InitDirectSound());
-    SoundAvailable = 1;
-    LoadSE();
-    ClearSECache();
+    OpenSoundOverShortEffects(dir_.path(), 50);
   }
   void TearDown() override {
     ShutDownSound();

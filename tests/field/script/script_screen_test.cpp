@@ -35,6 +35,7 @@
 #include "tests/support/palette_values.h"
 #include "tests/support/recording_bgm.h"
 #include "tests/support/saved_globals.h"
+#include "tests/support/short_effects.h"
 #include "tests/support/script_run.h"
 #include "tests/support/sound_globals.h"
 #include "tests/support/temp_dir.h"
@@ -337,16 +338,7 @@ class ScriptSoundTest : public ScriptScreenTest {
     ScriptScreenTest::SetUp();
     Settings.SE = 1;
     Settings.SEVolume = 9;
-    // Archive 5: every effect 50 ms of one sample value.
-    std::vector<uint8_t> samples(44100 * kEffectMs / 1000 * 4, 0x20);
-    const std::vector<uint8_t> effect = platform::MakeWavImage(platform::AudioFormat{}, samples);
-    ASSERT_TRUE(tools::WriteFileBytes(At(tools::ArchiveFileName(5)),
-                                      tools::BuildArchive(std::vector(kSeCount, effect))));
-    LoadArchiveIndexes();
-    ASSERT_TRUE(InitDirectSound());
-    SoundAvailable = 1;
-    LoadSE();
-    ClearSECache();
+    OpenSoundOverShortEffects(dir_, kEffectMs);
   }
   // The effects' buffers go with the device, which goes with the backend.
   void TearDown() override {

@@ -48,6 +48,11 @@ CutsceneScriptWriter OneTrack() {
   return w;
 }
 
+// Object 0 a group whose one member is object 1, both in view, ahead of the move under test.
+constexpr char kGroupOfObjectOne[] =
+    "Object(1)\nView(0)\nDelete(10)\n"
+    "Object(0)\nView(0)\nDelete(10)\nLoad(0,0,0,9,g)\nMatome(1,-1)\n";
+
 TEST(DemoEase, CurvesStepsAndTheLinearCase) {
   struct Case {
     int32_t f0, f1, p0, p1, f, a, b, expected;
@@ -299,11 +304,7 @@ TEST_F(DemoScriptTest, AGroupMoveKeepsItsMembersClipsOnTheScreen) {
        {480, 480, 480, 480}},
   };
   for (const Case& c : cases) {
-    ASSERT_TRUE(
-        Load("Object(1)\nView(0)\nDelete(10)\n"
-             "Object(0)\nView(0)\nDelete(10)\nLoad(0,0,0,9,g)\nMatome(1,-1)\n" +
-             std::string(c.move)))
-        << c.move;
+    ASSERT_TRUE(Load(std::string(kGroupOfObjectOne) + c.move)) << c.move;
     EXPECT_EQ(Values(Track(1).clip_left, 4), c.left) << c.move;
     EXPECT_EQ(Values(Track(1).clip_top, 4), c.top) << c.move;
     EXPECT_EQ(Values(Track(1).clip_right, 4), c.right) << c.move;
@@ -419,11 +420,7 @@ TEST_F(DemoScriptTest, AnEasedGroupMoveAddsTheCurveToItsMembers) {
       {"MoveTo2(0,4,0,0,5,-40,-200000,3)", {0, 1, 3, 4, 5, 0}, {-40, -40, -40, -40, -40, 0}},
   };
   for (const Case& c : cases) {
-    ASSERT_TRUE(
-        Load("Object(1)\nView(0)\nDelete(10)\n"
-             "Object(0)\nView(0)\nDelete(10)\nLoad(0,0,0,9,g)\nMatome(1,-1)\n" +
-             std::string(c.move)))
-        << c.move;
+    ASSERT_TRUE(Load(std::string(kGroupOfObjectOne) + c.move)) << c.move;
     EXPECT_EQ(Values(Track(1).x, 6), c.x) << c.move;
     EXPECT_EQ(Values(Track(1).y, 6), c.y) << c.move;
     EXPECT_EQ(Values(Track(1).clip_left, 6), c.x) << c.move;

@@ -111,7 +111,9 @@ TEST_F(ElementSpells4to6Test, EachSingleTargetSpellHitsOnItsUpdateAndAReflecting
         EXPECT_TRUE(WorldLog().damage.empty());
         EXPECT_EQ(WorldLog().queued.size(), c.bounces ? 1u : 0u);
         EXPECT_EQ(CountRunningMagicTasks(), c.bounces ? 1u : 0u);
-        if (c.bounces) EXPECT_EQ(task->magic_id, 77);
+        if (c.bounces) {
+          EXPECT_EQ(task->magic_id, 77);
+        }
       } else {
         EXPECT_EQ(hit, c.hit);
         EXPECT_EQ(WorldLog().damage, (std::vector<DamageCall>{{0, 6, c.element, 0, true}}));

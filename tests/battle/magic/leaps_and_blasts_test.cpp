@@ -333,7 +333,9 @@ TEST_F(LeapsAndBlastsTest, LeapPosesItsBodyAndBreaksItsRocksWhereTheyLand) {
     Frames(1);
     n = frame;
     const auto body = body_frames.find(n);
-    if (body != body_frames.end()) EXPECT_EQ(Field(kMonsterBody, F::kFrame), body->second) << n;
+    if (body != body_frames.end()) {
+      EXPECT_EQ(Field(kMonsterBody, F::kFrame), body->second) << n;
+    }
     const int32_t rock = Task().work[4];
     if (n == 85) {
       landing_x = Field(rock, F::kFineX);
@@ -365,7 +367,9 @@ TEST_F(LeapsAndBlastsTest, DoubleHopTakesItsPosesFrameByFrame) {
     Frames(frame - n);
     n = frame;
     EXPECT_EQ(Field(kMonsterBody, F::kFrame), want.first) << n;
-    if (want.second >= 0) EXPECT_EQ(Field(image, F::kFrame), want.second) << n;
+    if (want.second >= 0) {
+      EXPECT_EQ(Field(image, F::kFrame), want.second) << n;
+    }
   }
 }
 

@@ -80,9 +80,12 @@ class SpecialMovesTest : public MagicWorld {
       Frames(1);
       const auto at = trace.find(n);
       if (at != trace.end()) {
-        if (at->second.first >= 0) EXPECT_EQ(Pose(kCasterBody), at->second.first) << n;
-        if (at->second.second >= 0)
+        if (at->second.first >= 0) {
+          EXPECT_EQ(Pose(kCasterBody), at->second.first) << n;
+        }
+        if (at->second.second >= 0) {
           EXPECT_EQ(Field(kCasterBody, F::kHeight), at->second.second) << n;
+        }
       }
       check(n);
     }
@@ -239,7 +242,9 @@ TEST_F(SpecialMovesTest, TheBoomerangAndTheLassoTakeTheirThrowersPoses) {
     for (int32_t n = 1; n <= c.poses.rbegin()->first; ++n) {
       Frames(1);
       const auto pose = c.poses.find(n);
-      if (pose != c.poses.end()) EXPECT_EQ(Pose(kCasterBody), pose->second) << n;
+      if (pose != c.poses.end()) {
+        EXPECT_EQ(Pose(kCasterBody), pose->second) << n;
+      }
     }
   }
 }
@@ -371,8 +376,12 @@ TEST_F(SpecialMovesTest, TheLandingHopSoundsAndStepsItsFramesEveryFourUpdates) {
   for (int32_t n = 1; n <= 31; ++n) {
     Frames(1);
     const auto step = steps.find(n);
-    if (step != steps.end()) EXPECT_EQ(Frame(part), start + step->second) << n;
-    if (n == 15) EXPECT_TRUE(WorldLog().sounds.empty());
+    if (step != steps.end()) {
+      EXPECT_EQ(Frame(part), start + step->second) << n;
+    }
+    if (n == 15) {
+      EXPECT_TRUE(WorldLog().sounds.empty());
+    }
     if (n == 16) {
       EXPECT_EQ(WorldLog().sounds, std::vector<int32_t>{9});
       EXPECT_EQ(Field(part, F::kHeight), 0);
@@ -550,10 +559,14 @@ TEST_F(SpecialMovesTest, TheGrabAndThrowSwingsThrowsAndComesBack) {
     const auto h = lift.find(n);
     if (h != lift.end()) {
       EXPECT_EQ(Field(kEnemyBody, F::kHeight), h->second) << n;
-      if (n >= 224) EXPECT_EQ(Pose(kEnemyBody), 4) << n;
+      if (n >= 224) {
+        EXPECT_EQ(Pose(kEnemyBody), 4) << n;
+      }
     }
     if (n == 252) CurrentState.SetI32(GS::kQuake, 0);
-    if (n == 254) EXPECT_EQ(CurrentState.I32(GS::kQuake), 16);
+    if (n == 254) {
+      EXPECT_EQ(CurrentState.I32(GS::kQuake), 16);
+    }
     if (n == 288) {
       EXPECT_EQ(Field(kEnemyBody, F::kHeight), 0);
       EXPECT_EQ(Pose(kEnemyBody), 5);
@@ -584,10 +597,18 @@ TEST_F(SpecialMovesTest, TheBounceDashAndThrowTakesItsPosesAndArcs) {
       EXPECT_EQ(Field(first, F::kHeight), n == 48 ? 26 : 17) << n;
       EXPECT_EQ(Field(second, F::kHeight), n == 48 ? 12 : 29) << n;
     }
-    if (n == 168) EXPECT_EQ(task.work[2], first);
-    if (n == 170) EXPECT_EQ(task.work[2], kNoSprite);
-    if (n == 172) EXPECT_EQ(task.work[3], second);
-    if (n == 174) EXPECT_EQ(task.work[3], kNoSprite);
+    if (n == 168) {
+      EXPECT_EQ(task.work[2], first);
+    }
+    if (n == 170) {
+      EXPECT_EQ(task.work[2], kNoSprite);
+    }
+    if (n == 172) {
+      EXPECT_EQ(task.work[3], second);
+    }
+    if (n == 174) {
+      EXPECT_EQ(task.work[3], kNoSprite);
+    }
     if (n == 200) {
       EXPECT_EQ(Attacks(), std::vector<int32_t>{kAttack * 15 / 10 + Power(131)});
       EXPECT_NE(std::find(WorldLog().sounds.begin(), WorldLog().sounds.end(), 101),
@@ -596,9 +617,15 @@ TEST_F(SpecialMovesTest, TheBounceDashAndThrowTakesItsPosesAndArcs) {
       CurrentState.SetI32(GS::kQuake, 0);
     }
     const auto h = lift.find(n);
-    if (h != lift.end()) EXPECT_EQ(Field(kEnemyBody, F::kHeight), h->second) << n;
-    if (n == 260) EXPECT_EQ(CurrentState.I32(GS::kQuake), 0);
-    if (n == 262) EXPECT_EQ(CurrentState.I32(GS::kQuake), 32);
+    if (h != lift.end()) {
+      EXPECT_EQ(Field(kEnemyBody, F::kHeight), h->second) << n;
+    }
+    if (n == 260) {
+      EXPECT_EQ(CurrentState.I32(GS::kQuake), 0);
+    }
+    if (n == 262) {
+      EXPECT_EQ(CurrentState.I32(GS::kQuake), 32);
+    }
   });
 }
 
@@ -620,10 +647,18 @@ TEST_F(SpecialMovesTest, TheSwayRunsPastTheTargetAndComesBackWithItsPoses) {
       EXPECT_EQ(Field(first, F::kHeight), n == 64 ? 61 : 18) << n;
       EXPECT_EQ(Field(second, F::kHeight), n == 64 ? 53 : 35) << n;
     }
-    if (n == 162) EXPECT_EQ(task.work[2], first);
-    if (n == 164) EXPECT_EQ(task.work[2], kNoSprite);
-    if (n == 98 || n == 240) EXPECT_FALSE(Drawn40(kCasterBody)) << n;
-    if (n == 100 || n == 238) EXPECT_TRUE(Drawn40(kCasterBody)) << n;
+    if (n == 162) {
+      EXPECT_EQ(task.work[2], first);
+    }
+    if (n == 164) {
+      EXPECT_EQ(task.work[2], kNoSprite);
+    }
+    if (n == 98 || n == 240) {
+      EXPECT_FALSE(Drawn40(kCasterBody)) << n;
+    }
+    if (n == 100 || n == 238) {
+      EXPECT_TRUE(Drawn40(kCasterBody)) << n;
+    }
     if (n == 258 || n == 260) {
       EXPECT_EQ(WorldLog().sounds.back() == 53 && WorldLog().sound_overlaps.back() == 0, n == 258)
           << n;
@@ -830,7 +865,9 @@ TEST_F(SpecialMovesTest, TheLeapAndComboRisesInPoseSixThenStrikesStrongAndPlain)
     Frames(1);
     EXPECT_EQ(Frame(kCasterBody), 2 + 4 * 6) << u;
     const auto h = heights.find(u);
-    if (h != heights.end()) EXPECT_EQ(Field(kCasterBody, F::kHeight), h->second) << u;
+    if (h != heights.end()) {
+      EXPECT_EQ(Field(kCasterBody, F::kHeight), h->second) << u;
+    }
   }
   EXPECT_EQ(WorldLog().sounds, std::vector<int32_t>{23});
   Frames(1);  // the first step
@@ -896,11 +933,21 @@ TEST_F(SpecialMovesTest, TheJumpAttackTakesItsCharactersPoseSet) {
     for (int32_t u = 1; u <= 74; ++u) {
       Frames(1);
       const auto pose = poses.find(u);
-      if (pose != poses.end()) EXPECT_EQ(Pose(kCasterBody), pose->second) << u;
-      if (u == 8) EXPECT_TRUE(WorldLog().sounds.empty());
-      if (u == 9) EXPECT_EQ(WorldLog().sounds, std::vector<int32_t>{23});
-      if (u == 32) EXPECT_TRUE(Attacks().empty());
-      if (u == 33) EXPECT_EQ(Attacks(), std::vector<int32_t>{kAttack * 12 / 10 + Power(115)});
+      if (pose != poses.end()) {
+        EXPECT_EQ(Pose(kCasterBody), pose->second) << u;
+      }
+      if (u == 8) {
+        EXPECT_TRUE(WorldLog().sounds.empty());
+      }
+      if (u == 9) {
+        EXPECT_EQ(WorldLog().sounds, std::vector<int32_t>{23});
+      }
+      if (u == 32) {
+        EXPECT_TRUE(Attacks().empty());
+      }
+      if (u == 33) {
+        EXPECT_EQ(Attacks(), std::vector<int32_t>{kAttack * 12 / 10 + Power(115)});
+      }
     }
   }
 }

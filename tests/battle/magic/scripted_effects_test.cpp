@@ -376,7 +376,9 @@ TEST_F(ScriptedEffectsTest, ClosingEffectRedrawsTintsTowardBlueWhiteAndHoldsItsF
       EXPECT_EQ(Of(WorkPalette[96]), (Rgb3{1, 1, 1})) << "the entries tints leave alone";
     }
     const auto held = holds.find(n);
-    if (held != holds.end()) EXPECT_EQ(FrameHold, held->second);
+    if (held != holds.end()) {
+      EXPECT_EQ(FrameHold, held->second);
+    }
   }
 }
 
@@ -507,10 +509,18 @@ TEST_F(ScriptedEffectsTest, RevivalPicturesStepThroughTheirThirtyTwoFramesAndRev
     frames[232] = -1;
     for (int32_t n = 1; n <= 232; ++n) {
       Frames(1);
-      if (n == c.revives - 1) EXPECT_EQ(fallen.U32(BattleChar::kHp), 0u);
-      if (n == c.revives) EXPECT_EQ(fallen.U32(BattleChar::kHp), static_cast<uint32_t>(kPower));
-      if (n == c.sounds - 1) EXPECT_TRUE(WorldLog().sounds.empty()) << n;
-      if (n == c.sounds) EXPECT_EQ(WorldLog().sounds, std::vector<int32_t>{12}) << n;
+      if (n == c.revives - 1) {
+        EXPECT_EQ(fallen.U32(BattleChar::kHp), 0u);
+      }
+      if (n == c.revives) {
+        EXPECT_EQ(fallen.U32(BattleChar::kHp), static_cast<uint32_t>(kPower));
+      }
+      if (n == c.sounds - 1) {
+        EXPECT_TRUE(WorldLog().sounds.empty()) << n;
+      }
+      if (n == c.sounds) {
+        EXPECT_EQ(WorldLog().sounds, std::vector<int32_t>{12}) << n;
+      }
       const auto frame = frames.find(n);
       if (frame == frames.end()) continue;
       if (frame->second < 0) {

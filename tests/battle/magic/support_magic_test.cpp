@@ -206,8 +206,12 @@ TEST_F(SupportMagicTest, TheSummonHoversThroughItsStayAndSinksAtItsEnd) {
                                               {450, 16}, {452, 15}, {512, 0}};
   for (int32_t n = 2; n <= 512; n += 2) {
     Frames(1);
-    if (n == 58) EXPECT_TRUE(WorldLog().sounds.empty());
-    if (n == 60) EXPECT_EQ(WorldLog().sounds, std::vector<int32_t>{24});
+    if (n == 58) {
+      EXPECT_TRUE(WorldLog().sounds.empty());
+    }
+    if (n == 60) {
+      EXPECT_EQ(WorldLog().sounds, std::vector<int32_t>{24});
+    }
     const auto h = heights.find(n);
     if (h == heights.end()) continue;
     EXPECT_EQ(Field(14, F::kHeight), h->second) << n;
@@ -232,8 +236,12 @@ TEST_F(SupportMagicTest, TheDoubleArcsWithItsAfterimagesAndItsCasterTakesPose14)
       {2, {6, 0, 0}}, {20, {53, 45, 35}}, {32, {64, 62, 59}}, {64, {0, 12, 24}}};
   for (int32_t n = 2; n <= 64; n += 2) {
     Frames(1);
-    if (n == 18) EXPECT_TRUE(WorldLog().sounds.empty());
-    if (n == 20) EXPECT_EQ(WorldLog().sounds, std::vector<int32_t>{53});
+    if (n == 18) {
+      EXPECT_TRUE(WorldLog().sounds.empty());
+    }
+    if (n == 20) {
+      EXPECT_EQ(WorldLog().sounds, std::vector<int32_t>{53});
+    }
     const auto h = heights.find(n);
     if (h == heights.end()) continue;
     EXPECT_EQ(Field(15, F::kHeight), h->second[0]) << n;
@@ -504,7 +512,9 @@ TEST_F(SupportMagicTest, AHealTurnedBackShowsTheBouncePictureThenTheHealOnTheCas
   for (int32_t u = 2; u <= 16; ++u) {
     Frames(1);
     const auto frame = frames.find(u);
-    if (frame != frames.end()) EXPECT_EQ(Field(part, F::kFrame), frame->second) << u;
+    if (frame != frames.end()) {
+      EXPECT_EQ(Field(part, F::kFrame), frame->second) << u;
+    }
     EXPECT_EQ((Field(part, F::kAttributes) & kSpriteHidden) != 0, u >= 12) << u;
   }
   EXPECT_EQ(Field(part, F::kChipBank), 688);
@@ -539,7 +549,9 @@ TEST_F(SupportMagicTest, HealAllSparklesItsPartsAndEndsAtEightyOne) {
     for (const auto& [part, frame] :
          {std::pair{plain, step.plain}, std::pair{bounce, step.bounce}}) {
       EXPECT_EQ((Field(part, F::kAttributes) & kSpriteHidden) != 0, frame < 0);
-      if (frame >= 0) EXPECT_EQ(Field(part, F::kFrame), frame);
+      if (frame >= 0) {
+        EXPECT_EQ(Field(part, F::kFrame), frame);
+      }
     }
   }
   Frames(79 - f);  // f = 79
@@ -648,7 +660,9 @@ TEST_F(SupportMagicTest, SleepLeavesAMarkThatTurnsEverySixteenFramesUntilItEnds)
   for (int32_t u = 42; u <= 79; ++u) {
     Frames(1);
     const auto frame = frames.find(u);
-    if (frame != frames.end()) EXPECT_EQ(Field(part, F::kFrame), frame->second) << u;
+    if (frame != frames.end()) {
+      EXPECT_EQ(Field(part, F::kFrame), frame->second) << u;
+    }
   }
   EXPECT_EQ(target.U32(BC::kStatus), 0x0002u);
   Frames(1);  // frame 80
@@ -669,7 +683,9 @@ TEST_F(SupportMagicTest, HidingTintsTheBattlerAndEndsAfterAThousandFrames) {
   for (int32_t u = 1; u <= 1000; ++u) {
     Frames(1);
     const auto tint = tints.find(u);
-    if (tint != tints.end()) EXPECT_EQ(target.U32(BC::kTintIndex), tint->second) << u;
+    if (tint != tints.end()) {
+      EXPECT_EQ(target.U32(BC::kTintIndex), tint->second) << u;
+    }
   }
   EXPECT_TRUE(Running(FirstTask()));
   EXPECT_EQ(target.U32(BC::kStatus), 0x0800u);
@@ -699,7 +715,9 @@ TEST_F(SupportMagicTest, RevealingShowsTheBattlerAndTheTintedVariantHidesAgain) 
     for (int32_t n = 2; n <= 39; ++n) {
       Frames(1);
       const auto tint = tints.find(n);
-      if (tint != tints.end()) EXPECT_EQ(target.U32(BC::kTintIndex), tint->second) << n;
+      if (tint != tints.end()) {
+        EXPECT_EQ(target.U32(BC::kTintIndex), tint->second) << n;
+      }
       EXPECT_EQ(target.U32(BC::kStatus), n < 32 ? 0x0800u : 0u) << n;
     }
     Frames(1);  // n = 40
@@ -709,7 +727,9 @@ TEST_F(SupportMagicTest, RevealingShowsTheBattlerAndTheTintedVariantHidesAgain) 
     for (int32_t n = 41; n <= 1500; ++n) {
       Frames(1);
       const auto tint = later.find(n);
-      if (tint != later.end()) EXPECT_EQ(target.U32(BC::kTintIndex), tint->second) << n;
+      if (tint != later.end()) {
+        EXPECT_EQ(target.U32(BC::kTintIndex), tint->second) << n;
+      }
     }
     EXPECT_TRUE(Running(FirstTask()));
     EXPECT_EQ(target.U32(BC::kStatus), 0u);
@@ -737,7 +757,9 @@ TEST_F(SupportMagicTest, ThePartysSleepMarksTurnUntilTheLastStatusIsGone) {
   for (int32_t n = 41; n <= 100; ++n) {
     Frames(1);
     const auto frame = frames.find(n);
-    if (frame != frames.end()) EXPECT_EQ(Field(second, F::kFrame), frame->second) << n;
+    if (frame != frames.end()) {
+      EXPECT_EQ(Field(second, F::kFrame), frame->second) << n;
+    }
   }
   Slot(kCaster).SetU32(BC::kStatus, 0);
   Frames(1);

@@ -695,9 +695,13 @@ TEST_F(ShopTest, EachListDrawsItsFrameRowsPanelAndMarksInPlacesOfItsOwn) {
     EXPECT_EQ(BoxOf(canvas, 20, 63), (std::array<int, 4>{kX - 8, kY, kX - 8 + l.frame_width - 1,
                                                          kY + l.frame_height - 1}));
     EXPECT_TRUE(InkAt(canvas, kX + l.panel_x, kY + 18, l.panel, 32));
-    if (l.rows_top >= 0) EXPECT_TRUE(InkAt(canvas, kX + 40, kY + l.rows_top, "Herb", 32));
+    if (l.rows_top >= 0) {
+      EXPECT_TRUE(InkAt(canvas, kX + 40, kY + l.rows_top, "Herb", 32));
+    }
     // The comparison's title follows its colour byte and three blanks.
-    if (l.menu == &equip) EXPECT_TRUE(InkAt(canvas, kX + 184 + 24, kY + 18, "ステ", 32));
+    if (l.menu == &equip) {
+      EXPECT_TRUE(InkAt(canvas, kX + 184 + 24, kY + 18, "ステ", 32));
+    }
     const std::array<int, 4> none{-1, -1, -1, -1};
     if (l.marks_x < 0) {
       EXPECT_EQ(BoxOf(canvas, kUpMark, kUpMark), none);
@@ -709,7 +713,9 @@ TEST_F(ShopTest, EachListDrawsItsFrameRowsPanelAndMarksInPlacesOfItsOwn) {
       EXPECT_EQ(BoxOf(canvas, kDownMark, kDownMark),
                 (std::array<int, 4>{mx, bottom, mx + 15, bottom + 15}));
     }
-    if (l.menu != &equip) EXPECT_EQ(BoxOf(canvas, kNextMemberMark, kPrevMemberMark), none);
+    if (l.menu != &equip) {
+      EXPECT_EQ(BoxOf(canvas, kNextMemberMark, kPrevMemberMark), none);
+    }
   }
   // The exchange window's rate and choices stand at (x + 16, y + 18).
   Canvas canvas;

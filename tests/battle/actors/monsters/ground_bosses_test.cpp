@@ -106,7 +106,9 @@ TEST_F(Boss112Test, ALossQueuesTheReactionOnlyInTheBusyStates) {
     Part(6).SetU32(BC::kHp, --hp);
     UpdateBoss112(*body_);
     EXPECT_EQ(Log().casts.empty(), c.queued);
-    if (c.queued) EXPECT_EQ(body_->U8(BC::kNextState), 5);
+    if (c.queued) {
+      EXPECT_EQ(body_->U8(BC::kNextState), 5);
+    }
   }
 }
 
@@ -148,7 +150,9 @@ TEST_F(Boss112Test, AQueuedReactionWaitsThroughTheHoldingStates) {
     body_->SetU16(BC::kSavedMove, 79);
     UpdateBoss112(*body_);
     EXPECT_EQ(Log().casts.size(), c.cast ? 1u : 0u);
-    if (!c.cast) EXPECT_EQ(body_->U8(BC::kNextState), 5);
+    if (!c.cast) {
+      EXPECT_EQ(body_->U8(BC::kNextState), 5);
+    }
     ClearActionQueue();
   }
 }
@@ -230,7 +234,9 @@ TEST_F(Boss146Test, AQueuedStateWaitsThroughTheHoldingStates) {
     UpdateBoss146(boss);
     SCOPED_TRACE(static_cast<int>(c.state));
     EXPECT_EQ(boss.U8(BC::kNextState), c.holds ? 8 : 0);
-    if (!c.holds) EXPECT_EQ(boss.U16(BC::kTarget), BC::kNone);
+    if (!c.holds) {
+      EXPECT_EQ(boss.U16(BC::kTarget), BC::kNone);
+    }
   }
 }
 

@@ -342,7 +342,9 @@ TEST_F(TwinBossTest, AQueuedStateWaitsThroughTheHoldingStates) {
     UpdateBoss109(boss);
     SCOPED_TRACE(static_cast<int>(c.state));
     EXPECT_EQ(boss.U8(BC::kNextState), c.holds ? kIdle : 0);
-    if (!c.holds) EXPECT_EQ(boss.U16(BC::kTarget), BC::kNone);
+    if (!c.holds) {
+      EXPECT_EQ(boss.U16(BC::kTarget), BC::kNone);
+    }
   }
 }
 

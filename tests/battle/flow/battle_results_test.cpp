@@ -16,9 +16,9 @@
 #include "engine/ui/message_window.h"
 #include "engine/ui/sjis.h"
 #include "rules/character_names.h"
-#include "rules/item_table.h"
 #include "rules/experience.h"
 #include "rules/growth_curves.h"
+#include "rules/item_table.h"
 #include "rules/items.h"
 #include "state/battle_actors.h"
 #include "state/game_state.h"
@@ -366,14 +366,15 @@ TEST_F(ResultBoxTest, TheExperienceBoxListsEachMembersGainTotalAndRest) {
 }
 
 // Members 0 and 1 rise to level 11 (950 reached), member 2 one short stays; the moves of level
-// 11 in each riser's row follow in table order, a move of level 12 is not learnt.
+// 11 in each riser's row follow in table order, moves of levels 10 and 12 are not learnt.
 TEST_F(ResultBoxTest, TheLevelBoxNamesTheRisersAndTheMoveBoxWhatTheyLearnt) {
   std::vector<tools::MagicRow> magic = tools::SampleMagic();
   magic.push_back({.id = 60, .name = "ひかり", .level = 11});
   magic.push_back({.id = 61, .name = "かぜ", .level = 11});
   magic.push_back({.id = 62, .name = "ほのお", .level = 12});
+  magic.push_back({.id = 63, .name = "みず", .level = 10});
   std::vector<tools::MemberMoveRow> moves(3);
-  moves[0] = {.member = 0, .level = {60, 62, 0, 61}};
+  moves[0] = {.member = 0, .level = {60, 62, 63, 0, 61}};
   moves[1] = {.member = 1, .level = {0, 0, 0, 0, 0, 0, 0, 61}};
   moves[2] = {.member = 2, .level = {60}};
   Prepare(magic, moves);
@@ -389,14 +390,13 @@ TEST_F(ResultBoxTest, TheLevelBoxNamesTheRisersAndTheMoveBoxWhatTheyLearnt) {
   ApplyLevelUps();
   const char* level = "%-14s  Lv%2d%c";
   const char* learnt = "%-14s  %-12s%c";
-  const std::string levels =
-      Header("  %cレベルがあがった%c%c") + Line(level, Name(0), 11, 1) + Line(level, Name(1), 11, 1);
+  const std::string levels = Header("  %cレベルがあがった%c%c") + Line(level, Name(0), 11, 1) +
+                             Line(level, Name(1), 11, 1);
   const SjisLiteral hikari("ひかり");
   const SjisLiteral kaze("かぜ");
-  const std::string learnt_text = Header("　　　　 %c必殺技を覚えた%c%c") +
-                                  Line(learnt, Name(0), hikari.c_str(), 1) +
-                                  Line(learnt, Name(0), kaze.c_str(), 1) +
-                                  Line(learnt, Name(1), kaze.c_str(), 1);
+  const std::string learnt_text =
+      Header("　　　　 %c必殺技を覚えた%c%c") + Line(learnt, Name(0), hikari.c_str(), 1) +
+      Line(learnt, Name(0), kaze.c_str(), 1) + Line(learnt, Name(1), kaze.c_str(), 1);
   EXPECT_EQ(BattleBoxWatch::Seen(), (std::vector<SeenBox>{BoxOf(224, 134, 20, 3, levels),
                                                           BoxOf(176, 134, 32, 4, learnt_text)}));
 }

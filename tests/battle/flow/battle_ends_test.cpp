@@ -298,6 +298,7 @@ TEST_F(BattleEndsTest, TimeStandsWhileAMemberIsUnderTheCursor) {
   SavedGlobal<Palette> saved_base{BasePalette};
   SavedGlobal<Palette> saved_work{WorkPalette};
   SavedGlobal<uint32_t> saved_turn{ExclusiveTurnFrames};
+  SavedGlobal<int32_t> saved_level{PaletteLevel};
   constexpr int32_t kCounted = 150;  // an update routine that counts its calls
   MagicUpdateTable[kCounted] = [](MagicEffectTask& task) { ++task.work[0]; };
   ResetMagicEffectTasks();
@@ -341,6 +342,7 @@ TEST_F(BattleEndsTest, TimeStandsWhileAMemberIsUnderTheCursor) {
   EXPECT_EQ(WorkPalette[100].blue, 3);
   EXPECT_EQ(WorkPalette[208].red, 7) << "entries past 207 keep their colour";
   EXPECT_EQ(PaletteLevel, 16);
+  ResetMagicEffectTasks();
 }
 
 // The closing variant puts the parts linked behind records 6 to 11 (not the records) on the

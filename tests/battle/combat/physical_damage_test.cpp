@@ -195,15 +195,19 @@ TEST_F(PhysicalDamageTest, AStrongHitAddsUpToAFifthAndAWeakOneATenthEitherWay) {
   EXPECT_EQ(t.U32(BC::kHp), static_cast<uint32_t>(500 - strong));
   EXPECT_EQ(RandomState, r.state);
 
+  // Weak whenever the lucky target's roll is above the hitter's 0; four hits, so that the
+  // range shows in more than one draw.
   a.SetU32(BC::kStatus, 0);
   t.SetU16(BC::kLuck, 1000);
-  t.SetU32(BC::kHp, 500);
-  r(1);
-  ASSERT_GT(r(1001), 0) << "pick a seed with a weak hit";
-  const int32_t weak = 80 + r(10) - 5;
-  PhysicalDamage(a, t, false);
-  EXPECT_EQ(t.U32(BC::kHp), static_cast<uint32_t>(500 - weak));
-  EXPECT_EQ(RandomState, r.state);
+  for (int hit = 0; hit < 4; ++hit) {
+    t.SetU32(BC::kHp, 500);
+    r(1);
+    const bool weak = r(1001) > 0;
+    const int32_t damage = 80 + (weak ? r(10) - 5 : 0);
+    PhysicalDamage(a, t, false);
+    EXPECT_EQ(t.U32(BC::kHp), static_cast<uint32_t>(500 - damage)) << hit;
+    EXPECT_EQ(RandomState, r.state);
+  }
 }
 
 // Item 224 turns the hit on its wearer when its draw is below 40: a draw of 39 does, 40 does not.

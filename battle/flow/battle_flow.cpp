@@ -159,8 +159,6 @@ void BackToMapPalette() {
   ResetWorkPalette();
 }
 
-void RunBattleFrame();
-
 }  // namespace
 
 void UseBattleData(const BattleData& data) {
@@ -290,6 +288,8 @@ bool PlayerLetsTimeRun() {
   return selected == kNobodySelected;
 }
 
+}  // namespace
+
 void RunBattleFrame() {
   PollInput(kPlayerInputMode, CurrentState.Bytes() + GS::Actor(0), nullptr);
   PollFrameSkipKeys();
@@ -309,6 +309,8 @@ void RunBattleFrame() {
   if (PartyCount == 0) LoseBattle();
   if (EnemyCount == 0) WinBattle();
 }
+
+namespace {
 
 constexpr int32_t kClosingMagic = 186;
 constexpr int32_t kClosingX[] = {31, 48, 40, 38, 45, 33};

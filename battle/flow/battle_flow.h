@@ -22,6 +22,10 @@ constexpr uint32_t kClosing = 7;   // a victory without rewards
 
 // BattleMain's work: never returns.
 [[noreturn]] void RunBattle();
+// One frame of the battle's loop: input, the event hook, the player's turn or the queued action,
+// time for everybody when it runs, the frame's drawing, then the living counts; a side gone ends
+// the battle (the party first).
+void RunBattleFrame();
 // The per-frame event hook: the battle's event script, with the frame restarted after a message.
 void RunBattleEvent();
 [[noreturn]] void WinBattle();

@@ -41,6 +41,30 @@ TEST(GameStateLayout, RecordsLieAtTheirFileOffsets) {
   EXPECT_EQ(GameState::FormationCell(23), 0x22Au);
 }
 
+// Scripts and save files address the member records' fields by these offsets.
+TEST(BattleCharLayout, EveryFieldLiesAtItsOffsetInTheRecord) {
+  using BC = BattleChar;
+  const size_t fields[][2] = {
+      {BC::kIdWord, 0x00},       {BC::kBattleFlags, 0x02},  {BC::kNameIndex, 0x04},
+      {BC::kLevel, 0x06},        {BC::kAttack, 0x08},       {BC::kDefence, 0x0A},
+      {BC::kLuck, 0x0C},         {BC::kSpeed, 0x0E},        {BC::kMagicPower, 0x10},
+      {BC::kMagicDefence, 0x12}, {BC::kKind, 0x14},         {BC::kCommandTarget, 0x16},
+      {BC::kHp, 0x18},           {BC::kMaxHp, 0x1C},        {BC::kMp, 0x20},
+      {BC::kMaxMp, 0x24},        {BC::kExp, 0x28},          {BC::kElementMask, 0x2C},
+      {BC::kRewardR, 0x30},      {BC::kTintIndex, 0x34},    {BC::kHopFrame, 0x38},
+      {BC::kMagicCell, 0x3C},    {BC::kStatus, 0x40},       {BC::kPartner, 0x44},
+      {BC::kBodyHeight, 0x48},   {BC::kBehaviour, 0x4A},    {BC::kFlashColour, 0x4C},
+      {BC::kWait, 0x4E},         {BC::kStateFrame, 0x50},   {BC::kCharId, 0x52},
+      {BC::kMoves, 0x54},        {BC::kMove, 0x58},         {BC::kSavedMove, 0x5A},
+      {BC::kTarget, 0x5C},       {BC::kSavedTarget, 0x5E},  {BC::kSpeedClass, 0x60},
+      {BC::kStepPhase, 0x61},    {BC::kControl, 0x62},      {BC::kPushDir, 0x64},
+      {BC::kState, 0x66},        {BC::kNextState, 0x67},    {BC::kElementClass, 0x68},
+      {BC::kSubCounter, 0x69},   {BC::kTactics, 0x6A},      {BC::kFlashFrames, 0x6B},
+      {BC::kCommand, 0x6C},      {BC::kCommandParam, 0x6E}, {BC::kActorLink, 0x70},
+  };
+  for (const auto& [field, offset] : fields) EXPECT_EQ(field, offset) << std::hex << offset;
+}
+
 TEST(EventFlags, FlagNIsBitNMod8OfByteNDiv8) {
   struct Case {
     size_t byte;

@@ -117,8 +117,8 @@ TEST_F(ActorAnimationTest, TheFlashLastsItsFramesThenTheStatusTintShows) {
     uint32_t status;
     int32_t tint;
   };
-  const Case cases[] = {{0, 0},        {0x0001, 257}, {0x0008, 259},   {0x0009, 259},
-                        {0x000D, 258}, {0x2001, 260}, {0x2801, 32 + 3}};
+  const Case cases[] = {{0, 0},        {0x0001, 257}, {0x0008, 259}, {0x0009, 259},
+                        {0x000D, 258}, {0x2001, 260}, {0x2004, 260}, {0x2801, 32 + 3}};
   a.SetU32(BC::kTintIndex, 3);
   for (const Case& c : cases) {
     a.SetU32(BC::kStatus, c.status);

@@ -394,5 +394,77 @@ TEST_F(ActorStatesTest, TheCommandStatesTakeTheirSavedOrders) {
   EXPECT_EQ(a.U16(BC::kControl), 0x0007);
 }
 
+// The magic, item and move commands are not taken up again while their running state (30, 34,
+// 7) carries out the same order; another move is a new order. The end of an action (33) and
+// the states past 37 are interrupted, the end of a cast (32) and the held state (37) are not.
+TEST_F(ActorStatesTest, EachCommandKnowsItsRunningStateAndWhichStatesItInterrupts) {
+  for (const uint8_t s : {S::kPrepareMagic, S::kUseItem}) ActorStateTable[s] = [](BC&) {};
+  struct Case {
+    uint8_t command, state;
+    uint16_t move;
+    bool taken;
+  };
+  const Case cases[] = {
+      {S::kMagicCommand, S::kPrepareMagic, 13, false},
+      {S::kMagicCommand, S::kPrepareMagic, 14, true},
+      {S::kItemCommand, S::kUseItem, 13, false},
+      {S::kItemCommand, S::kUseItem, 14, true},
+      {S::kMoveCommand, S::kMoveRunning, 13, false},
+      {S::kMoveCommand, S::kMoveRunning, 14, true},
+      {S::kMagicCommand, S::kActionEnd, 13, true},
+      {S::kMagicCommand, S::kItemEnd, 13, true},
+      {S::kMagicCommand, S::kCastEnd, 14, false},
+      {S::kMagicCommand, S::kHeld, 14, false},
+  };
+  for (const Case& c : cases) {
+    BC& a = Actor(0, kParty, {5, 5}, c.state);
+    a.SetU16(BC::kTarget, 7);
+    a.SetU16(BC::kMove, c.move);
+    a.SetU16(BC::kControl, BattleControl::kAutomatic);
+    SetActorCommand(a, c.command, 7, 13);
+    Decided().clear();
+    UpdateBattleActor(a);
+    EXPECT_EQ(Decided().empty(), c.taken) << int{c.command} << " in " << int{c.state};
+  }
+}
+
+// Standing and resting use the walk cycle's period 14; a walker's approach step period 8, or 14
+// when it is slow by behaviour (on an odd tick: a slow walker moves only then).
+TEST_F(ActorStatesTest, ReadyAndRestingBodiesCycleAt14AndWalkersAt8) {
+  const auto period = [] { return ActorField(0, GS::kActorAnimPeriod); };
+  BC& a = Actor(0, kParty, {5, 5}, S::kReady);
+  SetActorField(0, GS::kActorAnimPeriod, 3);
+  StepActorState(a);
+  EXPECT_EQ(period(), 14);
+  a.SetU8(BC::kState, S::kRest);
+  a.SetU16(BC::kStateFrame, kHoldForever);
+  SetActorField(0, GS::kActorAnimPeriod, 3);
+  StepActorState(a);
+  EXPECT_EQ(period(), 14);
+  for (const uint16_t behaviour : {uint16_t{0}, BattleBehaviour::kSlow}) {
+    BC& w = Actor(0, kParty, {5, 5}, S::kMoveRunning);  // a state without a step of its own
+    w.SetU16(BC::kControl, BattleControl::kApproaching);
+    w.SetU16(BC::kBehaviour, behaviour);
+    CurrentState.SetU32(GS::kFrameCount, 1);
+    SetActorField(0, GS::kActorAnimPeriod, 3);
+    UpdateBattleActor(w);
+    EXPECT_EQ(period(), behaviour == 0 ? 8 : 14) << behaviour;
+  }
+}
+
+// A recovering participant gains max HP / 40, at least 1 and at most 10, every 64th frame.
+TEST_F(ActorStatesTest, RecoveryGainsAFortiethOfMaxHpFromOneToTen) {
+  struct Case {
+    uint32_t max_hp, hp, after;
+  };
+  const Case cases[] = {{800, 100, 110}, {440, 100, 110}, {30, 5, 6}, {79, 5, 6}, {120, 10, 13}};
+  for (const Case& c : cases) {
+    BC& a = Actor(7, kEnemy, {5, 5}, S::kRecover);
+    a.SetU32(BC::kMaxHp, c.max_hp);
+    a.SetU32(BC::kHp, c.hp);
+    for (int frame = 0; frame < 64; ++frame) StepActorState(a);
+    EXPECT_EQ(a.U32(BC::kHp), c.after) << c.max_hp;
+  }
+}
 }  // namespace
 }  // namespace zr3

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "battle/actors/actor_states.h"
+#include "battle/magic/cast_magic.h"
+#include "tests/battle/actions/action_world.h"
 #include "tests/support/combat_world.h"
 
 namespace zr3 {
@@ -193,5 +195,21 @@ TEST_F(KnockBackTest, KnockUpSnapsToTheCellAndStartsTheHopAtHeightNine) {
   EXPECT_EQ(BodyCell(6), (FieldCell{10, 10}));
 }
 
+// Code 201 casts magic 109 from the attacker at the attacker's own target, except on the
+// protected kinds.
+TEST_F(HitEffectTest, CodeTwoHundredAndOneCastsMagic109AtTheAttackersTarget) {
+  MagicCastTable.fill(&RecordingCast);
+  for (const uint16_t kind : {uint16_t{0}, uint16_t{0x1009}, uint16_t{0x1006}}) {
+    Log() = ActionLog();
+    BC& a = Fighter(6, kEnemy, {5, 5}, 50);
+    a.SetU16(BC::kTarget, 2);
+    BC& t = Fighter(0, kParty, {6, 5});
+    t.SetU16(BC::kKind, kind);
+    EXPECT_FALSE(ApplyHitEffect(a, t, 201, 3));
+    const std::vector<CastCall> expected =
+        kind == 0 ? std::vector<CastCall>{{6, 2, 109}} : std::vector<CastCall>{};
+    EXPECT_EQ(Log().casts, expected) << kind;
+  }
+}
 }  // namespace
 }  // namespace zr3

@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "battle/combat/damage.h"
+#include "battle/magic/cast_magic.h"
+#include "tests/battle/actions/action_world.h"
 #include "tests/support/combat_world.h"
 
 namespace zr3 {
@@ -248,5 +250,42 @@ TEST(ImmunityRule, ReflectOrADigitsBit) {
   EXPECT_TRUE(IsImmune(who, 0));
 }
 
+// A reflected magic whose caster is down, sliding, hurt only by named elements or of kind 3 hits
+// nobody.
+TEST_F(MagicDamageTest, AMagicTurnedBackOnACasterThatCannotTakeItHitsNobody) {
+  struct Case {
+    uint32_t hp;
+    uint16_t flags, kind;
+    uint32_t element_mask;
+  };
+  const Case cases[] = {{0, 0, 0, 0}, {100, 0x0200, 0, 0}, {100, 0, 0, 0x0100}, {100, 0, 3, 0}};
+  for (const Case& c : cases) {
+    caster_->SetU32(BC::kHp, c.hp);
+    caster_->SetU16(BC::kBattleFlags, c.flags);
+    caster_->SetU16(BC::kKind, c.kind);
+    caster_->SetU32(BC::kElementMask, c.element_mask);
+    target_->SetU32(BC::kStatus, BattleStatus::kReflect);
+    EXPECT_FALSE(MagicDamage(*caster_, *target_, 1, 30, true)) << c.flags << " " << c.kind;
+    EXPECT_EQ(caster_->U32(BC::kHp), c.hp);
+    EXPECT_EQ(target_->U32(BC::kHp), 200u);
+  }
+  EXPECT_TRUE(Sounds().empty());
+}
+
+// An area magic shows its bounce off a reflector with magic 148 from the caster at the
+// reflector's slot, and sounds only when it reached somebody.
+TEST_F(MagicDamageTest, AreaMagicShowsTheBounceAndSoundsOnlyWhenItReachedSomebody) {
+  MagicCastTable.fill(&RecordingCast);
+  Log() = ActionLog();
+  target_->SetU32(BC::kStatus, BattleStatus::kReflect);
+  AreaMagicDamage(*caster_, 2, 30, true);
+  EXPECT_EQ(Log().casts, (std::vector<CastCall>{{0, 6, 148}}));
+  EXPECT_EQ(Sounds(), std::vector<int32_t>{36});
+
+  Sounds().clear();
+  target_->SetU32(BC::kHp, 0);
+  AreaMagicDamage(*caster_, 2, 30, true);
+  EXPECT_TRUE(Sounds().empty()) << "nobody in reach";
+}
 }  // namespace
 }  // namespace zr3

@@ -181,5 +181,53 @@ TEST_F(PhysicalDamageTest, HpLossIsMirroredToTheSharedBodyAndToCharacter16) {
   EXPECT_EQ(Shown(2), 30);
 }
 
+// Attack 100: a strong hit adds Random(120 - 100), a weak one Random(110 - 100) - 5.
+TEST_F(PhysicalDamageTest, AStrongHitAddsUpToAFifthAndAWeakOneATenthEitherWay) {
+  BC& a = Fighter(0, kParty, {5, 5}, 100);
+  a.SetU32(BC::kStatus, BattleStatus::kStrongHits);
+  BC& t = Fighter(6, kEnemy, {6, 5}, 0, 20);
+  t.SetU32(BC::kHp, 500);
+  RandomReference r = Reference();
+  r(1);
+  r(1);
+  const int32_t strong = 80 + r(20);
+  PhysicalDamage(a, t, false);
+  EXPECT_EQ(t.U32(BC::kHp), static_cast<uint32_t>(500 - strong));
+  EXPECT_EQ(RandomState, r.state);
+
+  // Weak whenever the lucky target's roll is above the hitter's 0; four hits, so that the
+  // range shows in more than one draw.
+  a.SetU32(BC::kStatus, 0);
+  t.SetU16(BC::kLuck, 1000);
+  for (int hit = 0; hit < 4; ++hit) {
+    t.SetU32(BC::kHp, 500);
+    r(1);
+    const bool weak = r(1001) > 0;
+    const int32_t damage = 80 + (weak ? r(10) - 5 : 0);
+    PhysicalDamage(a, t, false);
+    EXPECT_EQ(t.U32(BC::kHp), static_cast<uint32_t>(500 - damage)) << hit;
+    EXPECT_EQ(RandomState, r.state);
+  }
+}
+
+// Item 224 turns the hit on its wearer when its draw is below 40: a draw of 39 does, 40 does not.
+TEST_F(PhysicalDamageTest, ItemTwoTwentyFourTurnsTheHitOnDrawsBelowForty) {
+  constexpr int32_t kMember = 3;
+  CurrentState.SetI32(GameState::PartySlot(0), kMember);
+  CurrentState.SetU16(GameState::EquipSlot(1, kMember), 224);
+  const auto seed_drawing = [](uint16_t value) {
+    uint32_t seed = 1;
+    while (RandomReference{seed}(100) != value) ++seed;
+    return seed;
+  };
+  for (const uint16_t draw : {uint16_t{39}, uint16_t{40}}) {
+    RandomState = seed_drawing(draw);
+    BC& a = Fighter(0, kParty, {5, 5}, 50, 10);
+    BC& t = Fighter(6, kEnemy, {6, 5}, 0, 20);
+    PhysicalDamage(a, t, true);
+    EXPECT_EQ(a.U32(BC::kHp), draw < 40 ? 70u : 100u) << draw;
+    EXPECT_EQ(t.U32(BC::kHp), draw < 40 ? 100u : 70u) << draw;
+  }
+}
 }  // namespace
 }  // namespace zr3

@@ -16,18 +16,26 @@
 #include "battle/actors/participants.h"
 #include "battle/battle_main.h"
 #include "battle/commands/command_menus.h"
+#include "battle/commands/member_select.h"
 #include "battle/install_hooks.h"
 #include "battle/magic/magic_tasks.h"
 #include "engine/control_code.h"
 #include "engine/frame_step.h"
+#include "engine/mouse.h"
+#include "engine/palette.h"
+#include "engine/ui/sjis.h"
+#include "field/actors/actors.h"
 #include "field/game/save_files.h"
 #include "field/menus/choice_windows.h"
 #include "platform/system.h"
+#include "sound/bgm.h"
 #include "state/battle_actors.h"
 #include "state/game_state.h"
+#include "tests/battle/flow/battle_boxes.h"
 #include "tests/support/battle_globals.h"
 #include "tests/support/input_globals.h"
 #include "tests/support/item_tables.h"
+#include "tests/support/recording_bgm.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/ui_fixture.h"
 #include "tools/battle_data_builder.h"
@@ -175,6 +183,7 @@ TEST_F(BattleEndsTest, TheClosingVictoryEndsWhetherItsEffectIsDrawnOrNot) {
 }
 
 TEST_F(BattleEndsTest, RetreatMergesWritesTheSuspendFileAndThrowsBattleOver) {
+  RamSnapshot.SetU32(GS::kSystemFlags, SystemFlag::kCameraFixed);
   EXPECT_EQ(ThrownBy(RetreatBattle), kBattleOver);
   EXPECT_EQ(CurrentState.U32(GS::kEntryReason), kAfterRetreat);
   EXPECT_FALSE(CurrentState.Flag(kVictoryFlag));
@@ -182,6 +191,14 @@ TEST_F(BattleEndsTest, RetreatMergesWritesTheSuspendFileAndThrowsBattleOver) {
   EXPECT_EQ(Member16(BC::kAttack), 4);
   EXPECT_EQ(CurrentState.U32(GS::kR), 0u);
   EXPECT_TRUE(SuspendFileExists());
+  // The file is written with the camera flag clear; the live state keeps it.
+  GameState file, image;
+  ASSERT_TRUE(
+      ReadSaveFile(StateBytes(file.Bytes(), GS::kSize), nullptr, kSuspendPage, kSuspendEntry));
+  UnscrambleState(StateBytes(image.Bytes(), GS::kSize), ConstStateBytes(file.Bytes(), GS::kSize));
+  EXPECT_EQ(image.U32(GS::kSystemFlags) & SystemFlag::kCameraFixed, 0u);
+  EXPECT_EQ(CurrentState.U32(GS::kSystemFlags) & SystemFlag::kCameraFixed,
+            SystemFlag::kCameraFixed);
 }
 
 TEST_F(BattleEndsTest, AYesToTheBattleSystemMenuRetreats) {
@@ -222,6 +239,164 @@ TEST_F(BattleEndsTest, TheLivingLeaveOutTheFallenAndBodiesDrawnAsMonsters) {
   EXPECT_EQ(PartyCount, 1);
   EXPECT_EQ(EnemyCount, 2);
   EXPECT_EQ(CountLivingEnemies(), 1);
+}
+
+// Each end's first box, its place and size, and its music: a victory or retreat fades only a
+// track other than its own, a defeat fades whatever plays.
+TEST_F(BattleEndsTest, EachEndShowsItsBoxAndPlaysItsMusic) {
+  RecordingBgm bgm;
+  struct PutBack {
+    BgmPlayer* player = CurrentBgm;
+    ~PutBack() { CurrentBgm = player; }
+  } put_back;
+  CurrentBgm = &bgm;
+  const SjisLiteral victory("戦闘に勝ちました");
+  const SjisLiteral retreat("退却しました");
+  const SjisLiteral defeat("全滅しました");
+  struct Case {
+    void (*end)();
+    int thrown;
+    const SjisLiteral& text;
+    int x, columns;
+    int32_t playing;
+    std::vector<std::string> music;
+  };
+  const Case cases[] = {
+      {WinBattle, kBattleOver, victory, 240, 16, 5, {"fade -1 800", "wait", "play 11"}},
+      {WinBattle, kBattleOver, victory, 240, 16, 11, {"wait", "play 11"}},
+      {RetreatBattle, kBattleOver, retreat, 256, 12, 10, {"wait", "play 10"}},
+      {RetreatBattle, kBattleOver, retreat, 256, 12, 3, {"fade -1 800", "wait", "play 10"}},
+      {LoseBattle, kReturnToTitle, defeat, 256, 12, 10, {"fade -1 800", "wait", "play 10"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.utf8());
+    CurrentState.SetU32(GS::kSystemFlags, SystemFlag::kMusicOn);
+    bgm.SetTrack(c.playing);
+    bgm.calls.clear();
+    BattleBoxWatch watch;
+    EXPECT_EQ(ThrownBy(c.end), c.thrown);
+    ASSERT_FALSE(BattleBoxWatch::Seen().empty());
+    EXPECT_EQ(BattleBoxWatch::Seen()[0], BoxOf(c.x, 128, c.columns, 1, c.text.c_str()));
+    EXPECT_EQ(bgm.calls, c.music);
+  }
+}
+
+// The party is counted first: a frame that leaves neither side standing is a defeat.
+TEST_F(BattleEndsTest, AFrameInWhichBothSidesFallEndsInDefeat) {
+  ClearActionQueue();
+  BattleChars[0].SetU16(BC::kBattleFlags, BattleFlag::kDead);
+  EXPECT_EQ(ThrownBy(RunBattleFrame), kReturnToTitle);
+}
+
+// While the cursor holds a member and no key is pressed, neither the participants, nor the
+// effects, nor the exclusive turn move on; with nobody under the cursor time runs, and the
+// exclusive turn's last frame gives the game colours back.
+TEST_F(BattleEndsTest, TimeStandsWhileAMemberIsUnderTheCursor) {
+  SavedGlobal<int32_t> saved_cursor{MemberCursor};
+  SavedGlobal<uint8_t> saved_open{MemberCursorOpen};
+  SavedGlobal<uint8_t> saved_pointer{PointerInUse};
+  SavedGlobal<Palette> saved_base{BasePalette};
+  SavedGlobal<Palette> saved_work{WorkPalette};
+  SavedGlobal<uint32_t> saved_turn{ExclusiveTurnFrames};
+  SavedGlobal<int32_t> saved_level{PaletteLevel};
+  constexpr int32_t kCounted = 150;  // an update routine that counts its calls
+  MagicUpdateTable[kCounted] = [](MagicEffectTask& task) { ++task.work[0]; };
+  ResetMagicEffectTasks();
+  MagicEffectTask* task = TakeMagicTask();
+  ASSERT_NE(task, nullptr);
+  StartMagicTask(*task, kCounted, &BattleChars[0], nullptr, -1);
+  ClearActionQueue();
+  BattleChar& member = BattleChars[0];
+  member.SetU32(BC::kStatus, 0);
+  member.SetU16(BC::kWait, 5);
+  BattleChar& enemy = BattleChars[6];
+  enemy.SetU16(BC::kBattleFlags, 0);
+  enemy.SetU32(BC::kHp, 5);
+  enemy.SetU16(BC::kWait, 5);
+  BasePalette[100] = {1, 2, 3, 0};
+  WorkPalette[100] = {9, 9, 9, 0};
+  BasePalette[208] = {1, 2, 3, 0};
+  WorkPalette[208] = {7, 7, 7, 0};
+  ExclusiveTurnFrames = 1;
+  PointerInUse = 0;
+  MemberCursor = 0;
+  MemberCursorOpen = 1;
+  BattleFrameCounter = 0;
+
+  RunBattleFrame();
+  EXPECT_EQ(BattleFrameCounter, 0);
+  EXPECT_EQ(member.U16(BC::kWait), 5);
+  EXPECT_EQ(enemy.U16(BC::kWait), 5);
+  EXPECT_EQ(task->work[0], 0);
+  EXPECT_EQ(ExclusiveTurnFrames, 1u);
+  EXPECT_EQ(WorkPalette[100].red, 9);
+
+  MemberCursorOpen = 0;
+  RunBattleFrame();
+  EXPECT_EQ(BattleFrameCounter, 1);
+  EXPECT_EQ(member.U16(BC::kWait), 4);
+  EXPECT_EQ(enemy.U16(BC::kWait), 4);
+  EXPECT_EQ(task->work[0], 1);
+  EXPECT_EQ(ExclusiveTurnFrames, 0u);
+  EXPECT_EQ(WorkPalette[100].red, 1);
+  EXPECT_EQ(WorkPalette[100].blue, 3);
+  EXPECT_EQ(WorkPalette[208].red, 7) << "entries past 207 keep their colour";
+  EXPECT_EQ(PaletteLevel, 16);
+  ResetMagicEffectTasks();
+}
+
+// The closing variant puts the parts linked behind records 6 to 11 (not the records) on the
+// cells of its table from the block origin, stacked 128 pixels a part, in the top layer and
+// untinted, before its first frame is drawn.
+struct ClosingPart {
+  int32_t fine_x, fine_y, height, flags, tint;
+  bool operator==(const ClosingPart&) const = default;
+};
+std::vector<ClosingPart>& ClosingPartsSeen() {
+  static std::vector<ClosingPart> parts;
+  return parts;
+}
+constexpr uint32_t kClosingParts[] = {20, 21, 22, 7};  // 20, 21 behind 6; 22 behind 11; 7 itself
+
+TEST_F(BattleEndsTest, TheClosingVictoryPlacesThePartsBehindRecordsSixToEleven) {
+  UseEventScript(true);
+  ResetMagicEffectTasks();
+  CurrentState.SetI32(GS::kOriginX, 320);
+  CurrentState.SetI32(GS::kOriginY, 276);
+  for (uint32_t r = 6; r <= 11; ++r) SetActorField(r, GS::kActorNextLinked, -1);
+  SetActorField(6, GS::kActorNextLinked, 20);
+  SetActorField(20, GS::kActorNextLinked, 21);
+  SetActorField(21, GS::kActorNextLinked, -1);
+  SetActorField(11, GS::kActorNextLinked, 22);
+  SetActorField(22, GS::kActorNextLinked, -1);
+  for (const uint32_t p : kClosingParts) {
+    SetActorField(p, GS::kActorDrawVariant, 5);
+    SetActorField(p, GS::kActorFlags, 0x01);
+    SetActorField(p, GS::kActorFineX, 8);
+    SetActorField(p, GS::kActorFineY, 8);
+    SetActorField(p, GS::kActorFineZ, 3);
+  }
+  ClosingPartsSeen().clear();
+  RenderCallback = [] {
+    if ((CurrentState.U32(GS::kEngineSwitches) & 0x01) != 0 && ClosingPartsSeen().empty()) {
+      for (const uint32_t p : kClosingParts) {
+        ClosingPartsSeen().push_back(
+            {ActorField(p, GS::kActorFineX), ActorField(p, GS::kActorFineY),
+             ActorField(p, GS::kActorFineZ), ActorField(p, GS::kActorFlags),
+             ActorField(p, GS::kActorDrawVariant)});
+      }
+    }
+    DrawMagicEffects();
+  };
+  EXPECT_EQ(ThrownBy(WinBattle), kBattleOver);
+  // Record 6's parts at (320 + 31, 276 + 69), record 11's at (320 + 33, 276 + 71).
+  const std::vector<ClosingPart> expected = {
+      {351 * 16, 345 * 16, 0, 0x1001, 0},
+      {351 * 16, 345 * 16, 128, 0x1001, 0},
+      {353 * 16, 347 * 16, 0, 0x1001, 0},
+      {8, 8, 3, 0x01, 5},
+  };
+  EXPECT_EQ(ClosingPartsSeen(), expected);
 }
 
 }  // namespace

@@ -5,19 +5,28 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "battle/actors/battle_counters.h"
 #include "battle/actors/participants.h"
 #include "engine/random.h"
+#include "engine/ui/message_window.h"
+#include "engine/ui/sjis.h"
+#include "rules/character_names.h"
 #include "rules/experience.h"
 #include "rules/growth_curves.h"
+#include "rules/item_table.h"
 #include "rules/items.h"
 #include "state/battle_actors.h"
 #include "state/game_state.h"
+#include "tests/battle/flow/battle_boxes.h"
 #include "tests/support/battle_globals.h"
+#include "tests/support/input_globals.h"
 #include "tests/support/item_tables.h"
+#include "tests/support/ui_fixture.h"
 #include "tools/content_tables.h"
 
 namespace zr3 {
@@ -53,51 +62,55 @@ std::vector<tools::GrowthRow> FixtureRows() {
   return rows;
 }
 
+// The item, magic and name tables (the sample ones unless given), the fixture's curves, an empty
+// party list, empty battle slots and no drop.
+void PrepareResults(std::span<const tools::MagicRow> magic = tools::SampleMagic(),
+                    std::span<const tools::MemberMoveRow> moves = tools::SampleMemberMoves()) {
+  InstallItemTables();
+  InstallMagicTables(magic, moves);
+  std::string error;
+  ASSERT_TRUE(InstallContentTable(kGrowthCurveTableSchema,
+                                  tools::GrowthCurveTableText(FixtureCurves()), &error))
+      << error;
+  ASSERT_TRUE(
+      InstallContentTable(kGrowthRowTableSchema, tools::GrowthRowTableText(FixtureRows()), &error))
+      << error;
+  CurrentState = GameState();
+  for (size_t s = 0; s < GS::kPartySlotCount; ++s) CurrentState.SetI32(GS::PartySlot(s), -1);
+  ClearBattleChars();
+  DropItem = 0;
+  DropChance = 0;
+}
+
+// Member m (character m) in slot s at a level, with experience and HP.
+BattleChar& Member(size_t s, int32_t m, uint16_t level, uint32_t exp, uint32_t hp = 50) {
+  CurrentState.SetI32(GS::PartySlot(s), m);
+  BattleChar& c = BattleChars[s];
+  c = BattleChar();
+  c.SetU16(BC::kIdWord, static_cast<uint16_t>(s | BC::kPartySide));
+  c.SetU16(BC::kNameIndex, static_cast<uint16_t>(m));
+  c.SetU16(BC::kCharId, static_cast<uint16_t>(m));
+  c.SetU16(BC::kLevel, level);
+  c.SetU32(BC::kExp, exp);
+  c.SetU32(BC::kHp, hp);
+  return c;
+}
+BattleChar& Enemy(size_t s, uint16_t level, uint32_t exp, uint16_t monster = 5, uint32_t r = 0) {
+  BattleChar& c = BattleChars[s];
+  c = BattleChar();
+  c.SetU16(BC::kIdWord, static_cast<uint16_t>(s | BC::kEnemySide));
+  c.SetU16(BC::kLevel, level);
+  c.SetU32(BC::kExp, exp);
+  c.SetU16(BC::kCharId, monster);
+  c.SetU32(BC::kRewardR, r);
+  return c;
+}
+
 class BattleResultsTest : public ::testing::Test {
   SavedBattleGlobals saved_globals_;
 
  protected:
-  void SetUp() override {
-    InstallItemTables();
-    InstallMagicTables();
-    std::string error;
-    ASSERT_TRUE(InstallContentTable(kGrowthCurveTableSchema,
-                                    tools::GrowthCurveTableText(FixtureCurves()), &error))
-        << error;
-    ASSERT_TRUE(InstallContentTable(kGrowthRowTableSchema, tools::GrowthRowTableText(FixtureRows()),
-                                    &error))
-        << error;
-    CurrentState = GameState();
-    for (size_t s = 0; s < GS::kPartySlotCount; ++s) CurrentState.SetI32(GS::PartySlot(s), -1);
-    ClearBattleChars();
-    DropItem = 0;
-    DropChance = 0;
-  }
-
-  // Member m (character m) in slot s at a level, with experience and HP.
-  static BattleChar& Member(size_t s, int32_t m, uint16_t level, uint32_t exp, uint32_t hp = 50) {
-    CurrentState.SetI32(GS::PartySlot(s), m);
-    BattleChar& c = BattleChars[s];
-    c = BattleChar();
-    c.SetU16(BC::kIdWord, static_cast<uint16_t>(s | BC::kPartySide));
-    c.SetU16(BC::kNameIndex, static_cast<uint16_t>(m));
-    c.SetU16(BC::kCharId, static_cast<uint16_t>(m));
-    c.SetU16(BC::kLevel, level);
-    c.SetU32(BC::kExp, exp);
-    c.SetU32(BC::kHp, hp);
-    return c;
-  }
-  static BattleChar& Enemy(size_t s, uint16_t level, uint32_t exp, uint16_t monster = 5,
-                           uint32_t r = 0) {
-    BattleChar& c = BattleChars[s];
-    c = BattleChar();
-    c.SetU16(BC::kIdWord, static_cast<uint16_t>(s | BC::kEnemySide));
-    c.SetU16(BC::kLevel, level);
-    c.SetU32(BC::kExp, exp);
-    c.SetU16(BC::kCharId, monster);
-    c.SetU32(BC::kRewardR, r);
-    return c;
-  }
+  void SetUp() override { PrepareResults(); }
 };
 
 TEST_F(BattleResultsTest, ShareIsRoundedUpThenDividedByTheLevelLeadPlusOne) {
@@ -300,6 +313,111 @@ TEST_F(BattleResultsTest, MergeKeepsTheBackupButThePartysResults) {
   EXPECT_EQ(CurrentState.U32(GS::kR), 77u);
   EXPECT_EQ(CurrentState.U32(GS::kLifetimeR), 88u);
   EXPECT_EQ(CurrentState.U8(GS::kMonsterDefeatCounts + 255), 3);
+}
+
+// The result boxes as they are shown: each is closed by a key (return every 300 ms here).
+class ResultBoxTest : public UiTest {
+  SavedBattleGlobals saved_globals_;
+  SavedInputGlobals saved_input_;
+
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    Prepare();
+  }
+  void Prepare(std::span<const tools::MagicRow> magic = tools::SampleMagic(),
+               std::span<const tools::MemberMoveRow> moves = tools::SampleMemberMoves()) {
+    PrepareResults(magic, moves);
+    ScriptLines keys;
+    for (uint32_t t = 200; t < 60000; t += 300) {
+      keys.push_back({t, "key-down return"});
+      keys.push_back({t + 40, "key-up return"});
+    }
+    ASSERT_TRUE(Script(keys));
+  }
+  // The text a format of the result boxes gives (CP932 format, arguments as printf takes them).
+  template <typename... Args>
+  static std::string Line(const char* utf8_format, Args... args) {
+    const SjisLiteral format(utf8_format);
+    char line[256];
+    std::snprintf(line, sizeof line, format.c_str(), args...);
+    return line;
+  }
+  static std::string Header(const char* utf8_format) { return Line(utf8_format, 0x14, 0x15, 1); }
+  static const char* Name(int32_t character) { return GetCharacterName(character); }
+};
+
+// Three members share 21 and 7 (n = 3): 7 and 3 each, the level-5 member gets 3 / 3 = 1 of the
+// second, the level-49 one at least 1 of each. The level-1 member's 35 + 10 stops at 40 (rest 0),
+// the level-5 one needs 350 in all, the level-49 one 15000.
+TEST_F(ResultBoxTest, TheExperienceBoxListsEachMembersGainTotalAndRest) {
+  Member(0, 0, 1, 35);
+  Member(2, 1, 5, 0, 0);  // fallen: gains all the same
+  Member(5, 2, 49, 14000);
+  Enemy(6, 5, 21);
+  Enemy(9, 3, 7);
+  BattleBoxWatch watch;
+  DistributeExperience();
+  const char* line = "%-14s%5dp／%5dp(あと%4dp)%c";
+  const std::string text = Header("            %c戦闘で得た経験値%c%c") +
+                           Line(line, Name(0), 10, 40, 0, 1) + Line(line, Name(1), 8, 8, 342, 1) +
+                           Line(line, Name(2), 2, 14002, 998, 1);
+  EXPECT_EQ(BattleBoxWatch::Seen(), std::vector<SeenBox>{BoxOf(148, 134, 39, 4, text)});
+}
+
+// Members 0 and 1 rise to level 11 (950 reached), member 2 one short stays; the moves of level
+// 11 in each riser's row follow in table order, moves of levels 10 and 12 are not learnt.
+TEST_F(ResultBoxTest, TheLevelBoxNamesTheRisersAndTheMoveBoxWhatTheyLearnt) {
+  std::vector<tools::MagicRow> magic = tools::SampleMagic();
+  magic.push_back({.id = 60, .name = "ひかり", .level = 11});
+  magic.push_back({.id = 61, .name = "かぜ", .level = 11});
+  magic.push_back({.id = 62, .name = "ほのお", .level = 12});
+  magic.push_back({.id = 63, .name = "みず", .level = 10});
+  std::vector<tools::MemberMoveRow> moves(3);
+  moves[0] = {.member = 0, .level = {60, 62, 63, 0, 61}};
+  moves[1] = {.member = 1, .level = {0, 0, 0, 0, 0, 0, 0, 61}};
+  moves[2] = {.member = 2, .level = {60}};
+  Prepare(magic, moves);
+  Member(0, 2, 10, 949);
+  {
+    BattleBoxWatch watch;
+    ApplyLevelUps();
+    EXPECT_TRUE(BattleBoxWatch::Seen().empty()) << "nobody rose";
+  }
+  Member(1, 0, 10, 950);
+  Member(3, 1, 10, 950);
+  BattleBoxWatch watch;
+  ApplyLevelUps();
+  const char* level = "%-14s  Lv%2d%c";
+  const char* learnt = "%-14s  %-12s%c";
+  const std::string levels = Header("  %cレベルがあがった%c%c") + Line(level, Name(0), 11, 1) +
+                             Line(level, Name(1), 11, 1);
+  const SjisLiteral hikari("ひかり");
+  const SjisLiteral kaze("かぜ");
+  const std::string learnt_text =
+      Header("　　　　 %c必殺技を覚えた%c%c") + Line(learnt, Name(0), hikari.c_str(), 1) +
+      Line(learnt, Name(0), kaze.c_str(), 1) + Line(learnt, Name(1), kaze.c_str(), 1);
+  EXPECT_EQ(BattleBoxWatch::Seen(), (std::vector<SeenBox>{BoxOf(224, 134, 20, 3, levels),
+                                                          BoxOf(176, 134, 32, 4, learnt_text)}));
+}
+
+// 7 + 5 R from two enemies; the drop's line and row only when the item was obtained.
+TEST_F(ResultBoxTest, TheLootBoxShowsTheRAndTheItemObtained) {
+  for (const int32_t chance : {100, 0}) {
+    SCOPED_TRACE(chance);
+    Prepare();
+    Member(0, 0, 1, 0);
+    Enemy(6, 1, 0, 5, 7);
+    Enemy(13, 1, 0, 5, 5);
+    DropItem = kHerb;
+    DropChance = chance;
+    BattleBoxWatch watch;
+    GiveBattleLoot();
+    std::string text = Header("    %c戦利品%c%c") + Line("%s    %4dＲ%c", RName.c_str(), 12, 1);
+    if (chance != 0) text += Line("%s%c", GetItemName(kHerb), 1);
+    EXPECT_EQ(BattleBoxWatch::Seen(),
+              std::vector<SeenBox>{BoxOf(248, 134, 14, chance != 0 ? 3 : 2, text)});
+  }
 }
 
 }  // namespace

@@ -208,5 +208,19 @@ TEST_F(ApproachTest, ABlockedZoneCellMovesAcrossTheAxisBeforeThenAfterFromRowOne
   EXPECT_EQ(ClampToSideZone(a, {3, 5}), (FieldCell{27, 5}));
 }
 
+// Across the axis the search takes rows 1 to 21 and columns 1 to 34 only: with the rest of the
+// line walled, the clamped cell stays even where row 22 or column 35 would be free.
+TEST_F(ApproachTest, TheSearchAcrossTheZonesAxisEndsAtRow21AndColumn34) {
+  std::vector<std::string> rows = OpenBattleField();
+  for (int y = 0; y <= 21; ++y) rows[y][12] = '#';
+  for (int x = 0; x <= 34; ++x) rows[8][x] = '#';
+  DrawBattleField(rows);
+  BattleChar& a = Place(0, BattleChar::kPartySide, {1, 1});
+  a.SetU8(BattleChar::kTactics, 0x08);
+  BattleDirection = 0;  // party x >= 12
+  EXPECT_EQ(ClampToSideZone(a, {3, 21}), (FieldCell{12, 21}));
+  BattleDirection = 2;  // party y >= 8
+  EXPECT_EQ(ClampToSideZone(a, {34, 3}), (FieldCell{34, 8}));
+}
 }  // namespace
 }  // namespace zr3

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "battle/actors/actor_state_table.h"
+#include "battle/actors/battle_counters.h"
 #include "battle/data/battle_data.h"
 #include "battle/grid/collision_maps.h"
 #include "battle/magic/cast_magic.h"
@@ -52,6 +53,9 @@ struct SavedBattleGlobals {
   SavedGlobal<GameState> state{CurrentState};
   SavedGlobal<uint32_t> random{RandomState};
   SavedContentTables tables;
+  // A time-stop turn a test left running would hold every other participant of the next.
+  SavedGlobal<uint32_t> exclusive_frames{ExclusiveTurnFrames};
+  SavedGlobal<int32_t> exclusive_actor{ExclusiveActor};
   SavedGlobal<int32_t> origin_x{BattleOriginX};
   SavedGlobal<int32_t> origin_y{BattleOriginY};
   SavedGlobal<BattleGrid> collision_map{CollisionMap};

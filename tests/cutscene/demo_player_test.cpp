@@ -236,11 +236,7 @@ class TimedBgm : public RecordingBgm {
 // out and waiting 60 units of 16 ms before the fade's end.
 TEST_F(DemoScriptFileTest, EachCallerPlaysItsCutSceneWithItsMusicLoopAndSkip) {
   TimedBgm bgm;
-  struct PutBack {
-    BgmPlayer* player = CurrentBgm;
-    ~PutBack() { CurrentBgm = player; }
-  } put_back;
-  CurrentBgm = &bgm;
+  const CurrentBgmAs current(bgm);
   CurrentState.SetU32(GameState::kSystemFlags, 0x02);  // music on
   std::vector<platform::PaletteEntry> colours(256, {7, 7, 7, 0});
   colours[kMarkedEntry] = {kMarkedRed, kMarkedRed, kMarkedRed, 0};

@@ -201,11 +201,7 @@ TEST_F(PictureSceneTest, SceneOnePansUpWavesItsLinesInAndClosesOnConfirm) {
 // short by a lost display after its first frame.
 TEST_F(PictureSceneTest, EachSceneTakesItsOwnPicturesMusicAndPalette) {
   RecordingBgm bgm;
-  struct PutBack {
-    BgmPlayer* player = CurrentBgm;
-    ~PutBack() { CurrentBgm = player; }
-  } put_back;
-  CurrentBgm = &bgm;
+  const CurrentBgmAs current(bgm);
   SavedGlobal<int32_t> saved_mode(BgmMode);
   BgmMode = 1;
   const struct {

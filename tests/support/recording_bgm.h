@@ -33,4 +33,17 @@ class RecordingBgm : public BgmPlayer {
   int32_t state = kBgmPlaying;
 };
 
+// Makes a player the music API's current one while it is in scope, then puts back the one
+// before (the current player is atomic, so SavedGlobal cannot hold it).
+class CurrentBgmAs {
+ public:
+  explicit CurrentBgmAs(BgmPlayer& player) : before_(CurrentBgm) { CurrentBgm = &player; }
+  ~CurrentBgmAs() { CurrentBgm = before_; }
+  CurrentBgmAs(const CurrentBgmAs&) = delete;
+  CurrentBgmAs& operator=(const CurrentBgmAs&) = delete;
+
+ private:
+  BgmPlayer* before_;
+};
+
 }  // namespace zr3

@@ -245,11 +245,7 @@ TEST_F(BattleEndsTest, TheLivingLeaveOutTheFallenAndBodiesDrawnAsMonsters) {
 // track other than its own, a defeat fades whatever plays.
 TEST_F(BattleEndsTest, EachEndShowsItsBoxAndPlaysItsMusic) {
   RecordingBgm bgm;
-  struct PutBack {
-    BgmPlayer* player = CurrentBgm;
-    ~PutBack() { CurrentBgm = player; }
-  } put_back;
-  CurrentBgm = &bgm;
+  const CurrentBgmAs current(bgm);
   const SjisLiteral victory("戦闘に勝ちました");
   const SjisLiteral retreat("退却しました");
   const SjisLiteral defeat("全滅しました");

@@ -319,7 +319,7 @@ TEST_F(SpecialScenesTest, DoublesWithoutAFreeRecordChangeNoLink) {
   EXPECT_EQ(BattleChars[6].U32(BattleChar::kStatus), 0x4000u);
 }
 
-TEST_F(SpecialScenesTest, OrbitPlacesFlaggedActorsOnTheirCircleWithTheAngleWrappedOnce) {
+TEST_F(SpecialScenesTest, OrbitPlacesFlaggedActorsOnTheirCircleWrappingTheAngleOncePerFlag) {
   SetActorField(24, GS::kActorFineX, 3200);
   SetActorField(24, GS::kActorFineY, 1600);
   SetActorField(24, kRadiusA, 100);
@@ -329,8 +329,19 @@ TEST_F(SpecialScenesTest, OrbitPlacesFlaggedActorsOnTheirCircleWithTheAngleWrapp
     int32_t angle, used;
   };
   const Case cases[] = {
-      {1, 0x04, -1, 719},  {2, 0x04, 721, 1},   {3, 0x04, 720, 720}, {4, 0x04, 0, 0},
-      {5, 0x08, 180, 180}, {6, 0x0C, 360, 360}, {43, 0x04, 90, 90},
+      {1, 0x04, -1, 719},
+      {2, 0x04, 721, 1},
+      {3, 0x04, 720, 720},
+      {4, 0x04, 0, 0},
+      {5, 0x08, 180, 180},
+      {6, 0x0C, 360, 360},
+      {43, 0x04, 90, 90},
+      // Each flag places the actor in turn, bringing the angle in by one turn each time: with
+      // both, an angle more than two turns out is wrapped twice and the second radius wins.
+      {8, 0x0C, 1441, 1},
+      {9, 0x0C, -721, 719},
+      {10, 0x04, 1441, 721},
+      {11, 0x08, -721, -1},
   };
   for (const Case& c : cases) {
     SetActorField(c.actor, GS::kActorFlags, c.flags);
@@ -352,34 +363,6 @@ TEST_F(SpecialScenesTest, OrbitPlacesFlaggedActorsOnTheirCircleWithTheAngleWrapp
   EXPECT_EQ(ActorField(5, GS::kActorFineX), 3240);
   EXPECT_EQ(ActorField(44, GS::kActorFineX), 0);
   EXPECT_EQ(ActorField(7, GS::kActorFineX), 0);
-}
-
-// Each flag places the actor in turn, bringing the angle in by one turn each time: with both,
-// an angle more than two turns out is wrapped twice and the second radius wins.
-TEST_F(SpecialScenesTest, BothOrbitFlagsWrapTheAngleOncePerPlacing) {
-  SetActorField(24, GS::kActorFineX, 3200);
-  SetActorField(24, GS::kActorFineY, 1600);
-  SetActorField(24, kRadiusA, 100);
-  SetActorField(24, kRadiusB, 40);
-  struct Case {
-    uint32_t actor, flags;
-    int32_t angle, used;
-  };
-  const Case cases[] = {
-      {1, 0x0C, 1441, 1}, {2, 0x0C, -721, 719}, {3, 0x04, 1441, 721}, {4, 0x08, -721, -1}};
-  for (const Case& c : cases) {
-    SetActorField(c.actor, GS::kActorFlags, c.flags);
-    SetActorField(c.actor, kAngle, c.angle);
-  }
-  RunEffect(8);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "actor " << c.actor);
-    const double a = c.used * 0.008726646259722222;
-    const int32_t r = (c.flags & 0x08) ? 40 : 100;
-    EXPECT_EQ(ActorField(c.actor, kAngle), c.used);
-    EXPECT_EQ(ActorField(c.actor, GS::kActorFineX), 3200 + static_cast<int32_t>(std::sin(a) * r));
-    EXPECT_EQ(ActorField(c.actor, GS::kActorFineY), 1600 + static_cast<int32_t>(std::cos(a) * r));
-  }
 }
 
 class FloorPuzzleTest : public SpecialScenesTest {

@@ -2,6 +2,7 @@
 #include "platform/backend.h"
 
 #include <memory>
+#include <utility>
 
 #include "platform/audio.h"
 #include "platform/backend_impl.h"
@@ -15,7 +16,10 @@
 namespace platform {
 namespace {
 
-std::unique_ptr<detail::Backend> current;
+// Not a static with a destructor: exit() runs those, and a window system taken down from an exit
+// handler can wait for ever on a connection that is gone. The program stops the backend itself
+// (StopBackend) on its way out.
+detail::Backend* current = nullptr;
 bool current_is_headless = true;
 
 }  // namespace
@@ -27,10 +31,10 @@ Backend* CurrentBackend() {
     BackendOptions options;
     options.headless = true;
     std::string ignored;
-    current = MakeHeadlessBackend(options, &ignored);
+    current = MakeHeadlessBackend(options, &ignored).release();
     current_is_headless = true;
   }
-  return current.get();
+  return current;
 }
 
 }  // namespace detail
@@ -45,7 +49,7 @@ bool StartBackend(const BackendOptions& options, std::string* error) {
     if (error != nullptr) *error = reason.empty() ? "cannot start the display backend" : reason;
     return false;
   }
-  current = std::move(backend);
+  current = backend.release();
   current_is_headless = options.headless;
   return true;
 }
@@ -54,7 +58,7 @@ void StopBackend() {
   if (!current) return;
   CloseAudio();
   CloseDisplay();
-  current.reset();
+  delete std::exchange(current, nullptr);
   current_is_headless = true;
 }
 

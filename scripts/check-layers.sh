@@ -16,7 +16,7 @@ root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
 
 # Headers of the operating system and of the libraries the platform layer wraps.
-platform_only='^(SDL2?/|SDL[._]|ft2build\.h|freetype/|fluidsynth|libav(format|codec|util)/|iconv\.h|zlib\.h|unistd\.h|fcntl\.h|dirent\.h|pthread\.h|dlfcn\.h|pwd\.h|grp\.h|signal\.h|poll\.h|termios\.h|spawn\.h|semaphore\.h|sched\.h|libgen\.h|glob\.h|fnmatch\.h|sys/)'
+platform_only='^(SDL2?/|SDL[._]|X11/|ft2build\.h|freetype/|fluidsynth|libav(format|codec|util)/|iconv\.h|zlib\.h|unistd\.h|fcntl\.h|dirent\.h|pthread\.h|dlfcn\.h|pwd\.h|grp\.h|signal\.h|poll\.h|termios\.h|spawn\.h|semaphore\.h|sched\.h|libgen\.h|glob\.h|fnmatch\.h|sys/)'
 
 sources=$(mktemp)
 trap 'rm -f "$sources"' EXIT

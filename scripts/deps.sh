@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ binutils pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libfreetype-dev zlib1g-dev
+  libsdl2-dev libx11-dev libxtst-dev xvfb libfreetype-dev zlib1g-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   clang libclang-rt-dev lld
   libfluidsynth-dev timgm6mb-soundfont

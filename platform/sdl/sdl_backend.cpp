@@ -14,6 +14,7 @@
 #include "platform/backend_impl.h"
 #include "platform/display.h"
 #include "platform/input_state.h"
+#include "platform/sdl/lost_display.h"
 #include "platform/sdl/picture_area.h"
 #include "platform/sdl/pixel_conversion.h"
 #include "platform/sdl/sdl_audio.h"
@@ -123,11 +124,14 @@ bool ShowsNothingUnasked() {
 }
 
 bool SdlBackend::Start(std::string* error) {
+  // Before SDL opens its connections, and again after, in case its start-up put its own in place.
+  EndOnLostDisplay();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     *error = std::string("cannot start the SDL video driver: ") + SDL_GetError();
     return false;
   }
   sdl_started_ = true;
+  EndOnLostDisplay();
   if (ShowsNothingUnasked()) {
     *error = "no display to open a window on (is DISPLAY or WAYLAND_DISPLAY set?)";
     return false;

@@ -83,11 +83,17 @@ TEST(EventFlags, FlagNIsBitNMod8OfByteNDiv8) {
     EXPECT_EQ(s.U8(c.byte), 0xFF ^ c.bit) << c.flag;
     EXPECT_FALSE(s.Flag(c.flag));
   }
-  // Past the last flag nothing is touched: the actor records follow.
+  // Past the last flag nothing is read or touched: the actor records follow. Flag 8192 is read
+  // and cleared over a first actor byte of 0xFF, and set over one of 0.
   GameState s;
-  s.SetFlag(8192);
+  s.SetU8(GameState::Actor(0), 0xFF);
+  const GameState before = s;
   EXPECT_FALSE(s.Flag(8192));
-  EXPECT_EQ(s, GameState());
+  s.ClearFlag(8192);
+  EXPECT_EQ(s, before);
+  GameState t;
+  t.SetFlag(8192);
+  EXPECT_EQ(t, GameState());
 }
 
 // The game state put back for the next test of the process.

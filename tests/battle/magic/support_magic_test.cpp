@@ -392,16 +392,21 @@ TEST_F(SupportMagicTest, ACuredStatusEndsItsTaskAtTheNextUpdateAndFreesTheBattle
 
 // A battler freed of a status that held it acts on its own again after a recovery of 16 frames
 // in state 13; the single-target statuses leave one in state 25 (off the field) in that state,
-// the party-wide confusion (80) recovers every living battler.
+// the party-wide confusion (80) recovers every living battler. One without HP is not freed.
 TEST_F(SupportMagicTest, AFreedBattlerRecoversUnlessASingleStatusLeftItOffTheField) {
   struct Case {
     int32_t magic, slot;
-    uint8_t state, next;
+    uint8_t state;
+    bool living;
+    uint16_t control;
+    uint8_t next;
   };
-  const Case cases[] = {
-      {80, kCaster, 25, 13}, {80, kCaster, 2, 13}, {54, kEnemy, 25, 0}, {54, kEnemy, 2, 13}};
+  const Case cases[] = {{80, kCaster, 25, true, 1, 13}, {80, kCaster, 2, true, 1, 13},
+                        {54, kEnemy, 25, true, 1, 0},   {54, kEnemy, 2, true, 1, 13},
+                        {80, kCaster, 2, false, 0, 0},  {54, kEnemy, 2, false, 0, 0}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.magic << " in state " << int{c.state});
+    SCOPED_TRACE(testing::Message()
+                 << c.magic << " in state " << int{c.state} << (c.living ? "" : " without HP"));
     ResetMagicEffectTasks();
     Place(kCaster, 1, 160, 96, BC::kPartySide);
     Place(kEnemy, 7, 320, 192, BC::kEnemySide);
@@ -412,12 +417,15 @@ TEST_F(SupportMagicTest, AFreedBattlerRecoversUnlessASingleStatusLeftItOffTheFie
     who.SetU8(BC::kNextState, 0);
     who.SetU16(BC::kStateFrame, 0);
     who.SetU16(BC::kControl, 0);
+    who.SetU8(BC::kSubCounter, 5);
     who.SetU32(BC::kStatus, 0);  // cured
+    if (!c.living) who.SetU32(BC::kHp, 0);
     Frames(1);
     EXPECT_EQ(CountRunningMagicTasks(), 0u);
-    EXPECT_EQ(who.U16(BC::kControl), 1);
+    EXPECT_EQ(who.U16(BC::kControl), c.control);
     EXPECT_EQ(who.U8(BC::kNextState), c.next);
     EXPECT_EQ(who.U16(BC::kStateFrame), c.next == 0 ? 0 : 16);
+    EXPECT_EQ(who.U8(BC::kSubCounter), c.next == 0 ? 5 : 0);
   }
 }
 

@@ -288,7 +288,7 @@ TEST_F(ScriptActorsTest, StepsInADirectionAndTowardAnother) {
   EXPECT_EQ(W(GS::kActorArrivals), 0);
 }
 
-TEST_F(ScriptActorsTest, CurveAndMoveCommandsAndWander) {
+TEST_F(ScriptActorsTest, CurveAndMoveCommands) {
   ResetSplineWorks();
   SetW(GS::kActorArc, 55);
   Op("CurvePath", {10, 0, 20, 10});
@@ -308,11 +308,36 @@ TEST_F(ScriptActorsTest, CurveAndMoveCommandsAndWander) {
   Op("MoveCommand", {3});
   EXPECT_EQ(FineOf(kWalker), (GridCell{320, 160}));
   EXPECT_EQ(W(GS::kActorArrivals), 1);
+}
 
-  SetW(GS::kActorAnimPeriod, 9);
-  const int32_t moved = ValueOf("Wander", {0, 0, 100, 100, 8, 2});
-  EXPECT_TRUE(moved == 0 || moved == 1);
-  EXPECT_EQ(W(GS::kActorAnimPeriod), 9);
+// The wander opcode's value is whether the step left the walker on a cell: a walk of a quarter
+// cell (speed 2) does not, a walk of a whole cell (speed 4) and a pause do, and a running
+// counter gives 0. The walker's animation period comes back each time.
+TEST_F(ScriptActorsTest, TheWanderValueSaysWhetherTheWalkerStandsOnACell) {
+  struct Case {
+    int32_t countdown, counter;
+    uint8_t speed;
+    int32_t value;
+    GridCell fine;
+  };
+  const Case cases[] = {
+      {2, 0, 2, 0, {40 * 16 + 4, 40 * 16}},
+      {2, 0, 4, 1, {41 * 16, 40 * 16}},
+      {1, 0, 2, 1, {40 * 16, 40 * 16}},  // a new pause
+      {2, 3, 4, 0, {40 * 16, 40 * 16}},  // the counter counts down first
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "countdown " << c.countdown << ", counter " << c.counter
+                                    << ", speed " << int{c.speed});
+    Place(kWalker, {40, 40}, 0, 0, 2);
+    SetW(GS::kActorDirection, 4);
+    SetW(GS::kActorWander, c.countdown);
+    SetW(GS::kActorCounter, c.counter);
+    SetW(GS::kActorAnimPeriod, 9);
+    EXPECT_EQ(ValueOf("Wander", {0, 0, 100, 100, 0, c.speed}), c.value);
+    EXPECT_EQ(FineOf(kWalker), c.fine);
+    EXPECT_EQ(W(GS::kActorAnimPeriod), 9);
+  }
 }
 
 TEST_F(ScriptActorsTest, RouteTestsNearFarAndWalledOff) {
@@ -331,6 +356,24 @@ TEST_F(ScriptActorsTest, RouteTestsNearFarAndWalledOff) {
   SetActorField(kOther, GS::kActorBlockX, 1);
   Place(kOther, {170, 40});
   EXPECT_EQ(ValueOf("RouteTest", {kOther, 1, 0, 15, 44}), 1);
+}
+
+// Block bytes 255 name the field map's block, here (1, 1), whose cells start at (160, 138); not
+// the walker's own, which here is the block to its right.
+TEST_F(ScriptActorsTest, RouteBlockBytes255NameTheFieldMapsBlock) {
+  FillField(kGround);
+  CurrentState.SetI32(GS::kBlockX, 1);
+  CurrentState.SetI32(GS::kBlockY, 1);
+  CurrentState.SetI32(GS::kOriginX, 160);
+  CurrentState.SetI32(GS::kOriginY, 138);
+  Place(kWalker, {2 * 160 + 5, 138 + 38});
+  SetW(GS::kActorBlockX, 2);
+  SetW(GS::kActorBlockY, 1);
+  EXPECT_EQ(ValueOf("RouteTest", {kSelf, 255, 255, 150, 45}), 1) << "15 cells to its left";
+  EXPECT_EQ(ValueOf("RouteTest", {kSelf, 1, 255, 150, 45}), 1);
+  SetW(GS::kActorArrivals, 0);
+  Op("RouteStep", {kSelf, 255, 255, 160 + 5, 38});  // cell 165 of block 1: its own cell
+  EXPECT_EQ(W(GS::kActorArrivals), 1);
 }
 
 TEST_F(ScriptActorsTest, RouteStepsWalkAroundAWallAndCountTheArrival) {

@@ -15,6 +15,7 @@
 #include "state/game_state.h"
 #include "tests/support/engine_globals.h"
 #include "tests/support/item_tables.h"
+#include "tests/support/random_reference.h"
 #include "tests/support/saved_globals.h"
 #include "tests/support/script_run.h"
 #include "tests/support/ui_fixture.h"
@@ -147,6 +148,7 @@ class ScriptPartyTest : public testing::Test, protected PartyScripts {
   SavedEngineGlobals saved_engine_;
   SavedGlobal<std::span<const uint8_t>> saved_script_base_{ScriptBase};
   SavedGlobal<GameState> saved_state_{CurrentState};
+  SavedGlobal<uint32_t> saved_random_{RandomState};  // levelling draws on it
 
  protected:
   void SetUp() override {
@@ -206,16 +208,22 @@ TEST_F(ScriptPartyTest, LeavingMakesSlotZerosMemberTheShownOneOnlyWhenTheShownOn
   PutInParty(2, 2, 8);
   CurrentState.SetI32(GS::kShownMember, 2);
   CurrentState.SetU32(GS::Actor(0) + GS::kActorSpriteBase, 256);
-  RunOne(78, {1, 1});
-  EXPECT_EQ(Slot(1), -1);
-  EXPECT_EQ(U16Of(1, BC::kIdWord), 0x11 | BC::kAbsent);
-  EXPECT_EQ(CurrentState.I32(GS::kShownMember), 2);
-  EXPECT_EQ(CurrentState.U32(GS::Actor(0) + GS::kActorSpriteBase), 256u);
-
+  // The shown member leaves slot 2 while slots 0 and 1 are filled: slot 0's member is shown, not
+  // slot 1's (sprite base 128).
   RunOne(78, {2, 2});
+  EXPECT_EQ(Slot(2), -1);
+  EXPECT_EQ(U16Of(2, BC::kIdWord), 0x12 | BC::kAbsent);
   EXPECT_EQ(CurrentState.I32(GS::kShownMember), 0);
   EXPECT_EQ(CurrentState.U32(GS::Actor(0) + GS::kActorSpriteBase), 0u);
   EXPECT_EQ(CurrentState.U32(GS::Actor(0) + GS::kActorTileBank), 0u);
+
+  // A member who is not shown leaves: the leader stays as it was.
+  CurrentState.SetU32(GS::Actor(0) + GS::kActorSpriteBase, 256);
+  RunOne(78, {1, 1});
+  EXPECT_EQ(Slot(1), -1);
+  EXPECT_EQ(U16Of(1, BC::kIdWord), 0x11 | BC::kAbsent);
+  EXPECT_EQ(CurrentState.I32(GS::kShownMember), 0);
+  EXPECT_EQ(CurrentState.U32(GS::Actor(0) + GS::kActorSpriteBase), 256u);
 }
 
 TEST_F(ScriptPartyTest, TheLeaderOpcodesShowASlotsOrTheChosenMember) {
@@ -262,20 +270,27 @@ TEST_F(ScriptPartyTest, JoiningAtALevelTakesTheCurvesOfTheMemberId) {
   }
 }
 
+// Curve 8 rises by 3 from level 10 (30 to 33), so HP gets a draw below 2. Seeds 1 and 5 draw
+// 346 and 1731: below 2 they give 0 and 1, below the whole rise of 3 they would give 1 and 0.
 TEST_F(ScriptPartyTest, ARiseOfTwoOrMoreAddsOneRandomPartBelowIt) {
-  const uint32_t seed = RandomState;
-  const uint32_t expected = 30 + Random(2);  // curve 8 at level 10: 30, rising by 3
-  const uint32_t after = RandomState;
-  RandomState = seed;
-  RunOne(81, {1, 5, 10});
-  EXPECT_EQ(U32Of(5, BC::kHp), expected);
-  EXPECT_EQ(U32Of(5, BC::kMaxHp), expected);
-  EXPECT_EQ(RandomState, after) << "one draw: the other curves rise by one";
+  struct Case {
+    uint32_t seed;
+    uint32_t hp;
+  };
+  const Case cases[] = {{1, 30}, {5, 31}};
+  for (const Case& c : cases) {
+    RandomState = c.seed;
+    RunOne(81, {1, 5, 10});
+    EXPECT_EQ(U32Of(5, BC::kHp), c.hp) << "seed " << c.seed;
+    EXPECT_EQ(U32Of(5, BC::kMaxHp), c.hp) << "seed " << c.seed;
+    EXPECT_EQ(RandomState, RandomReference{c.seed}.After(1))
+        << "one draw: the other curves rise by one";
+  }
 
-  RandomState = seed;
+  RandomState = 1;
   RunOne(81, {1, 5, 50});  // the last level has no rise
   EXPECT_EQ(U32Of(5, BC::kHp), 150u);
-  EXPECT_EQ(RandomState, seed);
+  EXPECT_EQ(RandomState, 1u);
 }
 
 TEST_F(ScriptPartyTest, LevelsOutsideTheCurvesAndMembersWithoutCurvesJoinUnlevelled) {

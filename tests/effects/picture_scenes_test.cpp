@@ -28,6 +28,7 @@
 #include "state/game_state.h"
 #include "tests/support/engine_globals.h"
 #include "tests/support/headless_backend.h"
+#include "tests/support/pages.h"
 #include "tests/support/recording_bgm.h"
 #include "tests/support/saved_globals.h"
 #include "tests/support/script_run.h"
@@ -332,12 +333,26 @@ void KeepFirstPresent(const platform::headless::PresentRecord& r) {
   if (FirstPresent.empty()) FirstPresent = r.pixels;
 }
 
+// The music player of the scene-number test: it also keeps both pages as they stand when the
+// opcode waits for the music fade.
+class PagesAtTheWait : public RecordingBgm {
+ public:
+  void WaitFade() override {
+    RecordingBgm::WaitFade();
+    shown = SurfacePage(0);
+    back = SurfacePage(1);
+  }
+  Page shown;
+  Page back;
+};
+
 // Every scene number the opcode's byte takes: scene 8 fades the music over 1,200 ms, 5 and 6 keep
 // it, all others fade it over 1,800 ms, and the fade has ended before the scene starts. Scene 5
-// first blanks the play view of the shown frame (fill 47), the rest of the frame kept. Pictures:
-// the field frame 70, the scene frame 80 (values the colour conversion keeps).
+// first blanks the play view of the shown frame (fill 47), the rest of the frame kept, and copies
+// that frame into the back buffer, which page flipping has just swapped with the page shown
+// before. Pictures: the field frame 70, the scene frame 80 (values the colour conversion keeps).
 TEST_F(PictureSceneTest, TheSceneNumberChoosesTheMusicFadeAndSceneFiveBlanksTheViewFirst) {
-  RecordingBgm bgm;
+  PagesAtTheWait bgm;
   struct PutBack {
     BgmPlayer* player = CurrentBgm;
     std::array<PictureScene, kPictureScenes> scenes = PictureSceneTable;
@@ -364,38 +379,49 @@ TEST_F(PictureSceneTest, TheSceneNumberChoosesTheMusicFadeAndSceneFiveBlanksTheV
                         {3, "fade -1 1800", 1}, {4, "fade -1 1800", 1},  {5, nullptr, 1},
                         {6, nullptr, 1},        {7, "fade -1 1800", 1},  {8, "fade -1 1200", 1},
                         {9, "fade -1 1800", 0}, {255, "fade -1 1800", 0}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "scene " << int{c.scene});
-    bgm.calls.clear();
-    Started = SceneStart{};
-    FirstPresent.clear();
-    ViewMode = 0;
-    SetGameMode(1);
-    LockSurface(1);
-    for (int y = 0; y < 480; ++y) std::memset(LockedBits + y * LockedPitch, 9, 640);
-    UnlockSurface();
+  for (const bool flipping : {false, true}) {
+    Settings.Flip = flipping ? 0 : 1;
+    HardwareFlag = flipping ? 1 : 0;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "scene " << int{c.scene}
+                                      << (flipping ? ", page flipping" : ", copy presents"));
+      bgm.calls.clear();
+      Started = SceneStart{};
+      FirstPresent.clear();
+      ViewMode = 0;
+      SetGameMode(1);
+      LockSurface(1);
+      for (int y = 0; y < 480; ++y) std::memset(LockedBits + y * LockedPitch, 9, 640);
+      UnlockSurface();
 
-    ASSERT_TRUE(RunScene(c.scene));
-    std::vector<std::string> music;
-    if (c.fade != nullptr) music.emplace_back(c.fade);
-    music.emplace_back("wait");
-    EXPECT_EQ(bgm.calls, music);
-    EXPECT_EQ(Started.runs, c.runs);
-    if (c.runs > 0) {
-      EXPECT_EQ(Started.music, music);
-      EXPECT_EQ(Started.game_mode, 3u);
-      EXPECT_EQ(Started.picture, 80);
+      ASSERT_TRUE(RunScene(c.scene));
+      std::vector<std::string> music;
+      if (c.fade != nullptr) music.emplace_back(c.fade);
+      music.emplace_back("wait");
+      EXPECT_EQ(bgm.calls, music);
+      EXPECT_EQ(Started.runs, c.runs);
+      if (c.runs > 0) {
+        EXPECT_EQ(Started.music, music);
+        EXPECT_EQ(Started.game_mode, 3u);
+        EXPECT_EQ(Started.picture, 80);
+      }
+      EXPECT_EQ(GetGameMode(), 1u);
+      EXPECT_EQ(ScreenPicture[8], c.scene == 8 ? 80 : 70) << "the field frame is back after it";
+
+      const bool front_page = c.scene == 5;
+      EXPECT_EQ(ViewMode, front_page ? 8u : 0u);
+      ASSERT_EQ(FirstPresent.size(), 640u * 480u);
+      EXPECT_EQ(At(FirstPresent, 32, 16), front_page ? 47 : 80);
+      EXPECT_EQ(At(FirstPresent, 607, 367), front_page ? 47 : 80);
+      EXPECT_EQ(At(FirstPresent, 31, 16), front_page ? 9 : 80);
+      EXPECT_EQ(At(FirstPresent, 320, 368), front_page ? 9 : 80) << "the panels stay";
+      if (front_page) {
+        ASSERT_EQ(bgm.back.size(), 640u * 480u);
+        EXPECT_EQ(At(bgm.shown, 32, 16), 47);
+        EXPECT_EQ(At(bgm.shown, 320, 368), 9);
+        EXPECT_TRUE(SamePage(bgm.shown, bgm.back)) << "the back buffer holds the front page";
+      }
     }
-    EXPECT_EQ(GetGameMode(), 1u);
-    EXPECT_EQ(ScreenPicture[8], c.scene == 8 ? 80 : 70) << "the field frame is back after it";
-
-    const bool front_page = c.scene == 5;
-    EXPECT_EQ(ViewMode, front_page ? 8u : 0u);
-    ASSERT_EQ(FirstPresent.size(), 640u * 480u);
-    EXPECT_EQ(At(FirstPresent, 32, 16), front_page ? 47 : 80);
-    EXPECT_EQ(At(FirstPresent, 607, 367), front_page ? 47 : 80);
-    EXPECT_EQ(At(FirstPresent, 31, 16), front_page ? 9 : 80);
-    EXPECT_EQ(At(FirstPresent, 320, 368), front_page ? 9 : 80) << "the panels stay";
   }
 }
 

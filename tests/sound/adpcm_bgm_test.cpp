@@ -128,21 +128,27 @@ TEST_F(AdpcmBgmTest, AFadeFallsEachTickAndAFadeDuringItTakesANewStep) {
   WriteTrack(5, 200, 5);
   WriteTrack(6, 200, 6);
   StartTrack(5);
-  FadeOutBgm(-1, 1010);  // ten ticks of -400
+  FadeOutBgm(-1, 1000);  // 1,000 ms are 9 ticks of 101 ms: -4000 / 9 = -444 a tick
   std::vector<int> volumes;
-  while (volumes.size() < 3) {
+  std::vector<uint32_t> times;  // of each change, and of the stop
+  auto note = [&] {
     AdvanceClock(1);
-    if (BufferVolume() != (volumes.empty() ? 0 : volumes.back())) volumes.push_back(BufferVolume());
-  }
-  FadeOutBgm(6, 505);  // from -1200 in five ticks: -560 a tick
-  EXPECT_EQ(GetBgmNo(), 6);
-  while (AdpcmBgmPlayer.GetState() == kBgmPlaying) {
-    AdvanceClock(1);
-    if (AdpcmBgmPlayer.GetState() == kBgmPlaying && BufferVolume() != volumes.back()) {
+    if (AdpcmBgmPlayer.GetState() != kBgmPlaying) return;
+    if (BufferVolume() != (volumes.empty() ? 0 : volumes.back())) {
       volumes.push_back(BufferVolume());
+      times.push_back(VirtualNow());
     }
-  }
-  EXPECT_EQ(volumes, (std::vector<int>{-400, -800, -1200, -1760, -2320, -2880, -3440}));
+  };
+  while (volumes.size() < 3) note();
+  FadeOutBgm(6, 500);  // from -1332 in 500 / 101 = 4 ticks: -667 a tick
+  EXPECT_EQ(GetBgmNo(), 6);
+  while (AdpcmBgmPlayer.GetState() == kBgmPlaying) note();
+  times.push_back(VirtualNow());
+  EXPECT_EQ(volumes, (std::vector<int>{-444, -888, -1332, -1999, -2666, -3333}));
+  std::vector<uint32_t> apart;
+  for (size_t i = 1; i < times.size(); ++i) apart.push_back(times[i] - times[i - 1]);
+  // The last: from -3333, the fourth tick of -667 reaches the floor and stops the track.
+  EXPECT_EQ(apart, std::vector<uint32_t>(6, 101));
   EXPECT_EQ(GetBgmNo(), 6);
   WaitBgmFade();
   EXPECT_EQ(AdpcmBgmPlayer.GetState(), kBgmPlaying);
@@ -156,6 +162,21 @@ TEST_F(AdpcmBgmTest, AFadeFallsEachTickAndAFadeDuringItTakesANewStep) {
   EXPECT_LE(VirtualNow() - start, 101u);
   SetBgmVolume(3);
   EXPECT_EQ(BufferVolume(), -2000);
+}
+
+TEST_F(AdpcmBgmTest, PlayingOrFadingToTheTrackThatPlaysChangesNothing) {
+  const Samples decoded = WriteTrack(5, 40, 5);
+  StartTrack(5);
+  AdvanceClock(300);
+  EXPECT_FALSE(AdpcmBgmPlayer.Play(5));
+  PlayBgm(5);
+  FadeOutBgm(5, 1000);
+  AdvanceClock(300);
+  EXPECT_EQ(AdpcmBgmPlayer.GetState(), kBgmPlaying);
+  EXPECT_EQ(BufferVolume(), 0) << "no fade";
+  const Samples heard = Heard();
+  ASSERT_GE(heard.size(), size_t{44100}) << "half a second of the track at least";
+  EXPECT_EQ(FirstDifference(heard, decoded), -1) << "no restart";
 }
 
 TEST_F(AdpcmBgmTest, TheMediaRootsCopyComesBeforeTheProgramDirectorysOne) {

@@ -154,6 +154,26 @@ TEST_F(CdBgmTest, AOnceOnlyDiscTrackStopsWhenItsEndIsReported) {
   }
 }
 
+TEST_F(CdBgmTest, PlayingOrFadingToTheTrackThatPlaysChangesNothing) {
+  const Samples track3 = Noise(kTrackFrames, 3);
+  for (const Player& p : kPlayers) {
+    SCOPED_TRACE(p.name);
+    Start(p, 5, 3, 0);
+    AdvanceClock(200);
+    const uint32_t volume = DiscVolume();
+    EXPECT_FALSE(p.player->Play(5));
+    PlayBgm(5);
+    FadeOutBgm(5, 1000);
+    AdvanceClock(250);
+    EXPECT_EQ(p.player->GetState(), kBgmPlaying);
+    EXPECT_EQ(DiscVolume(), volume) << "no fade";
+    const Samples heard = Heard();
+    ASSERT_GE(heard.size(), track3.size() * 4 / 5) << "400 ms of the track at least";
+    EXPECT_EQ(FirstDifference(heard, track3), -1) << "no restart";
+    StopBgm();
+  }
+}
+
 TEST_F(CdBgmTest, TheDiscTrackIsTheLoopRecordsAndTrack2WithoutOne) {
   struct Case {
     int track;

@@ -462,6 +462,34 @@ TEST_F(SliderTest, PositionFourFillsFiveCellsAndShowsLevelFive) {
   EXPECT_NE(canvas.at(left + 8 * 9, 116), 200);
 }
 
+// On text row 2 the cells stand 2 x 20 pixels lower, and the pointer finds them only there: the
+// hit test starts half the x offset (2) left of the drawn cells, 8 wide and 12 high each.
+TEST_F(SliderTest, OnALowerTextRowTheCellsAndTheirHitTestStand20PixelsARowLower) {
+  menu.layout.row = 2;
+  EXPECT_EQ(Input(menu, 0), kMenuGoOn);
+  const int left = 100 + 8 + 80 + 4;
+  const int top = 100 + 16 + 40;
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_EQ(canvas.at(left + 8 * i, top), i <= 4 ? 200 : 201) << i;
+    EXPECT_EQ(canvas.at(left + 8 * i + 7, top + 11), i <= 4 ? 200 : 201) << i;
+  }
+  EXPECT_NE(canvas.at(left, top - 1), 200);
+  EXPECT_NE(canvas.at(left, top + 12), 200);
+  EXPECT_NE(canvas.at(left, 116), 200) << "nothing where row 0 would stand";
+
+  struct Point {
+    int px, py, cell;
+  };
+  const Point points[] = {{190, 156, 0},  {261, 167, 8},  {206, 160, 2},  {189, 160, -1},
+                          {262, 160, -1}, {206, 155, -1}, {206, 168, -1}, {206, 120, -1}};
+  for (const Point& p : points) {
+    menu.pointer_before_x = -1;
+    menu.pointer_now_x = p.px;
+    menu.pointer_now_y = p.py;
+    EXPECT_EQ(menu.CellUnderPointer(), p.cell) << p.px << "," << p.py;
+  }
+}
+
 TEST_F(SliderTest, KeysAndThePointerSetTheLevelThatConfirmReturns) {
   struct Case {
     ScriptLines script;

@@ -477,6 +477,66 @@ TEST_F(DisplayListTest, EachTilePartCarriesItsCellClipAndSortKeys) {
   }
 }
 
+// The camera cell is (20, 10) and the view 37 x 23 cells. The grid's bottom-right tile stands in
+// column x / 16 + 4 and row (y - z) / 16 (a shadow's in row y / 16), its top-left one 7 columns
+// left and 7 rows up; at a sub-cell offset of 8 a tile reaches half into the next cell. Each
+// character stands as far out as it can with a tile still in the view; a shadow whose own column
+// lies left of the view is left out, even where half of it would show.
+TEST_F(DisplayListTest, SpritesAndShadowsAtTheViewsEdgesKeepEveryTileThatShows) {
+  constexpr int kCorners = 48;
+  constexpr int kNoFigure = 49;
+  constexpr uint32_t kCornersShadow = 5;
+  SpritePatternData corners;
+  corners.Set(0, 0, 0);
+  corners.Set(7, 0, 1);
+  corners.Set(0, 7, 2);
+  corners.Set(7, 7, 3);
+  InstallSheetPattern(kCorners, corners);
+  SpritePatternData shadow;
+  for (const int row : {0, 7}) {
+    shadow.Set(0, row, 0);
+    shadow.Set(7, row, 1);
+  }
+  InstallSheetPattern(1408 + kCornersShadow, shadow);
+  auto figure = [](int64_t x, int64_t y, int64_t z) {
+    return Actor{.x = x, .y = y, .z = z, .pattern = kCorners};
+  };
+  auto shadow_only = [](int64_t x, int64_t y) {
+    return Actor{
+        .x = x, .y = y, .z = 0, .flags = 0x01, .size = kCornersShadow, .pattern = kNoFigure};
+  };
+  struct Case {
+    const char* what;
+    Actor actor;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"sprite: right halves in view column 0", figure(16 * 15 + 8, 16 * 20, 0), true},
+      {"sprite: lower halves in view row 0", figure(16 * 26, 16 * 9 + 8, 0), true},
+      {"sprite: left column in view column 36", figure(16 * 59, 16 * 20, 0), true},
+      {"sprite, raised 40: top row in view row 22", figure(16 * 26, 16 * 39 + 40, 40), true},
+      {"shadow: right column in view column 0", shadow_only(16 * 16, 16 * 20), true},
+      {"shadow: its column left of the view", shadow_only(16 * 15 + 8, 16 * 20), false},
+      {"shadow: lower halves in view row 0", shadow_only(16 * 26, 16 * 9 + 8), true},
+      {"shadow: left column in view column 36", shadow_only(16 * 59, 16 * 20), true},
+      {"shadow: top row in view row 22", shadow_only(16 * 26, 16 * 39), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlaceActor(0, c.actor);
+    DrawFrame();
+    EXPECT_EQ(NodeCount > 0, c.drawn);
+    Picture expected;
+    PaintMap(expected, 0, false);
+    if (c.drawn && c.actor.flags == 0x01) {
+      PaintSprite(expected, shadow, kShadowUnit, c.actor.x, c.actor.y, true);
+    } else if (c.drawn) {
+      PaintSprite(expected, corners, kFigureUnit, c.actor.x, c.actor.y - c.actor.z);
+    }
+    EXPECT_TRUE(ShowsPicture(expected));
+  }
+}
+
 TEST_F(DisplayListTest, TwoCharactersOnOnePlainChipAreOneCachedStackFromTheSecondFrameOn) {
   InstallOneTilePatterns();
   PlaceActor(0, {.x = 16 * 22, .y = 16 * 15, .z = 0, .pattern = kTilePattern});
@@ -529,17 +589,27 @@ TEST_F(DisplayListTest, SecondLayerCharactersGoToTheSecondLayerAndNeverIntoAnOld
   InstallOneTilePatterns();
   CurrentState.SetI32(GS::kLayerFineX, 16 * 3 + 5);
   CurrentState.SetI32(GS::kLayerFineY, 16 * 2);
-  SetMapCell(2, 9 + 3, 4 + 2, 7);
-  // Cell (12, 6) of the world is view cell (9, 4) of the second layer (its camera is (3, 2)).
-  PlaceActor(0, {.x = 16 * 8, .y = 16 * 6, .z = 0, .flags = 0x1000, .pattern = kTilePattern});
-  StartDisplayList();
-  UpdateMainLayerCells();
-  UpdateSecondLayerCells();
-  BuildFieldDisplayList();
-  std::vector<DisplayNode> nodes = BucketNodes(kSecondLayer, 9, 4);
-  ASSERT_EQ(nodes.size(), 2u);
-  EXPECT_EQ(nodes[0].chip, 7u);
-  EXPECT_EQ(NodeCount, 3) << "nothing on the main layer";
+  SetMapCell(2, 26, 15, 7);
+  // Cell (26, 15) of the world is view cell (23, 13) of the second layer (its camera is (3, 2))
+  // and view cell (6, 5) of the main layer.
+  PlaceActor(0, {.x = 16 * 22, .y = 16 * 15, .z = 0, .flags = 0x1000, .pattern = kTilePattern});
+  std::vector<DisplayNode> nodes;
+  for (const bool battle : {false, true}) {
+    SCOPED_TRACE(battle ? "battle" : "field");
+    StartDisplayList();
+    UpdateMainLayerCells();
+    UpdateSecondLayerCells();
+    if (battle) {
+      BuildBattleDisplayList();
+    } else {
+      BuildFieldDisplayList();
+    }
+    nodes = BucketNodes(kSecondLayer, 23, 13);
+    ASSERT_EQ(nodes.size(), 2u);
+    EXPECT_EQ(nodes[0].chip, 7u);
+    EXPECT_TRUE(BucketNodes(kMainLayer, 6, 5).empty()) << "nothing on the main layer";
+    EXPECT_EQ(NodeCount, 3);
+  }
 
   // Next frame the second layer is not refreshed: its cell still names bucket 0, which now
   // belongs to a main-layer cell.

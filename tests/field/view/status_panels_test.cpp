@@ -402,6 +402,47 @@ TEST_F(BattlePanelsTest, WithCopyPresentsAChangeIsDrawnOnce) {
   EXPECT_EQ(PageParity, 0u);
 }
 
+TEST_F(BattlePanelsTest, HpOrEitherColourChangedAloneRedrawsThePanel) {
+  const Values before = {
+      .character = 4, .level = 7, .hp = 20, .status = 0x04, .state = 5, .magic = 7};
+  const std::string name = "Bartholomew-Zed" + kNorm + "    7";
+  struct Case {
+    const char* what;
+    Values after;
+    std::string line1;
+    std::string line2;
+  };
+  const Case cases[] = {
+      {"hp",
+       {.character = 4, .level = 7, .hp = 21, .status = 0x04, .state = 5, .magic = 7},
+       kNorm + name,
+       kDanger + " 21" + kNorm + "/100    10/ 20"},
+      // 20 of 80 is below half, no longer below a quarter: only the maximum and the colour change.
+      {"hp_colour",
+       {.character = 4, .level = 7, .hp = 20, .max_hp = 80, .status = 0x04, .state = 5, .magic = 7},
+       kNorm + name,
+       kWarn + " 20" + kNorm + "/ 80    10/ 20"},
+      // Poison beside a status whose icon comes first: the icons stay as they were.
+      {"name_colour",
+       {.character = 4, .level = 7, .hp = 20, .status = 0x05, .state = 5, .magic = 7},
+       kWarn + name,
+       kDanger + " 20" + kNorm + "/100    10/ 20"},
+  };
+  const Page nothing(640 * 480, kMarker);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fight(1, before);
+    ResetStatusPanelCache();
+    Frame();
+    ASSERT_TRUE(SameFrame(nothing, Frame(), std::string("alone_before_") + c.what));
+    Fight(1, c.after);
+    Expected want;
+    want.Panel(1, -1, c.line1, c.line2, {0x85, kNone, 0xF3});
+    EXPECT_TRUE(SameFrame(want.page, Frame(), std::string("alone_") + c.what));
+    EXPECT_TRUE(SameFrame(nothing, Frame(), std::string("alone_after_") + c.what));
+  }
+}
+
 TEST_F(BattlePanelsTest, AnIconChangeDrawsOnlyTheIconPlaces) {
   Frame();
   // The action icon goes, the status icon comes: the first place is put back from the

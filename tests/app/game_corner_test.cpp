@@ -21,6 +21,7 @@
 #include "tests/support/player_view.h"
 #include "tests/support/program_run.h"
 #include "tests/support/sample_play.h"
+#include "tests/support/sample_walks.h"
 #include "tests/support/text_on_screen.h"
 #include "tools/sample_data/canvas.h"
 #include "tools/sample_data/roulette_room.h"
@@ -170,25 +171,14 @@ std::string Press(int t, const char* key) {
 }
 
 // New game; a step down to the lowest row of the street, right to its east end, up into the
-// host, who asks at once: yes, and his coins.
-std::string ToTheHost() {
-  return testing::Keys({"down", "return"}, 10000) +
-         "30000 key-down down\n30060 key-up down\n"
-         "30500 key-down right\n34000 key-up right\n"
-         "34500 key-down up\n35500 key-up up\n"
-         "36000 key-down return\n36040 key-up return\n"
-         "37500 key-down return\n37540 key-up return\n";
-}
-
-// New game; a step down to the lowest row of the street, right to its east end, up into the
 // host, who asks at once: yes, his coins, and yes to the card room; in the corner, down the
 // walkway to the blackjack dealer and talk: yes (pressed twice, as a first press may only show
 // the message whole). A first hand: no more cards (twice), the lost hand's words, yes to another;
 // a second hand: another card twice, which takes the hand past 21, the lost hand's words, no
 // further hand.
 std::string Keys() {
-  std::string keys =
-      ToTheHost() + Press(39000, "return") + "43000 key-down down\n45500 key-up down\n";
+  std::string keys = testing::ToTheGameCornerHostKeys() + Press(39000, "return") +
+                     "43000 key-down down\n45500 key-up down\n";
   for (int t : {47000, 50000, 51500}) keys += Press(t, "return");
   keys += Press(60000, "escape") + Press(61500, "escape") + Press(68000, "return") +
           Press(69600, "return");
@@ -200,7 +190,7 @@ std::string Keys() {
 // the first card and Escape exchanges it; then Escape every second: the player stands on every
 // later pass, the showdown's words close, no further deal, the farewell closes.
 std::string PokerKeys() {
-  std::string keys = ToTheHost() +
+  std::string keys = testing::ToTheGameCornerHostKeys() +
                      "39000 key-down return\n39040 key-up return\n"
                      "43000 key-down up\n45500 key-up up\n"
                      "47000 key-down return\n47040 key-up return\n"
@@ -342,7 +332,8 @@ TEST_F(GameCornerTest, TheHostGivesCoinsAndTheBlackjackDealerPlaysForThem) {
 // a chip, left back to the spin button, and Enter spins: whatever wins, a bet wins. Then Escape
 // every second: no further spin, not back to the village.
 std::string RouletteKeys() {
-  std::string keys = ToTheHost() + Press(39000, "escape") + "44000 key-down up\n46000 key-up up\n";
+  std::string keys = testing::ToTheGameCornerHostKeys() + Press(39000, "escape") +
+                     "44000 key-down up\n46000 key-up up\n";
   for (int t : {48000, 49500, 51000}) keys += Press(t, "return");
   int t = 53000;
   for (const char* key :
@@ -407,8 +398,41 @@ struct RouletteSeen {
   int chips_on_list = 0, chips_beside_list = 0, least_total_ink = 1 << 30;
   int least_count_ink = 1 << 30, ink_after_count = 0;
   int number_told = 0;  // frames after the spin with the croupier's words on the winning number
+  // The table, the spin button and the figures below it, as they show beside the croupier's first
+  // question, and the frames after the game was left with the way back offered: their pixels
+  // unlike those.
+  std::vector<Rgb3> room_before;
+  int room_after_frames = 0, room_changed = 0;
 };
 RouletteSeen Spin;
+
+// Below the croupier's words and the yes/no box: the table from its middle row down, the spin
+// button's place and the figures, left of the hero and the croupier.
+constexpr Rect kRoomBelowWords{32, 224, 464, 144};
+
+std::vector<Rgb3> RoomBelowWords(const PresentRecord& frame) {
+  std::vector<Rgb3> seen;
+  for (int y = kRoomBelowWords.y; y < kRoomBelowWords.y + kRoomBelowWords.h; ++y) {
+    for (int x = kRoomBelowWords.x; x < kRoomBelowWords.x + kRoomBelowWords.w; ++x) {
+      seen.push_back(testing::SeenAt(frame, x, y));
+    }
+  }
+  return seen;
+}
+
+void KeepRoomAround(const PresentRecord& frame, uint8_t state) {
+  if (Spin.room_before.empty()) {
+    if (testing::ShowsLine(frame, 120, 38, "ディーラー「ルーレットをやるかい？", 0)) {
+      Spin.room_before = RoomBelowWords(frame);
+    }
+    return;
+  }
+  if (state != 255 || !testing::ShowsLine(frame, 120, 38, "ディーラー「村に戻るかい？」", 0))
+    return;
+  ++Spin.room_after_frames;
+  const std::vector<Rgb3> after = RoomBelowWords(frame);
+  for (size_t i = 0; i < after.size(); ++i) Spin.room_changed += after[i] != Spin.room_before[i];
+}
 
 constexpr double kPi = 3.141592653589793;
 constexpr int kPocketOrder[38] = {1,  13, 36, 24, 3,  15, 34, 22, 5,  17, 32, 20, 7,
@@ -515,6 +539,7 @@ void KeepRoulette(const PresentRecord& frame) {
   if (state != 75 && Spin.rest_time != 0 && Spin.rest_ms == 0) {
     Spin.rest_ms = frame.time_ms - Spin.rest_time;
   }
+  KeepRoomAround(frame, state);
   if (state == 17 && Roulette) KeepBetting(frame);
   if (state == 70) {
     Spin.coins_staked = CurrentState.I32(GS::kCasinoCoins);
@@ -576,8 +601,12 @@ TEST_F(GameCornerTest, TheCroupierSpinsTheWheelAndPaysTheWinningBets) {
   // One figure in the total's line: the coins still to pay, right after the name.
   EXPECT_GT(Spin.least_count_ink, 30);
   EXPECT_EQ(Spin.ink_after_count, 0);
-  // Then the croupier says which number won.
+  // Then the croupier says which number won; once the game is left, the room shows as it did
+  // before the game: no spin button drawn, the figures' boxes empty.
   EXPECT_GT(Spin.number_told, 10);
+  EXPECT_FALSE(Spin.room_before.empty());
+  EXPECT_GT(Spin.room_after_frames, 10);
+  EXPECT_EQ(Spin.room_changed, 0);
 }
 
 // The way to the croupier as above; the first key shows the marker on the spin button, up to 0,
@@ -585,7 +614,8 @@ TEST_F(GameCornerTest, TheCroupierSpinsTheWheelAndPaysTheWinningBets) {
 // down he asks whether to stop, the cursor on no; up to yes and Enter; Enter (twice) to the way
 // back to the village.
 std::string RouletteLeaveKeys() {
-  std::string keys = ToTheHost() + Press(39000, "escape") + "44000 key-down up\n46000 key-up up\n";
+  std::string keys = testing::ToTheGameCornerHostKeys() + Press(39000, "escape") +
+                     "44000 key-down up\n46000 key-up up\n";
   for (int t : {48000, 49500, 51000}) keys += Press(t, "return");
   int t = 53000;
   for (const char* key : {"down", "up", "return", "escape", "down", "return"}) {
@@ -638,7 +668,7 @@ TEST_F(GameCornerTest, TheCroupierLetsThePlayerStopOnceHisChipsAreTakenBack) {
 // The same way into the card room, where the hero faces the doorman: Enter, and yes to the
 // village (each pressed twice, as above).
 std::string LeaveKeys() {
-  return ToTheHost() +
+  return testing::ToTheGameCornerHostKeys() +
          "39000 key-down return\n39040 key-up return\n"
          "43000 key-down return\n43040 key-up return\n"
          "44500 key-down return\n44540 key-up return\n"

@@ -29,4 +29,15 @@ inline std::string ToTheHallsEastWallKeys() {
          "56000 key-down right\n58500 key-up right\n";
 }
 
+// New game; a step down to the lowest row of the street, right to its east end, up into the host
+// of the game corner, who asks at once: yes, and his coins (by about 38 s).
+inline std::string ToTheGameCornerHostKeys() {
+  return Keys({"down", "return"}, 10000) +
+         "30000 key-down down\n30060 key-up down\n"
+         "30500 key-down right\n34000 key-up right\n"
+         "34500 key-down up\n35500 key-up up\n"
+         "36000 key-down return\n36040 key-up return\n"
+         "37500 key-down return\n37540 key-up return\n";
+}
+
 }  // namespace zr3::testing

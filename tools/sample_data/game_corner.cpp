@@ -425,6 +425,8 @@ void PokerDealer(ScriptAssembler& as, Label at) {
   as.Bind(deal);
   GameStep(as, kPoker);
   as.Op("If", {StateIs(50), deal});
+  // The deal's last step takes back the last deal's stands and sorts the hands.
+  GameStep(as, kPoker);
   as.Op("Expr", {SetState(60)});
   as.Bind(choose);
   GameStep(as, kPoker);

@@ -477,6 +477,10 @@ void Croupier(ScriptAssembler& as, Label at) {
   as.Op("Expr", {SetState(254)});
   as.Op("Effect", {kRoulette});
   as.Op("Effect", {kRoulette});
+  // The room's block loaded again over the one the game wrote into, so that neither the pressed
+  // spin button nor a figure stays on the table.
+  as.Op("LoadMapBlock", {kRoomBlock, uint8_t{0}});
+  as.Op("Redraw");
   as.Bind(back);
   as.Op("CloseMessage");
   Ask(as, "ディーラー「村に戻るかい？」", stay);

@@ -1,10 +1,12 @@
 // The sample battle fought by the player's commands: from the keys alone, a herb used on the
 // hero, an attack on the first enemy, then the hero goes on alone to a victory; by the mouse,
 // the ring opened with a click on the hero and an attack on the slime clicked; and a second
-// battle left by the battle system menu's retreat. The ring shows every command's icon and the
-// pointed command's large picture, in their colours.
+// battle left by the battle system menu's retreat; with nothing for battle in the bag, the empty
+// item list. The ring shows every command's icon and the pointed command's large picture, in
+// their colours, and leaves the commanded hero's head in sight.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <set>
@@ -14,6 +16,8 @@
 #include "battle/commands/command_ring.h"
 #include "battle/commands/member_select.h"
 #include "engine/game_mode.h"
+#include "engine/ui/window.h"
+#include "engine/ui/window_list.h"
 #include "field/actors/actors.h"
 #include "field/view/status_panels.h"
 #include "rules/items.h"
@@ -55,6 +59,7 @@ struct Seen {
   std::set<int32_t> offered;        // the commands the ring offered
   std::set<int32_t> icons_seen;     // of them, those whose icon showed in its colours
   std::set<int32_t> pictures_seen;  // those whose large picture showed while pointed at
+  int head_covered = 0;  // the most pixels of the pointed picture's colours on the member's head
 };
 Seen Watched;
 
@@ -66,9 +71,32 @@ bool IconColoursSeen(const PresentRecord& frame, int32_t command, Rgb3* badge, R
   return !testing::Dark(*badge) && !testing::Dark(*sign) && !(*badge == *sign);
 }
 
+// Where the pointed command's picture shows, by the sample data, from the ring's anchor.
+Rect PictureRect(const CommandRing& ring) {
+  return {ring.anchor_x + sample::kLargePictureX, ring.anchor_y + sample::kLargePictureY,
+          sample::kLargePictureSize, sample::kLargePictureSize};
+}
+
+// The top cell row of the commanded member's figure, two cells wide and three high: the ring's
+// anchor lies 24 pixels left of and 40 above the top-left corner of the cell the member stands
+// on, and the figure rises two cells above that cell.
+Rect HeadRect(const CommandRing& ring) {
+  return {ring.anchor_x + 24, ring.anchor_y + 8, 2 * testing::kCell, testing::kCell};
+}
+
+// A colour of the hero's own figure, which his head may show whatever covers it or not.
+bool HeroWears(const PresentRecord& frame, Rgb3 colour) {
+  for (uint8_t ink : {sample::kFigureOutline, sample::kFigureSkin, sample::kHeroTunic,
+                      sample::kHeroHair, sample::kTrousers}) {
+    if (Of(frame.palette[ink]) == colour) return true;
+  }
+  return false;
+}
+
 // Once the ring has opened and stands still (every icon on its circle, one pointed at), each
 // icon must show its badge and sign in their colours at its place, and the pointed command's
-// picture its badge in the ring's middle. An icon under the mouse pointer may be hidden then.
+// picture its badge in the ring above the member's head, none of it on the head. An icon under
+// the mouse pointer may be hidden then.
 bool RingStandsOpen(const CommandRing& ring) {
   if (ring.cursor_shown == 0 || ring.selected < 0 || ring.selected >= ring.count) return false;
   for (size_t i = 0; i < static_cast<size_t>(ring.count); ++i) {
@@ -93,11 +121,17 @@ void WatchRing(const PresentRecord& frame) {
   }
   Rgb3 badge, sign;
   const int32_t pointed = ring.command[pointed_entry];
-  const Rect middle{ring.anchor_x + 16, ring.anchor_y - 16, 48, 48};
-  if (IconColoursSeen(frame, pointed, &badge, &sign) && CountSeen(frame, middle, badge) >= 200 &&
-      CountSeen(frame, middle, sign) >= 24) {
+  if (!IconColoursSeen(frame, pointed, &badge, &sign)) return;
+  const Rect picture = PictureRect(ring);
+  if (CountSeen(frame, picture, badge) >= 200 && CountSeen(frame, picture, sign) >= 24) {
     Watched.pictures_seen.insert(pointed);
   }
+  const Rect head = HeadRect(ring);
+  int covered = 0;
+  for (Rgb3 ink : {badge, sign}) {
+    if (!HeroWears(frame, ink)) covered += CountSeen(frame, head, ink);
+  }
+  Watched.head_covered = std::max(Watched.head_covered, covered);
 }
 
 // Move, tactics, items and attack: the hero has no skills.
@@ -188,6 +222,7 @@ TEST_F(CommandedBattleTest, AHerbAndAnAttackByKeysThenTheHeroWinsAlone) {
   EXPECT_EQ(Watched.icons_seen, kHeroCommands);
   // The ring opened on move, then on the items and the attack as it turned.
   EXPECT_EQ(Watched.pictures_seen, (std::set<int32_t>{6, 7, 8, 9}));
+  EXPECT_EQ(Watched.head_covered, 0);
   EXPECT_EQ(Watched.fewest_herbs, 1);  // one used; the victory's drop brings another
   ASSERT_TRUE(Watched.field_after);
   EXPECT_TRUE(CurrentState.Flag(sample::kSampleBattleFlag));
@@ -304,9 +339,63 @@ TEST_F(CommandedBattleTest, TheMouseAfterAKeyOpensTheRingAndClicksAnAttackOnTheS
   EXPECT_EQ(Watched.offered, kHeroCommands);
   EXPECT_EQ(Watched.icons_seen, kHeroCommands);
   EXPECT_EQ(Watched.pictures_seen, kHeroCommands);
+  EXPECT_EQ(Watched.head_covered, 0);
   EXPECT_TRUE(Watched.attack_on_slime);
   ASSERT_TRUE(Watched.field_after);
   EXPECT_TRUE(CurrentState.Flag(sample::kSampleBattleFlag));
+}
+
+// The battle's item list at (212, 32), open, and what its rows show. The list's window darkens
+// the picture and the hero below it into the same few colours, so the ring's frames, with the
+// same picture at the same place, judge the hero's head.
+struct ListSeen {
+  int frames = 0;
+  uint32_t last_ms = 0;
+  int letters = 0;          // pixels of the text colour among the list's rows
+  bool ring_again = false;  // the ring stood open on the items after the list had closed
+};
+ListSeen List;
+
+bool ItemListOpen() {
+  for (const WindowObject* w : OpenWindowList) {
+    const auto* window = dynamic_cast<const Window*>(w);
+    if (window != nullptr && window->x == 212 && window->y == 32) return true;
+  }
+  return false;
+}
+
+void WatchList(const PresentRecord& frame) {
+  if (GetGameMode() != kBattleMode) return;
+  WatchRing(frame);
+  const CommandRing& ring = CommandRingObject;
+  if (!ItemListOpen()) {
+    List.ring_again |= List.frames > 0 && RingStandsOpen(ring) &&
+                       ring.command[static_cast<size_t>(ring.selected)] == kCommandItems;
+    return;
+  }
+  ++List.frames;
+  List.last_ms = frame.time_ms;
+  // The rows: 8 of 20 pixels, 200 pixels wide, from 8 right of and 16 below the list's place.
+  List.letters += CountSeen(frame, {220, 48, 200, 160}, Of(frame.palette[kPanelText]));
+}
+
+TEST_F(CommandedBattleTest, WithNothingForBattleInTheBagTheItemListIsEmptyAndOnlyEscapeClosesIt) {
+  List = ListSeen();
+  // The ring on the hero, turned to the items; return opens the list, return on it is refused,
+  // escape closes it and escape again the ring.
+  const std::string keys = ToTheFight() + Press(55000, "return") + Press(55400, "return") +
+                           Press(56200, "left") + Press(56600, "left") + Press(57000, "return") +
+                           Press(57800, "return") + Press(58600, "escape") +
+                           Press(59400, "escape") + "61000 key-up f1\n";
+  EXPECT_EQ(Play(keys, "", WatchList), 0);
+  EXPECT_EQ(Herbs(), 0);
+  EXPECT_GE(List.frames, 40) << "open from the first return to the escape";
+  EXPECT_GT(List.last_ms, 58000u) << "still open after the second return";
+  EXPECT_LT(List.last_ms, 59000u);
+  EXPECT_EQ(List.letters, 0);
+  EXPECT_TRUE(List.ring_again);
+  EXPECT_TRUE(Watched.pictures_seen.count(kCommandItems));
+  EXPECT_EQ(Watched.head_covered, 0);
 }
 
 TEST_F(CommandedBattleTest, EscapeOffersTheRetreatAndYesLeavesTheBattle) {

@@ -1,16 +1,21 @@
 // The sample data set's cut-scenes, played by the program from start-up: the logo before the
-// title (skippable by a key), and the opening after the title menu's new game.
+// title (skippable by a key), and the opening after the title menu's new game, which hands over to
+// the play screen through the title picture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <vector>
 
 #include "engine/ui/sjis.h"
+#include "platform/glyphs.h"
 #include "tests/support/log_traces.h"
 #include "tests/support/program_run.h"
 #include "tests/support/sample_play.h"
 #include "tools/sample_data/cutscenes.h"
+#include "tools/sample_data/pictures.h"
 
 namespace zr3 {
 namespace {
@@ -99,6 +104,108 @@ TEST_F(SampleCutscenesTest, TheLogoPlaysBeforeTheTitleAndTheOpeningAfterNewGame)
   EXPECT_EQ(Traces(),
             (std::vector<std::string>{"Script load OK\n", "BGM start\n", "Script end\n",
                                       "Script load OK\n", "BGM start\n", "Script end\n"}));
+}
+
+// From the opening's end to the play screen of a new game: the title picture, whole in its own
+// colours once its palette has come up from black, then the dissolve into the play screen.
+struct AfterOpening {
+  tools::PictureData title, play;    // the title picture and the play screen's frame picture
+  std::deque<PresentRecord> recent;  // the latest presents since the opening
+  uint32_t title_put_ms = 0;         // the first present of the title's pixels, before its fade
+  uint32_t title_full_ms = 0;        // the first present of the title in its own colours
+  uint32_t title_last_ms = 0;        // and the last
+  std::vector<uint32_t> mixed_ms;    // presents of the dissolve: title and play screen pixels only
+  int other_pixels = 0;              // pixels of those presents that are neither
+  uint32_t play_ms = 0;              // the first present of the whole play screen
+};
+AfterOpening After;
+
+enum class Shows { kTitle, kPlay, kBoth, kOther };
+
+// Whether every pixel of the frame shows the title's colour, the play screen's, either of them, or
+// neither (step 8 looks at every eighth pixel of every eighth row).
+Shows WhatShows(const PresentRecord& f, size_t step, int* neither) {
+  bool title = true, play = true;
+  *neither = 0;
+  for (size_t y = 0; y < 480; y += step) {
+    for (size_t x = 0; x < 640; x += step) {
+      const size_t i = y * 640 + x;
+      const Rgb3 seen = Of(f.palette[f.pixels[i]]);
+      const auto colour = [i](const tools::PictureData& p) {
+        const uint8_t q = p.pixels[i];
+        return Rgb3{p.palette[4 * q], p.palette[4 * q + 1], p.palette[4 * q + 2]};
+      };
+      const bool is_title = seen == colour(After.title), is_play = seen == colour(After.play);
+      title &= is_title;
+      play &= is_play;
+      *neither += !is_title && !is_play;
+    }
+  }
+  return title ? Shows::kTitle : play ? Shows::kPlay : *neither == 0 ? Shows::kBoth : Shows::kOther;
+}
+
+void WatchAfterOpening(const PresentRecord& f) {
+  const int opening_frames = Frames.opening_frames;
+  KeepFrame(f);
+  if (opening_frames == 0 || Frames.opening_frames != opening_frames || After.play_ms != 0) return;
+  After.recent.push_back(f);
+  if (After.recent.size() > 8) After.recent.pop_front();
+  int neither = 0;
+  Shows shows = WhatShows(f, 8, &neither);
+  if (shows != Shows::kOther) shows = WhatShows(f, 1, &neither);
+  switch (shows) {
+    case Shows::kTitle:
+      if (After.title_full_ms == 0) {
+        After.title_full_ms = f.time_ms;
+        // Its pixels went up before the fade, under the palette in force then.
+        for (const PresentRecord& earlier : After.recent) {
+          if (earlier.pixels == f.pixels) {
+            After.title_put_ms = earlier.time_ms;
+            break;
+          }
+        }
+      }
+      After.title_last_ms = f.time_ms;
+      break;
+    case Shows::kPlay:
+      After.play_ms = f.time_ms;
+      break;
+    case Shows::kBoth:
+    case Shows::kOther:
+      if (After.title_full_ms != 0) {
+        After.mixed_ms.push_back(f.time_ms);
+        After.other_pixels += neither;
+      }
+      break;
+  }
+}
+
+TEST_F(SampleCutscenesTest, AfterTheOpeningTheTitleFadesInFromBlackAndDissolvesIntoThePlayScreen) {
+  Frames = {};
+  After = AfterOpening();
+  platform::UseFakeGlyphs(false);  // the pictures' letters come from the real face
+  After.title = sample::TitlePicture();
+  After.play = sample::PlayFramePicture();
+  platform::UseFakeGlyphs(true);
+  const std::string keys = testing::Keys({"down", "return"}, 10000) + "23000 key-up f1\n";
+  EXPECT_EQ(Play(keys, "", WatchAfterOpening), 0);
+  ASSERT_GE(Frames.opening_frames, 60);
+  ASSERT_NE(After.title_full_ms, 0u) << "the title picture in its own colours after the opening";
+  ASSERT_NE(After.title_put_ms, 0u);
+  // Its palette comes up from black in 49 steps of 2 units of 16 ms, then 10 units pass before
+  // the game puts the picture up again.
+  EXPECT_GE(After.title_full_ms - After.title_put_ms, 49u * 32 + 160);
+  EXPECT_LT(After.title_full_ms - After.title_put_ms, 49u * 32 + 160 + 100);
+  // Another 10 units, then the dissolve: nine steps a frame period of 4 (85 ms) apart, of which
+  // the last two cover every pixel.
+  ASSERT_NE(After.play_ms, 0u) << "the play screen after the title";
+  ASSERT_EQ(After.mixed_ms.size(), 7u);
+  EXPECT_EQ(After.other_pixels, 0) << "the dissolve shows only the two pictures";
+  EXPECT_GE(After.mixed_ms.front() - After.title_last_ms, 160u);
+  for (size_t k = 1; k < After.mixed_ms.size(); ++k) {
+    EXPECT_GE(After.mixed_ms[k] - After.mixed_ms[k - 1], 85u) << k;
+  }
+  EXPECT_GE(After.play_ms - After.mixed_ms.back(), 85u);
 }
 
 // Keys pressed all through the logo: it fades out early, and the title still comes.

@@ -25,7 +25,16 @@ constexpr uint8_t kLabelInk = kFigureSkin;
 constexpr int kPointedIcon = 16;   // the variant shown while bit 2 of the blink counter is clear
 constexpr int kBlinkingIcon = 32;  // and while it is set
 constexpr int kFirstPictureChip = 16;
-constexpr int kPictureTiles = 3;  // a large picture is 3 x 3 tiles
+// A large picture is 3 x 3 tiles at columns 2-4 and rows 4-6 of its pattern's grid. The ring
+// draws the grid with its foot 32 pixels right of the ring's anchor and 16 below it, and a grid
+// reaches 48 pixels left of its foot and 112 above it.
+constexpr int kPictureTiles = 3;
+constexpr int kPictureColumn = 2, kPictureRow = 4;
+constexpr int kGridLeft = 32 - 48, kGridTop = 16 - 112;  // from the ring's anchor
+constexpr int kPictureLeft = kLargePictureX - kGridLeft - 16 * kPictureColumn;
+constexpr int kPictureTop = kLargePictureY - kGridTop - 16 * kPictureRow;
+static_assert(kPictureLeft >= 0 && kPictureLeft + kLargePictureSize <= 16 * kPictureTiles);
+static_assert(kPictureTop >= 0 && kPictureTop + kLargePictureSize <= 16 * kPictureTiles);
 constexpr int kFieldCursorChip = 2;
 
 constexpr int kMove = 6, kItems = 7, kAttack = 8, kTactics = 9;
@@ -114,13 +123,18 @@ Canvas Icon(int command, uint8_t rim) {
   return c;
 }
 
-// The icon twice its size in the middle of a 48 x 48 canvas: inside the ring's icons.
+// The icon's badge twice its size (28 x 28) with a rim of one pixel, at its place in a 48 x 48
+// canvas.
 Canvas LargePicture(int command) {
-  const Canvas icon = Icon(command, kInk);
+  const Canvas badge = Icon(command, kClear);  // the badge fills pixels 1 to 14 each way
+  constexpr int kBadge = kLargePictureSize - 2;
   Canvas c(16 * kPictureTiles, 16 * kPictureTiles, kClear);
-  for (int y = 0; y < 32; ++y) {
-    for (int x = 0; x < 32; ++x) c.Set(8 + x, 8 + y, icon.Get(x / 2, y / 2));
+  for (int y = 0; y < kBadge; ++y) {
+    for (int x = 0; x < kBadge; ++x) {
+      c.Set(kPictureLeft + 1 + x, kPictureTop + 1 + y, badge.Get(1 + x / 2, 1 + y / 2));
+    }
   }
+  Rim(c, kInk);
   return c;
 }
 
@@ -162,8 +176,7 @@ void AddBattlePictures(SpriteBankData& bank, std::vector<SpritePatternData>& pat
       for (int column = 0; column < kPictureTiles; ++column) {
         const int chip = first + row * kPictureTiles + column;
         bank.SetChip(chip, ChipOf(picture, 16 * column, 16 * row));
-        // Columns 2-4 and rows 5-7 of the grid: the picture's centre falls on the ring's.
-        pattern.Set(2 + column, 5 + row, static_cast<uint16_t>(chip));
+        pattern.Set(kPictureColumn + column, kPictureRow + row, static_cast<uint16_t>(chip));
       }
     }
     patterns[static_cast<size_t>(kLargePicturePattern + command)] = pattern;

@@ -17,6 +17,11 @@ namespace zr3::sample {
 constexpr int kCommandCount = 10;
 constexpr int kIconChip = 128;
 constexpr int kLargePicturePattern = 112;
+// Where the large picture shows, from the ring's anchor (its icons' circle has its middle at
+// (32 + 8, 8) from there): a square of 30 pixels in the ring above the commanded member's head,
+// clear of the member, between the top icon (whose last row is 23 above the anchor) and the top
+// row of the member's figure (8 below the anchor).
+constexpr int kLargePictureX = 25, kLargePictureY = -22, kLargePictureSize = 30;
 // The field cursor's pattern of the set.
 constexpr int kFieldCursorPattern = 12;
 

@@ -237,6 +237,21 @@ TEST_F(MenuTest, TheItemListShowsUsableItemsThenTheContainersInListOrder) {
   for (const WindowObject* w : OpenWindowList) EXPECT_EQ(w, nullptr);
 }
 
+// Nothing usable in battle: the list opens with no rows. A confirm finds no item on its row and
+// is refused; only a cancel closes the list, and no item is put to use.
+TEST_F(MenuTest, AnEmptyBagOpensAnEmptyListThatOnlyACancelCloses) {
+  HoldItem(0, 301, 1);  // not for battle
+  CurrentState.SetI32(0xF4, 99);
+  ASSERT_TRUE(Script(Keys({"return", "down", "return", "escape"})));
+  EXPECT_FALSE(BattleItemMenu(kCharacter));
+  EXPECT_EQ(Ids(1), std::vector<int32_t>({0}));
+  EXPECT_EQ(Text(ItemNameTexts[0]), "(none)");
+  EXPECT_EQ(Sounds(), std::vector<int32_t>({3, 0, 3, 2}));
+  EXPECT_EQ(CurrentState.I32(0xF4), 99);
+  EXPECT_EQ(Member().U8(BattleChar::kNextState), 0);
+  for (const WindowObject* w : OpenWindowList) EXPECT_EQ(w, nullptr);
+}
+
 TEST_F(MenuTest, AllEightyItemsAreListedAndEitherEndCanBeUsed) {
   for (size_t s = 0; s < 64; ++s) HoldItem(s, s == 63 ? 302 : 300 + static_cast<int32_t>(s), 1);
   HoldItem(1, 300, 1);  // 301 is not for battle: 300 twice

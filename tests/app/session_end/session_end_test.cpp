@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -52,20 +53,6 @@ std::string ReadFile(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string FindOnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    const fs::path candidate = fs::path(dirs.substr(start, end - start)) / program;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
-    start = end + 1;
-  }
-  return "";
-}
-
 // A child process with its signals as a fresh session gives them (none ignored or blocked), its
 // standard output and error in files, killed and reaped if the test leaves it running.
 class Child {
@@ -79,7 +66,8 @@ class Child {
     waitpid(pid_, nullptr, 0);
   }
 
-  // keep_fd, when not -1, reaches the child as descriptor 3.
+  // args[0] is looked for on the PATH when it holds no slash; keep_fd, when not -1, reaches the
+  // child as descriptor 3. False when the program cannot be started.
   bool Start(const std::vector<std::string>& args, const std::vector<std::string>& env,
              const fs::path& output, int keep_fd = -1) {
     std::vector<std::string> arg_strings = args;
@@ -107,7 +95,7 @@ class Child {
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     const int spawned =
-        posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), envp.data());
+        posix_spawnp(&pid_, argv[0], &actions, &attributes, argv.data(), envp.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) pid_ = -1;
@@ -142,23 +130,22 @@ class Child {
 class XServer {
  public:
   explicit XServer(const fs::path& log) {
-    const std::string program = FindOnPath("Xvfb");
-    if (program.empty()) {
-      failure_ = "Xvfb is not installed (scripts/deps.sh installs it)";
-      return;
-    }
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
       failure_ = "no pipe for Xvfb's display number";
       return;
     }
     const bool started = process_.Start(
-        {program, "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "800x600x24"},
+        {"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "800x600x24"},
         {"PATH=/usr/bin:/bin"}, log, fds[1]);
     close(fds[1]);
     if (started) name_ = ReadDisplayNumber(fds[0]);
     close(fds[0]);
-    if (name_.empty()) failure_ = "Xvfb did not start: " + ReadFile(log);
+    if (!started) {
+      failure_ = "Xvfb is not installed (scripts/deps.sh installs it)";
+    } else if (name_.empty()) {
+      failure_ = "Xvfb did not start: " + ReadFile(log);
+    }
   }
 
   const std::string& name() const { return name_; }
@@ -284,17 +271,12 @@ class SessionEnd : public ::testing::TestWithParam<Case> {
     WriteSettings();
   }
 
-  bool LogHas(const std::function<bool(const std::string&)>& match) const {
-    for (const std::string& piece : zr3::testing::LogPieces((work_ / "ZR3TXT.LOG").string())) {
-      if (match(piece)) return true;
-    }
-    return false;
-  }
-  bool LogHasPiece(const std::string& wanted) const {
-    return LogHas([&](const std::string& piece) { return piece == wanted; });
-  }
-  bool LogHasPrefix(const std::string& wanted) const {
-    return LogHas([&](const std::string& piece) { return piece.starts_with(wanted); });
+  // Whether a piece of the debug log starts with the text.
+  bool LogHas(const std::string& text) const {
+    const std::vector<std::string> pieces =
+        zr3::testing::LogPieces((work_ / "ZR3TXT.LOG").string());
+    return std::any_of(pieces.begin(), pieces.end(),
+                       [&](const std::string& piece) { return piece.starts_with(text); });
   }
 
   // Waits until the log says the run reached the moment; the run then goes on a second, so that
@@ -311,19 +293,19 @@ class SessionEnd : public ::testing::TestWithParam<Case> {
       }
       return true;
     };
-    bool reached = wait_for([&] { return LogHasPiece(kDrawOk); });
+    bool reached = wait_for([&] { return LogHas(kDrawOk); });
     if (reached && moment >= Moment::Logo) {
-      reached = wait_for([&] { return LogHasPiece(kLogoStart); });
+      reached = wait_for([&] { return LogHas(kLogoStart); });
     }
     if (reached && moment >= Moment::Title) {
-      reached = wait_for([&] { return LogHasPrefix(kFrameRate); });
+      reached = wait_for([&] { return LogHas(kFrameRate); });
     }
     // Without a save, 続きから始める starts the game on the new state: the village.
     if (reached && moment == Moment::Village) {
       Desk desk(display);
       std::this_thread::sleep_for(milliseconds(1000));
-      reached = desk.open() &&
-                wait_for([&] { return LogHasPiece(kMapLoad); }, [&] { desk.PressReturn(); });
+      reached =
+          desk.open() && wait_for([&] { return LogHas(kMapLoad); }, [&] { desk.PressReturn(); });
     }
     if (reached && moment != Moment::StartUp) std::this_thread::sleep_for(milliseconds(1000));
     return reached && zr3.Running();
@@ -440,7 +422,7 @@ TEST_P(SessionEnd, TheRunEndsWithinTwoSecondsAndLosesNoFile) {
     // The orderly shut-down, to the log's last line.
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     EXPECT_EQ(said, "");
-    EXPECT_TRUE(LogHasPrefix(";--- End of debug log")) << "the shut-down's end line";
+    EXPECT_TRUE(LogHas(";--- End of debug log")) << "the shut-down's end line";
   }
   ExpectSettingsWhole();
   ExpectSavesWhole();
